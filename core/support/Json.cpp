@@ -1,0 +1,28 @@
+#include "core/support/Json.h"
+
+#include "core/support/Files.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tsn {
+
+QByteArray jsonBytes(const QJsonValue &value, JsonStyle style)
+{
+    const auto format = style == JsonStyle::Pretty ? QJsonDocument::Indented : QJsonDocument::Compact;
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(format);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(format);
+    // A scalar: serialise it as the only element of an array and cut the brackets.
+    QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+bool writeJson(const QString &path, const QJsonValue &value, JsonStyle style, QString *error)
+{
+    return writeFileAtomically(path, jsonBytes(value, style), error);
+}
+
+} // namespace tsn

@@ -1,0 +1,19 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+
+namespace tsn {
+
+enum class JsonStyle { Compact, Pretty };
+
+// JSON text of an object or array with the members of every object in sorted order
+// (QJsonObject keeps its keys sorted). Other values are wrapped in no document and
+// give their plain JSON text.
+QByteArray jsonBytes(const QJsonValue &value, JsonStyle style);
+
+// jsonBytes() written atomically (writeFileAtomically). False and `error` on failure.
+bool writeJson(const QString &path, const QJsonValue &value, JsonStyle style,
+               QString *error = nullptr);
+
+} // namespace tsn

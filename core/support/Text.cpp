@@ -1,0 +1,42 @@
+#include "core/support/Text.h"
+
+#include <QCollator>
+#include <QLocale>
+
+namespace tsn {
+
+QString shellQuote(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+bool isSafeFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+int naturalCompare(const QString &a, const QString &b)
+{
+    thread_local QCollator collator = [] {
+        // The C locale collates by code point and ignores numeric mode; a user
+        // without a locale still gets the file browser's order.
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c(locale);
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int result = collator.compare(a, b);
+    if (result != 0)
+        return result;
+    // Names the collator treats as equal (case only) still get a stable order.
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
+
+} // namespace tsn

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+namespace tsn {
+
+// One single-quoted shell word: 'text', each ' inside written as '\''.
+QString shellQuote(const QString &text);
+
+// True when `name` can be used as one path component: not empty, not "." or "..",
+// no "/" and no NUL. Names from files, servers and users pass this before they
+// become part of a path.
+bool isSafeFileName(const QString &name);
+
+// The file browser's order of names: numbers inside names compared by value,
+// letter case ignored, the user's locale collating. Negative, zero or positive.
+// Thread-safe (one collator per thread).
+int naturalCompare(const QString &a, const QString &b);
+inline bool naturalLess(const QString &a, const QString &b) { return naturalCompare(a, b) < 0; }
+
+} // namespace tsn

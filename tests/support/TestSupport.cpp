@@ -1,0 +1,18 @@
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+
+namespace tsn::test {
+
+QString sharedFixtures() { return QDir::cleanPath(QStringLiteral(TSN_SHARED_DIR "/fixtures")); }
+QString testFixtures() { return QStringLiteral(TSN_SOURCE_DIR "/tests/fixtures"); }
+QString stubsDir() { return QStringLiteral(TSN_SOURCE_DIR "/tests/stubs"); }
+QString buildDir() { return QStringLiteral(TSN_BINARY_DIR); }
+
+void prependToPath(const QString &dir)
+{
+    const QByteArray old = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir) + (old.isEmpty() ? QByteArray() : ":" + old));
+}
+
+} // namespace tsn::test

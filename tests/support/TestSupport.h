@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <QtTest>
+
+namespace tsn::test {
+
+// ../shared/fixtures: real-world files written by others, read in place.
+QString sharedFixtures();
+// tests/fixtures: small files of our own.
+QString testFixtures();
+// tests/stubs: stand-in programs (xcrun, fastlane …).
+QString stubsDir();
+// The build folder (programs under bin/ and libexec/).
+QString buildDir();
+// Puts `dir` first on PATH for this process and its children.
+void prependToPath(const QString &dir);
+
+} // namespace tsn::test
+
+// Skips the test function when the shared real-world fixtures are not beside the checkout.
+#define TSN_REQUIRE_SHARED_FIXTURES()                                                        \
+    do {                                                                                     \
+        if (!QFileInfo::exists(tsn::test::sharedFixtures()))                                 \
+            QSKIP("shared fixtures folder not found beside the checkout");                   \
+    } while (false)
