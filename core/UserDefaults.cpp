@@ -1,0 +1,149 @@
+#include "core/UserDefaults.h"
+
+#include "core/support/Files.h"
+#include "core/support/Json.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <cmath>
+
+namespace tsn {
+
+std::unique_ptr<UserDefaults> UserDefaults::inMemory()
+{
+    return std::unique_ptr<UserDefaults>(new UserDefaults(QString()));
+}
+
+std::unique_ptr<UserDefaults> UserDefaults::atFile(const QString &path)
+{
+    std::unique_ptr<UserDefaults> defaults(new UserDefaults(path));
+    defaults->load();
+    return defaults;
+}
+
+QString UserDefaults::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+        + QStringLiteral("/defaults.json");
+}
+
+UserDefaults::UserDefaults(QString path) : m_path(std::move(path)) {}
+
+void UserDefaults::load()
+{
+    const auto bytes = readFile(m_path);
+    if (!bytes)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    if (document.isObject())
+        m_values = document.object();
+}
+
+void UserDefaults::persist()
+{
+    if (m_path.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QString error;
+    m_lastWriteError = writeJson(m_path, m_values, JsonStyle::Pretty, &error) ? QString() : error;
+}
+
+bool UserDefaults::contains(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.contains(key);
+}
+
+QJsonValue UserDefaults::value(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.value(key);
+}
+
+void UserDefaults::setValue(const QString &key, const QJsonValue &value)
+{
+    QMutexLocker lock(&m_mutex);
+    if (value.isUndefined())
+        m_values.remove(key);
+    else
+        m_values.insert(key, value);
+    persist();
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_values.contains(key))
+        return;
+    m_values.remove(key);
+    persist();
+}
+
+QString UserDefaults::string(const QString &key, const QString &fallback) const
+{
+    return optionalString(key).value_or(fallback);
+}
+
+std::optional<QString> UserDefaults::optionalString(const QString &key) const
+{
+    const QJsonValue v = value(key);
+    return v.isString() ? std::optional(v.toString()) : std::nullopt;
+}
+
+bool UserDefaults::boolean(const QString &key, bool fallback) const
+{
+    const QJsonValue v = value(key);
+    return v.isBool() ? v.toBool() : fallback;
+}
+
+qint64 UserDefaults::integer(const QString &key, qint64 fallback) const
+{
+    return optionalInteger(key).value_or(fallback);
+}
+
+std::optional<qint64> UserDefaults::optionalInteger(const QString &key) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::trunc(d))
+        return std::nullopt;
+    return qint64(d);
+}
+
+double UserDefaults::real(const QString &key, double fallback) const
+{
+    const QJsonValue v = value(key);
+    return v.isDouble() ? v.toDouble() : fallback;
+}
+
+QStringList UserDefaults::stringList(const QString &key, const QStringList &fallback) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isArray())
+        return fallback;
+    QStringList list;
+    for (const QJsonValue &item : v.toArray()) {
+        if (!item.isString())
+            return fallback;
+        list.append(item.toString());
+    }
+    return list;
+}
+
+void UserDefaults::setStringList(const QString &key, const QStringList &value)
+{
+    setValue(key, QJsonArray::fromStringList(value));
+}
+
+QString UserDefaults::lastWriteError() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastWriteError;
+}
+
+} // namespace tsn

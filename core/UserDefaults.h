@@ -1,0 +1,58 @@
+#pragma once
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace tsn {
+
+// The application's user defaults: typed values under verbatim keys ("projects.root",
+// "buildSteps.<title>"). A missing or wrongly typed value reads as the caller's default.
+// Every set is written at once. Thread-safe.
+//
+// Backends: in memory (tests), or a JSON file (the application's config folder on
+// Linux). A file that cannot be written keeps the value in memory and remembers the
+// error in lastWriteError().
+class UserDefaults {
+public:
+    static std::unique_ptr<UserDefaults> inMemory();
+    static std::unique_ptr<UserDefaults> atFile(const QString &path);
+    // The file in the application's config folder.
+    static QString defaultFilePath();
+
+    bool contains(const QString &key) const;
+    QJsonValue value(const QString &key) const; // Undefined when missing
+    void setValue(const QString &key, const QJsonValue &value);
+    void remove(const QString &key);
+
+    QString string(const QString &key, const QString &fallback = {}) const;
+    std::optional<QString> optionalString(const QString &key) const;
+    bool boolean(const QString &key, bool fallback = false) const;
+    qint64 integer(const QString &key, qint64 fallback = 0) const;
+    std::optional<qint64> optionalInteger(const QString &key) const;
+    double real(const QString &key, double fallback = 0) const;
+    QStringList stringList(const QString &key, const QStringList &fallback = {}) const;
+
+    void setString(const QString &key, const QString &value) { setValue(key, value); }
+    void setBoolean(const QString &key, bool value) { setValue(key, value); }
+    void setInteger(const QString &key, qint64 value) { setValue(key, double(value)); }
+    void setReal(const QString &key, double value) { setValue(key, value); }
+    void setStringList(const QString &key, const QStringList &value);
+
+    QString lastWriteError() const;
+
+private:
+    explicit UserDefaults(QString path);
+    void load();
+    void persist(); // with m_mutex held
+
+    mutable QMutex m_mutex;
+    QString m_path; // empty: in memory
+    QJsonObject m_values;
+    QString m_lastWriteError;
+};
+
+} // namespace tsn
