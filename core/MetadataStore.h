@@ -1,0 +1,80 @@
+#pragma once
+#include "core/support/Error.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tsn {
+
+struct MetadataField;
+
+// Store texts as they travel: field key → text. A missing key means the field has
+// no file (when loaded) or no value (when saved).
+using MetadataValues = QMap<QString, QString>;
+
+// A save or scaffold of store texts that failed: the file system's own reason with the
+// file or folder it concerns, or a locale that does not name one folder.
+class StoreTextError : public Error {
+public:
+    using Error::Error;
+};
+
+// The store-text tree of one metadata folder ("metadata", "metadata_ios" …) of a
+// fastlane folder: a folder per locale with "<key>.txt" per localized field, the
+// app-wide fields in the folder itself and the review fields in "review_information".
+// Files of no field table are neither read nor touched. Holds nothing but its folder;
+// every load reads the disk and every save writes it at once. Any thread.
+class MetadataStore {
+public:
+    // Touches no file.
+    MetadataStore(const QString &fastlaneDirectory, const QString &subfolder);
+
+    const QString &metadataDirectory() const { return m_metadataDirectory; }
+
+    // The locale folder names in plain string order (hidden names and
+    // "review_information" left out). Empty when the folder cannot be listed.
+    QStringList locales() const;
+
+    // The fields whose file exists and reads as UTF-8, trimmed of line breaks at both
+    // ends. Never fail; a locale that names no single folder loads as empty.
+    MetadataValues load(const QString &locale) const;
+    MetadataValues loadApp() const;
+    MetadataValues loadReview() const;
+
+    // Write each field of the table whose text in `values` differs from the one in
+    // `original` (a missing key counts as the empty text) as the text and one line feed,
+    // replacing the file atomically; unchanged fields are not touched. Create the
+    // folder first. Throw StoreTextError at the first failure; fields written before
+    // it stay written. An unsafe locale is refused before anything is touched.
+    // The demo password is written readable by its owner only.
+    void save(const QString &locale, const MetadataValues &values,
+              const MetadataValues &original) const;
+    void saveApp(const MetadataValues &values, const MetadataValues &original) const;
+    void saveReview(const MetadataValues &values, const MetadataValues &original) const;
+
+    // Creates the locale folder and every localized field file it lacks, holding the
+    // source locale's text (as load() reads it) without a trailing line feed, or
+    // nothing. Existing files are kept. Returns the names of the files written, in
+    // table order. Throws StoreTextError as the saves do; a missing source folder is
+    // no error.
+    QStringList scaffold(const QString &locale, const std::optional<QString> &from) const;
+
+    // Throws StoreTextError unless `locale` can be used as one folder name.
+    static void requireLocaleFolderName(const QString &locale);
+    // Creates `path` with its missing parent folders (none when it exists); throws
+    // StoreTextError with the file system's reason when that fails.
+    static void createFolder(const QString &path);
+
+private:
+    MetadataValues read(const QList<MetadataField> &fields, const QString &folder) const;
+    void write(const QList<MetadataField> &fields, const QString &folder,
+               const MetadataValues &values, const MetadataValues &original) const;
+    QString localeFolder(const QString &locale) const;
+
+    QString m_metadataDirectory;
+};
+
+} // namespace tsn
