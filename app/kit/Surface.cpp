@@ -111,17 +111,21 @@ QPixmap shadowPixmap(QSize size, qreal radius, qreal blurPixels, int margin)
 
 int shadowMarginPixels(qreal blurPixels) { return 3 * boxRadius(blurPixels) + 1; }
 
+// The line of a 1-point rim inset by half its width, so that it stays within the surface.
+QRectF rimLine(const QRectF &rect) { return rect.adjusted(0.5, 0.5, -0.5, -0.5); }
+
 void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QBrush &brush)
 {
-    // A 1-point rim inset by half its width, so that it stays within the surface.
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(brush, 1));
-    painter.drawPath(Surface::shape(rect.adjusted(0.5, 0.5, -0.5, -0.5), std::max<qreal>(0, radius - 0.5)));
+    painter.drawPath(Surface::shape(rimLine(rect), std::max<qreal>(0, radius - 0.5)));
 }
 
+// From `top` on the rim's top line to `bottom` on its bottom line.
 QBrush verticalGradient(const QRectF &rect, const QColor &top, const QColor &bottom)
 {
-    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    const QRectF line = rimLine(rect);
+    QLinearGradient gradient(line.topLeft(), line.bottomLeft());
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
     return gradient;
@@ -180,8 +184,11 @@ void Surface::paint(QPainter &painter, const QRectF &rect, const SurfaceStyle &s
         break;
     case SurfaceKind::Glass:
     case SurfaceKind::ClearGlass: {
+        // Glass lightens what lies behind it, a little on dark windows, more on light ones.
         const bool clear = style.kind == SurfaceKind::ClearGlass;
-        painter.fillPath(path, alpha(palette.color(QPalette::Base), clear ? 0.12 : 0.45));
+        const bool dark = palette.color(QPalette::Window).lightness() < 128;
+        const qreal lift = clear ? (dark ? 0.04 : 0.18) : (dark ? 0.09 : 0.5);
+        painter.fillPath(path, alpha(Qt::white, lift));
         if (clear)
             painter.fillPath(path, theme.glassTint);
         strokeInside(painter, rect, radius, verticalGradient(rect, alpha(Qt::white, 0.45), alpha(Qt::white, 0.1)));
@@ -215,11 +222,19 @@ void Surface::paintShadow(QPainter &painter, const QRectF &rect, const SurfaceSt
     const QSize devicePixels = (rect.size() * dpr).toSize();
     const qreal blur = shadow.blur * dpr;
     const int margin = shadowMarginPixels(blur);
-    QPixmap pixmap = shadowPixmap(devicePixels, cornerRadius(style, theme, rect.size()) * dpr, blur, margin);
+    const qreal radius = cornerRadius(style, theme, rect.size());
+    QPixmap pixmap = shadowPixmap(devicePixels, radius * dpr, blur, margin);
     pixmap.setDevicePixelRatio(dpr);
+    const QRectF target(rect.topLeft() + shadow.offset - QPointF(margin, margin) / dpr, pixmap.deviceIndependentSize());
+    // Only around the surface: under a translucent fill the shadow would grey it.
+    QPainterPath outside;
+    outside.addRect(target.united(rect));
+    outside = outside.subtracted(shape(rect, radius));
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(outside, Qt::IntersectClip);
     painter.setOpacity(painter.opacity() * shadow.opacity);
-    painter.drawPixmap(rect.topLeft() + shadow.offset - QPointF(margin, margin) / dpr, pixmap);
+    painter.drawPixmap(target.topLeft(), pixmap);
     painter.restore();
 }
 

@@ -168,7 +168,8 @@ consteval int symbolIndex(std::string_view name)
 
 // A system symbol known to the table. String literals convert to it at compile time:
 //   Symbols::icon("xmark.circle.fill", colour, 16)
-// Names that arrive at run time go through fromName().
+// Where a template forwards the literal (std::pair, emplace_back), name the type:
+// Symbol("iphone"). Names that arrive at run time go through fromName().
 class Symbol {
 public:
     template <std::size_t N>
