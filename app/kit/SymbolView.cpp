@@ -40,10 +40,10 @@ void SymbolView::setSymbolSize(int size)
 void SymbolView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF square(QPointF(0, 0), QSizeF(m_size, m_size));
-    Symbols::paint(painter, square.translated(QRectF(rect()).center() - square.center()), m_symbol,
-                   isEnabled() ? m_colour : QColor(m_colour.red(), m_colour.green(), m_colour.blue(),
-                                                   int(m_colour.alpha() * 0.4)));
+    const QRect square(QPoint(0, 0), QSize(m_size, m_size));
+    Symbols::icon(m_symbol, m_colour, m_size)
+        .paint(&painter, square.translated(rect().center() - square.center()), Qt::AlignCenter,
+               isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 } // namespace tsn
