@@ -1,0 +1,29 @@
+#pragma once
+#include "app/kit/Surface.h"
+
+#include <QWidget>
+
+namespace tsn {
+
+// A container drawn on a surface: cards, chips, bars. Give it a layout like any widget;
+// it paints its surface behind the children with the theme in effect (Env<SettingsTheme>)
+// and casts the surface's shadow outside its own rectangle. GUI thread only.
+class SurfaceWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit SurfaceWidget(SurfaceStyle style, QWidget *parent = nullptr);
+
+    SurfaceStyle surfaceStyle() const { return m_style; }
+    void setSurfaceStyle(const SurfaceStyle &style);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void updateShadow();
+
+    SurfaceStyle m_style;
+};
+
+} // namespace tsn

@@ -1,0 +1,27 @@
+# Resources embedded in the application library.
+#
+# The symbol font comes from the Debian package fonts-material-design-icons-iconfont and is
+# copied into the build at build time, so the program and the tests never depend on the
+# font being installed where they run.
+set(TSN_MATERIAL_ICONS_FONT
+  "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"
+  CACHE FILEPATH "Material Icons font embedded as the symbol font")
+if(NOT EXISTS "${TSN_MATERIAL_ICONS_FONT}")
+  message(FATAL_ERROR "Material Icons font not found at ${TSN_MATERIAL_ICONS_FONT} "
+    "(Debian package fonts-material-design-icons-iconfont)")
+endif()
+
+set(tsn_symbol_font "${CMAKE_CURRENT_BINARY_DIR}/kit/MaterialIcons-Regular.ttf")
+add_custom_command(OUTPUT "${tsn_symbol_font}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${TSN_MATERIAL_ICONS_FONT}" "${tsn_symbol_font}"
+  DEPENDS "${TSN_MATERIAL_ICONS_FONT}"
+  COMMENT "Copying the symbol font")
+set_source_files_properties("${tsn_symbol_font}" PROPERTIES GENERATED TRUE)
+
+# For a static library Qt builds the resource as an object library that every program
+# linking TessarinStudioApp links in whole, so the font registers itself at start-up
+# without Q_INIT_RESOURCE.
+qt_add_resources(TessarinStudioApp tsn_kit_resources
+  PREFIX "/kit"
+  BASE "${CMAKE_CURRENT_BINARY_DIR}/kit"
+  FILES "${tsn_symbol_font}")

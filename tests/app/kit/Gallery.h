@@ -1,0 +1,89 @@
+#pragma once
+// Helpers of the interface gallery: render components offscreen, save them as PNGs in the
+// build folder for a look, and read back pixels for the checks.
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest>
+
+namespace tsn::test {
+
+// <build>/gallery, where the pictures go.
+inline QString galleryFolder() { return buildDir() + QStringLiteral("/gallery"); }
+
+// Lays out and shows `widget` offscreen, grabs it, saves <name>.png in the gallery
+// folder and returns the picture.
+inline QImage shoot(QWidget *widget, const QString &name)
+{
+    if (!widget->isVisible()) {
+        if (!widget->testAttribute(Qt::WA_Resized))
+            widget->adjustSize();
+        // A window sizes itself for one line of a flow; give it the height its width needs.
+        if (widget->hasHeightForWidth())
+            widget->resize(widget->width(), std::max(widget->height(), widget->heightForWidth(widget->width())));
+        widget->show();
+    }
+    if (!QTest::qWaitForWindowExposed(widget->window()))
+        qWarning("gallery: %s was not exposed", qPrintable(name));
+    QCoreApplication::processEvents();
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QDir().mkpath(galleryFolder());
+    const QString path = galleryFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!image.save(path))
+        qWarning("gallery: could not save %s", qPrintable(path));
+    return image;
+}
+
+// A plain backdrop like the screens': dark, with a dark palette (for the default theme's
+// white texts), or light in the application's palette. Its layout holds the components,
+// 24 points from the edges.
+class Backdrop : public QWidget {
+public:
+    static QColor darkColour() { return QColor(28, 28, 30); }
+
+    explicit Backdrop(bool dark, QWidget *parent = nullptr)
+        : QWidget(parent), m_colour(dark ? darkColour() : palette().color(QPalette::Window))
+    {
+        if (dark)
+            setPalette(darkPalette());
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(24);
+    }
+
+    static QPalette darkPalette()
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(44, 44, 46));
+        palette.setColor(QPalette::Base, QColor(30, 30, 32));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Button, QColor(58, 58, 60));
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        return palette;
+    }
+
+    QColor colour() const { return m_colour; }
+    QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+// Colour distance per channel, for anti-aliased and blended pixels.
+inline bool isNear(QColor actual, QColor expected, int tolerance)
+{
+    return std::abs(actual.red() - expected.red()) <= tolerance && std::abs(actual.green() - expected.green()) <= tolerance
+        && std::abs(actual.blue() - expected.blue()) <= tolerance && std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+inline QColor pixelAt(const QImage &image, QPoint point) { return QColor::fromRgba(image.pixel(point)); }
+
+} // namespace tsn::test
