@@ -1,6 +1,5 @@
 #include "app/runs/ChildProcess.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
