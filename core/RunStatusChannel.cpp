@@ -84,10 +84,12 @@ std::optional<RunStatusRecord> read(const QString &path)
     return runStatusRecordFromJson(document.object());
 }
 
-QList<RunStatusRecord> list()
+QList<RunStatusRecord> list() { return list(directory()); }
+
+QList<RunStatusRecord> list(const QString &path)
 {
     QList<RunStatusRecord> records;
-    const QDir folder(directory());
+    const QDir folder(path);
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QString &name : names) {
         if (!name.endsWith(QLatin1String(".json")) || name.size() <= 5)

@@ -33,6 +33,8 @@ std::optional<RunStatusRecord> read(const QString &path);
 // Every readable record of the runs folder, in listing order (callers must not rely on
 // it). Files that are not "*.json", too large or do not decode are skipped.
 QList<RunStatusRecord> list();
+// The same for a given folder (a watcher lists the folder it was made for).
+QList<RunStatusRecord> list(const QString &folder);
 void remove(const QUuid &id);
 // Deletes the files of records whose updatedAt is more than `seconds` ago.
 void cleanupStale(double seconds);

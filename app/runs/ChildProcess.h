@@ -1,0 +1,70 @@
+#pragma once
+#include "app/runs/LineBuffer.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+namespace tsn {
+
+// The application's one way to run a child process. The child gets its own process
+// group, the null device as standard input and one pipe for standard output and
+// standard error, whose bytes arrive as lines in the order written. The events form a
+// stream: lines, then exactly one finished(), then nothing. stop() ends the stream and
+// the child's whole process group. Lives on a thread with an event loop (the GUI thread
+// for models); events are delivered there.
+class ChildProcess : public QObject {
+    Q_OBJECT
+public:
+    struct Spec {
+        QString executable; // a path; "/usr/bin/env" to look the program up on PATH
+        QStringList arguments;
+        QString workingDirectory;
+        QMap<QString, QString> environment; // over the application's, PATH included
+        QString launchFailureMessage;       // "Konnte … nicht starten"
+    };
+
+    // Put in front of the inherited search path of every child.
+    static constexpr QLatin1StringView pathPrefix{"/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:"};
+    // Between the terminate request to the group and the kill.
+    static constexpr int stopGraceMilliseconds = 3000;
+    // The exit code of a child that could not be started.
+    static constexpr int launchFailureCode = 127;
+
+    explicit ChildProcess(Spec spec, QObject *parent = nullptr);
+    // A child still running is stopped as by stop().
+    ~ChildProcess() override;
+
+    // Starts the child, once. No event is emitted from inside start(), so connecting
+    // right after it misses nothing. A child that cannot be started gives one line
+    // (the launch-failure message, ": " and the reason) and finished(127).
+    void start();
+    // Ends the stream: no further events. A running child's process group gets SIGTERM,
+    // then SIGKILL after the grace period; the child is reaped.
+    void stop();
+    bool isRunning() const;
+    // The child's process id (also its process group), 0 when none runs.
+    qint64 processId() const;
+
+Q_SIGNALS:
+    // Complete lines, without their line feeds, in output order.
+    void linesReceived(const QStringList &lines);
+    // The exit status (the signal number when the child was killed), or 127.
+    void finished(int exitCode);
+
+private:
+    void readAvailable();
+    void childFinished(int exitCode);
+    void failLaunch(const QString &reason);
+
+    Spec m_spec;
+    QProcess *m_process = nullptr; // owned; handed to the group's reaper when stopped
+    LineBuffer m_buffer;
+    bool m_started = false;
+    bool m_ended = false; // no more events
+};
+
+} // namespace tsn

@@ -1,0 +1,46 @@
+#include "app/runs/LineBuffer.h"
+
+namespace tsn {
+
+QStringList LineBuffer::append(QByteArrayView bytes)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
+        const QByteArrayView piece = bytes.sliced(start, end - start);
+        if (m_partial.isEmpty()) {
+            lines.append(QString::fromUtf8(piece));
+        } else {
+            m_partial.append(piece);
+            lines.append(QString::fromUtf8(m_partial));
+            m_partial.clear();
+        }
+        start = end + 1;
+    }
+    m_partial.append(bytes.sliced(start));
+    cutOverlongLine(lines);
+    return lines;
+}
+
+QStringList LineBuffer::flush()
+{
+    if (m_partial.isEmpty())
+        return {};
+    const QString rest = QString::fromUtf8(m_partial);
+    m_partial.clear();
+    return {rest};
+}
+
+void LineBuffer::cutOverlongLine(QStringList &lines)
+{
+    while (m_partial.size() > maxLineBytes) {
+        // Never cut inside a character: step back to the start of the one at the cut.
+        qsizetype cut = maxLineBytes;
+        while (cut > maxLineBytes - 3 && (quint8(m_partial.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        lines.append(QString::fromUtf8(QByteArrayView(m_partial).first(cut)));
+        m_partial.remove(0, cut);
+    }
+}
+
+} // namespace tsn

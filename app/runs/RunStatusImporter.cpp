@@ -1,0 +1,85 @@
+#include "app/runs/RunStatusImporter.h"
+
+#include "app/runs/LaneRunModel.h"
+#include "app/runs/RunCenter.h"
+#include "app/runs/RunStatusWatcher.h"
+#include "core/RunStatusChannel.h"
+
+namespace tsn {
+
+RunStatusImporter::RunStatusImporter(QObject *parent) : QObject(parent) {}
+
+RunStatusImporter::~RunStatusImporter() = default;
+
+void RunStatusImporter::start(RunCenter &runCenter)
+{
+    if (m_watcher)
+        return;
+    m_runs = &runCenter;
+    runCenter.setOnDismissExternal([self = QPointer(this)](LaneRunModel &run) {
+        if (self)
+            self->forget(run);
+    });
+    RunStatusChannel::cleanupStale(staleSeconds);
+    RunStatusChannel::ensureDirectory();
+    m_watcher = std::make_unique<RunStatusWatcher>(RunStatusChannel::directory());
+    connect(m_watcher.get(), &RunStatusWatcher::recordsRead, this, &RunStatusImporter::apply);
+    m_watcher->start();
+}
+
+void RunStatusImporter::apply(const QList<RunStatusRecord> &records)
+{
+    if (!m_runs)
+        return;
+    for (const RunStatusRecord &record : records) {
+        if (LaneRunModel *run = m_models.value(record.id)) {
+            update(*run, record);
+            continue;
+        }
+        auto run = LaneRunModel::external(runTitle(record));
+        update(*run, record);
+        m_models.insert(record.id, run.get());
+        m_runs->addExternal(std::move(run));
+    }
+}
+
+void RunStatusImporter::update(LaneRunModel &run, const RunStatusRecord &record)
+{
+    LaneRunProgress progress = run.progress();
+    progress.manualFraction = record.fraction;
+    progress.manualSummary = record.summary.isEmpty() ? std::nullopt : std::optional(record.summary);
+    progress.recentLines = record.recentLines;
+    if (record.running) {
+        run.setProgress(progress);
+        run.setRunning(true);
+        return;
+    }
+    if (!run.isRunning() && progress.exitCode == record.exitCode) {
+        run.setProgress(progress);
+        return; // the end is shown already
+    }
+    progress.finished = true;
+    progress.exitCode = record.exitCode;
+    run.setProgress(progress);
+    run.setRunning(false);
+}
+
+QString RunStatusImporter::runTitle(const RunStatusRecord &record)
+{
+    if (record.project && !record.project->isEmpty())
+        return record.title + QStringLiteral(" · ") + *record.project;
+    return record.title;
+}
+
+void RunStatusImporter::forget(LaneRunModel &run)
+{
+    for (auto it = m_models.begin(); it != m_models.end(); ++it) {
+        if (it.value() == &run) {
+            RunStatusChannel::remove(it.key());
+            m_models.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace tsn

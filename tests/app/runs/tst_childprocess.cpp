@@ -1,0 +1,198 @@
+#include "app/runs/ChildProcess.h"
+#include "app/runs/FastlaneRunner.h"
+#include "app/runs/LineBuffer.h"
+#include "tests/app/runs/ProcessProbe.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <csignal>
+
+using namespace tsn;
+
+namespace {
+
+// Everything a child's stream delivered.
+struct Events {
+    QStringList lines;
+    QList<int> codes;
+
+    void follow(ChildProcess &child)
+    {
+        QObject::connect(&child, &ChildProcess::linesReceived, [this](const QStringList &l) { lines += l; });
+        QObject::connect(&child, &ChildProcess::finished, [this](int code) { codes.append(code); });
+    }
+};
+
+} // namespace
+
+class ChildProcessTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lineSplitting_data();
+    void lineSplitting();
+    void combinedOutputAndExitStatus_data();
+    void combinedOutputAndExitStatus();
+    void launchFailures_data();
+    void launchFailures();
+    void searchPathPrefixedOrReplaced();
+    void stopEndsTheWholeGroup_data();
+    void stopEndsTheWholeGroup();
+};
+
+void ChildProcessTest::lineSplitting_data()
+{
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<QStringList>("lines");
+
+    const QByteArray mib(LineBuffer::maxLineBytes, 'x');
+    QTest::newRow("last line without line feed") << QList<QByteArray>{"a\nb"} << QStringList{"a", "b"};
+    QTest::newRow("empty line kept, none added at the end")
+        << QList<QByteArray>{"x\n\ny\n"} << QStringList{"x", "", "y"};
+    QTest::newRow("carriage return stays") << QList<QByteArray>{"12%\r\n", "13%\r\n"} << QStringList{"12%\r", "13%\r"};
+    QTest::newRow("character split across reads") << QList<QByteArray>{"gr\xC3", "\xBC\xC3\x9F\n"}
+                                                  << QStringList{QStringLiteral("grüß")};
+    QTest::newRow("invalid byte") << QList<QByteArray>{"\xFF\n"} << QStringList{QStringLiteral("\uFFFD")};
+    QTest::newRow("line of exactly 1 MiB") << QList<QByteArray>{mib, "\n"} << QStringList{QString::fromLatin1(mib)};
+    QTest::newRow("longer line cut at 1 MiB")
+        << QList<QByteArray>{mib.first(1000), mib.sliced(1000) + "tail", "\n"}
+        << QStringList{QString::fromLatin1(mib), QStringLiteral("tail")};
+    QTest::newRow("cut never splits a character")
+        << QList<QByteArray>{mib.first(LineBuffer::maxLineBytes - 1) + "\xE2\x82\xAC", "\n"}
+        << QStringList{QString::fromLatin1(mib.first(LineBuffer::maxLineBytes - 1)), QStringLiteral("€")};
+}
+
+void ChildProcessTest::lineSplitting()
+{
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(QStringList, lines);
+    LineBuffer buffer;
+    QStringList got;
+    for (const QByteArray &bytes : reads)
+        got += buffer.append(bytes);
+    got += buffer.flush();
+    QCOMPARE(got, lines);
+    QVERIFY(buffer.flush().isEmpty());
+}
+
+void ChildProcessTest::combinedOutputAndExitStatus_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("stderr interleaved, partial last line")
+        << "printf 'out1\\n'; printf 'err1\\n' >&2; printf 'out2\\n'; printf 'err2' >&2"
+        << QStringList{"out1", "err1", "out2", "err2"} << 0;
+    QTest::newRow("exit status") << "echo bye; exit 3" << QStringList{"bye"} << 3;
+    QTest::newRow("killed by a signal") << "kill -9 $$" << QStringList{} << 9;
+    QTest::newRow("standard input is the null device")
+        << "readlink /proc/self/fd/0; read line; echo \"read $?\"" << QStringList{"/dev/null", "read 1"} << 0;
+    QTest::newRow("many lines before the end") << "seq 1 20000 | tail -n 2" << QStringList{"19999", "20000"} << 0;
+}
+
+void ChildProcessTest::combinedOutputAndExitStatus()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, lines);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    auto child = FastlaneRunner::runShell(command, dir.path());
+    Events events;
+    events.follow(*child);
+    QTRY_COMPARE(events.codes.size(), 1);
+    QCOMPARE(events.lines, lines);
+    QCOMPARE(events.codes.first(), code);
+    QTest::qWait(50);
+    QCOMPARE(events.codes.size(), 1);
+}
+
+void ChildProcessTest::launchFailures_data()
+{
+    QTest::addColumn<bool>("fastlane");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("shell in a missing folder") << false << "Konnte den Befehl nicht starten: ";
+    QTest::newRow("fastlane not on the search path") << true << "Konnte fastlane nicht starten: ";
+}
+
+void ChildProcessTest::launchFailures()
+{
+    QFETCH(bool, fastlane);
+    QFETCH(QString, prefix);
+    QTemporaryDir dir;
+    const QString folder = fastlane ? dir.path() : dir.filePath(QStringLiteral("missing"));
+    auto spec = fastlane ? FastlaneRunner::fastlaneSpec({QStringLiteral("beta")}, folder,
+                                                        {{QStringLiteral("PATH"), dir.path()}})
+                         : FastlaneRunner::shellSpec(QStringLiteral("echo never"), folder);
+    ChildProcess child(spec);
+    child.start();
+    Events events;
+    events.follow(child); // connected after start(): nothing may be lost
+    QTRY_COMPARE(events.codes, QList<int>{127});
+    QCOMPARE(events.lines.size(), 1);
+    QVERIFY2(events.lines.first().startsWith(prefix), qPrintable(events.lines.first()));
+    QVERIFY(events.lines.first().size() > prefix.size());
+}
+
+void ChildProcessTest::searchPathPrefixedOrReplaced()
+{
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", "/usr/bin:/bin");
+    QTemporaryDir dir;
+    // Without a login shell, whose profile may set a PATH of its own.
+    ChildProcess::Spec spec = FastlaneRunner::shellSpec(QStringLiteral("printf '%s\\n' \"$PATH\""), dir.path());
+    spec.arguments[0] = QStringLiteral("-c");
+    Events inherited;
+    auto child = FastlaneRunner::stream(spec);
+    inherited.follow(*child);
+    spec.environment.insert(QStringLiteral("PATH"), QStringLiteral("/only/here:/bin"));
+    Events replaced;
+    auto other = FastlaneRunner::stream(spec);
+    replaced.follow(*other);
+    qputenv("PATH", savedPath);
+
+    QTRY_COMPARE(replaced.codes.size(), 1);
+    QCOMPARE(replaced.lines, QStringList{"/only/here:/bin"});
+    QTRY_COMPARE(inherited.codes.size(), 1);
+    QCOMPARE(inherited.lines, QStringList{"/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/bin:/bin"});
+}
+
+void ChildProcessTest::stopEndsTheWholeGroup_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::addColumn<bool>("ignoresTerm");
+    QTest::newRow("stop") << false << false;
+    QTest::newRow("stream discarded") << true << false;
+    QTest::newRow("grandchild ignoring SIGTERM is killed") << false << true;
+}
+
+void ChildProcessTest::stopEndsTheWholeGroup()
+{
+    QFETCH(bool, destroy);
+    QFETCH(bool, ignoresTerm);
+    QTemporaryDir dir;
+    // The shell starts a grandchild in the background and reports its pid.
+    const QString command = ignoresTerm ? QStringLiteral("sh -c 'trap \"\" TERM; exec sleep 60' & echo $!; wait")
+                                        : QStringLiteral("sleep 60 & echo $!; wait");
+    auto child = FastlaneRunner::runShell(command, dir.path());
+    Events events;
+    events.follow(*child);
+    QTRY_COMPARE(events.lines.size(), 1);
+    const qint64 shell = child->processId();
+    const qint64 grandchild = events.lines.first().toLongLong();
+    QVERIFY(shell > 0 && grandchild > 0);
+    QVERIFY(test::isAlive(shell) && test::isAlive(grandchild));
+
+    if (destroy)
+        child.reset();
+    else
+        child->stop();
+    if (!ignoresTerm)
+        QTRY_VERIFY_WITH_TIMEOUT(!test::isAlive(grandchild), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::isAlive(grandchild), ChildProcess::stopGraceMilliseconds + 3000);
+    QTRY_VERIFY(!test::isAlive(shell));
+    QVERIFY(events.codes.isEmpty()); // the consumer that stopped sees no end
+}
+
+QTEST_MAIN(ChildProcessTest)
+#include "tst_childprocess.moc"
