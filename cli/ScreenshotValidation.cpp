@@ -93,7 +93,8 @@ int screenshotsValidate(const QStringList &args)
         for (const QString &type : sorted(types))
             suffixes.append(slotSuffix(type));
         printLine((fine ? QStringLiteral("✅ ") : QStringLiteral("⚠️  ")) + locale + QLatin1String(": ")
-                  + QString::number(it.value()) + QLatin1String(" Bilder, Slots ") + suffixes.join(QLatin1String(", ")));
+                  + QString::number(it.value()) + QLatin1String(" Bilder, Slots ")
+                  + suffixes.join(QLatin1String(", ")));
         for (const QString &type : missing) {
             printLine(QLatin1String("     fehlt Pflicht-Slot: ") + type);
             ++problems;

@@ -84,7 +84,8 @@ QByteArray specsJson()
     for (const Slot &slot : AppleScreenshotSpec::slots()) {
         QJsonArray sizes;
         for (const QList<int> &size : slot.sizes)
-            sizes.append(QJsonObject{{QStringLiteral("width"), size.value(0)}, {QStringLiteral("height"), size.value(1)}});
+            sizes.append(QJsonObject{{QStringLiteral("width"), size.value(0)},
+                                     {QStringLiteral("height"), size.value(1)}});
         slots.append(QJsonObject{
             {QStringLiteral("ascType"), slot.ascType},
             {QStringLiteral("label"), slot.label},

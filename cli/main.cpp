@@ -4,6 +4,7 @@
 #include "cli/SlotCommands.h"
 
 #include <cstdio>
+#include <span>
 
 using namespace tsn::cli;
 
@@ -66,9 +67,9 @@ int runHandler(const QString &word, Handler handler, const QStringList &args)
 // A command with sub-commands: the word after the command picks the handler.
 struct Group {
     const char *name;
-    const char *missing;
+    const char *missing;       // the failure without a sub-command
     const char *unknownSuffix; // after "Unbekannt: <name> <word>"
-    std::initializer_list<Command> subcommands;
+    std::span<const Command> subcommands;
 };
 
 int runGroup(const Group &group, const QStringList &args)
@@ -85,23 +86,26 @@ int runGroup(const Group &group, const QStringList &args)
          2);
 }
 
+constexpr Command metadataCommands[] = {{"set", nullptr}, {"show", nullptr}};
+constexpr Command localeCommands[] = {{"add", nullptr}};
+constexpr Command versionCommands[] = {{"set", nullptr}};
+
 int runMetadata(const QStringList &args)
 {
-    return runGroup({"metadata", "metadata: set oder show?", " (set | show).", {{"set", nullptr}, {"show", nullptr}}},
-                    args);
+    return runGroup({"metadata", "metadata: set oder show?", " (set | show).", metadataCommands}, args);
 }
 
 int runLocale(const QStringList &args)
 {
-    return runGroup({"locale", "locale: add?", " (add).", {{"add", nullptr}}}, args);
+    return runGroup({"locale", "locale: add?", " (add).", localeCommands}, args);
 }
 
 int runVersion(const QStringList &args)
 {
-    return runGroup({"version", "version: set?", " (set).", {{"set", nullptr}}}, args);
+    return runGroup({"version", "version: set?", " (set).", versionCommands}, args);
 }
 
-const Command commands[] = {
+constexpr Command commands[] = {
     {"specs", runSpecs},
     {"check", runCheck},
     {"screenshots", runScreenshotsCommand},

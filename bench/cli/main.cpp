@@ -2,6 +2,7 @@
 // /bin/true (the floor of starting any process) and beside check.py, the same `check`
 // written with the Python standard library. The last line is "ratio: <check / true>".
 #include "core/AppStoreLocales.h"
+#include "tests/cli/ImageBytes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -66,39 +67,10 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+// A header as a size probe reads it, followed by bytes standing for the image data.
+QByteArray withData(QByteArray header)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-void appendBigEndian(QByteArray &bytes, quint32 value, int width)
-{
-    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
-        bytes.append(char((value >> shift) & 0xFF));
-}
-
-// Headers of a PNG and a JPEG of the given size: all that validation reads of a file.
-QByteArray pngHeader(quint32 width, quint32 height)
-{
-    QByteArray png("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16);
-    appendBigEndian(png, width, 4);
-    appendBigEndian(png, height, 4);
-    png.append("\x08\x06\x00\x00\x00\x00\x00\x00\x00", 9);
-    png.append(QByteArray(4096, '\0')); // stands for image data
-    return png;
-}
-
-QByteArray jpegHeader(quint16 width, quint16 height)
-{
-    QByteArray jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
-    jpeg.append("\xFF\xC0\x00\x11\x08", 5);
-    appendBigEndian(jpeg, height, 2);
-    appendBigEndian(jpeg, width, 2);
-    jpeg.append("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
-    jpeg.append(QByteArray(4096, '\0'));
-    return jpeg;
+    return header.append(QByteArray(4096, '\0'));
 }
 
 // 39 App Store languages with 30 images each: PNGs of the iPhone sizes, JPEGs of the
@@ -109,11 +81,14 @@ void generateLibrary(const QString &project)
     for (const QString &locale : tsn::AppStoreLocales::all()) {
         QDir().mkpath(root + QLatin1Char('/') + locale);
         for (int i = 0; i < 30; ++i) {
-            const QString base = root + QLatin1Char('/') + locale + QLatin1Char('/') + QString::number(i).rightJustified(2, QLatin1Char('0'));
+            const QString base = root + QLatin1Char('/') + locale + QLatin1Char('/')
+                + QString::number(i).rightJustified(2, QLatin1Char('0'));
+            const bool medium = i % 4 == 0;
             if (i % 2 == 0)
-                writeBytes(base + QLatin1String("_iphone.png"), pngHeader(i % 4 == 0 ? 1206 : 1320, i % 4 == 0 ? 2622 : 2868));
+                tsn::test::writeBytes(base + QLatin1String("_iphone.png"),
+                                      withData(tsn::test::pngBytes(medium ? 1206 : 1320, medium ? 2622 : 2868)));
             else
-                writeBytes(base + QLatin1String("_ipad.jpg"), jpegHeader(2064, 2752));
+                tsn::test::writeBytes(base + QLatin1String("_ipad.jpg"), withData(tsn::test::jpegBytes(2064, 2752)));
         }
     }
 }
