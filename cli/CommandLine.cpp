@@ -1,0 +1,115 @@
+#include "cli/CommandLine.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <cstdio>
+#include <pwd.h>
+
+namespace tsn::cli {
+
+void fail(const QString &message, int code)
+{
+    throw CliFailure(message, code);
+}
+
+void failNotAvailable(const QString &command)
+{
+    fail(QStringLiteral("„") + command + QStringLiteral("“ ist in dieser Version noch nicht enthalten."), 1);
+}
+
+std::optional<QString> value(QStringView key, const QStringList &args)
+{
+    const qsizetype index = args.indexOf(key);
+    if (index < 0 || index + 1 >= args.size())
+        return std::nullopt;
+    return args.at(index + 1);
+}
+
+bool hasFlag(QStringView flag, const QStringList &args)
+{
+    return args.contains(flag);
+}
+
+void printRaw(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void printLine(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.append('\n');
+    printRaw(bytes);
+}
+
+QString expandTilde(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('~')))
+        return path;
+    qsizetype slash = path.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        slash = path.size();
+    const QString user = path.mid(1, slash - 1);
+    QString home;
+    if (user.isEmpty()) {
+        home = QDir::homePath();
+    } else {
+        const passwd *entry = ::getpwnam(user.toLocal8Bit().constData());
+        if (!entry || !entry->pw_dir)
+            return path; // no such user: the shell leaves the word alone
+        home = QString::fromLocal8Bit(entry->pw_dir);
+    }
+    return home + path.mid(slash);
+}
+
+QString absolutePath(const QString &path)
+{
+    const QString expanded = expandTilde(path);
+    if (QDir::isAbsolutePath(expanded))
+        return QDir::cleanPath(expanded);
+    return QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + expanded);
+}
+
+namespace {
+
+bool namesFastlaneFolder(const QString &path)
+{
+    return path.section(QLatin1Char('/'), -1) == QLatin1String("fastlane");
+}
+
+} // namespace
+
+QString fastlaneDir(const QString &project)
+{
+    const QString path = absolutePath(project);
+    if (namesFastlaneFolder(path))
+        return path;
+    return path == QLatin1String("/") ? QStringLiteral("/fastlane") : path + QLatin1String("/fastlane");
+}
+
+QString projectRoot(const QString &project)
+{
+    const QString path = absolutePath(project);
+    if (namesFastlaneFolder(path)) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    }
+    return path;
+}
+
+std::optional<QString> findXcodeproj(const QString &folder)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        // A name that is only ".xcodeproj" is a hidden file without an extension.
+        if (dot > 0 && QStringView(name).mid(dot + 1) == QLatin1String("xcodeproj"))
+            return it.filePath();
+    }
+    return std::nullopt;
+}
+
+} // namespace tsn::cli

@@ -1,0 +1,64 @@
+#pragma once
+#include "core/support/Error.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+// What every command of `tessarin` shares: the failure routine with the tool's exit
+// statuses, option lookup, output and the resolution of "--project".
+namespace tsn::cli {
+
+// The most images of one display type in a language's upload selection.
+inline constexpr int maxPerDevice = 10;
+
+// A command ended early. main() writes "Fehler: " and the message to standard error and
+// exits with code(): 1 when the operation failed, 2 when the call itself is wrong.
+class CliFailure : public Error {
+public:
+    CliFailure(QString message, int code) : Error(std::move(message)), m_code(code) {}
+    int code() const noexcept { return m_code; }
+
+private:
+    int m_code;
+};
+
+// Never returns: throws CliFailure, which main() turns into the error line and the status.
+[[noreturn]] void fail(const QString &message, int code);
+
+// For a command word that the tool lists but this build does not carry yet (status 1).
+[[noreturn]] void failNotAvailable(const QString &command);
+
+// The word right after the first occurrence of `key`, used as it is (also when it begins
+// with "--"); nothing when the key is absent or its first occurrence is the last word.
+std::optional<QString> value(QStringView key, const QStringList &args);
+
+// A flag is on when any word equals it exactly.
+bool hasFlag(QStringView flag, const QStringList &args);
+
+// Writes the text and one line feed to standard output, as UTF-8.
+void printLine(const QString &text);
+// Writes the bytes to standard output as they are.
+void printRaw(const QByteArray &bytes);
+
+// A leading "~" or "~/" becomes the home folder, "~name" that user's home folder, as the
+// shell expands it; any other text is returned unchanged.
+QString expandTilde(const QString &path);
+
+// Absolute, cleaned path of a user-typed path after tilde expansion; a relative path is
+// taken relative to the current working directory.
+QString absolutePath(const QString &path);
+
+// The fastlane folder a "--project" text names: the folder itself when its last component
+// is exactly "fastlane", else its "fastlane" subfolder. Nothing is checked on disk.
+QString fastlaneDir(const QString &project);
+// The project folder a "--project" text names: the parent of a "fastlane" folder, else the
+// folder itself. Nothing is checked on disk.
+QString projectRoot(const QString &project);
+
+// The first entry of `folder`, in listing order, whose extension is exactly "xcodeproj";
+// nothing when there is none or the folder cannot be listed. Not recursive.
+std::optional<QString> findXcodeproj(const QString &folder);
+
+} // namespace tsn::cli

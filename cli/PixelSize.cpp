@@ -1,0 +1,153 @@
+#include "cli/PixelSize.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace tsn::cli {
+
+namespace {
+
+quint32 bigEndian32(const uchar *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+quint16 bigEndian16(const uchar *p)
+{
+    return quint16((p[0] << 8) | p[1]);
+}
+
+// Reads a file through one window of a few kilobytes, so that probing a header costs
+// a read or two however the header is laid out. Validation probes every image of a
+// library, so this matters.
+class HeaderReader {
+public:
+    explicit HeaderReader(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~HeaderReader()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeaderReader(const HeaderReader &) = delete;
+    HeaderReader &operator=(const HeaderReader &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Copies `count` bytes at `offset`; false when the file ends before them.
+    bool read(qint64 offset, int count, uchar *out)
+    {
+        Q_ASSERT(count <= windowSize);
+        if (offset < m_start || offset + count > m_start + m_filled) {
+            const ssize_t got = ::pread(m_fd, m_window, windowSize, off_t(offset));
+            m_start = offset;
+            m_filled = got > 0 ? int(got) : 0;
+            if (count > m_filled)
+                return false;
+        }
+        std::memcpy(out, m_window + (offset - m_start), size_t(count));
+        return true;
+    }
+
+private:
+    static constexpr int windowSize = 4096;
+    int m_fd;
+    qint64 m_start = 0;
+    int m_filled = 0;
+    uchar m_window[windowSize];
+};
+
+std::optional<QSize> sizeOf(quint32 width, quint32 height)
+{
+    constexpr auto max = quint32(std::numeric_limits<int>::max());
+    if (width > max || height > max)
+        return std::nullopt;
+    return QSize(int(width), int(height));
+}
+
+// PNG: the size is in the IHDR chunk. Images optimised for iOS carry a "CgBI" chunk
+// before it, so a few leading chunks are skipped.
+std::optional<QSize> pngSize(HeaderReader &file)
+{
+    qint64 offset = 8;
+    for (int chunk = 0; chunk < 4; ++chunk) {
+        uchar header[16];
+        if (!file.read(offset, 8, header))
+            return std::nullopt;
+        const quint32 length = bigEndian32(header);
+        if (std::memcmp(header + 4, "IHDR", 4) == 0) {
+            if (length < 8 || !file.read(offset + 8, 8, header + 8))
+                return std::nullopt;
+            return sizeOf(bigEndian32(header + 8), bigEndian32(header + 12));
+        }
+        offset += 12 + qint64(length); // length, type, data, CRC
+    }
+    return std::nullopt;
+}
+
+bool isStartOfFrame(uchar marker)
+{
+    // SOF0–SOF15 without DHT (C4), JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// JPEG: walk the marker segments up to the first start-of-frame, which holds the size.
+std::optional<QSize> jpegSize(HeaderReader &file)
+{
+    qint64 offset = 2;
+    for (;;) {
+        uchar byte = 0;
+        if (!file.read(offset, 1, &byte) || byte != 0xFF)
+            return std::nullopt;
+        // Any number of fill bytes may precede a marker.
+        do {
+            if (!file.read(++offset, 1, &byte))
+                return std::nullopt;
+        } while (byte == 0xFF);
+        const uchar marker = byte;
+        ++offset;
+        if (marker == 0xD9 || marker == 0xDA)
+            return std::nullopt; // end of image or scan data before any frame header
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a length
+        uchar segment[7];
+        if (!file.read(offset, 2, segment))
+            return std::nullopt;
+        const quint16 length = bigEndian16(segment);
+        if (length < 2)
+            return std::nullopt;
+        if (isStartOfFrame(marker)) {
+            if (length < 7 || !file.read(offset, 7, segment))
+                return std::nullopt;
+            const quint16 height = bigEndian16(segment + 3);
+            const quint16 width = bigEndian16(segment + 5);
+            if (width == 0 || height == 0)
+                return std::nullopt; // height given later by a DNL segment: not supported
+            return QSize(width, height);
+        }
+        offset += length;
+    }
+}
+
+} // namespace
+
+std::optional<QSize> pixelSize(const QString &path)
+{
+    HeaderReader file(path);
+    if (!file.isOpen())
+        return std::nullopt;
+    uchar magic[8];
+    if (file.read(0, 8, magic) && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return pngSize(file);
+    if (file.read(0, 3, magic) && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF)
+        return jpegSize(file);
+    return std::nullopt;
+}
+
+} // namespace tsn::cli
