@@ -1,0 +1,363 @@
+#include "core/ScreenshotLibrary.h"
+
+#include "core/support/Text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <unistd.h>
+
+namespace tsn::ScreenshotLibrary {
+
+namespace {
+
+const QString storeSuffix = QStringLiteral("-store.png");
+const QString pngSuffix = QStringLiteral(".png");
+
+bool isImageName(const QString &name)
+{
+    static const QSet<QString> extensions{QStringLiteral("png"), QStringLiteral("jpg"),
+                                          QStringLiteral("jpeg")};
+    // A leading dot starts a hidden name, not an extension: ".png" has none.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && extensions.contains(name.mid(dot + 1).toLower());
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+// Every entry of a folder, hidden ones included, in name order; empty when the folder
+// cannot be listed.
+QStringList entryNames(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                      | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// The images directly in a folder, in listing order.
+QStringList imagesIn(const QString &folder)
+{
+    QStringList images;
+    for (const QString &name : entryNames(folder)) {
+        if (isImageName(name))
+            images.append(childPath(folder, name));
+    }
+    return images;
+}
+
+// Both paths name one existing file or folder once links are resolved.
+bool isSamePlace(const QString &a, const QString &b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+// Copies images into locale folders of one destination root so that the destination
+// never loses an image: every image is first copied under a hidden temporary name without
+// an image extension (never listed), and only when all copies succeeded are they renamed
+// over their targets. A failed copy removes every temporary file and every folder the
+// transfer created.
+class Transfer {
+public:
+    explicit Transfer(QString destinationRoot) : m_root(std::move(destinationRoot)) {}
+
+    // False (and error() set) when the image could not be copied.
+    bool stage(const QString &source, const QString &locale)
+    {
+        const QString folder = childPath(m_root, locale);
+        if (!ensureFolder(folder))
+            return fail(QStringLiteral("Ordner konnte nicht angelegt werden: %1").arg(folder));
+        const QString name = fileNameOf(source);
+        const QString target = childPath(folder, name);
+        if (isSamePlace(source, target)) {
+            m_inPlace[locale].insert(name);
+            return true;
+        }
+        QString reason;
+        const std::optional<QString> temporary = copyToTemporary(source, folder, &reason);
+        if (!temporary)
+            return fail(QStringLiteral("Screenshot konnte nicht kopiert werden: %1 (%2). "
+                                       "Es wurde nichts geändert.")
+                            .arg(source, reason));
+        m_staged.append({*temporary, target, locale, name});
+        return true;
+    }
+
+    // Removes what stage() left behind; the destination is as it was before.
+    void rollBack()
+    {
+        for (const Staged &staged : std::as_const(m_staged))
+            QFile::remove(staged.temporary);
+        m_staged.clear();
+        m_inPlace.clear();
+        for (auto it = m_createdFolders.crbegin(); it != m_createdFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        m_createdFolders.clear();
+    }
+
+    // Puts every staged copy in place. A rename that fails leaves its target as it was and
+    // is reported; the others still go in place.
+    void commit()
+    {
+        for (const Staged &staged : std::as_const(m_staged)) {
+            if (std::rename(QFile::encodeName(staged.temporary).constData(),
+                            QFile::encodeName(staged.target).constData())
+                == 0) {
+                m_inPlace[staged.locale].insert(staged.name);
+                continue;
+            }
+            const QString reason = qt_error_string(errno);
+            QFile::remove(staged.temporary);
+            m_failedLocales.insert(staged.locale);
+            if (m_error.isEmpty())
+                m_error = QStringLiteral("Screenshot konnte nicht abgelegt werden: %1 (%2)")
+                              .arg(staged.target, reason);
+        }
+        m_staged.clear();
+    }
+
+    const QString &error() const { return m_error; }
+    bool hasFailed(const QString &locale) const { return m_failedLocales.contains(locale); }
+    QSet<QString> namesInPlace(const QString &locale) const { return m_inPlace.value(locale); }
+
+    TransferResult result() const
+    {
+        TransferResult result;
+        result.error = m_error;
+        for (auto it = m_inPlace.cbegin(); it != m_inPlace.cend(); ++it) {
+            if (it->isEmpty())
+                continue;
+            result.locales.append(it.key()); // QMap: keys ascending
+            result.count += int(it->size());
+        }
+        return result;
+    }
+
+private:
+    struct Staged {
+        QString temporary;
+        QString target;
+        QString locale;
+        QString name;
+    };
+
+    bool fail(const QString &message)
+    {
+        m_error = message;
+        rollBack();
+        return false;
+    }
+
+    bool ensureFolder(const QString &folder)
+    {
+        QStringList missing;
+        for (QString path = QDir::cleanPath(folder); !QFileInfo::exists(path);) {
+            missing.prepend(path);
+            const QString parent = QFileInfo(path).path();
+            if (parent == path)
+                break;
+            path = parent;
+        }
+        if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+            return false;
+        m_createdFolders.append(missing);
+        return true;
+    }
+
+    // A full copy of `source` (contents, permissions, modification date) under a temporary
+    // name in `folder`. The date matters: whether a store variant supersedes its original
+    // is decided by the two files' dates.
+    static std::optional<QString> copyToTemporary(const QString &source, const QString &folder,
+                                                  QString *reason)
+    {
+        const QFileInfo info(source);
+        if (!info.isFile()) {
+            *reason = QStringLiteral("keine Datei");
+            return std::nullopt;
+        }
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) {
+            *reason = in.errorString();
+            return std::nullopt;
+        }
+        QTemporaryFile out(childPath(folder, QStringLiteral(".tsn-copy-XXXXXX")));
+        if (!out.open()) {
+            *reason = out.errorString();
+            return std::nullopt;
+        }
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+                break;
+            if (out.write(chunk) != chunk.size()) {
+                *reason = out.errorString();
+                return std::nullopt;
+            }
+        }
+        if (in.error() != QFileDevice::NoError) {
+            *reason = in.errorString();
+            return std::nullopt;
+        }
+        if (!out.flush() || ::fsync(out.handle()) != 0) {
+            *reason = out.errorString();
+            return std::nullopt;
+        }
+        out.setPermissions(info.permissions());
+        out.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+        out.setAutoRemove(false);
+        out.close();
+        return out.fileName();
+    }
+
+    QString m_root;
+    QList<Staged> m_staged;
+    QStringList m_createdFolders; // parents before children
+    QMap<QString, QSet<QString>> m_inPlace; // locale → names of images now in place
+    QSet<QString> m_failedLocales;
+    QString m_error;
+};
+
+} // namespace
+
+QStringList imageURLs(const QString &fastlaneDirectory, const QString &locale,
+                      const QString &subfolder)
+{
+    QStringList images = imagesIn(childPath(childPath(fastlaneDirectory, subfolder), locale));
+    sortInUploadOrder(images);
+    return images;
+}
+
+QMap<QString, int> counts(const QString &fastlaneDirectory, const QString &subfolder)
+{
+    const QString root = childPath(fastlaneDirectory, subfolder);
+    QMap<QString, int> result;
+    for (const QString &name : entryNames(root)) {
+        if (name.startsWith(QLatin1Char('.')) || !QFileInfo(childPath(root, name)).isDir())
+            continue;
+        const qsizetype count = imagesIn(childPath(root, name)).size();
+        if (count > 0)
+            result.insert(name, int(count));
+    }
+    return result;
+}
+
+void sortInUploadOrder(QStringList &paths)
+{
+    std::stable_sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
+        return naturalLess(fileNameOf(a), fileNameOf(b));
+    });
+}
+
+QString storeVariantName(const QString &originalName)
+{
+    if (!originalName.endsWith(pngSuffix))
+        return {};
+    return originalName.chopped(pngSuffix.size()) + storeSuffix;
+}
+
+QSet<QString> supersededOriginals(const QStringList &images)
+{
+    QHash<QString, QString> pathByName;
+    for (auto it = images.crbegin(); it != images.crend(); ++it)
+        pathByName.insert(fileNameOf(*it), *it); // walked backwards: the first path wins
+
+    // A missing date counts as the most distant past, so two undated files are equally old.
+    const auto modified = [&](const QString &name) {
+        const QDateTime date = QFileInfo(pathByName.value(name)).lastModified();
+        return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    };
+    QSet<QString> result;
+    for (auto it = pathByName.cbegin(); it != pathByName.cend(); ++it) {
+        const QString &variant = it.key();
+        if (!variant.endsWith(storeSuffix))
+            continue;
+        const QString original = variant.chopped(storeSuffix.size()) + pngSuffix;
+        if (pathByName.contains(original) && modified(variant) >= modified(original))
+            result.insert(original);
+    }
+    return result;
+}
+
+TransferResult importImages(const QString &fastlaneDirectory, const QString &from,
+                            const QString &fallbackLocale, const QString &destSubfolder)
+{
+    Transfer transfer(childPath(fastlaneDirectory, destSubfolder));
+    const auto stageAll = [&](const QStringList &images, const QString &locale) {
+        if (locale.isEmpty())
+            return true;
+        for (const QString &image : images) {
+            if (!transfer.stage(image, locale))
+                return false;
+        }
+        return true;
+    };
+    if (!stageAll(imagesIn(from), fallbackLocale))
+        return transfer.result();
+    for (const QString &name : entryNames(from)) {
+        const QString folder = childPath(from, name);
+        if (name.startsWith(QLatin1Char('.')) || !QFileInfo(folder).isDir())
+            continue;
+        if (!stageAll(imagesIn(folder), name))
+            return transfer.result();
+    }
+    transfer.commit();
+    return transfer.result();
+}
+
+TransferResult replaceImages(const QString &fastlaneDirectory, const QString &from,
+                             const QString &to)
+{
+    const QString sourceRoot = childPath(fastlaneDirectory, from);
+    const QString destinationRoot = childPath(fastlaneDirectory, to);
+    if (isSamePlace(sourceRoot, destinationRoot)) {
+        TransferResult refused;
+        refused.error = QStringLiteral("Quelle und Ziel sind derselbe Ordner: %1. "
+                                       "Es wurde nichts übernommen.")
+                            .arg(destinationRoot);
+        return refused;
+    }
+
+    Transfer transfer(destinationRoot);
+    QMap<QString, QStringList> previousImages; // locale → destination images before
+    for (const QString &locale : entryNames(sourceRoot)) {
+        if (locale.startsWith(QLatin1Char('.')))
+            continue;
+        const QStringList images = imageURLs(fastlaneDirectory, locale, from);
+        if (images.isEmpty())
+            continue;
+        previousImages.insert(locale, imageURLs(fastlaneDirectory, locale, to));
+        for (const QString &image : images) {
+            if (!transfer.stage(image, locale))
+                return transfer.result();
+        }
+    }
+    transfer.commit();
+
+    // Only now that the new images are in place do the ones they replace go.
+    for (auto it = previousImages.cbegin(); it != previousImages.cend(); ++it) {
+        if (transfer.hasFailed(it.key()))
+            continue;
+        const QSet<QString> kept = transfer.namesInPlace(it.key());
+        for (const QString &old : it.value()) {
+            if (!kept.contains(fileNameOf(old)))
+                QFile::remove(old);
+        }
+    }
+    return transfer.result();
+}
+
+} // namespace tsn::ScreenshotLibrary

@@ -1,0 +1,68 @@
+#pragma once
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace tsn {
+
+// The screenshots of a project: <fastlane folder>/<subfolder>/<locale>/<image>, where the
+// subfolder ("screenshots", "screenshots_ios", "tessarinstudio/screenshots" …) always
+// comes from the caller. Nothing is cached: every call reads the folders anew. Paths are
+// absolute local paths. All functions may run on any thread; nothing guards against two
+// calls changing the same folders at once.
+namespace ScreenshotLibrary {
+
+// The images (png, jpg, jpeg in any letter case, hidden ones too) directly in one locale
+// folder, in upload order. Empty when the folder cannot be listed.
+QStringList imageURLs(const QString &fastlaneDirectory, const QString &locale,
+                      const QString &subfolder);
+
+// Locale folder → number of images, for every folder of the subfolder whose name does not
+// begin with "." and that holds at least one image. Empty when the subfolder cannot be
+// listed.
+QMap<QString, int> counts(const QString &fastlaneDirectory, const QString &subfolder);
+
+// Sorts paths (or bare names) into upload order: the file browser's order of their file
+// names, stable for names that compare the same.
+void sortInUploadOrder(QStringList &paths);
+
+// "shot.png" → "shot-store.png": the name of the store variant that stands for an original.
+// Only the lower-case ".png" form has a variant; other names give an empty text.
+QString storeVariantName(const QString &originalName);
+
+// The file names of the originals among `images` (paths, as a rule one locale folder's
+// listing) whose store variant is among them too and was modified at the same time or
+// later. A file whose date cannot be read counts as oldest.
+QSet<QString> supersededOriginals(const QStringList &images);
+
+// Outcome of an import or an adoption. On a failed copy nothing in the destination has
+// changed: `locales` is empty, `count` 0 and `error` names the file.
+struct TransferResult {
+    QStringList locales; // locale folders that now hold the images, ascending
+    int count = 0;       // images now in place
+    QString error;       // German message; empty when every image is in place
+    bool ok() const { return error.isEmpty(); }
+    bool operator==(const TransferResult &) const = default;
+};
+
+// Imports the images the user dropped: those directly in `from` go into `fallbackLocale`
+// (not at all when it is empty), those in each subfolder of `from` not beginning with "."
+// into the locale of that subfolder's name, all below `destSubfolder`. Same-named images
+// of the destination are replaced, other images stay; an image that already lies at its
+// target counts without being copied. Each image is first copied under a temporary name
+// and only put in place when every copy succeeded.
+TransferResult importImages(const QString &fastlaneDirectory, const QString &from,
+                            const QString &fallbackLocale, const QString &destSubfolder);
+
+// Adopts staged images: for every locale with images in subfolder `from`, the images of
+// that locale in subfolder `to` are replaced by the source's. Source images stay. The
+// destination's old images are removed only after all new ones are in place, and a failed
+// copy leaves the destination as it was. Refuses (error, nothing changed) when both
+// subfolders are the same folder, also through links.
+TransferResult replaceImages(const QString &fastlaneDirectory, const QString &from,
+                             const QString &to);
+
+} // namespace ScreenshotLibrary
+
+} // namespace tsn

@@ -1,0 +1,169 @@
+#include "core/ScreenshotSelectionStore.h"
+
+#include "core/ScreenshotLibrary.h"
+#include "core/support/Files.h"
+#include "core/support/Json.h"
+#include "core/support/Text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tsn {
+
+namespace {
+
+QString selectionFolder(const QString &fastlaneDirectory)
+{
+    return fastlaneDirectory + QStringLiteral("/tessarinstudio");
+}
+
+QString selectionFile(const QString &fastlaneDirectory)
+{
+    return selectionFolder(fastlaneDirectory) + QStringLiteral("/upload-selection.json");
+}
+
+QStringList withoutRepeats(const QStringList &names)
+{
+    QStringList result;
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            result.append(name);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+namespace ScreenshotSelectionStore {
+
+ScreenshotSelection load(const QString &fastlaneDirectory)
+{
+    const std::optional<QByteArray> bytes = readFile(selectionFile(fastlaneDirectory));
+    if (!bytes)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    if (!document.isObject())
+        return {};
+    ScreenshotSelection selection;
+    const QJsonObject object = document.object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it->isArray())
+            return {};
+        QStringList names;
+        for (const QJsonValue &name : it->toArray()) {
+            if (!name.isString())
+                return {};
+            names.append(name.toString());
+        }
+        selection.insert(it.key(), names);
+    }
+    return selection;
+}
+
+bool save(const ScreenshotSelection &selection, const QString &fastlaneDirectory, QString *error)
+{
+    QJsonObject object;
+    for (auto it = selection.cbegin(); it != selection.cend(); ++it)
+        object.insert(it.key(), QJsonArray::fromStringList(it.value()));
+    QDir().mkpath(selectionFolder(fastlaneDirectory)); // a failure shows in the write
+    const QString path = selectionFile(fastlaneDirectory);
+    QString reason;
+    if (writeJson(path, object, JsonStyle::Pretty, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Upload-Auswahl konnte nicht gespeichert werden: %1 (%2)")
+                     .arg(path, reason);
+    return false;
+}
+
+QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,
+                               const QString &fastlaneDirectory, const QString &subfolder)
+{
+    // A locale from the file becomes a folder name: "../x" must not reach another folder.
+    if (!isSafeFileName(locale))
+        return {};
+    const QStringList images = ScreenshotLibrary::imageURLs(fastlaneDirectory, locale, subfolder);
+    QStringList availableNames;
+    for (const QString &image : images)
+        availableNames.append(QFileInfo(image).fileName());
+    const QSet<QString> available(availableNames.cbegin(), availableNames.cend());
+    const QSet<QString> superseded = ScreenshotLibrary::supersededOriginals(images);
+
+    const auto entry = selection.constFind(locale);
+    if (entry == selection.cend()) {
+        QStringList result;
+        for (const QString &name : std::as_const(availableNames)) {
+            if (!superseded.contains(name))
+                result.append(name);
+        }
+        return result;
+    }
+    QStringList result;
+    for (const QString &name : followingSupersededStoreVariants(*entry, superseded, available)) {
+        if (isSafeFileName(name) && available.contains(name))
+            result.append(name);
+    }
+    return result;
+}
+
+QStringList effectiveURLs(const QString &locale, const ScreenshotSelection &selection,
+                          const QString &fastlaneDirectory, const QString &subfolder)
+{
+    const QString folder = fastlaneDirectory + QLatin1Char('/') + subfolder + QLatin1Char('/') + locale;
+    QStringList paths;
+    for (const QString &name : effectiveFilenames(locale, selection, fastlaneDirectory, subfolder))
+        paths.append(folder + QLatin1Char('/') + name);
+    return paths;
+}
+
+QStringList followingSupersededStoreVariants(const QStringList &names,
+                                             const QSet<QString> &hiddenOriginals,
+                                             const QSet<QString> &available)
+{
+    QStringList taken;
+    for (const QString &name : names) {
+        const QString variant = ScreenshotLibrary::storeVariantName(name);
+        if (hiddenOriginals.contains(name) && !variant.isEmpty()) {
+            if (available.contains(variant))
+                taken.append(variant);
+            continue;
+        }
+        taken.append(name);
+    }
+    return withoutRepeats(taken);
+}
+
+} // namespace ScreenshotSelectionStore
+
+ScreenshotSelection deduplicatedSelection(const ScreenshotSelection &selection,
+                                          const ScreenshotSelection &update)
+{
+    ScreenshotSelection result = selection;
+    for (auto it = update.cbegin(); it != update.cend(); ++it) {
+        QStringList names = withoutRepeats(it.value());
+        ScreenshotLibrary::sortInUploadOrder(names);
+        result.insert(it.key(), names);
+    }
+    return result;
+}
+
+QMap<QString, int> selectionNumbers(const QStringList &names, const QMap<QString, QString> &groups)
+{
+    QMap<QString, int> numbers;
+    QHash<QString, int> counters;
+    for (const QString &name : names) {
+        const auto group = groups.constFind(name);
+        if (group == groups.cend() || numbers.contains(name))
+            continue;
+        numbers.insert(name, ++counters[*group]);
+    }
+    return numbers;
+}
+
+} // namespace tsn

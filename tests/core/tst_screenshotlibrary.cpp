@@ -1,0 +1,350 @@
+#include "core/ScreenshotLibrary.h"
+#include "core/support/Files.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+using namespace tsn;
+
+namespace {
+
+const QDateTime older = QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC);
+const QDateTime newer = older.addSecs(60);
+
+// Writes a small file (its content names it) with an optional modification date.
+void put(const QString &path, const QByteArray &content = {},
+         std::optional<QDateTime> modified = std::nullopt)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content.isEmpty() ? QFileInfo(path).fileName().toUtf8() : content);
+    file.flush();
+    if (modified)
+        QVERIFY(file.setFileTime(*modified, QFileDevice::FileModificationTime));
+}
+
+QStringList names(const QStringList &paths)
+{
+    QStringList result;
+    for (const QString &path : paths)
+        result.append(QFileInfo(path).fileName());
+    return result;
+}
+
+// Every entry below a folder (relative paths, hidden ones too), with its content.
+QMap<QString, QByteArray> tree(const QString &root)
+{
+    QMap<QString, QByteArray> result;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        result.insert(relative, it.fileInfo().isFile() ? readFile(path).value_or("?") : "<dir>");
+    }
+    return result;
+}
+
+} // namespace
+
+class ScreenshotLibraryTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void listsImagesInUploadOrder();
+    void countsLocalesWithImages();
+    void storeVariantName();
+    void supersededOriginals_data();
+    void supersededOriginals();
+    void importsLooseImagesAndLocaleFolders();
+    void importReplacesSameNamedImagesOnly();
+    void importOfTheStoreFolderItselfChangesNothing();
+    void failedImportLeavesDestinationAsItWas();
+    void adoptionReplacesLocalesWithImages();
+    void adoptionKeepsModificationDates();
+    void adoptionRefusesTheSameFolder_data();
+    void adoptionRefusesTheSameFolder();
+    void failedAdoptionLeavesDestinationAsItWas();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_fastlane;
+    QString path(const QString &relative) const { return m_fastlane + QLatin1Char('/') + relative; }
+};
+
+void ScreenshotLibraryTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_fastlane = m_dir->filePath(QStringLiteral("fastlane"));
+    QVERIFY(QDir().mkpath(m_fastlane));
+}
+
+void ScreenshotLibraryTest::listsImagesInUploadOrder()
+{
+    for (const char *name : {"10.png", "2.png", "1.JPG", "b.JpEg", "notes.txt", "a.heic", "png",
+                             ".hidden.png", "shot-store.png"})
+        put(path(QStringLiteral("screenshots/de-DE/") + QLatin1String(name)));
+    put(path(QStringLiteral("screenshots/de-DE/deeper/9.png"))); // below a locale: not read
+
+    const QStringList listed = ScreenshotLibrary::imageURLs(m_fastlane, QStringLiteral("de-DE"),
+                                                            QStringLiteral("screenshots"));
+    QStringList listedNames = names(listed);
+    QVERIFY(listedNames.removeOne(QStringLiteral(".hidden.png")));
+    QCOMPARE(listedNames, QStringList({"1.JPG", "2.png", "10.png", "b.JpEg", "shot-store.png"}));
+    QVERIFY(listed.contains(path(QStringLiteral("screenshots/de-DE/1.JPG"))));
+
+    QVERIFY(ScreenshotLibrary::imageURLs(m_fastlane, QStringLiteral("fr-FR"),
+                                         QStringLiteral("screenshots"))
+                .isEmpty());
+    // A subfolder with a slash, as the staging folder is passed.
+    put(path(QStringLiteral("tessarinstudio/screenshots/en-US/a.png")));
+    QCOMPARE(names(ScreenshotLibrary::imageURLs(m_fastlane, QStringLiteral("en-US"),
+                                                QStringLiteral("tessarinstudio/screenshots"))),
+             QStringList{"a.png"});
+}
+
+void ScreenshotLibraryTest::countsLocalesWithImages()
+{
+    for (const char *name : {"de-DE/1.png", "de-DE/2.jpg", "de-DE/3.jpeg", "en-US/readme.txt",
+                             ".git/x.png", "loose.png"})
+        put(path(QStringLiteral("screenshots/") + QLatin1String(name)));
+    put(m_dir->filePath(QStringLiteral("elsewhere/a.png")));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("elsewhere")),
+                        path(QStringLiteral("screenshots/fr-FR"))));
+
+    const QMap<QString, int> expected{{QStringLiteral("de-DE"), 3}, {QStringLiteral("fr-FR"), 1}};
+    QCOMPARE(ScreenshotLibrary::counts(m_fastlane, QStringLiteral("screenshots")), expected);
+    QVERIFY(ScreenshotLibrary::counts(m_fastlane, QStringLiteral("screenshots_ios")).isEmpty());
+}
+
+void ScreenshotLibraryTest::storeVariantName()
+{
+    QCOMPARE(ScreenshotLibrary::storeVariantName(QStringLiteral("01_shot.png")),
+             QStringLiteral("01_shot-store.png"));
+    QVERIFY(ScreenshotLibrary::storeVariantName(QStringLiteral("shot.jpg")).isEmpty());
+    QVERIFY(ScreenshotLibrary::storeVariantName(QStringLiteral("shot.PNG")).isEmpty());
+}
+
+void ScreenshotLibraryTest::supersededOriginals_data()
+{
+    QTest::addColumn<QStringList>("files"); // "name" or "name@newer"
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("variant newer") << QStringList{"shot.png", "shot-store.png@newer"}
+                                   << QStringList{"shot.png"};
+    QTest::newRow("same date") << QStringList{"shot.png", "shot-store.png"}
+                               << QStringList{"shot.png"};
+    QTest::newRow("original newer") << QStringList{"shot.png@newer", "shot-store.png"}
+                                    << QStringList{};
+    QTest::newRow("jpeg original") << QStringList{"shot.jpg", "shot-store.png@newer"}
+                                   << QStringList{};
+    QTest::newRow("variant alone") << QStringList{"shot-store.png"} << QStringList{};
+    QTest::newRow("upper-case variant") << QStringList{"shot.png", "shot-store.PNG@newer"}
+                                        << QStringList{};
+    QTest::newRow("capital Store") << QStringList{"shot.png", "shot-Store.png@newer"}
+                                   << QStringList{};
+    QTest::newRow("two pairs") << QStringList{"a.png", "a-store.png", "b.png@newer", "b-store.png"}
+                               << QStringList{"a.png"};
+}
+
+void ScreenshotLibraryTest::supersededOriginals()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, expected);
+    QStringList paths;
+    for (const QString &file : files) {
+        const QString name = file.section(QLatin1Char('@'), 0, 0);
+        const bool isNewer = file.endsWith(QLatin1String("@newer"));
+        paths.append(path(QStringLiteral("screenshots/de-DE/") + name));
+        put(paths.last(), {}, isNewer ? newer : older);
+    }
+    const QSet<QString> wanted(expected.cbegin(), expected.cend());
+    QCOMPARE(ScreenshotLibrary::supersededOriginals(paths), wanted);
+}
+
+void ScreenshotLibraryTest::importsLooseImagesAndLocaleFolders()
+{
+    const QString dropped = m_dir->filePath(QStringLiteral("drop"));
+    for (const char *name : {"a.png", "notes.txt", "de-DE/1.png", "de-DE/2.jpg", "fr-FR/1.png",
+                             ".hidden/x.png"})
+        put(dropped + QLatin1Char('/') + QLatin1String(name));
+    QVERIFY(QDir().mkpath(dropped + QStringLiteral("/it-IT")));
+
+    const auto result = ScreenshotLibrary::importImages(m_fastlane, dropped, QStringLiteral("en-US"),
+                                                        QStringLiteral("screenshots"));
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.locales, QStringList({"de-DE", "en-US", "fr-FR"}));
+    QCOMPARE(result.count, 4);
+    const QMap<QString, QByteArray> expected{{"de-DE", "<dir>"},
+                                             {"de-DE/1.png", "1.png"},
+                                             {"de-DE/2.jpg", "2.jpg"},
+                                             {"en-US", "<dir>"},
+                                             {"en-US/a.png", "a.png"},
+                                             {"fr-FR", "<dir>"},
+                                             {"fr-FR/1.png", "1.png"}};
+    QCOMPARE(tree(path(QStringLiteral("screenshots"))), expected);
+    QVERIFY(QFileInfo::exists(dropped + QStringLiteral("/de-DE/1.png"))); // copied, not moved
+
+    // Without a fallback locale the loose image stays out.
+    const auto withoutFallback = ScreenshotLibrary::importImages(m_fastlane, dropped, QString(),
+                                                                 QStringLiteral("screenshots_ios"));
+    QCOMPARE(withoutFallback.locales, QStringList({"de-DE", "fr-FR"}));
+}
+
+void ScreenshotLibraryTest::importReplacesSameNamedImagesOnly()
+{
+    put(path(QStringLiteral("screenshots/de-DE/a.png")), "old a", older);
+    put(path(QStringLiteral("screenshots/de-DE/b.png")), "old b");
+    const QString dropped = m_dir->filePath(QStringLiteral("drop"));
+    put(dropped + QStringLiteral("/a.png"), "new a", newer);
+
+    const auto result = ScreenshotLibrary::importImages(m_fastlane, dropped, QStringLiteral("de-DE"),
+                                                        QStringLiteral("screenshots"));
+    QVERIFY(result.ok());
+    QCOMPARE(result.locales, QStringList{"de-DE"});
+    const QMap<QString, QByteArray> expected{
+        {"de-DE", "<dir>"}, {"de-DE/a.png", "new a"}, {"de-DE/b.png", "old b"}};
+    QCOMPARE(tree(path(QStringLiteral("screenshots"))), expected);
+    QCOMPARE(QFileInfo(path(QStringLiteral("screenshots/de-DE/a.png"))).lastModified(), newer);
+}
+
+void ScreenshotLibraryTest::importOfTheStoreFolderItselfChangesNothing()
+{
+    put(path(QStringLiteral("screenshots/de-DE/1.png")), "one");
+    put(path(QStringLiteral("screenshots/de-DE/2.png")), "two");
+    put(path(QStringLiteral("screenshots/fr-FR/1.png")), "un");
+    QVERIFY(QDir().mkpath(path(QStringLiteral("screenshots/it-IT"))));
+    const auto before = tree(path(QStringLiteral("screenshots")));
+
+    auto result = ScreenshotLibrary::importImages(m_fastlane, path(QStringLiteral("screenshots")),
+                                                  QStringLiteral("en-US"),
+                                                  QStringLiteral("screenshots"));
+    QVERIFY(result.ok());
+    QCOMPARE(result.locales, QStringList({"de-DE", "fr-FR"}));
+    QCOMPARE(tree(path(QStringLiteral("screenshots"))), before);
+
+    // Through a link to the locale folder the images are still found in place.
+    QVERIFY(QFile::link(path(QStringLiteral("screenshots/de-DE")),
+                        m_dir->filePath(QStringLiteral("linked-de"))));
+    result = ScreenshotLibrary::importImages(m_fastlane, m_dir->filePath(QStringLiteral("linked-de")),
+                                             QStringLiteral("de-DE"), QStringLiteral("screenshots"));
+    QVERIFY(result.ok());
+    QCOMPARE(result.locales, QStringList{"de-DE"});
+    QCOMPARE(result.count, 2);
+    QCOMPARE(tree(path(QStringLiteral("screenshots"))), before);
+}
+
+void ScreenshotLibraryTest::failedImportLeavesDestinationAsItWas()
+{
+    put(path(QStringLiteral("screenshots/de-DE/a.png")), "old a");
+    const auto before = tree(m_fastlane);
+    const QString dropped = m_dir->filePath(QStringLiteral("drop"));
+    put(dropped + QStringLiteral("/de-DE/a.png"), "new a");
+    put(dropped + QStringLiteral("/fr-FR/1.png"), "un");
+    // A folder named like an image cannot be copied as one.
+    QVERIFY(QDir().mkpath(dropped + QStringLiteral("/fr-FR/2.png")));
+
+    const auto result = ScreenshotLibrary::importImages(m_fastlane, dropped, QString(),
+                                                        QStringLiteral("screenshots"));
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error.contains(QLatin1String("fr-FR/2.png")), qPrintable(result.error));
+    QVERIFY(result.locales.isEmpty());
+    QCOMPARE(tree(m_fastlane), before); // no new image, no temporary file, no fr-FR folder
+}
+
+void ScreenshotLibraryTest::adoptionReplacesLocalesWithImages()
+{
+    const QString staging = QStringLiteral("tessarinstudio/screenshots");
+    put(path(staging + QStringLiteral("/de-DE/01_start.png")), "new start");
+    put(path(staging + QStringLiteral("/de-DE/02_list.png")), "new list");
+    QVERIFY(QDir().mkpath(path(staging + QStringLiteral("/fr-FR"))));
+    put(path(QStringLiteral("screenshots/de-DE/01_start.png")), "old start");
+    put(path(QStringLiteral("screenshots/de-DE/03_old.png")), "old");
+    put(path(QStringLiteral("screenshots/de-DE/notes.txt")), "notes");
+    put(path(QStringLiteral("screenshots/fr-FR/1.png")), "fr");
+    put(path(QStringLiteral("screenshots/en-US/1.png")), "en");
+
+    const auto result = ScreenshotLibrary::replaceImages(m_fastlane, staging,
+                                                         QStringLiteral("screenshots"));
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.count, 2);
+    QCOMPARE(result.locales, QStringList{"de-DE"});
+    const QMap<QString, QByteArray> expected{{"de-DE", "<dir>"},
+                                             {"de-DE/01_start.png", "new start"},
+                                             {"de-DE/02_list.png", "new list"},
+                                             {"de-DE/notes.txt", "notes"},
+                                             {"en-US", "<dir>"},
+                                             {"en-US/1.png", "en"},
+                                             {"fr-FR", "<dir>"},
+                                             {"fr-FR/1.png", "fr"}};
+    QCOMPARE(tree(path(QStringLiteral("screenshots"))), expected);
+    QCOMPARE(ScreenshotLibrary::counts(m_fastlane, staging).value(QStringLiteral("de-DE")), 2);
+}
+
+void ScreenshotLibraryTest::adoptionKeepsModificationDates()
+{
+    // Whichever of the two is copied last, the variant must stay older than its original.
+    const QString staging = QStringLiteral("tessarinstudio/screenshots");
+    put(path(staging + QStringLiteral("/de-DE/shot.png")), {}, newer);
+    put(path(staging + QStringLiteral("/de-DE/shot-store.png")), {}, older);
+    put(path(staging + QStringLiteral("/de-DE/other.png")), {}, older);
+    put(path(staging + QStringLiteral("/de-DE/other-store.png")), {}, newer);
+
+    QVERIFY(ScreenshotLibrary::replaceImages(m_fastlane, staging, QStringLiteral("screenshots")).ok());
+    const QStringList adopted = ScreenshotLibrary::imageURLs(m_fastlane, QStringLiteral("de-DE"),
+                                                             QStringLiteral("screenshots"));
+    QCOMPARE(adopted.size(), 4);
+    QCOMPARE(ScreenshotLibrary::supersededOriginals(adopted), QSet<QString>{"other.png"});
+}
+
+void ScreenshotLibraryTest::adoptionRefusesTheSameFolder_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("same name") << false;
+    QTest::newRow("link to the destination") << true;
+}
+
+void ScreenshotLibraryTest::adoptionRefusesTheSameFolder()
+{
+    QFETCH(bool, throughLink);
+    put(path(QStringLiteral("screenshots/de-DE/1.png")), "one");
+    put(path(QStringLiteral("screenshots/de-DE/2.png")), "two");
+    QString source = QStringLiteral("screenshots");
+    if (throughLink) {
+        QVERIFY(QDir().mkpath(path(QStringLiteral("tessarinstudio"))));
+        QVERIFY(QFile::link(path(QStringLiteral("screenshots")),
+                            path(QStringLiteral("tessarinstudio/screenshots"))));
+        source = QStringLiteral("tessarinstudio/screenshots");
+    }
+    const auto before = tree(path(QStringLiteral("screenshots")));
+
+    const auto result = ScreenshotLibrary::replaceImages(m_fastlane, source,
+                                                         QStringLiteral("screenshots"));
+    QVERIFY(!result.ok());
+    QVERIFY(result.error.contains(QLatin1String("derselbe Ordner")));
+    QCOMPARE(result.count, 0);
+    QCOMPARE(tree(path(QStringLiteral("screenshots"))), before);
+}
+
+void ScreenshotLibraryTest::failedAdoptionLeavesDestinationAsItWas()
+{
+    const QString staging = QStringLiteral("tessarinstudio/screenshots");
+    put(path(staging + QStringLiteral("/de-DE/1.png")), "new one");
+    put(path(staging + QStringLiteral("/fr-FR/1.png")), "nouveau");
+    QVERIFY(QDir().mkpath(path(staging + QStringLiteral("/fr-FR/2.png"))));
+    put(path(QStringLiteral("screenshots/de-DE/1.png")), "old one");
+    put(path(QStringLiteral("screenshots/de-DE/9.png")), "old nine");
+    put(path(QStringLiteral("screenshots/fr-FR/5.png")), "vieux");
+    const auto before = tree(path(QStringLiteral("screenshots")));
+
+    const auto result = ScreenshotLibrary::replaceImages(m_fastlane, staging,
+                                                         QStringLiteral("screenshots"));
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error.contains(QLatin1String("fr-FR/2.png")), qPrintable(result.error));
+    QCOMPARE(result.count, 0);
+    QCOMPARE(tree(path(QStringLiteral("screenshots"))), before);
+}
+
+QTEST_GUILESS_MAIN(ScreenshotLibraryTest)
+#include "tst_screenshotlibrary.moc"

@@ -1,0 +1,247 @@
+#include "core/ScreenshotSelectionStore.h"
+#include "core/support/Files.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+using namespace tsn;
+
+namespace {
+
+const QDateTime older = QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC);
+const QDateTime newer = older.addSecs(60);
+
+void put(const QString &path, const QByteArray &content, const QDateTime &modified = older)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.flush();
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+class ScreenshotSelectionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void loadReadsOnlyWellFormedFiles_data();
+    void loadReadsOnlyWellFormedFiles();
+    void saveWritesSortedPrettyJson();
+    void failedSaveIsReportedAndKeepsTheOldFile_data();
+    void failedSaveIsReportedAndKeepsTheOldFile();
+    void effectiveFilenames_data();
+    void effectiveFilenames();
+    void effectiveNamesDependOnTheSubfolder();
+    void localeOutsideTheSubfolderGivesNothing();
+    void followingVariantsDropsUnavailableOnes();
+    void deduplicatedSelection();
+    void selectionNumbers();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_fastlane;
+    QString selectionPath() const { return m_fastlane + QStringLiteral("/tessarinstudio/upload-selection.json"); }
+};
+
+void ScreenshotSelectionTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_fastlane = m_dir->filePath(QStringLiteral("fastlane"));
+    QVERIFY(QDir().mkpath(m_fastlane));
+}
+
+void ScreenshotSelectionTest::loadReadsOnlyWellFormedFiles_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<ScreenshotSelection>("expected");
+    QTest::newRow("no file") << QByteArray() << ScreenshotSelection{};
+    QTest::newRow("well formed")
+        << QByteArray("{\"de-DE\": [\"2.png\", \"1.png\"], \"en-US\": [], \"x\": [\"../a.png\"]}")
+        << ScreenshotSelection{{"de-DE", {"2.png", "1.png"}}, {"en-US", {}}, {"x", {"../a.png"}}};
+    QTest::newRow("array") << QByteArray("[\"1.png\"]") << ScreenshotSelection{};
+    QTest::newRow("one member a number")
+        << QByteArray("{\"de-DE\": [\"1.png\"], \"en-US\": 3}") << ScreenshotSelection{};
+    QTest::newRow("a name not a string")
+        << QByteArray("{\"de-DE\": [\"1.png\", 2]}") << ScreenshotSelection{};
+    QTest::newRow("malformed") << QByteArray("{\"de-DE\": [\"1.png\"") << ScreenshotSelection{};
+}
+
+void ScreenshotSelectionTest::loadReadsOnlyWellFormedFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(ScreenshotSelection, expected);
+    if (!content.isEmpty()) {
+        QDir().mkpath(QFileInfo(selectionPath()).path());
+        QVERIFY(writeFileAtomically(selectionPath(), content));
+    }
+    QCOMPARE(ScreenshotSelectionStore::load(m_fastlane), expected);
+}
+
+void ScreenshotSelectionTest::saveWritesSortedPrettyJson()
+{
+    QString error;
+    QVERIFY(ScreenshotSelectionStore::save({}, m_fastlane, &error));
+    QCOMPARE(QJsonDocument::fromJson(readFile(selectionPath()).value_or("")).object(), QJsonObject());
+
+    const ScreenshotSelection selection{{"en-US", {"b.png", "a.png"}}, {"de-DE", {}}};
+    QVERIFY(ScreenshotSelectionStore::save(selection, m_fastlane, &error));
+    QCOMPARE(ScreenshotSelectionStore::load(m_fastlane), selection);
+    const QByteArray bytes = readFile(selectionPath()).value_or("");
+    QVERIFY(bytes.indexOf("\"de-DE\"") < bytes.indexOf("\"en-US\""));
+    QVERIFY(bytes.count('\n') > 3);
+    // Nothing but the file itself is left in the folder.
+    QCOMPARE(QDir(QFileInfo(selectionPath()).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"upload-selection.json"});
+}
+
+void ScreenshotSelectionTest::failedSaveIsReportedAndKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("folderIsAFile");
+    QTest::newRow("file in place of the folder") << true;
+    QTest::newRow("folder in place of the file") << false;
+}
+
+void ScreenshotSelectionTest::failedSaveIsReportedAndKeepsTheOldFile()
+{
+    QFETCH(bool, folderIsAFile);
+    const QString blocker = folderIsAFile ? QFileInfo(selectionPath()).path() : selectionPath();
+    QDir().mkpath(QFileInfo(blocker).path());
+    if (folderIsAFile)
+        QVERIFY(writeFileAtomically(blocker, "not a folder"));
+    else
+        QVERIFY(QDir().mkpath(blocker));
+
+    QString error;
+    QVERIFY(!ScreenshotSelectionStore::save({{"de-DE", {"1.png"}}}, m_fastlane, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Upload-Auswahl konnte nicht gespeichert werden: ")),
+             qPrintable(error));
+    QVERIFY(error.contains(QLatin1String("upload-selection.json")));
+    if (folderIsAFile)
+        QCOMPARE(readFile(blocker).value_or(""), QByteArray("not a folder"));
+    else
+        QVERIFY(QFileInfo(blocker).isDir());
+}
+
+void ScreenshotSelectionTest::effectiveFilenames_data()
+{
+    QTest::addColumn<QStringList>("files"); // in screenshots/de-DE; "name@newer" is written later
+    QTest::addColumn<bool>("hasEntry");
+    QTest::addColumn<QStringList>("entry");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList numbered{"1.png", "2.png", "10.png", "notes.txt"};
+    QTest::newRow("no entry: upload order") << numbered << false << QStringList{}
+                                            << QStringList{"1.png", "2.png", "10.png"};
+    QTest::newRow("entry order holds") << numbered << true << QStringList{"10.png", "1.png"}
+                                       << QStringList{"10.png", "1.png"};
+    QTest::newRow("empty entry: nothing") << numbered << true << QStringList{} << QStringList{};
+    QTest::newRow("gone file dropped") << numbered << true << QStringList{"gone.png", "2.png", "notes.txt"}
+                                       << QStringList{"2.png"};
+    QTest::newRow("repeated name once") << numbered << true << QStringList{"2.png", "1.png", "2.png"}
+                                        << QStringList{"2.png", "1.png"};
+    QTest::newRow("names that are no plain file names")
+        << numbered << true
+        << QStringList{"../en-US/1.png", "/etc/passwd", "de-DE/2.png", "..", "", "10.png"}
+        << QStringList{"10.png"};
+
+    const QStringList variantNewer{"a.png", "shot.png", "shot-store.png@newer", "z.png"};
+    QTest::newRow("variant newer, no entry") << variantNewer << false << QStringList{}
+                                             << QStringList{"a.png", "shot-store.png", "z.png"};
+    QTest::newRow("variant newer, original chosen") << variantNewer << true << QStringList{"shot.png"}
+                                                    << QStringList{"shot-store.png"};
+    QTest::newRow("variant newer, both chosen")
+        << variantNewer << true << QStringList{"shot.png", "z.png", "shot-store.png"}
+        << QStringList{"shot-store.png", "z.png"};
+    const QStringList originalNewer{"shot.png@newer", "shot-store.png"};
+    QTest::newRow("original newer, no entry") << originalNewer << false << QStringList{}
+                                              << QStringList{"shot-store.png", "shot.png"};
+    QTest::newRow("original newer, original chosen") << originalNewer << true << QStringList{"shot.png"}
+                                                     << QStringList{"shot.png"};
+}
+
+void ScreenshotSelectionTest::effectiveFilenames()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, hasEntry);
+    QFETCH(QStringList, entry);
+    QFETCH(QStringList, expected);
+    for (const QString &file : files) {
+        const QString name = file.section(QLatin1Char('@'), 0, 0);
+        put(m_fastlane + QStringLiteral("/screenshots/de-DE/") + name, name.toUtf8(),
+            file.endsWith(QLatin1String("@newer")) ? newer : older);
+    }
+    ScreenshotSelection selection{{"en-US", {"1.png"}}};
+    if (hasEntry)
+        selection.insert(QStringLiteral("de-DE"), entry);
+
+    const QString locale = QStringLiteral("de-DE");
+    const QString subfolder = QStringLiteral("screenshots");
+    QCOMPARE(ScreenshotSelectionStore::effectiveFilenames(locale, selection, m_fastlane, subfolder),
+             expected);
+    QStringList expectedPaths;
+    for (const QString &name : expected)
+        expectedPaths.append(m_fastlane + QStringLiteral("/screenshots/de-DE/") + name);
+    QCOMPARE(ScreenshotSelectionStore::effectiveURLs(locale, selection, m_fastlane, subfolder),
+             expectedPaths);
+}
+
+void ScreenshotSelectionTest::effectiveNamesDependOnTheSubfolder()
+{
+    put(m_fastlane + QStringLiteral("/screenshots/de-DE/a.png"), "a");
+    put(m_fastlane + QStringLiteral("/screenshots_ios/de-DE/b.png"), "b");
+    const ScreenshotSelection selection{{"de-DE", {"a.png"}}};
+    QCOMPARE(ScreenshotSelectionStore::effectiveFilenames(QStringLiteral("de-DE"), selection,
+                                                          m_fastlane, QStringLiteral("screenshots")),
+             QStringList{"a.png"});
+    QCOMPARE(ScreenshotSelectionStore::effectiveFilenames(QStringLiteral("de-DE"), selection,
+                                                          m_fastlane, QStringLiteral("screenshots_ios")),
+             QStringList{});
+}
+
+void ScreenshotSelectionTest::localeOutsideTheSubfolderGivesNothing()
+{
+    // A locale key from the file must not make another folder's images count.
+    put(m_fastlane + QStringLiteral("/private/secret.png"), "secret");
+    QVERIFY(QDir().mkpath(m_fastlane + QStringLiteral("/screenshots")));
+    const ScreenshotSelection selection{{"../private", {"secret.png"}}};
+    for (const QString &locale : {QStringLiteral("../private"), QStringLiteral("..")}) {
+        QVERIFY(ScreenshotSelectionStore::effectiveFilenames(locale, selection, m_fastlane,
+                                                             QStringLiteral("screenshots"))
+                    .isEmpty());
+        QVERIFY(ScreenshotSelectionStore::effectiveFilenames(locale, {}, m_fastlane,
+                                                             QStringLiteral("screenshots"))
+                    .isEmpty());
+    }
+}
+
+void ScreenshotSelectionTest::followingVariantsDropsUnavailableOnes()
+{
+    const QSet<QString> hidden{"a.png", "b.png", "c.jpg"};
+    const QSet<QString> available{"b-store.png", "c.jpg"};
+    QCOMPARE(ScreenshotSelectionStore::followingSupersededStoreVariants(
+                 {"a.png", "b.png", "c.jpg", "d.png", "b-store.png", "d.png"}, hidden, available),
+             QStringList({"b-store.png", "c.jpg", "d.png"}));
+}
+
+void ScreenshotSelectionTest::deduplicatedSelection()
+{
+    const ScreenshotSelection start{{"de-DE", {"a.png", "b.png"}}, {"en-US", {"c.png"}}};
+    const ScreenshotSelection update{{"de-DE", {"shot10.png", "shot2.png", "shot10.png"}},
+                                     {"fr-FR", {}}};
+    const ScreenshotSelection expected{
+        {"de-DE", {"shot2.png", "shot10.png"}}, {"en-US", {"c.png"}}, {"fr-FR", {}}};
+    QCOMPARE(tsn::deduplicatedSelection(start, update), expected);
+}
+
+void ScreenshotSelectionTest::selectionNumbers()
+{
+    const QMap<QString, QString> groups{{"a", "iPhone"}, {"b", "iPad"}, {"c", "iPhone"}};
+    const QMap<QString, int> expected{{"a", 1}, {"b", 1}, {"c", 2}};
+    QCOMPARE(tsn::selectionNumbers({"a", "b", "c", "a", "d"}, groups), expected);
+}
+
+QTEST_GUILESS_MAIN(ScreenshotSelectionTest)
+#include "tst_screenshotselection.moc"
