@@ -71,7 +71,7 @@ QStringList currentValues(QByteArrayView text)
         const QByteArrayView candidate = PbxprojText::trimmedSpaces(text.sliced(start, end - start));
         if (candidate.isEmpty() || candidate.contains('$') || candidate.contains('"'))
             continue;
-        const QString value = PbxprojText::text(candidate);
+        const QString value = PbxprojText::toQString(candidate);
         if (!seen.contains(value)) {
             seen.insert(value);
             values.append(value);

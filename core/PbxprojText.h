@@ -27,7 +27,7 @@ QByteArrayView withoutSemicolon(QByteArrayView text);
 // trailing ";" removed, then double quotes removed from both ends.
 QByteArrayView settingValue(QByteArrayView afterEquals);
 
-inline QString text(QByteArrayView bytes)
+inline QString toQString(QByteArrayView bytes)
 {
     return QString::fromUtf8(bytes);
 }

@@ -108,7 +108,7 @@ std::array<SettingMap, N> buildSettingMaps(QByteArrayView text, const std::array
         const auto values = lineValues(block.body, keys);
         for (std::size_t i = 0; i < N; ++i) {
             if (values[i])
-                maps[i].insert(block.identifier, PbxprojText::text(*values[i]));
+                maps[i].insert(block.identifier, PbxprojText::toQString(*values[i]));
         }
     }
     return maps;
@@ -143,23 +143,23 @@ QList<ObjectBlock> objectBlocks(QByteArrayView section)
     QList<ObjectBlock> blocks;
     int depth = 0;
     qsizetype headerStart = 0;
-    std::optional<QByteArrayView> pending;
+    QByteArrayView pending; // identifier of the open object; empty when none
     qsizetype bodyStart = -1;
     const char *data = section.data();
     for (qsizetype i = 0, n = section.size(); i < n; ++i) {
         switch (data[i]) {
         case '{':
             if (depth == 0) {
-                pending = firstToken(section.sliced(headerStart, i - headerStart));
+                pending = firstToken(section.sliced(headerStart, i - headerStart)).value_or(QByteArrayView());
                 bodyStart = i + 1;
             }
             ++depth;
             break;
         case '}':
             if (depth <= 1) {
-                if (pending && bodyStart >= 0)
-                    blocks.append({*pending, section.sliced(bodyStart, i - bodyStart)});
-                pending.reset();
+                if (!pending.isEmpty() && bodyStart >= 0)
+                    blocks.append({pending, section.sliced(bodyStart, i - bodyStart)});
+                pending = {};
                 bodyStart = -1;
                 depth = 0;
             } else {
@@ -276,8 +276,8 @@ TargetsAndSDKRoot targetsAndProjectSDKRoot(QByteArrayView text)
             if (!productType)
                 continue;
             const QList<QByteArrayView> ids = configurationIDsOf(lists, listLine);
-            result.targets.append({name ? PbxprojText::text(*name) : QStringLiteral("?"),
-                                   PbxprojText::text(*productType), firstValue(sdkRoots, ids),
+            result.targets.append({name ? PbxprojText::toQString(*name) : QStringLiteral("?"),
+                                   PbxprojText::toQString(*productType), firstValue(sdkRoots, ids),
                                    firstValue(marketingVersions, ids), firstValue(buildVersions, ids)});
         }
     }
@@ -347,7 +347,7 @@ QStringList knownRegions(QByteArrayView text)
         if (piece.isEmpty() || piece == QByteArrayView("Base") || seen.contains(piece))
             continue;
         seen.insert(piece);
-        regions.append(PbxprojText::text(piece));
+        regions.append(PbxprojText::toQString(piece));
     }
     return regions;
 }
