@@ -1,0 +1,40 @@
+#pragma once
+#include <QByteArrayView>
+#include <QString>
+
+// Byte-level text rules shared by the readers and the writer of project.pbxproj.
+// They work on the UTF-8 bytes as read from disk, so a 20 MB project file is
+// never copied or decoded as a whole; only the values picked out become QStrings.
+namespace tsn::PbxprojText {
+
+// "Spaces" are the Unicode space separators (category Zs) and tab; "white space"
+// adds the line breaks (LF, VT, FF, CR, NEL, U+2028, U+2029). These return the
+// byte length of such a character starting at / ending before `pos`, 0 when none.
+qsizetype spaceAt(QByteArrayView text, qsizetype pos);
+qsizetype spaceBefore(QByteArrayView text, qsizetype pos);
+qsizetype whiteSpaceAt(QByteArrayView text, qsizetype pos);
+qsizetype whiteSpaceBefore(QByteArrayView text, qsizetype pos);
+
+QByteArrayView trimmedSpaces(QByteArrayView text);
+QByteArrayView trimmedWhiteSpace(QByteArrayView text);
+
+// Every double quote removed from both ends.
+QByteArrayView withoutQuotes(QByteArrayView text);
+// One trailing ";" removed when present.
+QByteArrayView withoutSemicolon(QByteArrayView text);
+
+// The value of a setting line after its first " = ": trimmed of spaces, one
+// trailing ";" removed, then double quotes removed from both ends.
+QByteArrayView settingValue(QByteArrayView afterEquals);
+
+inline QString toQString(QByteArrayView bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+inline bool containsReference(QByteArrayView value)
+{
+    return value.contains(QByteArrayView("$("));
+}
+
+} // namespace tsn::PbxprojText

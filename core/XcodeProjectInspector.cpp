@@ -1,0 +1,355 @@
+#include "core/XcodeProjectInspector.h"
+
+#include "core/PbxprojText.h"
+
+#include <QSet>
+#include <algorithm>
+#include <array>
+
+namespace tsn::XcodeProjectInspector {
+
+namespace {
+
+using namespace PbxprojText;
+
+constexpr QByteArrayView applicationType("com.apple.product-type.application");
+
+struct SectionMarkers {
+    QByteArrayView begin;
+    QByteArrayView end;
+};
+
+constexpr SectionMarkers nativeTargetSection{"/* Begin PBXNativeTarget section */",
+                                             "/* End PBXNativeTarget section */"};
+constexpr SectionMarkers buildConfigurationSection{"/* Begin XCBuildConfiguration section */",
+                                                   "/* End XCBuildConfiguration section */"};
+constexpr SectionMarkers configurationListSection{"/* Begin XCConfigurationList section */",
+                                                  "/* End XCConfigurationList section */"};
+constexpr SectionMarkers projectSection{"/* Begin PBXProject section */",
+                                        "/* End PBXProject section */"};
+
+// The text between the first Begin marker and the first End marker after it.
+std::optional<QByteArrayView> section(QByteArrayView text, const SectionMarkers &markers)
+{
+    const qsizetype begin = text.indexOf(markers.begin);
+    if (begin < 0)
+        return std::nullopt;
+    const qsizetype start = begin + markers.begin.size();
+    const qsizetype end = text.indexOf(markers.end, start);
+    if (end < 0)
+        return std::nullopt;
+    return text.sliced(start, end - start);
+}
+
+// Calls `visit` with every line of `text` (split at LF, a CR before it dropped),
+// trimmed of spaces; empty lines are skipped. `visit` returns false to stop.
+template <typename Visit>
+void forEachTrimmedLine(QByteArrayView text, Visit visit)
+{
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = text.indexOf('\n', pos);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line = text.sliced(pos, end - pos);
+        pos = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        line = trimmedSpaces(line);
+        if (!line.isEmpty() && !visit(line))
+            return;
+    }
+}
+
+// The value of the first line of `line` that starts with `key` and holds " = ".
+std::optional<QByteArrayView> valueOfLine(QByteArrayView line, QByteArrayView key)
+{
+    if (!line.startsWith(key))
+        return std::nullopt;
+    const qsizetype equals = line.indexOf(QByteArrayView(" = "));
+    if (equals < 0)
+        return std::nullopt;
+    return settingValue(line.sliced(equals + 3));
+}
+
+// Line values of several keys from one walk over the body: values[i] belongs to keys[i].
+template <std::size_t N>
+std::array<std::optional<QByteArrayView>, N> lineValues(QByteArrayView body,
+                                                        const std::array<QByteArrayView, N> &keys)
+{
+    std::array<std::optional<QByteArrayView>, N> values;
+    std::size_t missing = N;
+    forEachTrimmedLine(body, [&](QByteArrayView line) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (values[i])
+                continue;
+            if ((values[i] = valueOfLine(line, keys[i])))
+                --missing;
+        }
+        return missing > 0;
+    });
+    return values;
+}
+
+std::optional<QByteArrayView> lineValue(QByteArrayView body, QByteArrayView key)
+{
+    return lineValues(body, std::array{key})[0];
+}
+
+// One setting map per key from one walk over the XCBuildConfiguration section.
+template <std::size_t N>
+std::array<SettingMap, N> buildSettingMaps(QByteArrayView text, const std::array<QByteArrayView, N> &keys)
+{
+    std::array<SettingMap, N> maps;
+    const auto configurations = section(text, buildConfigurationSection);
+    if (!configurations)
+        return maps;
+    for (const ObjectBlock &block : objectBlocks(*configurations)) {
+        const auto values = lineValues(block.body, keys);
+        for (std::size_t i = 0; i < N; ++i) {
+            if (values[i])
+                maps[i].insert(block.identifier, PbxprojText::toQString(*values[i]));
+        }
+    }
+    return maps;
+}
+
+QList<QByteArrayView> configurationIDsOf(const ConfigurationLists &lists, std::optional<QByteArrayView> listLine)
+{
+    const auto list = firstToken(listLine);
+    return list ? lists.value(*list) : QList<QByteArrayView>();
+}
+
+SimPlatform simPlatformOf(const std::optional<QString> &sdkRoot)
+{
+    const QString sdk = sdkRoot.value_or(QString()).toLower();
+    const auto startsWithAny = [&sdk](std::initializer_list<const char *> prefixes) {
+        return std::any_of(prefixes.begin(), prefixes.end(),
+                           [&sdk](const char *prefix) { return sdk.startsWith(QLatin1String(prefix)); });
+    };
+    if (startsWithAny({"xros", "xrsimulator"}))
+        return SimPlatform::VisionOS;
+    if (startsWithAny({"appletvos", "appletvsimulator"}))
+        return SimPlatform::TvOS;
+    if (startsWithAny({"watchos", "watchsimulator"}))
+        return SimPlatform::WatchOS;
+    return SimPlatform::IOS;
+}
+
+} // namespace
+
+QList<ObjectBlock> objectBlocks(QByteArrayView section)
+{
+    QList<ObjectBlock> blocks;
+    int depth = 0;
+    qsizetype headerStart = 0;
+    QByteArrayView pending; // identifier of the open object; empty when none
+    qsizetype bodyStart = -1;
+    const char *data = section.data();
+    for (qsizetype i = 0, n = section.size(); i < n; ++i) {
+        switch (data[i]) {
+        case '{':
+            if (depth == 0) {
+                pending = firstToken(section.sliced(headerStart, i - headerStart)).value_or(QByteArrayView());
+                bodyStart = i + 1;
+            }
+            ++depth;
+            break;
+        case '}':
+            if (depth <= 1) {
+                if (!pending.isEmpty() && bodyStart >= 0)
+                    blocks.append({pending, section.sliced(bodyStart, i - bodyStart)});
+                pending = {};
+                bodyStart = -1;
+                depth = 0;
+            } else {
+                --depth;
+            }
+            break;
+        case ';':
+            if (depth == 0)
+                headerStart = i + 1;
+            break;
+        default:
+            break;
+        }
+    }
+    return blocks;
+}
+
+QList<QByteArrayView> tokens(QByteArrayView text)
+{
+    QList<QByteArrayView> result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool atSeparator = i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '\n';
+        if (!atSeparator)
+            continue;
+        if (i > start)
+            result.append(text.sliced(start, i - start));
+        start = i + 1;
+    }
+    return result;
+}
+
+std::optional<QByteArrayView> firstToken(std::optional<QByteArrayView> text)
+{
+    if (!text)
+        return std::nullopt;
+    const QByteArrayView trimmed = trimmedWhiteSpace(*text);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    qsizetype end = 0;
+    while (end < trimmed.size() && trimmed[end] != ' ' && trimmed[end] != '\t' && trimmed[end] != '\n')
+        ++end;
+    return trimmed.first(end);
+}
+
+QList<QByteArrayView> buildConfigurationIDs(QByteArrayView body)
+{
+    constexpr QByteArrayView opening("buildConfigurations = (");
+    const qsizetype open = body.indexOf(opening);
+    if (open < 0)
+        return {};
+    const qsizetype start = open + opening.size();
+    const qsizetype close = body.indexOf(')', start);
+    if (close < 0)
+        return {};
+    QList<QByteArrayView> ids;
+    const QByteArrayView list = body.sliced(start, close - start);
+    qsizetype pieceStart = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && list[i] != ',')
+            continue;
+        if (const auto id = firstToken(list.sliced(pieceStart, i - pieceStart)))
+            ids.append(*id);
+        pieceStart = i + 1;
+    }
+    return ids;
+}
+
+ConfigurationLists configurationLists(QByteArrayView text)
+{
+    ConfigurationLists lists;
+    if (const auto listSection = section(text, configurationListSection)) {
+        for (const ObjectBlock &block : objectBlocks(*listSection))
+            lists.insert(block.identifier, buildConfigurationIDs(block.body));
+    }
+    return lists;
+}
+
+SettingMap buildSettingValues(QByteArrayView key, QByteArrayView text)
+{
+    return buildSettingMaps(text, std::array{key})[0];
+}
+
+std::optional<QString> firstValue(const SettingMap &map, const QList<QByteArrayView> &configurationIDs)
+{
+    for (QByteArrayView id : configurationIDs) {
+        const auto it = map.constFind(id);
+        if (it != map.constEnd())
+            return *it;
+    }
+    return std::nullopt;
+}
+
+TargetsAndSDKRoot targetsAndProjectSDKRoot(QByteArrayView text)
+{
+    TargetsAndSDKRoot result;
+    const auto nativeTargets = section(text, nativeTargetSection);
+    const auto project = section(text, projectSection);
+    if (!nativeTargets && !project)
+        return result;
+
+    const ConfigurationLists lists = configurationLists(text);
+    const auto [sdkRoots, marketingVersions, buildVersions] = buildSettingMaps(
+        text, std::array{QByteArrayView("SDKROOT"), QByteArrayView("MARKETING_VERSION"),
+                         QByteArrayView("CURRENT_PROJECT_VERSION")});
+
+    if (nativeTargets) {
+        for (const ObjectBlock &block : objectBlocks(*nativeTargets)) {
+            if (!block.body.contains(QByteArrayView("isa = PBXNativeTarget")))
+                continue;
+            const auto [productType, name, listLine] = lineValues(
+                block.body, std::array{QByteArrayView("productType"), QByteArrayView("name"),
+                                       QByteArrayView("buildConfigurationList")});
+            if (!productType)
+                continue;
+            const QList<QByteArrayView> ids = configurationIDsOf(lists, listLine);
+            result.targets.append({name ? PbxprojText::toQString(*name) : QStringLiteral("?"),
+                                   PbxprojText::toQString(*productType), firstValue(sdkRoots, ids),
+                                   firstValue(marketingVersions, ids), firstValue(buildVersions, ids)});
+        }
+    }
+
+    if (project) {
+        for (const ObjectBlock &block : objectBlocks(*project)) {
+            if (!block.body.contains(QByteArrayView("isa = PBXProject")))
+                continue;
+            const auto ids = configurationIDsOf(lists, lineValue(block.body, "buildConfigurationList"));
+            if ((result.projectSDKRoot = firstValue(sdkRoots, ids)))
+                break;
+        }
+    }
+    return result;
+}
+
+QList<Target> targets(QByteArrayView text)
+{
+    return targetsAndProjectSDKRoot(text).targets;
+}
+
+std::optional<QString> projectSDKRoot(QByteArrayView text)
+{
+    return targetsAndProjectSDKRoot(text).projectSDKRoot;
+}
+
+std::optional<PrimaryApp> primaryApp(QByteArrayView text)
+{
+    std::optional<PrimaryApp> best;
+    for (const Target &target : targets(text)) {
+        if (target.productType != QLatin1String(applicationType))
+            continue;
+        const SimPlatform platform = simPlatformOf(target.sdkRoot);
+        // Strictly better only, so the earlier target wins among the same platform.
+        if (!best || int(platform) < int(best->platform))
+            best = PrimaryApp{target.name, platform};
+    }
+    return best;
+}
+
+QStringList knownRegions(QByteArrayView text)
+{
+    constexpr QByteArrayView opening("knownRegions = (");
+    const qsizetype open = text.indexOf(opening);
+    if (open < 0)
+        return {};
+    const qsizetype start = open + opening.size();
+    const qsizetype close = text.indexOf(QByteArrayView(");"), start);
+    if (close < 0)
+        return {};
+    const QByteArrayView list = text.sliced(start, close - start);
+    const auto isTrimmed = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == ',';
+    };
+    QStringList regions;
+    QSet<QByteArrayView> seen;
+    qsizetype pieceStart = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && list[i] != ',')
+            continue;
+        QByteArrayView piece = list.sliced(pieceStart, i - pieceStart);
+        pieceStart = i + 1;
+        while (!piece.isEmpty() && isTrimmed(piece.front()))
+            piece = piece.sliced(1);
+        while (!piece.isEmpty() && isTrimmed(piece.back()))
+            piece.chop(1);
+        if (piece.isEmpty() || piece == QByteArrayView("Base") || seen.contains(piece))
+            continue;
+        seen.insert(piece);
+        regions.append(PbxprojText::toQString(piece));
+    }
+    return regions;
+}
+
+} // namespace tsn::XcodeProjectInspector

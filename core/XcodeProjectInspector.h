@@ -1,0 +1,85 @@
+#pragma once
+#include "core/SimPlatform.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Reads what the rest of the system needs from the text of a project.pbxproj: the
+// native targets with their settings, the project object's SDK root, the main
+// application target and the localisations. A line-and-brace scanner tuned to the
+// layout Xcode writes (sections between marker comments, one object per braced
+// block, one setting per line), not a property-list parser.
+//
+// Every function is pure and may run on any thread. `text` is the file's UTF-8 bytes
+// as read from disk; callers pass the empty text for an unreadable file. Missing
+// pieces only shrink the answers; nothing is thrown. Lines end at LF; a CR before it
+// is ignored.
+namespace tsn::XcodeProjectInspector {
+
+struct Target {
+    QString name; // "?" when the target block has no name line
+    QString productType;
+    std::optional<QString> sdkRoot; // of the first configuration of the target that sets it
+    std::optional<QString> marketingVersion;
+    std::optional<QString> buildVersion; // CURRENT_PROJECT_VERSION
+
+    bool operator==(const Target &) const = default;
+};
+
+struct PrimaryApp {
+    QString name;
+    SimPlatform platform;
+
+    bool operator==(const PrimaryApp &) const = default;
+};
+
+// Native targets in the order of the PBXNativeTarget section; empty without it.
+QList<Target> targets(QByteArrayView text);
+// SDKROOT set on the project object, through its configuration list.
+std::optional<QString> projectSDKRoot(QByteArrayView text);
+
+// targets() and projectSDKRoot() from one walk over the configuration sections.
+struct TargetsAndSDKRoot {
+    QList<Target> targets;
+    std::optional<QString> projectSDKRoot;
+};
+TargetsAndSDKRoot targetsAndProjectSDKRoot(QByteArrayView text);
+
+// The application target (product type exactly "com.apple.product-type.application")
+// ranked by SimPlatform order, file order among equals; none without one.
+std::optional<PrimaryApp> primaryApp(QByteArrayView text);
+// The knownRegions list without "Base" and repeats, in file order.
+QStringList knownRegions(QByteArrayView text);
+
+// Building blocks. Views point into the text passed in and live as long as it does.
+
+struct ObjectBlock {
+    QByteArrayView identifier;
+    QByteArrayView body; // between the object's braces, exclusive
+
+    bool operator==(const ObjectBlock &) const = default;
+};
+// Configuration list identifier → its build configuration identifiers, in file order.
+using ConfigurationLists = QHash<QByteArrayView, QList<QByteArrayView>>;
+// Build configuration identifier → the value of one setting in it.
+using SettingMap = QHash<QByteArrayView, QString>;
+
+// Top-level braced objects of a section's text that carry an identifier.
+QList<ObjectBlock> objectBlocks(QByteArrayView section);
+// The identifiers listed in "buildConfigurations = (" of a configuration list body.
+QList<QByteArrayView> buildConfigurationIDs(QByteArrayView body);
+ConfigurationLists configurationLists(QByteArrayView text);
+// Every build configuration with a line for `key` (prefix match), mapped to its value.
+SettingMap buildSettingValues(QByteArrayView key, QByteArrayView text);
+// The value of the first listed configuration that the map holds.
+std::optional<QString> firstValue(const SettingMap &map, const QList<QByteArrayView> &configurationIDs);
+// Split at space, tab and line feed, empty pieces dropped.
+QList<QByteArrayView> tokens(QByteArrayView text);
+// The first token after trimming white space; none for no text or an empty one.
+std::optional<QByteArrayView> firstToken(std::optional<QByteArrayView> text);
+
+} // namespace tsn::XcodeProjectInspector

@@ -1,0 +1,560 @@
+#include "core/XcodeProjectScanner.h"
+
+#include "core/PbxprojText.h"
+#include "core/ScreenshotLibrary.h"
+#include "core/support/Files.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QQueue>
+#include <QSet>
+#include <algorithm>
+
+namespace tsn {
+
+namespace {
+
+using PbxprojText::containsReference;
+using PbxprojText::toQString;
+using PbxprojText::trimmedSpaces;
+
+constexpr QDir::Filters allEntries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
+}
+
+QString parentPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 ? path.left(slash) : QStringLiteral("/");
+}
+
+QString lastComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The folder that holds the package of a project file (<folder>/<x>.xcodeproj/project.pbxproj).
+QString projectFolder(const QString &pbxproj)
+{
+    return parentPath(parentPath(pbxproj));
+}
+
+// "~" expanded, doubled and trailing separators removed, so that appended components
+// give clean paths.
+QString expandedRoot(const QString &root)
+{
+    QString path = root;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    while (path.contains(QLatin1String("//")))
+        path.replace(QLatin1String("//"), QLatin1String("/"));
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+// Case-sensitive order of Unicode scalar values after canonical composition.
+bool plainLess(const QString &a, const QString &b)
+{
+    const QList<uint> x = a.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> y = b.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::lexicographical_compare(x.cbegin(), x.cend(), y.cbegin(), y.cend());
+}
+
+void sortPlain(QStringList &list)
+{
+    std::sort(list.begin(), list.end(), plainLess);
+}
+
+// Lines of a project file or Fastfile end at a line feed; a carriage return directly
+// before it belongs to the line break, which then does not end the line.
+bool isLineStart(QByteArrayView text, qsizetype pos)
+{
+    return pos == 0 || (text[pos - 1] == '\n' && (pos < 2 || text[pos - 2] != '\r'));
+}
+
+qsizetype lineEnd(QByteArrayView text, qsizetype pos)
+{
+    for (;;) {
+        const qsizetype lf = text.indexOf('\n', pos);
+        if (lf < 0)
+            return text.size();
+        if (lf == 0 || text[lf - 1] != '\r')
+            return lf;
+        pos = lf + 1;
+    }
+}
+
+// Calls `visit` with every line whose text, trimmed of spaces, begins with `key` (the
+// trimmed line is passed), in file order; `visit` returns false to stop. Searching for
+// the key instead of walking every line keeps this fast on large files.
+template <typename Visit>
+void forEachLineWithKey(QByteArrayView text, QByteArrayView key, Visit visit)
+{
+    qsizetype pos = 0;
+    while ((pos = text.indexOf(key, pos)) >= 0) {
+        qsizetype start = pos;
+        while (const qsizetype n = PbxprojText::spaceBefore(text, start))
+            start -= n;
+        if (!isLineStart(text, start)) {
+            ++pos;
+            continue;
+        }
+        const qsizetype end = lineEnd(text, pos);
+        if (!visit(trimmedSpaces(text.sliced(pos, end - pos))))
+            return;
+        pos = end;
+    }
+}
+
+// The value after the first " = " of a setting line, or nothing without one.
+std::optional<QByteArrayView> settingLineValue(QByteArrayView line)
+{
+    const qsizetype equals = line.indexOf(QByteArrayView(" = "));
+    if (equals < 0)
+        return std::nullopt;
+    return PbxprojText::settingValue(line.sliced(equals + 3));
+}
+
+bool isLiteral(QByteArrayView value)
+{
+    return !value.isEmpty() && !containsReference(value);
+}
+
+// Calls `visit` with the text of every "buildSettings = {" block, up to its matching
+// brace (or the end of the text when it never closes).
+template <typename Visit>
+void forEachBuildSettingsBlock(QByteArrayView text, Visit visit)
+{
+    constexpr QByteArrayView opening("buildSettings = {");
+    qsizetype pos = 0;
+    while ((pos = text.indexOf(opening, pos)) >= 0) {
+        const qsizetype start = pos + opening.size();
+        qsizetype end = start;
+        for (int depth = 1; end < text.size(); ++end) {
+            if (text[end] == '{')
+                ++depth;
+            else if (text[end] == '}' && --depth == 0)
+                break;
+        }
+        visit(text.sliced(start, end - start));
+        pos = end;
+    }
+}
+
+// Calls `visit` with every non-empty line of `text`.
+template <typename Visit>
+void forEachLine(QByteArrayView text, Visit visit)
+{
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype end = lineEnd(text, pos);
+        if (end > pos)
+            visit(text.sliced(pos, end - pos));
+        pos = end + 1;
+    }
+}
+
+std::optional<AppPlatform> appPlatformOf(const std::optional<QString> &sdk)
+{
+    if (!sdk)
+        return std::nullopt;
+    const QString lower = sdk->toLower();
+    if (lower.startsWith(QLatin1String("macosx")))
+        return AppPlatform::MacOS;
+    if (lower.startsWith(QLatin1String("iphoneos")) || lower.startsWith(QLatin1String("iphonesimulator")))
+        return AppPlatform::IOS;
+    return std::nullopt;
+}
+
+// Calls `visit(platform, target)` for every application target with a known platform.
+template <typename Visit>
+void forEachAppTarget(const XcodeProjectInspector::TargetsAndSDKRoot &info, Visit visit)
+{
+    for (const XcodeProjectInspector::Target &target : info.targets) {
+        if (target.productType != QLatin1String("com.apple.product-type.application"))
+            continue;
+        if (const auto platform = appPlatformOf(target.sdkRoot ? target.sdkRoot : info.projectSDKRoot))
+            visit(*platform, target);
+    }
+}
+
+// Letters, decimal digits and "_" from the start of `text`; combining marks stay with the
+// character they follow.
+QString identifierRun(const QString &text)
+{
+    qsizetype end = 0;
+    while (end < text.size()) {
+        char32_t cp = text[end].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(cp) && end + 1 < text.size() && text[end + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[end], text[end + 1]);
+            length = 2;
+        }
+        const bool accepted = cp == U'_' || QChar::isLetter(cp) || QChar::isDigit(cp)
+                              || (end > 0 && QChar::isMark(cp));
+        if (!accepted)
+            break;
+        end += length;
+    }
+    return text.left(end);
+}
+
+std::optional<QByteArray> readUtf8File(const QString &path)
+{
+    std::optional<QByteArray> bytes = readFile(path);
+    if (bytes && !bytes->isValidUtf8())
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+QList<XcodeProject> XcodeProjectScanner::scan(const QString &root) const
+{
+    const QString base = expandedRoot(root);
+    QStringList names = QDir(base).entryList(allEntries, QDir::NoSort);
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : plainLess(a, b); // a fixed order for names that differ in case only
+    });
+
+    QList<XcodeProject> projects;
+    for (const QString &name : std::as_const(names)) {
+        if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('_')))
+            continue;
+        const QString folder = childPath(base, name);
+        if (!QFileInfo(folder).isDir())
+            continue;
+        const QStringList packages = findProjectFiles(folder, 2);
+        if (packages.isEmpty())
+            continue;
+        for (const ProjectGroup &group : groupProjects(packages, name))
+            projects.append(project(group));
+    }
+    return projects;
+}
+
+QStringList XcodeProjectScanner::findProjectFiles(const QString &folder, int maxDepth)
+{
+    QStringList found;
+    QQueue<std::pair<QString, int>> queue;
+    queue.enqueue({folder, 0});
+    while (!queue.isEmpty()) {
+        const auto [dir, depth] = queue.dequeue();
+        QDirIterator it(dir, allEntries);
+        while (it.hasNext()) {
+            it.next();
+            const QString name = it.fileName();
+            if (name.startsWith(QLatin1Char('.')))
+                continue;
+            const QString path = childPath(dir, name);
+            if (name.endsWith(QLatin1String(".xcodeproj"))) {
+                found.append(path);
+                continue;
+            }
+            if (depth < maxDepth && !name.endsWith(QLatin1String(".xcworkspace"))
+                && name != QLatin1String("build") && name != QLatin1String("DerivedData")
+                && it.fileInfo().isDir())
+                queue.enqueue({path, depth + 1});
+        }
+    }
+    sortPlain(found);
+    return found;
+}
+
+QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(const QStringList &packages,
+                                                                            const QString &folderName)
+{
+    QList<Item> items;
+    QSet<QString> bundleIDs;
+    for (const QString &package : packages) {
+        const QString pbxproj = childPath(package, QStringLiteral("project.pbxproj"));
+        std::optional<QByteArray> text = readUtf8File(pbxproj);
+        if (!text)
+            continue;
+        const auto bundleID = preferredBundleID(settingValues("PRODUCT_BUNDLE_IDENTIFIER", *text));
+        if (bundleID)
+            bundleIDs.insert(*bundleID);
+        items.append({pbxproj, bundleID, std::move(*text)});
+    }
+    if (items.isEmpty())
+        return {};
+
+    const auto groupOf = [](const QList<Item> &candidates, const QString &baseDir, const QString &name) {
+        Item chosen = preferredItem(candidates);
+        return ProjectGroup{baseDir, name, chosen.pbxproj, std::move(chosen.text), chosen.bundleID};
+    };
+    if (bundleIDs.size() < 2) {
+        const QString chosen = preferredItem(items).pbxproj;
+        return {groupOf(items, projectFolder(chosen), folderName)};
+    }
+
+    QHash<QString, QList<Item>> buckets;
+    for (Item &item : items)
+        buckets[projectFolder(item.pbxproj)].append(std::move(item));
+    QStringList folders = buckets.keys();
+    sortPlain(folders);
+    QList<ProjectGroup> groups;
+    for (const QString &folder : std::as_const(folders))
+        groups.append(groupOf(buckets.value(folder), folder, lastComponent(folder)));
+    return groups;
+}
+
+XcodeProjectScanner::Item XcodeProjectScanner::preferredItem(const QList<Item> &items)
+{
+    Q_ASSERT(!items.isEmpty());
+    struct Rank {
+        bool mutated;
+        bool hasFastlane;
+        qsizetype components;
+    };
+    const auto rankOf = [](const Item &item) {
+        const QString lower = item.pbxproj.toLower();
+        return Rank{lower.contains(QLatin1String("mutated")) || lower.contains(QLatin1String("mutant")),
+                    QFileInfo::exists(childPath(projectFolder(item.pbxproj), QStringLiteral("fastlane"))),
+                    item.pbxproj.split(QLatin1Char('/'), Qt::SkipEmptyParts).size()};
+    };
+    qsizetype chosen = 0;
+    Rank best = rankOf(items.first());
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        const Rank rank = rankOf(items[i]);
+        bool better;
+        if (rank.mutated != best.mutated)
+            better = !rank.mutated;
+        else if (rank.hasFastlane != best.hasFastlane)
+            better = rank.hasFastlane;
+        else if (rank.components != best.components)
+            better = rank.components < best.components;
+        else
+            better = plainLess(items[i].pbxproj, items[chosen].pbxproj);
+        if (better) {
+            chosen = i;
+            best = rank;
+        }
+    }
+    return items[chosen];
+}
+
+XcodeProject XcodeProjectScanner::project(const ProjectGroup &group)
+{
+    XcodeProject p;
+    p.id = group.baseDir;
+    p.url = group.baseDir;
+    p.bundleIdentifier = group.bundleID;
+    p.marketingVersion = firstMarketingVersion(group.text);
+    p.name = productName(group.text, group.bundleID).value_or(group.name);
+    const auto targets = XcodeProjectInspector::targetsAndProjectSDKRoot(group.text);
+    p.platforms = platforms(targets);
+    p.marketingVersionByPlatform = marketingVersionByPlatform(targets);
+    p.xcodeprojPath = parentPath(group.pbxproj);
+    if (const auto fastfile = findFastfile(group.baseDir)) {
+        p.hasFastlane = true;
+        p.lanes = lanes(*fastfile);
+        p.fastlaneDirectory = parentPath(*fastfile);
+        p.screenshotCounts = ScreenshotLibrary::counts(*p.fastlaneDirectory, QStringLiteral("screenshots"));
+    }
+    return p;
+}
+
+QStringList XcodeProjectScanner::settingValues(QByteArrayView key, QByteArrayView text)
+{
+    QStringList values;
+    QSet<QByteArrayView> seen;
+    forEachLineWithKey(text, key, [&](QByteArrayView line) {
+        const auto value = settingLineValue(line);
+        if (value && isLiteral(*value) && !seen.contains(*value)) {
+            seen.insert(*value);
+            values.append(toQString(*value));
+        }
+        return true;
+    });
+    return values;
+}
+
+std::optional<QString> XcodeProjectScanner::preferredBundleID(const QStringList &values)
+{
+    if (values.isEmpty())
+        return std::nullopt;
+    const auto components = [](const QString &value) { return value.split(QLatin1Char('.'), Qt::SkipEmptyParts); };
+    QStringList candidates;
+    for (const QString &value : values) {
+        const QStringList parts = components(value);
+        const QString last = parts.isEmpty() ? QString() : parts.last().toLower();
+        if (last != QLatin1String("tests") && last != QLatin1String("uitests"))
+            candidates.append(value);
+    }
+    if (candidates.isEmpty())
+        candidates = values;
+    QString best = candidates.first();
+    for (qsizetype i = 1; i < candidates.size(); ++i) {
+        const QString &candidate = candidates[i];
+        const qsizetype count = components(candidate).size();
+        const qsizetype bestCount = components(best).size();
+        const bool better = count != bestCount               ? count < bestCount
+                            : candidate.size() != best.size() ? candidate.size() < best.size()
+                                                              : plainLess(candidate, best);
+        if (better)
+            best = candidate;
+    }
+    return best;
+}
+
+std::optional<QString> XcodeProjectScanner::firstMarketingVersion(QByteArrayView text)
+{
+    std::optional<QString> version;
+    forEachLineWithKey(text, "MARKETING_VERSION", [&version](QByteArrayView line) {
+        const auto value = settingLineValue(line);
+        if (value && isLiteral(*value))
+            version = toQString(*value);
+        return !version;
+    });
+    return version;
+}
+
+std::optional<QString> XcodeProjectScanner::productName(QByteArrayView text,
+                                                        const std::optional<QString> &preferredBundleID)
+{
+    constexpr QByteArrayView bundleKey("PRODUCT_BUNDLE_IDENTIFIER = ");
+    constexpr QByteArrayView displayKey("INFOPLIST_KEY_CFBundleDisplayName = ");
+    constexpr QByteArrayView productKey("PRODUCT_NAME = ");
+    const auto nameValue = [](QByteArrayView afterKey) -> std::optional<QByteArrayView> {
+        const QByteArrayView value = trimmedSpaces(PbxprojText::settingValue(afterKey));
+        return isLiteral(value) ? std::optional(value) : std::nullopt;
+    };
+
+    struct Pair {
+        std::optional<QString> bundleID;
+        QString name;
+    };
+    QList<Pair> pairs;
+    forEachBuildSettingsBlock(text, [&](QByteArrayView block) {
+        std::optional<QByteArrayView> bundle, display, product;
+        forEachLine(block, [&](QByteArrayView line) {
+            line = trimmedSpaces(line);
+            if (line.startsWith(bundleKey))
+                bundle = nameValue(line.sliced(bundleKey.size()));
+            else if (line.startsWith(displayKey))
+                display = nameValue(line.sliced(displayKey.size()));
+            else if (line.startsWith(productKey))
+                product = nameValue(line.sliced(productKey.size()));
+        });
+        const auto name = display ? display : product;
+        if (!name)
+            return;
+        pairs.append({bundle ? std::optional(toQString(*bundle)) : std::nullopt,
+                      strippingPlatformSuffix(toQString(*name))});
+    });
+    if (pairs.isEmpty())
+        return std::nullopt;
+
+    if (preferredBundleID) {
+        for (const Pair &pair : std::as_const(pairs)) {
+            if (pair.bundleID == preferredBundleID)
+                return pair.name;
+        }
+    }
+    QHash<QString, int> counts;
+    for (const Pair &pair : std::as_const(pairs))
+        ++counts[pair.name];
+    QString best;
+    int bestCount = 0;
+    for (const Pair &pair : std::as_const(pairs)) { // file order: the first of equal counts wins
+        if (counts.value(pair.name) > bestCount) {
+            best = pair.name;
+            bestCount = counts.value(pair.name);
+        }
+    }
+    return best;
+}
+
+QString XcodeProjectScanner::strippingPlatformSuffix(const QString &name)
+{
+    static const char *const suffixes[] = {" iOS", " macOS", " iPadOS", " tvOS", " watchOS", " Mac"};
+    for (const char *suffix : suffixes) {
+        if (name.endsWith(QLatin1String(suffix))) {
+            const QByteArray rest = name.chopped(qsizetype(qstrlen(suffix))).toUtf8();
+            return toQString(trimmedSpaces(rest));
+        }
+    }
+    return name;
+}
+
+QList<AppPlatform> XcodeProjectScanner::platforms(QByteArrayView text)
+{
+    return platforms(XcodeProjectInspector::targetsAndProjectSDKRoot(text));
+}
+
+QList<AppPlatform> XcodeProjectScanner::platforms(const XcodeProjectInspector::TargetsAndSDKRoot &targets)
+{
+    QSet<AppPlatform> found;
+    forEachAppTarget(targets, [&found](AppPlatform platform, const auto &) { found.insert(platform); });
+    QList<AppPlatform> ordered;
+    for (AppPlatform platform : allCases<AppPlatform>()) {
+        if (found.contains(platform))
+            ordered.append(platform);
+    }
+    return ordered;
+}
+
+QMap<QString, QString> XcodeProjectScanner::marketingVersionByPlatform(QByteArrayView text)
+{
+    return marketingVersionByPlatform(XcodeProjectInspector::targetsAndProjectSDKRoot(text));
+}
+
+QMap<QString, QString>
+XcodeProjectScanner::marketingVersionByPlatform(const XcodeProjectInspector::TargetsAndSDKRoot &targets)
+{
+    QMap<QString, QString> versions;
+    forEachAppTarget(targets, [&versions](AppPlatform platform, const XcodeProjectInspector::Target &target) {
+        if (target.marketingVersion)
+            versions.insert(rawValue(platform), *target.marketingVersion);
+    });
+    return versions;
+}
+
+std::optional<QString> XcodeProjectScanner::findFastfile(const QString &folder)
+{
+    const auto fastfileIn = [](const QString &dir) {
+        return childPath(childPath(dir, QStringLiteral("fastlane")), QStringLiteral("Fastfile"));
+    };
+    const QString direct = fastfileIn(folder);
+    if (QFileInfo::exists(direct))
+        return direct;
+    // A sorted listing, so that the same folder always gives the same Fastfile.
+    for (const QString &name : QDir(folder).entryList(allEntries, QDir::Name)) {
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        const QString candidate = fastfileIn(childPath(folder, name));
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QStringList XcodeProjectScanner::lanes(const QString &fastfile)
+{
+    const auto text = readUtf8File(fastfile);
+    if (!text)
+        return {};
+    QStringList names;
+    constexpr QByteArrayView key("lane :");
+    forEachLineWithKey(*text, key, [&names, key](QByteArrayView line) {
+        const QString name = identifierRun(toQString(line.sliced(key.size())));
+        if (!name.isEmpty())
+            names.append(name);
+        return true;
+    });
+    return names;
+}
+
+} // namespace tsn

@@ -1,0 +1,86 @@
+#pragma once
+#include "core/AppPlatform.h"
+#include "core/XcodeProject.h"
+#include "core/XcodeProjectInspector.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tsn {
+
+// Turns the projects folder into the list of projects the sidebar shows: for every
+// top-level folder it finds the .xcodeproj packages up to two levels deep, decides which
+// of them form one app, picks one package per app and reads its bundle identifier,
+// display name, versions, platforms, lanes and screenshot counts.
+//
+// The scanner keeps no state. One instance is used from one worker thread at a time
+// (never the GUI thread: a scan reads many files). Every file-system failure is silent
+// and only narrows the result. Paths are absolute, without a trailing "/".
+class XcodeProjectScanner {
+public:
+    // One readable project file of a top-level folder.
+    struct Item {
+        QString pbxproj; // <package>.xcodeproj/project.pbxproj
+        std::optional<QString> bundleID;
+        QByteArray text; // the file as read, so that it is read once per scan
+    };
+
+    // One app: the unit that becomes one XcodeProject.
+    struct ProjectGroup {
+        QString baseDir; // folder that holds the chosen package
+        QString name;    // fallback display name
+        QString pbxproj; // the chosen project file
+        // The chosen file as read while grouping, and its bundle identifier.
+        QByteArray text;
+        std::optional<QString> bundleID;
+    };
+
+    // The projects below `root` ("~" at its start is the home folder), top-level
+    // folders in the user's locale order. Empty when the root cannot be listed.
+    QList<XcodeProject> scan(const QString &root) const;
+
+    // Paths of the .xcodeproj packages in `folder` and up to `maxDepth` folder levels
+    // below it (hidden, "build", "DerivedData" and *.xcworkspace folders skipped),
+    // in plain string order.
+    static QStringList findProjectFiles(const QString &folder, int maxDepth);
+    // Reads each package's project file once (unreadable or not UTF-8: dropped) and
+    // forms the apps: one group unless the files name two or more bundle identifiers,
+    // then one group per folder that holds packages.
+    static QList<ProjectGroup> groupProjects(const QStringList &packages, const QString &folderName);
+    // The item to build the app from; `items` must not be empty.
+    static Item preferredItem(const QList<Item> &items);
+    // The project record of one group (its file is not read again).
+    static XcodeProject project(const ProjectGroup &group);
+
+    // Distinct literal values of every line that starts with `key` (a prefix test), in
+    // file order.
+    static QStringList settingValues(QByteArrayView key, QByteArrayView text);
+    // The app's identifier among a file's bundle identifiers: test bundles dropped, then
+    // the fewest components, the shortest, the smallest.
+    static std::optional<QString> preferredBundleID(const QStringList &values);
+    // The first literal MARKETING_VERSION anywhere in the file.
+    static std::optional<QString> firstMarketingVersion(QByteArrayView text);
+    // The display or product name of the build settings block with the preferred bundle
+    // identifier, else the name most blocks give; platform suffixes removed.
+    static std::optional<QString> productName(QByteArrayView text,
+                                              const std::optional<QString> &preferredBundleID);
+    // " iOS", " macOS", " iPadOS", " tvOS", " watchOS" or " Mac" removed once from the end.
+    static QString strippingPlatformSuffix(const QString &name);
+    // Platforms of the application targets, each once, macOS before iOS.
+    static QList<AppPlatform> platforms(QByteArrayView text);
+    static QList<AppPlatform> platforms(const XcodeProjectInspector::TargetsAndSDKRoot &targets);
+    // Platform raw value → marketing version of that platform's (last) application target.
+    static QMap<QString, QString> marketingVersionByPlatform(QByteArrayView text);
+    static QMap<QString, QString> marketingVersionByPlatform(const XcodeProjectInspector::TargetsAndSDKRoot &targets);
+    // "<folder>/fastlane/Fastfile", else the first "<child>/fastlane/Fastfile" that exists.
+    static std::optional<QString> findFastfile(const QString &folder);
+    // Names of the "lane :name" lines, in file order; empty when unreadable.
+    static QStringList lanes(const QString &fastfile);
+};
+
+} // namespace tsn

@@ -1,0 +1,584 @@
+#include "core/XcodeProjectScanner.h"
+#include "tests/support/TestSupport.h"
+
+#include "core/support/Files.h"
+
+#include <QTemporaryDir>
+
+using namespace tsn;
+using Scanner = tsn::XcodeProjectScanner;
+
+namespace {
+
+// One application target of a generated project file; empty fields are left out.
+struct App {
+    QByteArray sdk;
+    QByteArray version;
+    QByteArray bundleID;
+    QByteArray name;
+};
+
+QByteArray section(const char *kind, const QByteArray &body)
+{
+    return QByteArray("/* Begin ") + kind + " section */\n" + body + "/* End " + kind + " section */\n";
+}
+
+// A project file in Xcode's layout with one target, configuration and list per app.
+QByteArray projectText(const QList<App> &apps)
+{
+    QByteArray targets, configurations, lists;
+    for (qsizetype i = 0; i < apps.size(); ++i) {
+        const App &app = apps[i];
+        const QByteArray n = QByteArray::number(i + 1);
+        targets += "\t\tT" + n + " /* App" + n + " */ = {\n\t\t\tisa = PBXNativeTarget;\n"
+                   "\t\t\tbuildConfigurationList = L" + n + " /* list */;\n\t\t\tname = App" + n + ";\n"
+                   "\t\t\tproductType = \"com.apple.product-type.application\";\n\t\t};\n";
+        configurations += "\t\tC" + n + " /* Debug */ = {\n\t\t\tisa = XCBuildConfiguration;\n\t\t\tbuildSettings = {\n";
+        const std::pair<const char *, QByteArray> settings[] = {{"SDKROOT", app.sdk},
+                                                               {"MARKETING_VERSION", app.version},
+                                                               {"PRODUCT_BUNDLE_IDENTIFIER", app.bundleID},
+                                                               {"PRODUCT_NAME", app.name}};
+        for (const auto &[key, value] : settings) {
+            if (!value.isEmpty())
+                configurations += "\t\t\t\t" + QByteArray(key) + " = " + value + ";\n";
+        }
+        configurations += "\t\t\t};\n\t\t\tname = Debug;\n\t\t};\n";
+        lists += "\t\tL" + n + " /* list */ = {\n\t\t\tisa = XCConfigurationList;\n\t\t\tbuildConfigurations = (\n"
+                 "\t\t\t\tC" + n + " /* Debug */,\n\t\t\t);\n\t\t};\n";
+    }
+    return "// !$*UTF8*$!\n{\n\tobjects = {\n" + section("PBXNativeTarget", targets)
+           + section("XCBuildConfiguration", configurations) + section("XCConfigurationList", lists) + "\t};\n}\n";
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(writeFileAtomically(path, bytes));
+}
+
+// <root>/<package>.xcodeproj/project.pbxproj
+void writeProject(const QString &package, const QByteArray &text)
+{
+    writeFile(package + QStringLiteral("/project.pbxproj"), text);
+}
+
+QStringList names(const QList<XcodeProject> &projects)
+{
+    QStringList result;
+    for (const XcodeProject &p : projects)
+        result.append(p.name);
+    return result;
+}
+
+QString relative(const QString &root, const std::optional<QString> &path)
+{
+    return path ? QDir(root).relativeFilePath(*path) : QString();
+}
+
+QString fixture(const QString &relativePath)
+{
+    return test::sharedFixtures() + QLatin1Char('/') + relativePath;
+}
+
+} // namespace
+
+class XcodeProjectScannerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void settingValues_data();
+    void settingValues();
+    void preferredBundleID_data();
+    void preferredBundleID();
+    void productName_data();
+    void productName();
+    void strippingPlatformSuffix_data();
+    void strippingPlatformSuffix();
+    void firstMarketingVersionSkipsReferences();
+    void platformsAndVersionsOfApplicationTargets();
+    void lanesOfAFastfile();
+
+    void topLevelFoldersInLocaleOrder();
+    void projectSearchDepthAndSkippedFolders();
+    void nestedPackageNamesItsFolder();
+    void distinctBundleIDsMakeOneAppPerFolder();
+    void preferredItemRules();
+    void unreadableProjectFilesAreDropped();
+    void fastfileInAChildFolder();
+    void missingRootAndHomeFolder();
+
+    void realWorkspaceOrder();
+    void realWorkspace_data();
+    void realWorkspace();
+
+private:
+    QTemporaryDir m_realRoot;
+    QList<XcodeProject> m_realProjects;
+};
+
+void XcodeProjectScannerTest::settingValues_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("values");
+    const char *key = "PRODUCT_BUNDLE_IDENTIFIER = ";
+    QTest::newRow("distinct, in file order")
+        << QByteArray("\t\tPRODUCT_BUNDLE_IDENTIFIER = b.c;\n PRODUCT_BUNDLE_IDENTIFIER = a;\nPRODUCT_BUNDLE_IDENTIFIER = b.c;\n")
+        << QStringList{"b.c", "a"};
+    QTest::newRow("longer keys match the prefix")
+        << QByteArray("PRODUCT_BUNDLE_IDENTIFIER_ROOT = root.id;\n") << QStringList{"root.id"};
+    QTest::newRow("quotes and references")
+        << (QByteArray(key) + "\"q.id\";\n" + key + "\"$(ROOT).x\";\n" + key + "\"\";\n") << QStringList{"q.id"};
+    QTest::newRow("not at the start of a line")
+        << QByteArray("x PRODUCT_BUNDLE_IDENTIFIER = no;\n\"PRODUCT_BUNDLE_IDENTIFIER[sdk=*]\" = no;") << QStringList{};
+    QTest::newRow("no ' = '") << QByteArray("PRODUCT_BUNDLE_IDENTIFIER=no;\nPRODUCT_BUNDLE_IDENTIFIER") << QStringList{};
+    QTest::newRow("Unicode spaces trimmed")
+        << QByteArray("\xC2\xA0\tPRODUCT_BUNDLE_IDENTIFIER = \xE2\x80\x83sp.id;\xE3\x80\x80\n") << QStringList{"sp.id"};
+}
+
+void XcodeProjectScannerTest::settingValues()
+{
+    QFETCH(QByteArray, text);
+    QTEST(Scanner::settingValues("PRODUCT_BUNDLE_IDENTIFIER", text), "values");
+}
+
+void XcodeProjectScannerTest::preferredBundleID_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("choice"); // empty: none
+    QTest::newRow("none") << QStringList{} << "";
+    QTest::newRow("test bundle dropped, fewer components win")
+        << QStringList{"com.example.app.uitests", "com.example.app", "com.example.app.widget"} << "com.example.app";
+    QTest::newRow("only test bundles stay candidates")
+        << QStringList{"com.example.app.Tests", "com.example.UITests"} << "com.example.UITests";
+    QTest::newRow("equal components: shorter") << QStringList{"com.example.long", "com.example.ab"} << "com.example.ab";
+    QTest::newRow("equal length: plain order") << QStringList{"com.b.x", "com.B.x", "com.a.x"} << "com.B.x";
+    QTest::newRow("empty components ignored") << QStringList{"a.b.c", "a..b"} << "a..b";
+}
+
+void XcodeProjectScannerTest::preferredBundleID()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QString, choice);
+    QCOMPARE(Scanner::preferredBundleID(values), choice.isEmpty() ? std::nullopt : std::optional(choice));
+}
+
+void XcodeProjectScannerTest::productName_data()
+{
+    QTest::addColumn<QList<App>>("apps");
+    QTest::addColumn<QString>("preferred");
+    QTest::addColumn<QString>("name"); // empty: none
+    QTest::newRow("reference gives no name") << QList<App>{{"", "", "a.b", "\"$(TARGET_NAME)\""}} << "a.b" << "";
+    QTest::newRow("preferred bundle identifier")
+        << QList<App>{{"", "", "a.widget", "Widget"}, {"", "", "a.b", "\"My App iOS\""}} << "a.b" << "My App";
+    QTest::newRow("most frequent name")
+        << QList<App>{{"", "", "x.1", "Share"}, {"", "", "x.2", "Main macOS"}, {"", "", "x.3", "Main"},
+                      {"", "", "x.4", "Share"}, {"", "", "x.5", "\"Main iOS\""}}
+        << "none.matches" << "Main";
+    QTest::newRow("ties go to the first met") << QList<App>{{"", "", "", "B"}, {"", "", "", "A"}} << "" << "B";
+}
+
+void XcodeProjectScannerTest::productName()
+{
+    QFETCH(QList<App>, apps);
+    QFETCH(QString, preferred);
+    QFETCH(QString, name);
+    const auto result = Scanner::productName(projectText(apps), preferred.isEmpty() ? std::nullopt : std::optional(preferred));
+    QCOMPARE(result, name.isEmpty() ? std::nullopt : std::optional(name));
+
+    // The display name wins over the product name within a block; a block that never
+    // closes runs to the end of the text.
+    const QByteArray display = "buildSettings = {\n\tPRODUCT_NAME = Product;\n\tINFOPLIST_KEY_CFBundleDisplayName = "
+                               "\"Shown \";\n};\nbuildSettings = {\n\tPRODUCT_NAME = Open;\n};\n"
+                               "buildSettings = {\n\tPRODUCT_NAME = Open;\n";
+    QCOMPARE(Scanner::productName(display, std::nullopt), std::optional<QString>(QStringLiteral("Open")));
+    QCOMPARE(Scanner::productName(display.left(display.indexOf("};")), std::nullopt),
+             std::optional<QString>(QStringLiteral("Shown")));
+}
+
+void XcodeProjectScannerTest::strippingPlatformSuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stripped");
+    QTest::newRow("iOS") << "Focus iOS" << "Focus";
+    QTest::newRow("only once") << "App Mac Mac" << "App Mac";
+    QTest::newRow("first suffix in the list wins") << "Tool macOS" << "Tool";
+    QTest::newRow("case-sensitive") << "App ios" << "App ios";
+    QTest::newRow("needs the space") << "NetNewsWireiOS" << "NetNewsWireiOS";
+    QTest::newRow("rest trimmed") << "App \t watchOS" << "App";
+}
+
+void XcodeProjectScannerTest::strippingPlatformSuffix()
+{
+    QFETCH(QString, name);
+    QTEST(Scanner::strippingPlatformSuffix(name), "stripped");
+}
+
+void XcodeProjectScannerTest::firstMarketingVersionSkipsReferences()
+{
+    QCOMPARE(Scanner::firstMarketingVersion("MARKETING_VERSION = \"$(VERSION)\";\nMARKETING_VERSION = \"\";\n"
+                                            "\t\tMARKETING_VERSION = 2.3;\nMARKETING_VERSION = 9;"),
+             std::optional<QString>(QStringLiteral("2.3")));
+    QVERIFY(!Scanner::firstMarketingVersion("MARKETING_VERSION = $(V);"));
+}
+
+void XcodeProjectScannerTest::platformsAndVersionsOfApplicationTargets()
+{
+    const QByteArray text = projectText({{"iphoneos", "1.0", "", ""},
+                                         {"macosx", "2.0", "", ""},
+                                         {"iphonesimulator", "1.1", "", ""},
+                                         {"watchos", "3.0", "", ""},
+                                         {"\"macosx14.0\"", "", "", ""}});
+    QCOMPARE(Scanner::platforms(text), (QList<AppPlatform>{AppPlatform::MacOS, AppPlatform::IOS}));
+    // Later targets of a platform overwrite earlier ones; targets without a version add none.
+    const QMap<QString, QString> versions{{QStringLiteral("macOS"), QStringLiteral("2.0")},
+                                          {QStringLiteral("iOS"), QStringLiteral("1.1")}};
+    QCOMPARE(Scanner::marketingVersionByPlatform(text), versions);
+    // Without an SDK of their own, targets take the project's.
+    QCOMPARE(Scanner::platforms(XcodeProjectInspector::TargetsAndSDKRoot{
+                 XcodeProjectInspector::targets(projectText({{"", "4.0", "", ""}})), QStringLiteral("macosx")}),
+             QList<AppPlatform>{AppPlatform::MacOS});
+    QVERIFY(Scanner::platforms(projectText({{"", "4.0", "", ""}})).isEmpty());
+}
+
+void XcodeProjectScannerTest::lanesOfAFastfile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Fastfile"));
+    writeFile(path, "default_platform(:ios)\nlane :beta do\nend\nplatform :ios do\n  lane :release_ios do |options|\n"
+                    "  end\n  private_lane :cleanup do\n  end\n  # lane :commented\n\tlane :caf\xC3\xA9_2 do\n"
+                    "lane :beta do\nlane :\nend\n");
+    QCOMPARE(Scanner::lanes(path), (QStringList{"beta", "release_ios", QStringLiteral("caf\u00E9_2"), "beta"}));
+    QVERIFY(Scanner::lanes(dir.filePath(QStringLiteral("missing"))).isEmpty());
+    writeFile(path, "lane :broken do \xFF\n");
+    QVERIFY(Scanner::lanes(path).isEmpty()); // not UTF-8: unreadable
+}
+
+void XcodeProjectScannerTest::topLevelFoldersInLocaleOrder()
+{
+    QTemporaryDir root;
+    for (const char *folder : {"beta", "Alpha", "_archive", ".git", "Zeta"}) {
+        const QString name = QString::fromUtf8(folder);
+        writeProject(root.filePath(name + QLatin1Char('/') + name + QStringLiteral(".xcodeproj")),
+                     projectText({{"iphoneos", "1.0", "com.example." + QByteArray(folder).replace('_', 'x').replace('.', 'x'), ""}}));
+    }
+    writeFile(root.filePath(QStringLiteral("Plain.xcodeproj")), "not a folder");
+    const QList<XcodeProject> projects = XcodeProjectScanner().scan(root.path());
+    QCOMPARE(names(projects), (QStringList{"Alpha", "beta", "Zeta"}));
+    QCOMPARE(projects[0].id, root.filePath(QStringLiteral("Alpha")));
+    QCOMPARE(projects[0].url, projects[0].id);
+    QCOMPARE(projects[0].xcodeprojPath, std::optional(root.filePath(QStringLiteral("Alpha/Alpha.xcodeproj"))));
+    QCOMPARE(projects[0].bundleIdentifier, std::optional<QString>(QStringLiteral("com.example.Alpha")));
+    QCOMPARE(projects[0].marketingVersion, std::optional<QString>(QStringLiteral("1.0")));
+    QCOMPARE(projects[0].platforms, QList<AppPlatform>{AppPlatform::IOS});
+    QVERIFY(!projects[0].hasFastlane && !projects[0].fastlaneDirectory && projects[0].screenshotCounts.isEmpty());
+}
+
+void XcodeProjectScannerTest::projectSearchDepthAndSkippedFolders()
+{
+    QTemporaryDir root;
+    const QString app = root.filePath(QStringLiteral("App"));
+    for (const char *package : {"a/b/App.xcodeproj", "a/b/c/Deep.xcodeproj", "build/B.xcodeproj",
+                                "DerivedData/D.xcodeproj", "W.xcworkspace/W.xcodeproj", ".hidden/H.xcodeproj",
+                                "Z.xcodeproj", "a/Build/Cased.xcodeproj", "Z.xcodeproj/Inner.xcodeproj"})
+        QVERIFY(QDir().mkpath(app + QLatin1Char('/') + QLatin1String(package)));
+    QVERIFY(QFile::link(app + QStringLiteral("/a"), app + QStringLiteral("/link")));
+    const QStringList expected{app + QStringLiteral("/Z.xcodeproj"), app + QStringLiteral("/a/Build/Cased.xcodeproj"),
+                               app + QStringLiteral("/a/b/App.xcodeproj"),
+                               app + QStringLiteral("/link/Build/Cased.xcodeproj"),
+                               app + QStringLiteral("/link/b/App.xcodeproj")};
+    QCOMPARE(Scanner::findProjectFiles(app, 2), expected);
+    QCOMPARE(Scanner::findProjectFiles(app, 0), QStringList{app + QStringLiteral("/Z.xcodeproj")});
+}
+
+void XcodeProjectScannerTest::nestedPackageNamesItsFolder()
+{
+    QTemporaryDir root;
+    writeProject(root.filePath(QStringLiteral("App/ios/App.xcodeproj")),
+                 projectText({{"iphoneos", "", "com.example.app", "\"$(TARGET_NAME)\""}}));
+    const QList<XcodeProject> projects = XcodeProjectScanner().scan(root.path() + QStringLiteral("//"));
+    QCOMPARE(projects.size(), 1);
+    QCOMPARE(projects[0].id, root.filePath(QStringLiteral("App/ios")));
+    QCOMPARE(projects[0].name, QStringLiteral("App"));
+}
+
+void XcodeProjectScannerTest::distinctBundleIDsMakeOneAppPerFolder()
+{
+    QTemporaryDir root;
+    const QString suite = root.filePath(QStringLiteral("Suite"));
+    writeProject(suite + QStringLiteral("/AppB/B.xcodeproj"), projectText({{"macosx", "2.0", "com.example.b", ""}}));
+    writeProject(suite + QStringLiteral("/AppA/A.xcodeproj"), projectText({{"iphoneos", "1.0", "com.example.a", ""}}));
+    writeProject(suite + QStringLiteral("/AppA/Other.xcodeproj"), projectText({{"iphoneos", "", "", ""}}));
+    QList<XcodeProject> projects = XcodeProjectScanner().scan(root.path());
+    QCOMPARE(names(projects), (QStringList{"AppA", "AppB"}));
+    QCOMPARE(projects[0].id, suite + QStringLiteral("/AppA"));
+    QCOMPARE(projects[0].xcodeprojPath, std::optional(suite + QStringLiteral("/AppA/A.xcodeproj")));
+    QCOMPARE(projects[1].bundleIdentifier, std::optional<QString>(QStringLiteral("com.example.b")));
+    QCOMPARE(projects[1].marketingVersionByPlatform, (QMap<QString, QString>{{"macOS", "2.0"}}));
+
+    // One identifier, with a second file that has none: one app for the whole folder.
+    QVERIFY(QDir(suite + QStringLiteral("/AppB")).removeRecursively());
+    projects = XcodeProjectScanner().scan(root.path());
+    QCOMPARE(names(projects), QStringList{"Suite"});
+    QCOMPARE(projects[0].id, suite + QStringLiteral("/AppA"));
+}
+
+void XcodeProjectScannerTest::preferredItemRules()
+{
+    QTemporaryDir root;
+    const QString app = root.filePath(QStringLiteral("App"));
+    const QByteArray text = projectText({{"iphoneos", "", "com.example.app", ""}});
+    writeProject(app + QStringLiteral("/App-mutated/App.xcodeproj"), text);
+    writeProject(app + QStringLiteral("/App.xcodeproj"), text);
+    writeProject(app + QStringLiteral("/Mutant/Mutant.xcodeproj"), text);
+    const QStringList packages = Scanner::findProjectFiles(app, 2);
+    QCOMPARE(packages.first(), app + QStringLiteral("/App-mutated/App.xcodeproj"));
+    QList<Scanner::ProjectGroup> groups = Scanner::groupProjects(packages, QStringLiteral("App"));
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(groups[0].pbxproj, app + QStringLiteral("/App.xcodeproj/project.pbxproj"));
+    QCOMPARE(groups[0].baseDir, app);
+    QCOMPARE(groups[0].text, text);
+
+    // A fastlane folder beats fewer path components; among equals the smaller path wins.
+    const auto item = [](const QString &pbxproj) { return Scanner::Item{pbxproj, std::nullopt, {}}; };
+    writeProject(app + QStringLiteral("/ios/App.xcodeproj"), text);
+    writeProject(app + QStringLiteral("/b/App.xcodeproj"), text);
+    QVERIFY(QDir().mkpath(app + QStringLiteral("/ios/fastlane")));
+    const QString top = app + QStringLiteral("/App.xcodeproj/project.pbxproj");
+    const QString ios = app + QStringLiteral("/ios/App.xcodeproj/project.pbxproj");
+    const QString b = app + QStringLiteral("/b/App.xcodeproj/project.pbxproj");
+    QCOMPARE(Scanner::preferredItem({item(top), item(ios)}).pbxproj, ios);
+    QCOMPARE(Scanner::preferredItem({item(b), item(top)}).pbxproj, top);
+    const QString a = app + QStringLiteral("/a/App.xcodeproj/project.pbxproj");
+    QCOMPARE(Scanner::preferredItem({item(b), item(a), item(b)}).pbxproj, a);
+}
+
+void XcodeProjectScannerTest::unreadableProjectFilesAreDropped()
+{
+    QTemporaryDir root;
+    const QString app = root.filePath(QStringLiteral("App"));
+    writeProject(app + QStringLiteral("/A.xcodeproj"), "PRODUCT_BUNDLE_IDENTIFIER = com.a;\n\xFF\xFE");
+    QVERIFY(QDir().mkpath(app + QStringLiteral("/B.xcodeproj")));
+    QVERIFY(Scanner::groupProjects(Scanner::findProjectFiles(app, 2), QStringLiteral("App")).isEmpty());
+    QVERIFY(XcodeProjectScanner().scan(root.path()).isEmpty());
+
+    writeProject(app + QStringLiteral("/C.xcodeproj"), "PRODUCT_BUNDLE_IDENTIFIER = com.c;\n");
+    const QList<XcodeProject> projects = XcodeProjectScanner().scan(root.path());
+    QCOMPARE(projects.size(), 1);
+    QCOMPARE(projects[0].bundleIdentifier, std::optional<QString>(QStringLiteral("com.c")));
+    QCOMPARE(projects[0].name, QStringLiteral("App"));
+    QVERIFY(projects[0].platforms.isEmpty());
+}
+
+void XcodeProjectScannerTest::fastfileInAChildFolder()
+{
+    QTemporaryDir root;
+    const QString project = root.filePath(QStringLiteral("App/App"));
+    writeProject(project + QStringLiteral("/App.xcodeproj"), projectText({{"iphoneos", "", "com.example.app", ""}}));
+    writeFile(root.filePath(QStringLiteral("App/fastlane/Fastfile")), "lane :parent do\n");
+    QVERIFY(!Scanner::findFastfile(project));
+
+    writeFile(project + QStringLiteral("/ios/fastlane/Fastfile"), "lane :child do\nend\n");
+    writeFile(project + QStringLiteral("/.hidden/fastlane/Fastfile"), "lane :hidden do\n");
+    const QString fastlane = project + QStringLiteral("/ios/fastlane");
+    for (const char *image : {"de-DE/01.png", "de-DE/02.JPG", "de-DE/notes.txt", "en-US/a.png", "fr-FR/readme.md"})
+        writeFile(fastlane + QStringLiteral("/screenshots/") + QLatin1String(image), "x");
+    writeFile(fastlane + QStringLiteral("/screenshots_ios/ja/01.png"), "x");
+
+    const QList<XcodeProject> projects = XcodeProjectScanner().scan(root.path());
+    QCOMPARE(projects.size(), 1);
+    QVERIFY(projects[0].hasFastlane);
+    QCOMPARE(projects[0].fastlaneDirectory, std::optional(fastlane));
+    QCOMPARE(projects[0].lanes, QStringList{"child"});
+    QCOMPARE(projects[0].screenshotCounts, (QMap<QString, int>{{"de-DE", 2}, {"en-US", 1}}));
+
+    // The Fastfile in the project folder itself comes first; an unreadable one gives no lanes.
+    writeFile(project + QStringLiteral("/fastlane/Fastfile"), "lane :own do \xFF\n");
+    const XcodeProject own = XcodeProjectScanner().scan(root.path()).value(0);
+    QCOMPARE(own.fastlaneDirectory, std::optional(project + QStringLiteral("/fastlane")));
+    QVERIFY(own.hasFastlane && own.lanes.isEmpty() && own.screenshotCounts.isEmpty());
+}
+
+void XcodeProjectScannerTest::missingRootAndHomeFolder()
+{
+    QTemporaryDir home;
+    QVERIFY(XcodeProjectScanner().scan(home.filePath(QStringLiteral("missing"))).isEmpty());
+
+    writeProject(home.filePath(QStringLiteral("workspace/App/App.xcodeproj")),
+                 projectText({{"iphoneos", "", "com.example.app", "App"}}));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QList<XcodeProject> projects = XcodeProjectScanner().scan(QStringLiteral("~/workspace/"));
+    qputenv("HOME", oldHome);
+    QCOMPARE(projects.size(), 1);
+    QCOMPARE(projects[0].id, home.filePath(QStringLiteral("workspace/App")));
+}
+
+// A projects folder built from the real project files and Fastfiles: each project file in
+// a package of its own top-level folder, some with fastlane folders, store texts and
+// screenshots. The expected values were read off the files.
+void XcodeProjectScannerTest::initTestCase()
+{
+    if (!QFileInfo::exists(test::sharedFixtures()))
+        return;
+    struct Layout {
+        const char *fixture;
+        const char *package; // below the projects folder
+        const char *fastfile; // fixture Fastfile for <top-level folder>/fastlane, or none
+    };
+    const Layout layouts[] = {
+        {"codeedit", "CodeEdit/CodeEdit.xcodeproj", nullptr},
+        {"eidolon", "eidolon/Kiosk.xcodeproj", "eidolon"},
+        {"focus-ios", "focus-ios/focus-ios/Blockzilla.xcodeproj", nullptr},
+        {"gifski", "Gifski/Gifski.xcodeproj", nullptr},
+        {"home-assistant-ios", "HomeAssistant/HomeAssistant.xcodeproj", "home-assistant-ios"},
+        {"icecubesapp", "IceCubesApp/IceCubesApp.xcodeproj", "mastodon-ios"},
+        {"kraftstoff", "Kraftstoff/Kraftstoff.xcodeproj", nullptr},
+        {"localsend", "localsend/app/macos/Runner.xcodeproj", nullptr},
+        {"netnewswire", "NetNewsWire/NetNewsWire.xcodeproj", nullptr},
+        {"pocket-casts-ios", "pocket-casts-ios/podcasts.xcodeproj", "pocket-casts-ios"},
+        {"rectangle", "Rectangle/Rectangle.xcodeproj", "simplenote-macos"},
+        {"stats", "Stats/Stats.xcodeproj", nullptr},
+    };
+    QVERIFY(m_realRoot.isValid());
+    const QString root = m_realRoot.path();
+    for (const Layout &layout : layouts) {
+        const QString package = root + QLatin1Char('/') + QLatin1String(layout.package);
+        QVERIFY(QDir().mkpath(package));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("pbxproj/%1.pbxproj").arg(QLatin1String(layout.fixture))),
+                            package + QStringLiteral("/project.pbxproj")));
+        if (layout.fastfile) {
+            const QString top = root + QLatin1Char('/') + QString::fromLatin1(layout.package).section(QLatin1Char('/'), 0, 0);
+            QVERIFY(QDir().mkpath(top + QStringLiteral("/fastlane")));
+            QVERIFY(QFile::copy(fixture(QStringLiteral("fastfile/%1.Fastfile").arg(QLatin1String(layout.fastfile))),
+                                top + QStringLiteral("/fastlane/Fastfile")));
+        }
+    }
+    // Store texts beside the Fastfile, and a fastlane folder without a Fastfile.
+    QVERIFY(QFile::link(fixture(QStringLiteral("metadata/home-assistant-ios/metadata")),
+                        root + QStringLiteral("/HomeAssistant/fastlane/metadata")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/Kraftstoff/fastlane")));
+    QVERIFY(QFile::link(fixture(QStringLiteral("metadata/kraftstoff/metadata")),
+                        root + QStringLiteral("/Kraftstoff/fastlane/metadata")));
+    const QString shots = root + QStringLiteral("/HomeAssistant/fastlane/screenshots/");
+    for (const char *image : {"de-DE/01_home.png", "de-DE/02_map.png", "de-DE/03.jpeg", "en-US/01_home.png",
+                              "en-US/notes.txt", "zh-Hans/.DS_Store", ".cache/01.png"})
+        writeFile(shots + QLatin1String(image), "x");
+    writeFile(root + QStringLiteral("/pocket-casts-ios/fastlane/screenshots/en-US/1.png"), "x");
+    writeFile(root + QStringLiteral("/pocket-casts-ios/fastlane/screenshots_ios/de-DE/1.png"), "x");
+
+    m_realProjects = XcodeProjectScanner().scan(root);
+}
+
+void XcodeProjectScannerTest::realWorkspaceOrder()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    QStringList folders;
+    for (const XcodeProject &p : std::as_const(m_realProjects))
+        folders.append(relative(m_realRoot.path(), p.id));
+    // Top-level folders in case-insensitive order, one app each.
+    QCOMPARE(folders, (QStringList{"CodeEdit", "eidolon", "focus-ios/focus-ios", "Gifski", "HomeAssistant",
+                                   "IceCubesApp", "Kraftstoff", "localsend/app/macos", "NetNewsWire",
+                                   "pocket-casts-ios", "Rectangle", "Stats"}));
+}
+
+void XcodeProjectScannerTest::realWorkspace_data()
+{
+    QTest::addColumn<QString>("folder"); // id below the projects folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("bundleID");         // empty: none
+    QTest::addColumn<QString>("marketingVersion"); // empty: none
+    QTest::addColumn<QList<AppPlatform>>("platforms");
+    QTest::addColumn<QMap<QString, QString>>("versions");
+    QTest::addColumn<QStringList>("lanes");
+    QTest::addColumn<QMap<QString, int>>("counts");
+
+    using P = QList<AppPlatform>;
+    using V = QMap<QString, QString>;
+    using C = QMap<QString, int>;
+    const P mac{AppPlatform::MacOS};
+    const P ios{AppPlatform::IOS};
+    const auto lanes = [](const char *joined) {
+        return QString::fromUtf8(joined).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    QTest::newRow("codeedit") << "CodeEdit" << "OpenWithCodeEdit" << "app.codeedit.CodeEdit"
+                              << "Change in Info.plist" << mac << V{{"macOS", "Change in Info.plist"}} << lanes("")
+                              << C{};
+    QTest::newRow("eidolon") << "eidolon" << "eidolon" << "net.artsy.kiosk.beta" << "" << ios << V{}
+                             << lanes("test oss_keys oss deploy storyboard_ids") << C{};
+    QTest::newRow("focus-ios") << "focus-ios/focus-ios" << "ShareExtension" << "mozilla.XCUITest" << "1.0" << ios
+                               << V{} << lanes("") << C{};
+    QTest::newRow("gifski") << "Gifski" << "Gifski" << "com.sindresorhus.Gifski" << "" << mac << V{} << lanes("")
+                            << C{};
+    QTest::newRow("home-assistant-ios")
+        << "HomeAssistant" << "Shared" << "io.robbie.HomeAssistant-WatchAppTests" << "2026.8.0" << mac << V{}
+        << lanes("lint autocorrect download_provisioning_profiles import_provisioning_profiles update_dsyms "
+                 "update_notification_test_cases icons update_swiftgen_config update_strings push_strings "
+                 "unused_strings update_lokalise_metadata update_asc_metadata set_version setup_ha_ci test build "
+                 "size build")
+        << C{{"de-DE", 3}, {"en-US", 1}};
+    QTest::newRow("icecubesapp") << "IceCubesApp" << "Ice Cubes" << "" << "2.1.4" << P{} << V{}
+                                 << lanes("update_certificates update_devices build_only deploy_appstore") << C{};
+    QTest::newRow("kraftstoff") << "Kraftstoff" << "Kraftstoff" << "com.github.ingmarstein.kraftstoff" << "" << ios
+                                << V{} << lanes("") << C{};
+    QTest::newRow("localsend") << "localsend/app/macos" << "LocalSend" << "org.localsend.localsendApp.ShareExtension"
+                               << "" << mac << V{} << lanes("") << C{};
+    QTest::newRow("netnewswire") << "NetNewsWire" << "NetNewsWire" << "" << "" << P{} << V{} << lanes("") << C{};
+    QTest::newRow("pocket-casts-ios")
+        << "pocket-casts-ios" << "Share Extension" << "au.com.shiftyjelly.podcasts.PocketCastsTests" << "1.0" << ios
+        << V{}
+        << lanes("test configure_code_signing_app_store configure_code_signing_enterprise code_freeze "
+                 "new_beta_release finalize_release new_hotfix_release finalize_hotfix_release trigger_beta_build "
+                 "trigger_release_build build_and_upload_app_store_connect build_app_store_connect "
+                 "build_and_upload_enterprise build_enterprise upload_enterprise symbols_upload "
+                 "generate_strings_file_for_glotpress spellcheck_strings "
+                 "download_localized_strings_and_metadata_from_glotpress lint_localizations update_app_store_strings "
+                 "download_localized_strings_from_glotpress download_localized_app_store_metadata_from_glotpress "
+                 "check_all_translations_progress update_metadata_on_app_store_connect acknowledgments screenshots "
+                 "watch_screenshots")
+        << C{{"en-US", 1}};
+    QTest::newRow("rectangle") << "Rectangle" << "Rectangle" << "com.knollsoft.Rectangle" << "1.0" << mac
+                               << V{{"macOS", "0.99"}}
+                               << lanes("test test_app_store_build code_freeze update_appstore_strings "
+                                        "new_beta_release new_hotfix_release finalize_hotfix_release finalize_release "
+                                        "build_and_upload_beta update_metadata_on_app_store_connect "
+                                        "upload_app_to_appcenter build_and_upload_app_store trigger_release_build "
+                                        "generate_strings_file_for_glotpress download_strings_files_from_glotpress")
+                               << C{};
+    QTest::newRow("stats") << "Stats" << "Stats" << "eu.exelban.Stats" << "1.0" << mac << V{{"macOS", "3.0.11"}}
+                           << lanes("") << C{};
+}
+
+void XcodeProjectScannerTest::realWorkspace()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, bundleID);
+    QFETCH(QString, marketingVersion);
+    QFETCH(QStringList, lanes);
+
+    const QString root = m_realRoot.path();
+    const auto found = std::find_if(m_realProjects.cbegin(), m_realProjects.cend(),
+                                    [&](const XcodeProject &p) { return p.id == root + QLatin1Char('/') + folder; });
+    QVERIFY2(found != m_realProjects.cend(), "no project for this folder");
+    const XcodeProject &p = *found;
+
+    QCOMPARE(p.name, name);
+    QCOMPARE(p.url, p.id);
+    QCOMPARE(p.bundleIdentifier.value_or(QString()), bundleID);
+    QCOMPARE(p.marketingVersion.value_or(QString()), marketingVersion);
+    QTEST(p.platforms, "platforms");
+    QTEST(p.marketingVersionByPlatform, "versions");
+    QCOMPARE(p.lanes, lanes);
+    QTEST(p.screenshotCounts, "counts");
+    QVERIFY(p.xcodeprojPath && p.xcodeprojPath->startsWith(p.id + QLatin1Char('/'))
+            && p.xcodeprojPath->endsWith(QLatin1String(".xcodeproj")));
+    const QString topLevel = root + QLatin1Char('/') + folder.section(QLatin1Char('/'), 0, 0);
+    const bool fastfile = QFileInfo::exists(topLevel + QStringLiteral("/fastlane/Fastfile"));
+    QCOMPARE(p.hasFastlane, fastfile);
+    QCOMPARE(relative(root, p.fastlaneDirectory), fastfile ? relative(root, topLevel) + QStringLiteral("/fastlane") : QString());
+}
+
+QTEST_GUILESS_MAIN(XcodeProjectScannerTest)
+#include "tst_xcodeprojectscanner.moc"
