@@ -204,7 +204,8 @@ void RunStatusTest::cleanupStaleDeletesOnlyOldRecords()
         return r.id;
     };
     const QUuid old = recordUpdated(901);
-    const QUuid recent = recordUpdated(899);
+    // Well inside the limit: the record keeps whole seconds and a loaded machine is slow.
+    const QUuid recent = recordUpdated(860);
     const QUuid future = recordUpdated(-3600);
     // An old record kept under a name that is not its id is not deleted.
     RunStatusRecord misnamed = sampleRecord();
