@@ -1,5 +1,7 @@
 #include "core/PbxprojText.h"
 
+#include <cstring>
+
 namespace tsn::PbxprojText {
 
 namespace {
@@ -74,6 +76,49 @@ bool isAsciiWhiteSpace(uchar c)
 }
 
 } // namespace
+
+qsizetype find(QByteArrayView text, QByteArrayView needle, qsizetype from)
+{
+    if (from < 0 || from > text.size())
+        return -1;
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return from;
+    if (n > text.size() - from)
+        return -1;
+    const char *const data = text.data();
+    const char first = needle[0];
+    const char last = needle[n - 1];
+    // Candidates are the positions whose first and last bytes match the needle's; 16 of
+    // them are tested at once with vector compares (SSE2 or NEON), and only those few
+    // are compared in full. Much faster than a skip search on project files, whose
+    // comments and keys share many byte pairs with the keys searched for.
+    using Bytes = char __attribute__((vector_size(16)));
+    const Bytes firsts = first - Bytes{};
+    const Bytes lasts = last - Bytes{};
+    const qsizetype stop = text.size() - n + 1; // candidates start before this
+    qsizetype pos = from;
+    for (; pos + 16 <= stop; pos += 16) {
+        Bytes a, b;
+        std::memcpy(&a, data + pos, 16);
+        std::memcpy(&b, data + pos + n - 1, 16);
+        const Bytes hits = (a == firsts) & (b == lasts);
+        quint64 halves[2];
+        std::memcpy(halves, &hits, 16);
+        if ((halves[0] | halves[1]) == 0)
+            continue;
+        for (int lane = 0; lane < 16; ++lane) {
+            if (hits[lane] && std::memcmp(data + pos + lane + 1, needle.data() + 1, size_t(n - 1)) == 0)
+                return pos + lane;
+        }
+    }
+    for (; pos < stop; ++pos) {
+        if (data[pos] == first && data[pos + n - 1] == last
+            && std::memcmp(data + pos + 1, needle.data() + 1, size_t(n - 1)) == 0)
+            return pos;
+    }
+    return -1;
+}
 
 qsizetype spaceAt(QByteArrayView text, qsizetype pos)
 {

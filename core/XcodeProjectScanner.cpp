@@ -99,7 +99,7 @@ template <typename Visit>
 void forEachLineWithKey(QByteArrayView text, QByteArrayView key, Visit visit)
 {
     qsizetype pos = 0;
-    while ((pos = text.indexOf(key, pos)) >= 0) {
+    while ((pos = PbxprojText::find(text, key, pos)) >= 0) {
         qsizetype start = pos;
         while (const qsizetype n = PbxprojText::spaceBefore(text, start))
             start -= n;
@@ -135,7 +135,7 @@ void forEachBuildSettingsBlock(QByteArrayView text, Visit visit)
 {
     constexpr QByteArrayView opening("buildSettings = {");
     qsizetype pos = 0;
-    while ((pos = text.indexOf(opening, pos)) >= 0) {
+    while ((pos = PbxprojText::find(text, opening, pos)) >= 0) {
         const qsizetype start = pos + opening.size();
         qsizetype end = start;
         for (int depth = 1; end < text.size(); ++end) {
