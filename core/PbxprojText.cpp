@@ -60,19 +60,42 @@ qsizetype multiByteBefore(QByteArrayView text, qsizetype pos, const char32_t (&c
 constexpr char32_t wideSpaces[] = {0x00A0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004,
                                    0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x202F,
                                    0x205F, 0x3000};
+// The same and the line breaks NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR.
 constexpr char32_t wideWhiteSpace[] = {0x00A0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
                                        0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009,
                                        0x200A, 0x202F, 0x205F, 0x3000, 0x0085, 0x2028,
                                        0x2029};
 
-bool isAsciiSpace(uchar c)
+struct Spaces {
+    static bool isAscii(uchar c) { return c == ' ' || c == '\t'; }
+    static constexpr const auto &wide = wideSpaces;
+};
+
+struct WhiteSpace {
+    static bool isAscii(uchar c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static constexpr const auto &wide = wideWhiteSpace;
+};
+
+template <typename Set>
+qsizetype lengthAt(QByteArrayView text, qsizetype pos)
 {
-    return c == ' ' || c == '\t';
+    if (pos < 0 || pos >= text.size())
+        return 0;
+    const uchar c = byteAt(text, pos);
+    if (c < 0x80)
+        return Set::isAscii(c) ? 1 : 0;
+    return multiByteAt(text, pos, Set::wide);
 }
 
-bool isAsciiWhiteSpace(uchar c)
+template <typename Set>
+qsizetype lengthBefore(QByteArrayView text, qsizetype pos)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    if (pos <= 0 || pos > text.size())
+        return 0;
+    const uchar c = byteAt(text, pos - 1);
+    if (c < 0x80)
+        return Set::isAscii(c) ? 1 : 0;
+    return multiByteBefore(text, pos, Set::wide);
 }
 
 } // namespace
@@ -122,42 +145,22 @@ qsizetype find(QByteArrayView text, QByteArrayView needle, qsizetype from)
 
 qsizetype spaceAt(QByteArrayView text, qsizetype pos)
 {
-    if (pos < 0 || pos >= text.size())
-        return 0;
-    const uchar c = byteAt(text, pos);
-    if (c < 0x80)
-        return isAsciiSpace(c) ? 1 : 0;
-    return multiByteAt(text, pos, wideSpaces);
+    return lengthAt<Spaces>(text, pos);
 }
 
 qsizetype spaceBefore(QByteArrayView text, qsizetype pos)
 {
-    if (pos <= 0 || pos > text.size())
-        return 0;
-    const uchar c = byteAt(text, pos - 1);
-    if (c < 0x80)
-        return isAsciiSpace(c) ? 1 : 0;
-    return multiByteBefore(text, pos, wideSpaces);
+    return lengthBefore<Spaces>(text, pos);
 }
 
 qsizetype whiteSpaceAt(QByteArrayView text, qsizetype pos)
 {
-    if (pos < 0 || pos >= text.size())
-        return 0;
-    const uchar c = byteAt(text, pos);
-    if (c < 0x80)
-        return isAsciiWhiteSpace(c) ? 1 : 0;
-    return multiByteAt(text, pos, wideWhiteSpace);
+    return lengthAt<WhiteSpace>(text, pos);
 }
 
 qsizetype whiteSpaceBefore(QByteArrayView text, qsizetype pos)
 {
-    if (pos <= 0 || pos > text.size())
-        return 0;
-    const uchar c = byteAt(text, pos - 1);
-    if (c < 0x80)
-        return isAsciiWhiteSpace(c) ? 1 : 0;
-    return multiByteBefore(text, pos, wideWhiteSpace);
+    return lengthBefore<WhiteSpace>(text, pos);
 }
 
 namespace {

@@ -95,7 +95,7 @@ void forEachTrimmedLine(QByteArrayView text, Visit visit)
     }
 }
 
-// The value of the first line of `line` that starts with `key` and holds " = ".
+// The value of `line` when it starts with `key` and holds " = ".
 std::optional<QByteArrayView> valueOfLine(QByteArrayView line, QByteArrayView key)
 {
     if (!line.startsWith(key))

@@ -290,13 +290,13 @@ QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(cons
     if (items.isEmpty())
         return {};
 
-    const auto groupOf = [](const QList<Item> &candidates, const QString &baseDir, const QString &name) {
-        Item chosen = preferredItem(candidates);
+    const auto groupOf = [](Item chosen, const QString &baseDir, const QString &name) {
         return ProjectGroup{baseDir, name, chosen.pbxproj, std::move(chosen.text), chosen.bundleID};
     };
     if (bundleIDs.size() < 2) {
-        const QString chosen = preferredItem(items).pbxproj;
-        return {groupOf(items, projectFolder(chosen), folderName)};
+        Item chosen = preferredItem(items);
+        const QString baseDir = projectFolder(chosen.pbxproj);
+        return {groupOf(std::move(chosen), baseDir, folderName)};
     }
 
     QHash<QString, QList<Item>> buckets;
@@ -306,7 +306,7 @@ QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(cons
     sortPlain(folders);
     QList<ProjectGroup> groups;
     for (const QString &folder : std::as_const(folders))
-        groups.append(groupOf(buckets.value(folder), folder, lastComponent(folder)));
+        groups.append(groupOf(preferredItem(buckets.value(folder)), folder, lastComponent(folder)));
     return groups;
 }
 
