@@ -21,7 +21,7 @@ template <typename Visit>
 void forEachOccurrence(QByteArrayView text, QByteArrayView what, Visit visit)
 {
     qsizetype pos = 0;
-    while ((pos = text.indexOf(what, pos)) >= 0) {
+    while ((pos = PbxprojText::find(text, what, pos)) >= 0) {
         visit(pos);
         pos += what.size();
     }
@@ -62,7 +62,7 @@ QStringList currentValues(QByteArrayView text)
     QStringList values;
     QSet<QString> seen;
     qsizetype pos = 0;
-    while ((pos = text.indexOf(prefix, pos)) >= 0) {
+    while ((pos = PbxprojText::find(text, prefix, pos)) >= 0) {
         const qsizetype start = pos + prefix.size();
         const qsizetype end = text.indexOf(';', start);
         if (end < 0)

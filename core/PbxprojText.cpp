@@ -1,5 +1,7 @@
 #include "core/PbxprojText.h"
 
+#include <cstring>
+
 namespace tsn::PbxprojText {
 
 namespace {
@@ -58,61 +60,107 @@ qsizetype multiByteBefore(QByteArrayView text, qsizetype pos, const char32_t (&c
 constexpr char32_t wideSpaces[] = {0x00A0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004,
                                    0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x202F,
                                    0x205F, 0x3000};
+// The same and the line breaks NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR.
 constexpr char32_t wideWhiteSpace[] = {0x00A0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
                                        0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009,
                                        0x200A, 0x202F, 0x205F, 0x3000, 0x0085, 0x2028,
                                        0x2029};
 
-bool isAsciiSpace(uchar c)
+struct Spaces {
+    static bool isAscii(uchar c) { return c == ' ' || c == '\t'; }
+    static constexpr const auto &wide = wideSpaces;
+};
+
+struct WhiteSpace {
+    static bool isAscii(uchar c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static constexpr const auto &wide = wideWhiteSpace;
+};
+
+template <typename Set>
+qsizetype lengthAt(QByteArrayView text, qsizetype pos)
 {
-    return c == ' ' || c == '\t';
+    if (pos < 0 || pos >= text.size())
+        return 0;
+    const uchar c = byteAt(text, pos);
+    if (c < 0x80)
+        return Set::isAscii(c) ? 1 : 0;
+    return multiByteAt(text, pos, Set::wide);
 }
 
-bool isAsciiWhiteSpace(uchar c)
+template <typename Set>
+qsizetype lengthBefore(QByteArrayView text, qsizetype pos)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    if (pos <= 0 || pos > text.size())
+        return 0;
+    const uchar c = byteAt(text, pos - 1);
+    if (c < 0x80)
+        return Set::isAscii(c) ? 1 : 0;
+    return multiByteBefore(text, pos, Set::wide);
 }
 
 } // namespace
 
+qsizetype find(QByteArrayView text, QByteArrayView needle, qsizetype from)
+{
+    if (from < 0 || from > text.size())
+        return -1;
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return from;
+    if (n > text.size() - from)
+        return -1;
+    const char *const data = text.data();
+    const char first = needle[0];
+    const char last = needle[n - 1];
+    // Candidates are the positions whose first and last bytes match the needle's; 16 of
+    // them are tested at once with vector compares (SSE2 or NEON), and only those few
+    // are compared in full. Much faster than a skip search on project files, whose
+    // comments and keys share many byte pairs with the keys searched for.
+    using Bytes = char __attribute__((vector_size(16)));
+    const Bytes firsts = first - Bytes{};
+    const Bytes lasts = last - Bytes{};
+    const qsizetype stop = text.size() - n + 1; // candidates start before this
+    qsizetype pos = from;
+    for (; pos + 16 <= stop; pos += 16) {
+        Bytes a, b;
+        std::memcpy(&a, data + pos, 16);
+        std::memcpy(&b, data + pos + n - 1, 16);
+        const Bytes hits = (a == firsts) & (b == lasts);
+        quint64 halves[2];
+        std::memcpy(halves, &hits, 16);
+        if ((halves[0] | halves[1]) == 0)
+            continue;
+        for (int lane = 0; lane < 16; ++lane) {
+            if (hits[lane] && std::memcmp(data + pos + lane + 1, needle.data() + 1, size_t(n - 1)) == 0)
+                return pos + lane;
+        }
+    }
+    for (; pos < stop; ++pos) {
+        if (data[pos] == first && data[pos + n - 1] == last
+            && std::memcmp(data + pos + 1, needle.data() + 1, size_t(n - 1)) == 0)
+            return pos;
+    }
+    return -1;
+}
+
 qsizetype spaceAt(QByteArrayView text, qsizetype pos)
 {
-    if (pos < 0 || pos >= text.size())
-        return 0;
-    const uchar c = byteAt(text, pos);
-    if (c < 0x80)
-        return isAsciiSpace(c) ? 1 : 0;
-    return multiByteAt(text, pos, wideSpaces);
+    return lengthAt<Spaces>(text, pos);
 }
 
 qsizetype spaceBefore(QByteArrayView text, qsizetype pos)
 {
-    if (pos <= 0 || pos > text.size())
-        return 0;
-    const uchar c = byteAt(text, pos - 1);
-    if (c < 0x80)
-        return isAsciiSpace(c) ? 1 : 0;
-    return multiByteBefore(text, pos, wideSpaces);
+    return lengthBefore<Spaces>(text, pos);
 }
 
 qsizetype whiteSpaceAt(QByteArrayView text, qsizetype pos)
 {
-    if (pos < 0 || pos >= text.size())
-        return 0;
-    const uchar c = byteAt(text, pos);
-    if (c < 0x80)
-        return isAsciiWhiteSpace(c) ? 1 : 0;
-    return multiByteAt(text, pos, wideWhiteSpace);
+    return lengthAt<WhiteSpace>(text, pos);
 }
 
 qsizetype whiteSpaceBefore(QByteArrayView text, qsizetype pos)
 {
-    if (pos <= 0 || pos > text.size())
-        return 0;
-    const uchar c = byteAt(text, pos - 1);
-    if (c < 0x80)
-        return isAsciiWhiteSpace(c) ? 1 : 0;
-    return multiByteBefore(text, pos, wideWhiteSpace);
+    return lengthBefore<WhiteSpace>(text, pos);
 }
 
 namespace {

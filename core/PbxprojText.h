@@ -7,6 +7,11 @@
 // never copied or decoded as a whole; only the values picked out become QStrings.
 namespace tsn::PbxprojText {
 
+// The first occurrence of `needle` at or after `from`, or -1. A skip search (the C
+// library's memmem): on a 20 MB project file several times faster than
+// QByteArrayView::indexOf, which matters because every reader searches the whole text.
+qsizetype find(QByteArrayView text, QByteArrayView needle, qsizetype from = 0);
+
 // "Spaces" are the Unicode space separators (category Zs) and tab; "white space"
 // adds the line breaks (LF, VT, FF, CR, NEL, U+2028, U+2029). These return the
 // byte length of such a character starting at / ending before `pos`, 0 when none.
@@ -34,7 +39,7 @@ inline QString toQString(QByteArrayView bytes)
 
 inline bool containsReference(QByteArrayView value)
 {
-    return value.contains(QByteArrayView("$("));
+    return find(value, "$(") >= 0;
 }
 
 } // namespace tsn::PbxprojText

@@ -28,17 +28,51 @@ constexpr SectionMarkers configurationListSection{"/* Begin XCConfigurationList 
 constexpr SectionMarkers projectSection{"/* Begin PBXProject section */",
                                         "/* End PBXProject section */"};
 
-// The text between the first Begin marker and the first End marker after it.
-std::optional<QByteArrayView> section(QByteArrayView text, const SectionMarkers &markers)
+// The text from the end of the Begin marker at `begin` to the first End marker after it.
+std::optional<QByteArrayView> sectionAt(QByteArrayView text, qsizetype begin, const SectionMarkers &markers)
 {
-    const qsizetype begin = text.indexOf(markers.begin);
     if (begin < 0)
         return std::nullopt;
     const qsizetype start = begin + markers.begin.size();
-    const qsizetype end = text.indexOf(markers.end, start);
+    const qsizetype end = find(text, markers.end, start);
     if (end < 0)
         return std::nullopt;
     return text.sliced(start, end - start);
+}
+
+// The text between the first Begin marker and the first End marker after it.
+std::optional<QByteArrayView> section(QByteArrayView text, const SectionMarkers &markers)
+{
+    return sectionAt(text, find(text, markers.begin), markers);
+}
+
+struct Sections {
+    std::optional<QByteArrayView> nativeTargets;
+    std::optional<QByteArrayView> project;
+    std::optional<QByteArrayView> buildConfigurations;
+    std::optional<QByteArrayView> configurationLists;
+};
+
+// The four sections from one walk over the "/* Begin " comments rather than one search
+// of the whole text per section: on a large file each search costs as much as reading it.
+Sections sections(QByteArrayView text)
+{
+    const std::array markers{&nativeTargetSection, &projectSection, &buildConfigurationSection,
+                             &configurationListSection};
+    std::array<qsizetype, 4> begins{-1, -1, -1, -1};
+    std::size_t missing = markers.size();
+    constexpr QByteArrayView opening("/* Begin ");
+    for (qsizetype pos = find(text, opening); pos >= 0 && missing > 0; pos = find(text, opening, pos + 1)) {
+        const QByteArrayView rest = text.sliced(pos);
+        for (std::size_t i = 0; i < markers.size(); ++i) {
+            if (begins[i] < 0 && rest.startsWith(markers[i]->begin)) {
+                begins[i] = pos;
+                --missing;
+            }
+        }
+    }
+    return {sectionAt(text, begins[0], *markers[0]), sectionAt(text, begins[1], *markers[1]),
+            sectionAt(text, begins[2], *markers[2]), sectionAt(text, begins[3], *markers[3])};
 }
 
 // Calls `visit` with every line of `text` (split at LF, a CR before it dropped),
@@ -61,7 +95,7 @@ void forEachTrimmedLine(QByteArrayView text, Visit visit)
     }
 }
 
-// The value of the first line of `line` that starts with `key` and holds " = ".
+// The value of `line` when it starts with `key` and holds " = ".
 std::optional<QByteArrayView> valueOfLine(QByteArrayView line, QByteArrayView key)
 {
     if (!line.startsWith(key))
@@ -98,10 +132,10 @@ std::optional<QByteArrayView> lineValue(QByteArrayView body, QByteArrayView key)
 
 // One setting map per key from one walk over the XCBuildConfiguration section.
 template <std::size_t N>
-std::array<SettingMap, N> buildSettingMaps(QByteArrayView text, const std::array<QByteArrayView, N> &keys)
+std::array<SettingMap, N> buildSettingMaps(std::optional<QByteArrayView> configurations,
+                                           const std::array<QByteArrayView, N> &keys)
 {
     std::array<SettingMap, N> maps;
-    const auto configurations = section(text, buildConfigurationSection);
     if (!configurations)
         return maps;
     for (const ObjectBlock &block : objectBlocks(*configurations)) {
@@ -112,6 +146,16 @@ std::array<SettingMap, N> buildSettingMaps(QByteArrayView text, const std::array
         }
     }
     return maps;
+}
+
+ConfigurationLists configurationListsIn(std::optional<QByteArrayView> listSection)
+{
+    ConfigurationLists lists;
+    if (listSection) {
+        for (const ObjectBlock &block : objectBlocks(*listSection))
+            lists.insert(block.identifier, buildConfigurationIDs(block.body));
+    }
+    return lists;
 }
 
 QList<QByteArrayView> configurationIDsOf(const ConfigurationLists &lists, std::optional<QByteArrayView> listLine)
@@ -230,17 +274,12 @@ QList<QByteArrayView> buildConfigurationIDs(QByteArrayView body)
 
 ConfigurationLists configurationLists(QByteArrayView text)
 {
-    ConfigurationLists lists;
-    if (const auto listSection = section(text, configurationListSection)) {
-        for (const ObjectBlock &block : objectBlocks(*listSection))
-            lists.insert(block.identifier, buildConfigurationIDs(block.body));
-    }
-    return lists;
+    return configurationListsIn(section(text, configurationListSection));
 }
 
 SettingMap buildSettingValues(QByteArrayView key, QByteArrayView text)
 {
-    return buildSettingMaps(text, std::array{key})[0];
+    return buildSettingMaps(section(text, buildConfigurationSection), std::array{key})[0];
 }
 
 std::optional<QString> firstValue(const SettingMap &map, const QList<QByteArrayView> &configurationIDs)
@@ -256,14 +295,13 @@ std::optional<QString> firstValue(const SettingMap &map, const QList<QByteArrayV
 TargetsAndSDKRoot targetsAndProjectSDKRoot(QByteArrayView text)
 {
     TargetsAndSDKRoot result;
-    const auto nativeTargets = section(text, nativeTargetSection);
-    const auto project = section(text, projectSection);
+    const auto [nativeTargets, project, buildConfigurations, listSection] = sections(text);
     if (!nativeTargets && !project)
         return result;
 
-    const ConfigurationLists lists = configurationLists(text);
+    const ConfigurationLists lists = configurationListsIn(listSection);
     const auto [sdkRoots, marketingVersions, buildVersions] = buildSettingMaps(
-        text, std::array{QByteArrayView("SDKROOT"), QByteArrayView("MARKETING_VERSION"),
+        buildConfigurations, std::array{QByteArrayView("SDKROOT"), QByteArrayView("MARKETING_VERSION"),
                          QByteArrayView("CURRENT_PROJECT_VERSION")});
 
     if (nativeTargets) {
@@ -321,11 +359,11 @@ std::optional<PrimaryApp> primaryApp(QByteArrayView text)
 QStringList knownRegions(QByteArrayView text)
 {
     constexpr QByteArrayView opening("knownRegions = (");
-    const qsizetype open = text.indexOf(opening);
+    const qsizetype open = find(text, opening);
     if (open < 0)
         return {};
     const qsizetype start = open + opening.size();
-    const qsizetype close = text.indexOf(QByteArrayView(");"), start);
+    const qsizetype close = find(text, ");", start);
     if (close < 0)
         return {};
     const QByteArrayView list = text.sliced(start, close - start);

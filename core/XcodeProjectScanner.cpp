@@ -99,7 +99,7 @@ template <typename Visit>
 void forEachLineWithKey(QByteArrayView text, QByteArrayView key, Visit visit)
 {
     qsizetype pos = 0;
-    while ((pos = text.indexOf(key, pos)) >= 0) {
+    while ((pos = PbxprojText::find(text, key, pos)) >= 0) {
         qsizetype start = pos;
         while (const qsizetype n = PbxprojText::spaceBefore(text, start))
             start -= n;
@@ -135,7 +135,7 @@ void forEachBuildSettingsBlock(QByteArrayView text, Visit visit)
 {
     constexpr QByteArrayView opening("buildSettings = {");
     qsizetype pos = 0;
-    while ((pos = text.indexOf(opening, pos)) >= 0) {
+    while ((pos = PbxprojText::find(text, opening, pos)) >= 0) {
         const qsizetype start = pos + opening.size();
         qsizetype end = start;
         for (int depth = 1; end < text.size(); ++end) {
@@ -290,13 +290,13 @@ QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(cons
     if (items.isEmpty())
         return {};
 
-    const auto groupOf = [](const QList<Item> &candidates, const QString &baseDir, const QString &name) {
-        Item chosen = preferredItem(candidates);
+    const auto groupOf = [](Item chosen, const QString &baseDir, const QString &name) {
         return ProjectGroup{baseDir, name, chosen.pbxproj, std::move(chosen.text), chosen.bundleID};
     };
     if (bundleIDs.size() < 2) {
-        const QString chosen = preferredItem(items).pbxproj;
-        return {groupOf(items, projectFolder(chosen), folderName)};
+        Item chosen = preferredItem(items);
+        const QString baseDir = projectFolder(chosen.pbxproj);
+        return {groupOf(std::move(chosen), baseDir, folderName)};
     }
 
     QHash<QString, QList<Item>> buckets;
@@ -306,7 +306,7 @@ QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(cons
     sortPlain(folders);
     QList<ProjectGroup> groups;
     for (const QString &folder : std::as_const(folders))
-        groups.append(groupOf(buckets.value(folder), folder, lastComponent(folder)));
+        groups.append(groupOf(preferredItem(buckets.value(folder)), folder, lastComponent(folder)));
     return groups;
 }
 

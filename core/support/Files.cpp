@@ -34,7 +34,19 @@ std::optional<QByteArray> readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.readAll();
+    // One buffer of the file's size: readAll() would grow it beyond that, and large
+    // buffers are then mapped afresh (and page-faulted in) on every read.
+    QByteArray bytes;
+    const qint64 size = file.isSequential() ? 0 : file.size();
+    if (size > 0) {
+        bytes = QByteArray(size, Qt::Uninitialized);
+        const qint64 read = file.read(bytes.data(), size);
+        if (read < 0)
+            return std::nullopt;
+        bytes.truncate(read);
+    }
+    // Whatever is left: a file that grew meanwhile, or one that reports no size.
+    bytes += file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;
