@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tsn::ScreenshotLibrary {
@@ -57,6 +59,31 @@ QStringList imagesIn(const QString &folder)
             images.append(childPath(folder, name));
     }
     return images;
+}
+
+// Calls `visit(name, isFolder)` for every entry of a folder (links followed), in the
+// file system's order. Counting runs over every locale folder of every project on each
+// scan, so it reads the folder directly: no sorting and no stat for plain entries.
+template <typename Visit>
+void forEachEntry(const QString &folder, Visit visit)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    DIR *dir = opendir(path.constData());
+    if (!dir)
+        return;
+    while (const dirent *entry = readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            const QByteArray full = path + '/' + name;
+            isFolder = stat(full.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        visit(QFile::decodeName(name), isFolder);
+    }
+    closedir(dir);
 }
 
 // Both paths name one existing file or folder once links are resolved.
@@ -245,13 +272,16 @@ QMap<QString, int> counts(const QString &fastlaneDirectory, const QString &subfo
 {
     const QString root = childPath(fastlaneDirectory, subfolder);
     QMap<QString, int> result;
-    for (const QString &name : entryNames(root)) {
-        if (name.startsWith(QLatin1Char('.')) || !QFileInfo(childPath(root, name)).isDir())
-            continue;
-        const qsizetype count = imagesIn(childPath(root, name)).size();
+    forEachEntry(root, [&](const QString &name, bool isFolder) {
+        if (!isFolder || name.startsWith(QLatin1Char('.')))
+            return;
+        int count = 0;
+        forEachEntry(childPath(root, name), [&](const QString &image, bool) {
+            count += isImageName(image) ? 1 : 0;
+        });
         if (count > 0)
-            result.insert(name, int(count));
-    }
+            result.insert(name, count);
+    });
     return result;
 }
 
