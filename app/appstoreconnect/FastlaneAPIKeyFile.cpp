@@ -16,14 +16,14 @@ namespace {
 constexpr QFileDevice::Permissions ownerOnlyFolderPermissions =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
+constexpr QFileDevice::Permissions groupAndOtherPermissions =
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 QString folderPath()
 {
     return QDir(QDir::tempPath()).filePath(QStringLiteral("tessarin-%1").arg(::getuid()));
 }
-
-constexpr QFileDevice::Permissions groupAndOtherPermissions =
-    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 // True when `path` is a real folder of this user (not a link). In a shared temporary
 // folder another user could have taken the name first; such a folder is never used.
@@ -48,8 +48,8 @@ std::optional<QString> folder()
     if (!isOwnFolder(path))
         return std::nullopt;
     // Our own folder opened up by hand: close it again before a key goes in.
-    if (!isPrivate(path) && !QFile::setPermissions(path, ownerOnlyFolderPermissions))
-        return std::nullopt;
+    if (!isPrivate(path))
+        QFile::setPermissions(path, ownerOnlyFolderPermissions);
     if (!isPrivate(path))
         return std::nullopt;
     return path;
