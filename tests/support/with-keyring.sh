@@ -8,5 +8,5 @@ export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" HOME="$tmp/home"
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 exec dbus-run-session -- bash -c '
-  printf "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+  printf "tsn-test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
   exec "$@"' bash "$@"

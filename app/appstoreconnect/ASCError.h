@@ -1,0 +1,33 @@
+#pragma once
+#include "core/support/Error.h"
+
+namespace tsn {
+
+// The App Store Connect client's own failures, with their German messages. Transport,
+// timeout and JSON failures are plain tsn::Error.
+class ASCError : public Error {
+public:
+    enum class Kind { MissingKeyFile, Http, HttpBody, InvalidKey, AppNotFound, NoEditableVersion };
+
+    // "p8-Datei nicht gefunden: <path>" (the path after "~" expansion).
+    static ASCError missingKeyFile(const QString &path);
+    // "App Store Connect antwortete mit HTTP <status>"; status 0 for a non-HTTP answer.
+    static ASCError http(int status);
+    // As http(), followed by ": " and the whole response text.
+    static ASCError httpBody(int status, const QString &responseText);
+    static ASCError invalidKey();
+    static ASCError appNotFound();
+    static ASCError noEditableVersion();
+
+    Kind kind() const { return m_kind; }
+    // The HTTP status of Http and HttpBody; 0 otherwise.
+    int status() const { return m_status; }
+
+private:
+    ASCError(Kind kind, const QString &message, int status = 0);
+
+    Kind m_kind;
+    int m_status;
+};
+
+} // namespace tsn

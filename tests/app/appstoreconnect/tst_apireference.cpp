@@ -1,0 +1,135 @@
+// Everything the client sends and the fake answers must exist in the published API.
+#include "app/appstoreconnect/ASCClient.h"
+#include "core/support/Files.h"
+#include "tests/fakes/AscApiReference.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDirIterator>
+
+using namespace tsn;
+using namespace tsn::test;
+
+class ApiReferenceTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void clientRequestsExist_data();
+    void clientRequestsExist();
+    void fixtureDocumentsExist();
+    void unknownNamesAreCaught_data();
+    void unknownNamesAreCaught();
+    void unknownDocumentNamesAreCaught();
+
+private:
+    const AscApiReference *m_reference = nullptr;
+};
+
+void ApiReferenceTest::initTestCase()
+{
+    m_reference = AscApiReference::shared();
+    if (!m_reference)
+        QSKIP("the API reference document is not beside the checkout");
+}
+
+// One row per request the client makes: method, path (a template or an example), the
+// query the client builds and the body it sends.
+void ApiReferenceTest::clientRequestsExist_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ASCClient::QueryItems>("query");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("apps, all platforms")
+        << QByteArray("GET") << "/v1/apps"
+        << ASCClient::appsQuery("com.example.app", std::nullopt) << QByteArray();
+    QTest::newRow("apps, iOS") << QByteArray("GET") << "/v1/apps"
+                               << ASCClient::appsQuery("com.example.app", AppPlatform::IOS)
+                               << QByteArray();
+    QTest::newRow("apps, macOS") << QByteArray("GET") << "/v1/apps"
+                                 << ASCClient::appsQuery("com.example.app", AppPlatform::MacOS)
+                                 << QByteArray();
+}
+
+void ApiReferenceTest::clientRequestsExist()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(ASCClient::QueryItems, query);
+    QFETCH(QByteArray, body);
+    const QStringList problems = m_reference->requestProblems(method, path, query, body);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void ApiReferenceTest::fixtureDocumentsExist()
+{
+    QDirIterator files(testFixtures() + "/asc", {"*.json"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int checked = 0;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(*readFile(path), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(path));
+        const QStringList problems = m_reference->documentProblems(document.object());
+        QVERIFY2(problems.isEmpty(), qPrintable(path + ": " + problems.join(u'\n')));
+        ++checked;
+    }
+    QVERIFY(checked > 0);
+}
+
+void ApiReferenceTest::unknownNamesAreCaught_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ASCClient::QueryItems>("query");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("path") << QByteArray("GET") << "/v1/appz" << ASCClient::QueryItems() << QByteArray()
+                          << "no such operation";
+    QTest::newRow("method") << QByteArray("PUT") << "/v1/apps/1" << ASCClient::QueryItems()
+                            << QByteArray() << "no such operation";
+    QTest::newRow("query parameter")
+        << QByteArray("GET") << "/v1/apps" << ASCClient::QueryItems{{"filter[bundleID]", "x"}}
+        << QByteArray() << "unknown query parameter filter[bundleID]";
+    QTest::newRow("enumerated value")
+        << QByteArray("GET") << "/v1/apps"
+        << ASCClient::QueryItems{{"filter[appStoreVersions.platform]", "ANDROID"}} << QByteArray()
+        << "does not allow ANDROID";
+    QTest::newRow("limit above the maximum")
+        << QByteArray("GET") << "/v1/apps" << ASCClient::QueryItems{{"limit[appStoreVersions]", "500"}}
+        << QByteArray() << "out of range";
+    QTest::newRow("body attribute")
+        << QByteArray("PATCH") << "/v1/appScreenshots/s1" << ASCClient::QueryItems()
+        << QByteArray("{\"data\":{\"type\":\"appScreenshots\",\"id\":\"s1\","
+                      "\"attributes\":{\"uploaded\":true,\"checksum\":\"x\"}}}")
+        << "appScreenshots has no attribute checksum";
+    QTest::newRow("body type")
+        << QByteArray("POST") << "/v1/appScreenshots" << ASCClient::QueryItems()
+        << QByteArray("{\"data\":{\"type\":\"screenshots\"}}") << "unknown resource type screenshots";
+}
+
+void ApiReferenceTest::unknownNamesAreCaught()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(ASCClient::QueryItems, query);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, problem);
+    const QStringList problems = m_reference->requestProblems(method, path, query, body);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(problem), qPrintable(problems.first()));
+}
+
+void ApiReferenceTest::unknownDocumentNamesAreCaught()
+{
+    const QJsonObject document{
+        {"data", QJsonObject{{"type", "apps"}, {"id", "1"}, {"attributes", QJsonObject{{"title", "x"}}}}},
+        {"included", QJsonArray{QJsonObject{{"type", "versions"}, {"id", "2"}}}}};
+    QCOMPARE(m_reference->documentProblems(document),
+             QStringList({"data: apps has no attribute title", "included: unknown resource type versions"}));
+}
+
+QTEST_GUILESS_MAIN(ApiReferenceTest)
+#include "tst_apireference.moc"

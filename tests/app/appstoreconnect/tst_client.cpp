@@ -1,0 +1,428 @@
+#include "app/appstoreconnect/ASCClient.h"
+#include "tests/fakes/FakeAscServer.h"
+#include "tests/fakes/TestKey.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent>
+
+using namespace tsn;
+using namespace tsn::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString keyID = QStringLiteral("2X9R4HXF34");
+const QString issuerID = QStringLiteral("57246542-96fe-1a63-e053-0824d011072a");
+
+// Runs one request helper by its method name, the way the operations use them.
+QJsonObject perform(ASCClient &client, const QByteArray &method, const QString &token)
+{
+    const QString path = QStringLiteral("/v1/appScreenshots/shot-1");
+    if (method == "GET")
+        return client.getJSON(path, {}, token);
+    if (method == "POST")
+        return client.postJSON(
+            QStringLiteral("/v1/appScreenshots"),
+            QJsonObject{{"data", QJsonObject{{"type", "appScreenshots"},
+                                             {"attributes", QJsonObject{{"fileName", "01.png"},
+                                                                        {"fileSize", 1234}}}}}},
+            token);
+    if (method == "PATCH") {
+        client.patch(path, QStringLiteral("appScreenshots"), QStringLiteral("shot-1"),
+                     {{"uploaded", true}, {"sourceFileChecksum", "0cc175b9c0f1b6a831c399e269772661"}},
+                     token);
+        return {};
+    }
+    client.deleteResource(path, token);
+    return {};
+}
+
+} // namespace
+
+class ClientTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void getSendsTokenAndEncodedQuery();
+    void statusRules_data();
+    void statusRules();
+    void serverFailures_data();
+    void serverFailures();
+    void refusedTokenIsUnauthorized();
+    void unreadableOrOddBodies();
+    void errorBodyText();
+    void slowAnswerTimesOut();
+    void connectionRefused();
+    void refusedBaseUrls_data();
+    void refusedBaseUrls();
+    void redirectsStayOnTheSameOrigin();
+    void uploadSlice();
+    void runsOnAWorkerThread();
+
+private:
+    ASCClient::Config config() const { return {QUrl(m_server->baseUrl()), 60s}; }
+    ASCCredentials credentials() const { return {keyID, issuerID, m_keyPath}; }
+    QString token() const
+    {
+        return ASCClient::makeToken(credentials(), QDateTime::currentDateTimeUtc());
+    }
+    std::unique_ptr<FakeAscServer> makeServer() const
+    {
+        return std::make_unique<FakeAscServer>(
+            FakeAscServer::Options{m_key.publicKeyPem(), keyID, issuerID});
+    }
+
+    QTemporaryDir m_dir;
+    TestKey m_key = TestKey::generate();
+    QString m_keyPath;
+    std::unique_ptr<FakeAscServer> m_server;
+};
+
+void ClientTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_keyPath = m_dir.filePath(QStringLiteral("AuthKey_2X9R4HXF34.p8"));
+    QVERIFY(m_key.writePrivateKey(m_keyPath));
+}
+
+void ClientTest::init()
+{
+    m_server = makeServer();
+}
+
+void ClientTest::cleanup()
+{
+    const QStringList problems = m_server->apiProblems();
+    m_server.reset();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void ClientTest::getSendsTokenAndEncodedQuery()
+{
+    m_server->respond("GET", "/v1/apps",
+                      FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
+    ASCClient client(config());
+    const QString bearer = token();
+    // "+", "&", "=" and blanks in a value stay data.
+    const QString bundleID = QStringLiteral("com.example.a+b&c=d é");
+    const QJsonObject apps =
+        client.getJSON("/v1/apps", ASCClient::appsQuery(bundleID, AppPlatform::IOS), bearer);
+    client.getJSON("/v1/apps", {}, bearer);
+
+    QCOMPARE(apps.value("data").toArray().first().toObject().value("id").toString(),
+             QStringLiteral("6450012345"));
+    const QList<FakeAscRequest> requests = m_server->requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].method, QByteArray("GET"));
+    QCOMPARE(requests[0].header("Authorization"), "Bearer " + bearer.toLatin1());
+    QCOMPARE(requests[0].tokenProblem, QString());
+    QCOMPARE(requests[0].query, ASCClient::appsQuery(bundleID, AppPlatform::IOS));
+    QCOMPARE(requests[1].target, QByteArray("/v1/apps"));
+}
+
+void ClientTest::statusRules_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message"); // empty: success
+
+    const QByteArray document = "{\"data\":{\"type\":\"appScreenshots\",\"id\":\"shot-1\"}}";
+    const QByteArray conflict = "{\"errors\":[{\"status\":\"409\",\"code\":\"ENTITY_ERROR\","
+                                "\"title\":\"The request entity is not valid.\"}]}";
+    const QString http = QStringLiteral("App Store Connect antwortete mit HTTP ");
+    QTest::newRow("GET 200") << QByteArray("GET") << 200 << document << QString();
+    QTest::newRow("GET 201 fails") << QByteArray("GET") << 201 << document << http + "201";
+    QTest::newRow("GET 204 fails") << QByteArray("GET") << 204 << QByteArray() << http + "204";
+    QTest::newRow("GET 409 without body") << QByteArray("GET") << 409 << conflict << http + "409";
+    QTest::newRow("POST 201") << QByteArray("POST") << 201 << document << QString();
+    QTest::newRow("POST 409 with body")
+        << QByteArray("POST") << 409 << conflict << http + "409: " + QString::fromUtf8(conflict);
+    QTest::newRow("PATCH 200 body unread") << QByteArray("PATCH") << 200 << QByteArray("x") << QString();
+    QTest::newRow("PATCH 409") << QByteArray("PATCH") << 409 << conflict
+                               << http + "409: " + QString::fromUtf8(conflict);
+    QTest::newRow("DELETE 204") << QByteArray("DELETE") << 204 << QByteArray() << QString();
+    QTest::newRow("DELETE 409") << QByteArray("DELETE") << 409 << conflict
+                                << http + "409: " + QString::fromUtf8(conflict);
+}
+
+void ClientTest::statusRules()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    const QString route = method == "POST" ? QStringLiteral("/v1/appScreenshots")
+                                           : QStringLiteral("/v1/appScreenshots/{id}");
+    m_server->respond(method, route, {status, body, "application/json", {}});
+    ASCClient client(config());
+    try {
+        const QJsonObject result = perform(client, method, token());
+        QVERIFY2(message.isEmpty(), "the request succeeded");
+        if (method == "GET" || method == "POST")
+            QCOMPARE(result.value("data").toObject().value("id").toString(), QStringLiteral("shot-1"));
+    } catch (const ASCError &error) {
+        QCOMPARE(error.message(), message);
+        QCOMPARE(error.status(), status);
+    }
+    const FakeAscRequest sent = m_server->requests().value(0);
+    if (method == "PATCH") {
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+        const QJsonObject data = QJsonDocument::fromJson(sent.body).object().value("data").toObject();
+        QCOMPARE(data.value("type").toString(), QStringLiteral("appScreenshots"));
+        QCOMPARE(data.value("id").toString(), QStringLiteral("shot-1"));
+        QCOMPARE(data.value("attributes").toObject().value("uploaded"), QJsonValue(true));
+    }
+}
+
+void ClientTest::serverFailures_data()
+{
+    QTest::addColumn<FakeAscFailure>("failure");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("401") << FakeAscFailure::Unauthorized << 401 << "NOT_AUTHORIZED";
+    QTest::newRow("403") << FakeAscFailure::Forbidden << 403 << "FORBIDDEN_ERROR";
+    QTest::newRow("404") << FakeAscFailure::NotFound << 404 << "NOT_FOUND";
+    QTest::newRow("429") << FakeAscFailure::TooManyRequests << 429 << "RATE_LIMIT_EXCEEDED";
+    QTest::newRow("500") << FakeAscFailure::ServerError << 500 << "UNEXPECTED_ERROR";
+}
+
+void ClientTest::serverFailures()
+{
+    QFETCH(FakeAscFailure, failure);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    m_server->fail("GET", "/v1/appScreenshots/{id}", failure);
+    m_server->fail("POST", "/v1/appScreenshots", failure);
+    ASCClient client(config());
+    const QString bearer = token();
+    const QString prefix = QStringLiteral("App Store Connect antwortete mit HTTP %1").arg(status);
+    try {
+        perform(client, "GET", bearer);
+        QFAIL("GET succeeded");
+    } catch (const ASCError &error) {
+        QCOMPARE(error.message(), prefix);
+    }
+    try {
+        perform(client, "POST", bearer);
+        QFAIL("POST succeeded");
+    } catch (const ASCError &error) {
+        QVERIFY2(error.message().startsWith(prefix + ": {"), qPrintable(error.message()));
+        QVERIFY(error.message().contains(code));
+    }
+}
+
+void ClientTest::refusedTokenIsUnauthorized()
+{
+    m_server->respond("GET", "/v1/apps", FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
+    ASCClient client(config());
+    const QString expired =
+        ASCClient::makeToken(credentials(), QDateTime::currentDateTimeUtc().addSecs(-3600));
+    const QString otherKeyPath = m_dir.filePath(QStringLiteral("other.p8"));
+    QVERIFY(TestKey::generate().writePrivateKey(otherKeyPath));
+    const QString foreign = ASCClient::makeToken({keyID, issuerID, otherKeyPath},
+                                                 QDateTime::currentDateTimeUtc());
+    for (const QString &bad : {expired, foreign}) {
+        try {
+            client.getJSON("/v1/apps", {}, bad);
+            QFAIL("a refused token was answered");
+        } catch (const ASCError &error) {
+            QCOMPARE(error.status(), 401);
+        }
+    }
+    const QList<FakeAscRequest> requests = m_server->requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].tokenProblem, QStringLiteral("token expired"));
+    QCOMPARE(requests[1].tokenProblem, QStringLiteral("signature does not verify"));
+}
+
+void ClientTest::unreadableOrOddBodies()
+{
+    const QString unreadable = QStringLiteral(
+        "Die Daten konnten nicht gelesen werden, da sie nicht das korrekte Format haben.");
+    m_server->fail("GET", "/v1/appScreenshots/{id}", FakeAscFailure::MalformedJson, 1);
+    m_server->respond("GET", "/v1/appScreenshots/{id}", {200, "[1, 2]", "application/json", {}});
+    m_server->respond("POST", "/v1/appScreenshots", {201, "[]", "application/json", {}});
+    ASCClient client(config());
+    const QString bearer = token();
+
+    try {
+        perform(client, "GET", bearer);
+        QFAIL("malformed JSON was accepted");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), unreadable);
+    }
+    // A top-level array reads as an empty object.
+    QCOMPARE(perform(client, "GET", bearer), QJsonObject());
+    QCOMPARE(perform(client, "POST", bearer), QJsonObject());
+    // An empty body of a successful POST is no JSON.
+    m_server->respond("POST", "/v1/appScreenshots", {201, {}, "application/json", {}});
+    try {
+        perform(client, "POST", bearer);
+        QFAIL("an empty POST answer was accepted");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), unreadable);
+    }
+}
+
+void ClientTest::errorBodyText()
+{
+    QByteArray longBody(200 * 1024, 'x');
+    longBody.prepend("{\"errors\":\"");
+    longBody.append("\"}");
+    m_server->respond("POST", "/v1/appScreenshots", {422, longBody, "application/json", {}});
+    m_server->respond("DELETE", "/v1/appScreenshots/{id}",
+                      {400, QByteArray("\xff\xfe broken"), "text/plain", {}});
+    ASCClient client(config());
+    const QString bearer = token();
+    try {
+        perform(client, "POST", bearer);
+        QFAIL("422 was accepted");
+    } catch (const ASCError &error) {
+        QCOMPARE(error.message(),
+                 "App Store Connect antwortete mit HTTP 422: " + QString::fromLatin1(longBody));
+    }
+    try {
+        perform(client, "DELETE", bearer);
+        QFAIL("400 was accepted");
+    } catch (const ASCError &error) {
+        QCOMPARE(error.message(), QStringLiteral("App Store Connect antwortete mit HTTP 400: "));
+    }
+}
+
+void ClientTest::slowAnswerTimesOut()
+{
+    m_server->respond("GET", "/v1/apps", FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
+    m_server->delay("GET", "/v1/apps", 30s);
+    ASCClient client({QUrl(m_server->baseUrl()), 300ms});
+    try {
+        client.getJSON("/v1/apps", {}, token());
+        QFAIL("a silent server was waited for");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), QStringLiteral("Zeitüberschreitung bei der Anforderung."));
+    }
+}
+
+void ClientTest::connectionRefused()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    ASCClient client({QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), 60s});
+    try {
+        client.getJSON("/v1/apps", {}, token());
+        QFAIL("a closed port answered");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("Netzwerkfehler: ")),
+                 qPrintable(error.message()));
+    }
+}
+
+void ClientTest::refusedBaseUrls_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("message");
+    const QString https = QStringLiteral("Die Adresse von App Store Connect muss mit https:// beginnen: ");
+    QTest::newRow("http to another host") << "http://api.example.com" << https + "http://api.example.com";
+    QTest::newRow("http to a LAN host") << "http://192.168.1.10:8080" << https + "http://192.168.1.10:8080";
+    QTest::newRow("ftp on loopback") << "ftp://127.0.0.1" << https + "ftp://127.0.0.1";
+    QTest::newRow("no host") << "https://" << "Ungültige Adresse für App Store Connect: https:/v1/apps";
+}
+
+void ClientTest::refusedBaseUrls()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, message);
+    ASCClient client({QUrl(base), 60s});
+    try {
+        client.getJSON("/v1/apps", {}, token());
+        QFAIL("the address was used");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), message);
+    }
+}
+
+void ClientTest::redirectsStayOnTheSameOrigin()
+{
+    QCOMPARE(ASCClient::defaultBaseUrl(), QUrl("https://api.appstoreconnect.apple.com"));
+    auto elsewhere = makeServer();
+    elsewhere->respond("GET", "/v1/apps", FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
+    m_server->respond("GET", "/v1/apps/{id}", FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
+    m_server->respond("GET", "/v1/apps",
+                      FakeAscResponse::redirect(m_server->baseUrl() + "/v1/apps/6450012345"));
+    m_server->respond("GET", "/v1/appStoreVersions/{id}",
+                      FakeAscResponse::redirect(elsewhere->baseUrl() + "/v1/apps"));
+    ASCClient client(config());
+    const QString bearer = token();
+
+    QVERIFY(client.getJSON("/v1/apps", {}, bearer).contains("data"));
+    QCOMPARE(m_server->requests().size(), 2);
+    QCOMPARE(m_server->requests()[1].path, QStringLiteral("/v1/apps/6450012345"));
+    QCOMPARE(m_server->requests()[1].tokenProblem, QString());
+
+    try {
+        client.getJSON("/v1/appStoreVersions/v-1", {}, bearer);
+        QFAIL("a redirect to another origin was followed");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("Umleitung auf eine andere Adresse abgelehnt")),
+                 qPrintable(error.message()));
+    }
+    QVERIFY(elsewhere->requests().isEmpty());
+}
+
+void ClientTest::uploadSlice()
+{
+    m_server->respond("PUT", "/upload/part-1", {200, {}, "text/plain", {}});
+    m_server->respond("PUT", "/upload/part-2", {500, "storage down", "text/plain", {}});
+    ASCClient client(config());
+    const QByteArray bytes("\x89PNG\r\n\x1a\n slice", 15);
+
+    client.putUploadSlice(QStringLiteral("http://[not an address"), {}, bytes);
+    QVERIFY(m_server->requests().isEmpty());
+
+    client.putUploadSlice(m_server->baseUrl() + "/upload/part-1",
+                          {{"Content-Type", "image/png"}, {"x-amz-meta-part", "1"},
+                           {"x-amz-meta-part", "2"}},
+                          bytes);
+    const FakeAscRequest sent = m_server->requests().value(0);
+    QCOMPARE(sent.method, QByteArray("PUT"));
+    QCOMPARE(sent.body, bytes);
+    QCOMPARE(sent.header("Content-Type"), QByteArray("image/png"));
+    QCOMPARE(sent.header("x-amz-meta-part"), QByteArray("2"));
+    QCOMPARE(std::count_if(sent.headers.begin(), sent.headers.end(),
+                           [](const auto &h) { return h.first.toLower() == "x-amz-meta-part"; }),
+             1);
+    QVERIFY(!sent.hasHeader("Authorization"));
+
+    try {
+        client.putUploadSlice(m_server->baseUrl() + "/upload/part-2", {}, bytes);
+        QFAIL("500 was accepted");
+    } catch (const ASCError &error) {
+        QCOMPARE(error.message(), QStringLiteral("App Store Connect antwortete mit HTTP 500: storage down"));
+    }
+}
+
+void ClientTest::runsOnAWorkerThread()
+{
+    m_server->respond("GET", "/v1/apps", FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
+    QThread *const testThread = QThread::currentThread();
+    QFuture<QString> appID = QtConcurrent::run([this, testThread] {
+        if (QThread::currentThread() == testThread)
+            return QStringLiteral("ran on the test thread");
+        ASCClient client(config());
+        const QJsonObject apps = client.getJSON("/v1/apps", {}, token());
+        return apps.value("data").toArray().first().toObject().value("id").toString();
+    });
+    appID.waitForFinished();
+    QCOMPARE(appID.result(), QStringLiteral("6450012345"));
+}
+
+QTEST_GUILESS_MAIN(ClientTest)
+#include "tst_client.moc"

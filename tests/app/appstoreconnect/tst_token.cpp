@@ -1,0 +1,158 @@
+#include "app/appstoreconnect/ASCClient.h"
+#include "core/support/Files.h"
+#include "tests/fakes/JwtVerifier.h"
+#include "tests/fakes/TestKey.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTemporaryDir>
+
+using namespace tsn;
+using namespace tsn::test;
+
+namespace {
+
+const QString keyID = QStringLiteral("2X9R4HXF34");
+const QString issuerID = QStringLiteral("57246542-96fe-1a63-e053-0824d011072a");
+
+} // namespace
+
+class TokenTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void tokenVerifiesWithSortedSegments();
+    void acceptedKeyForms_data();
+    void acceptedKeyForms();
+    void tildePathIsReadFromHome();
+    void unusableKeyFiles_data();
+    void unusableKeyFiles();
+
+private:
+    QString writeKey(const QString &name, const QByteArray &bytes);
+
+    QTemporaryDir m_dir;
+    TestKey m_key = TestKey::generate();
+};
+
+void TokenTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TokenTest::writeKey(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    if (!writeFileAtomically(path, bytes))
+        qFatal("could not write %s", qPrintable(path));
+    return path;
+}
+
+void TokenTest::tokenVerifiesWithSortedSegments()
+{
+    const QString path = writeKey(QStringLiteral("AuthKey.p8"), m_key.privateKeyPem());
+    // The fraction of a second is cut off, not rounded.
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-01-15T10:20:30.999Z"),
+                                                Qt::ISODateWithMs);
+    const QString token = ASCClient::makeToken({keyID, issuerID, path}, now);
+
+    const JwtCheck check = verifyAscToken(token, m_key.publicKeyPem(), keyID, issuerID,
+                                          now.toSecsSinceEpoch());
+    QVERIFY2(check.isValid(), qPrintable(check.problem));
+    QCOMPARE(check.headerJson, QByteArray("{\"alg\":\"ES256\",\"kid\":\"2X9R4HXF34\",\"typ\":\"JWT\"}"));
+    const qint64 iat = now.toSecsSinceEpoch();
+    const QByteArray claims = "{\"aud\":\"appstoreconnect-v1\",\"exp\":"
+        + QByteArray::number(iat + 900) + ",\"iat\":" + QByteArray::number(iat)
+        + ",\"iss\":\"" + issuerID.toLatin1() + "\"}";
+    QCOMPARE(check.claimsJson, claims);
+    QVERIFY(!token.contains(u'=') && !token.contains(u'+') && !token.contains(u'/'));
+
+    // The check is real: another key's public half does not verify the token.
+    const JwtCheck foreign = verifyAscToken(token, TestKey::generate().publicKeyPem(), keyID,
+                                            issuerID, iat);
+    QVERIFY(!foreign.isValid());
+}
+
+void TokenTest::acceptedKeyForms_data()
+{
+    QTest::addColumn<QByteArray>("pem");
+    QTest::newRow("PKCS#8 (.p8)") << m_key.privateKeyPem();
+    QTest::newRow("SEC1") << m_key.traditionalPrivateKeyPem();
+    QTest::newRow("CRLF line ends") << QByteArray(m_key.privateKeyPem()).replace("\n", "\r\n");
+}
+
+void TokenTest::acceptedKeyForms()
+{
+    QFETCH(QByteArray, pem);
+    const QString path = writeKey(QStringLiteral("form.p8"), pem);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString token =
+        ASCClient::makeToken({keyID, issuerID, path}, QDateTime::fromSecsSinceEpoch(now));
+    const JwtCheck check = verifyAscToken(token, m_key.publicKeyPem(), keyID, issuerID, now);
+    QVERIFY2(check.isValid(), qPrintable(check.problem));
+}
+
+void TokenTest::tildePathIsReadFromHome()
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+    auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("keys")));
+    writeKey(QStringLiteral("keys/AuthKey_2X9R4HXF34.p8"), m_key.privateKeyPem());
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QVERIFY(!ASCClient::makeToken({keyID, issuerID, QStringLiteral("~/keys/AuthKey_2X9R4HXF34.p8")},
+                                  now)
+                 .isEmpty());
+    try {
+        ASCClient::makeToken({keyID, issuerID, QStringLiteral("~/keys/missing.p8")}, now);
+        QFAIL("a missing key file was accepted");
+    } catch (const ASCError &error) {
+        QCOMPARE(error.kind(), ASCError::Kind::MissingKeyFile);
+        QCOMPARE(error.message(),
+                 QStringLiteral("p8-Datei nicht gefunden: ") + m_dir.path() + "/keys/missing.p8");
+    }
+}
+
+void TokenTest::unusableKeyFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // null: nothing is written at `name`
+    QTest::addColumn<bool>("missing");       // missingKeyFile, else invalidKey
+
+    QTest::newRow("missing file") << "absent.p8" << QByteArray() << true;
+    QTest::newRow("folder") << "" << QByteArray() << true;
+    QTest::newRow("not UTF-8") << "latin1.p8" << QByteArray("-----BEGIN \xff\xfe") << true;
+    QTest::newRow("empty") << "empty.p8" << QByteArray("") << false;
+    QTest::newRow("garbage") << "garbage.p8" << QByteArray("not a key\n") << false;
+    QTest::newRow("public key only") << "public.p8" << m_key.publicKeyPem() << false;
+    QTest::newRow("encrypted") << "encrypted.p8" << m_key.encryptedPrivateKeyPem() << false;
+    QTest::newRow("P-384") << "p384.p8" << TestKey::generate(TestKey::Kind::P384).privateKeyPem()
+                           << false;
+    QTest::newRow("RSA") << "rsa.p8" << TestKey::generate(TestKey::Kind::Rsa).privateKeyPem()
+                         << false;
+}
+
+void TokenTest::unusableKeyFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, missing);
+    const QString path = m_dir.filePath(name);
+    if (!content.isNull())
+        writeKey(name, content);
+    try {
+        ASCClient::makeToken({keyID, issuerID, path}, QDateTime::currentDateTimeUtc());
+        QFAIL("the key file was accepted");
+    } catch (const ASCError &error) {
+        if (missing) {
+            QCOMPARE(error.kind(), ASCError::Kind::MissingKeyFile);
+            QCOMPARE(error.message(), QStringLiteral("p8-Datei nicht gefunden: ") + path);
+        } else {
+            QCOMPARE(error.kind(), ASCError::Kind::InvalidKey);
+            QCOMPARE(error.message(), QStringLiteral("p8-Key konnte nicht gelesen werden"));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TokenTest)
+#include "tst_token.moc"
