@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "core/support/Text.h"
+
 #include <QDir>
 #include <QDirIterator>
 
@@ -24,6 +26,24 @@ std::optional<QString> value(QStringView key, const QStringList &args)
     if (index < 0 || index + 1 >= args.size())
         return std::nullopt;
     return args.at(index + 1);
+}
+
+QString requiredProject(const QStringList &args)
+{
+    std::optional<QString> project = value(u"--project", args);
+    if (!project)
+        fail(QStringLiteral("--project fehlt"), 2);
+    return *std::move(project);
+}
+
+std::optional<QString> localeOption(const QStringList &args)
+{
+    std::optional<QString> locale = value(u"--locale", args);
+    if (locale && !isSafeFileName(*locale))
+        fail(QStringLiteral("--locale '") + *locale
+                 + QStringLiteral("' ist kein einzelner Ordnername (z. B. de-DE)."),
+             2);
+    return locale;
 }
 
 bool hasFlag(QStringView flag, const QStringList &args)

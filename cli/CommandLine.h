@@ -34,6 +34,14 @@ private:
 // with "--"); nothing when the key is absent or its first occurrence is the last word.
 std::optional<QString> value(QStringView key, const QStringList &args);
 
+// The "--project" value; fails with "--project fehlt" (status 2) when it is missing.
+QString requiredProject(const QStringList &args);
+
+// The "--locale" value, or nothing when it is absent. It names a folder of the project, so
+// a value that is not one plain folder name ("../x", "a/b", "") fails with status 2 before
+// any file is touched; codes outside the App Store's list are accepted.
+std::optional<QString> localeOption(const QStringList &args);
+
 // A flag is on when any word equals it exactly.
 bool hasFlag(QStringView flag, const QStringList &args);
 

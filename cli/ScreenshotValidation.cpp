@@ -32,10 +32,7 @@ QString fileName(const QString &path)
 
 int screenshotsValidate(const QStringList &args)
 {
-    const std::optional<QString> project = value(u"--project", args);
-    if (!project)
-        fail(QStringLiteral("--project fehlt"), 2);
-    const QString fastlane = fastlaneDir(*project);
+    const QString fastlane = fastlaneDir(requiredProject(args));
     const QString subfolder = cliShotsSubfolder(fastlane, args);
 
     const QMap<QString, int> counts = ScreenshotLibrary::counts(fastlane, subfolder);

@@ -1,6 +1,9 @@
 // tessarin: one command per process, dispatched from the first argument.
 #include "cli/CommandLine.h"
+#include "cli/LocaleVersionCommands.h"
+#include "cli/MetadataCommands.h"
 #include "cli/ScreenshotsCommand.h"
+#include "cli/SelectionCommands.h"
 #include "cli/SlotCommands.h"
 
 #include <cstdio>
@@ -86,9 +89,9 @@ int runGroup(const Group &group, const QStringList &args)
          2);
 }
 
-constexpr Command metadataCommands[] = {{"set", nullptr}, {"show", nullptr}};
-constexpr Command localeCommands[] = {{"add", nullptr}};
-constexpr Command versionCommands[] = {{"set", nullptr}};
+constexpr Command metadataCommands[] = {{"set", runMetadataSet}, {"show", runMetadataShow}};
+constexpr Command localeCommands[] = {{"add", runLocaleAdd}};
+constexpr Command versionCommands[] = {{"set", runVersionSet}};
 
 int runMetadata(const QStringList &args)
 {
@@ -109,10 +112,10 @@ constexpr Command commands[] = {
     {"specs", runSpecs},
     {"check", runCheck},
     {"screenshots", runScreenshotsCommand},
-    {"set", nullptr},
-    {"clear", nullptr},
-    {"status", nullptr},
-    {"list", nullptr},
+    {"set", runSet},
+    {"clear", runClear},
+    {"status", runStatus},
+    {"list", runList},
     {"metadata", runMetadata},
     {"locale", runLocale},
     {"version", runVersion},

@@ -1,0 +1,130 @@
+#include "cli/LocaleVersionCommands.h"
+
+#include "cli/CommandLine.h"
+#include "core/AppStoreLocales.h"
+#include "core/LocaleScaffold.h"
+#include "core/MarketingVersionWriter.h"
+#include "core/support/Files.h"
+
+#include <QFileInfo>
+
+namespace tsn::cli {
+
+namespace {
+
+// The first word, unless the list is empty or begins with an option.
+std::optional<QString> positional(const QStringList &args)
+{
+    if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
+        return std::nullopt;
+    return args.first();
+}
+
+// The version written into the project file's setting lines: anything but a plain token
+// (";", quotes, braces, line breaks …) would break the file's syntax.
+QString plainVersion(const QString &text, const QString &what)
+{
+    const QString version = text.trimmed();
+    if (!MarketingVersionWriter::isPlainVersion(version))
+        fail(what + QStringLiteral(" '") + text
+                 + QStringLiteral("' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-')."),
+             2);
+    return version;
+}
+
+} // namespace
+
+int runLocaleAdd(const QStringList &args)
+{
+    const std::optional<QString> code = positional(args);
+    if (!code)
+        fail(QStringLiteral("Locale-Code fehlt (z. B. 'tessarin locale add en-US --project .')."), 2);
+    const QString project = requiredProject(args);
+    if (!AppStoreLocales::isSupported(*code)) {
+        QString message = QStringLiteral("'") + *code + QStringLiteral("' ist kein App-Store-Connect-Locale-Code.");
+        if (const std::optional<QString> suggestion = AppStoreLocales::suggestion(*code))
+            message += QStringLiteral(" Meintest du '") + *suggestion + QStringLiteral("'?");
+        fail(message, 2);
+    }
+    const std::optional<QString> from = value(u"--from", args);
+    if (from && !AppStoreLocales::isSupported(*from))
+        fail(QStringLiteral("--from '") + *from + QStringLiteral("' ist kein gültiger Locale-Code."), 2);
+    const QString fastlane = fastlaneDir(project);
+    if (!QFileInfo::exists(fastlane))
+        fail(QStringLiteral("fastlane-Ordner nicht gefunden: ") + fastlane, 2);
+
+    LocaleScaffold::Result result;
+    try {
+        result = LocaleScaffold::add(*code, from, fastlane);
+    } catch (const Error &error) {
+        fail(QStringLiteral("Anlegen fehlgeschlagen: ") + error.message(), 1);
+    }
+    QString heading = QStringLiteral("Locale ") + *code + QStringLiteral(" angelegt");
+    if (from)
+        heading += QStringLiteral(" (Texte aus ") + *from + QLatin1Char(')');
+    printLine(heading + QLatin1Char(':'));
+    for (const QString &folder : result.metadataDirs + result.screenshotDirs)
+        printLine(QLatin1String("  ") + folder + QLatin1Char('/'));
+    printLine(QStringLiteral(
+        "Tessarin Studio sieht die Sprache jetzt. Texte und Screenshots dort füllen, dann in der App hochladen."));
+    return 0;
+}
+
+int runVersionSet(const QStringList &args)
+{
+    const std::optional<QString> target = positional(args);
+    if (!target)
+        fail(QStringLiteral("Zielversion fehlt (z. B. 'tessarin version set 1.3.0 --project .')."), 2);
+    const QString root = projectRoot(requiredProject(args));
+    const QString newVersion = plainVersion(*target, QStringLiteral("Zielversion"));
+    const std::optional<QString> fromOption = value(u"--from", args);
+    const std::optional<QString> from =
+        fromOption ? std::optional(plainVersion(*fromOption, QStringLiteral("--from"))) : std::nullopt;
+
+    const std::optional<QString> xcodeproj = findXcodeproj(root);
+    if (!xcodeproj)
+        fail(QStringLiteral("Keine .xcodeproj in ") + root + QStringLiteral(" gefunden."), 2);
+    const QString pbxproj = *xcodeproj + QStringLiteral("/project.pbxproj");
+    const std::optional<QByteArray> text = readFile(pbxproj);
+    if (!text || !text->isValidUtf8())
+        fail(QStringLiteral("project.pbxproj nicht lesbar: ") + pbxproj, 1);
+
+    QString oldVersion;
+    if (from) {
+        oldVersion = *from;
+    } else {
+        const QStringList current = MarketingVersionWriter::currentValues(*text);
+        if (current.isEmpty())
+            fail(QStringLiteral("Keine literale MARKETING_VERSION in der pbxproj — kommt vermutlich aus einer "
+                                ".xcconfig/Variable. Dort setzen."),
+                 1);
+        if (current.size() > 1)
+            fail(QStringLiteral("Mehrere MARKETING_VERSION-Werte (") + current.join(QLatin1String(", "))
+                     + QStringLiteral(") — bitte --from <wert> angeben, welcher ersetzt wird."),
+                 2);
+        oldVersion = current.first();
+    }
+    if (newVersion == oldVersion) {
+        printLine(QStringLiteral("MARKETING_VERSION ist bereits ") + newVersion + QStringLiteral(" — nichts zu tun."));
+        return 0;
+    }
+
+    const auto plan = MarketingVersionWriter::plan(*text, oldVersion, newVersion);
+    const auto changed = plan ? MarketingVersionWriter::apply(*text, oldVersion, newVersion) : std::nullopt;
+    if (!changed)
+        fail(QStringLiteral("MARKETING_VERSION ") + oldVersion
+                 + QStringLiteral(" steht nicht literal in der pbxproj — nichts geschrieben."),
+             1);
+    QString reason;
+    if (!writeFileAtomically(pbxproj, *changed, &reason))
+        fail(QStringLiteral("Schreiben fehlgeschlagen: ") + reason, 1);
+
+    const qint64 occurrences = plan->occurrences;
+    printLine(QStringLiteral("MARKETING_VERSION ") + plan->oldValue + QStringLiteral(" → ") + newVersion
+              + QStringLiteral(" (") + QString::number(occurrences) + QStringLiteral(" Stelle")
+              + (occurrences == 1 ? QString() : QStringLiteral("n")) + QStringLiteral(" in ")
+              + QFileInfo(*xcodeproj).fileName() + QStringLiteral(")."));
+    return 0;
+}
+
+} // namespace tsn::cli

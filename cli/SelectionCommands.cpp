@@ -1,0 +1,297 @@
+#include "cli/SelectionCommands.h"
+
+#include "cli/CommandLine.h"
+#include "cli/PixelSize.h"
+#include "cli/ScreenshotsCommand.h"
+#include "core/AppleScreenshotSpec.h"
+#include "core/MetadataStore.h"
+#include "core/ScreenshotDevice.h"
+#include "core/ScreenshotLibrary.h"
+#include "core/ScreenshotSelectionStore.h"
+#include "core/support/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+
+namespace tsn::cli {
+
+namespace {
+
+const QString libraryFolder = QStringLiteral("screenshots");
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QString requiredLocale(const QStringList &args)
+{
+    const std::optional<QString> locale = localeOption(args);
+    if (!locale)
+        fail(QStringLiteral("--locale fehlt"), 2);
+    return *locale;
+}
+
+void saveSelection(const ScreenshotSelection &selection, const QString &fastlane)
+{
+    QString error;
+    if (!ScreenshotSelectionStore::save(selection, fastlane, &error))
+        fail(error, 1);
+}
+
+// The label of the first slot of that display type, else the type itself.
+QString slotLabel(const QString &ascType)
+{
+    for (const AppleScreenshotSpec::Slot &slot : AppleScreenshotSpec::slots()) {
+        if (slot.ascType == ascType)
+            return slot.label;
+    }
+    return ascType;
+}
+
+struct OrderedImage {
+    QString item; // the list item as typed, trimmed
+    QString path; // absolute
+    QString name;
+};
+
+QList<OrderedImage> orderedImages(const QString &ordered)
+{
+    QList<OrderedImage> images;
+    for (const QString &piece : ordered.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString item = piece.trimmed();
+        if (!item.isEmpty())
+            images.append({item, absolutePath(item), {}});
+    }
+    if (images.isEmpty())
+        fail(QStringLiteral("--ordered ist leer"), 2);
+    for (OrderedImage &image : images) {
+        if (!QFileInfo::exists(image.path))
+            fail(QStringLiteral("Datei nicht gefunden: ") + image.item, 1);
+        image.name = fileNameOf(image.path);
+        const qsizetype dot = image.name.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot > 0 ? image.name.mid(dot + 1).toLower() : QString();
+        if (extension != QLatin1String("png") && extension != QLatin1String("jpg")
+            && extension != QLatin1String("jpeg"))
+            fail(QStringLiteral("Keine Bilddatei: ") + image.item, 1);
+    }
+    QSet<QString> names;
+    for (const OrderedImage &image : std::as_const(images)) {
+        if (names.contains(image.name))
+            fail(QStringLiteral("Doppelte Dateinamen in --ordered, die Namen müssen eindeutig sein."), 1);
+        names.insert(image.name);
+    }
+    return images;
+}
+
+struct SlotCounts {
+    QMap<QString, int> byType; // ascType → images; QMap keeps the types in code-point order
+    int others = 0;            // no readable size or no slot
+};
+
+SlotCounts countSlots(const QList<OrderedImage> &images)
+{
+    SlotCounts counts;
+    for (const OrderedImage &image : images) {
+        const std::optional<QSize> size = pixelSize(image.path);
+        const auto slot = size ? AppleScreenshotSpec::slot(size->width(), size->height()) : std::nullopt;
+        if (slot)
+            ++counts.byType[slot->ascType];
+        else
+            ++counts.others;
+    }
+    return counts;
+}
+
+// Puts a copy of `source` at `target` through a temporary file beside it, so that an
+// earlier image of that name stays whole until the copy is complete. The copy keeps the
+// source's modification date, which decides whether a store variant supersedes its
+// original.
+bool copyOver(const QString &source, const QString &target, QString *reason)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *reason = in.errorString();
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *reason = in.errorString();
+        return false;
+    }
+    if (!writeFileAtomically(target, bytes, reason))
+        return false;
+    QFile out(target);
+    if (out.open(QIODevice::ReadWrite))
+        out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+    return true;
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+int runSet(const QStringList &args)
+{
+    const QString project = requiredProject(args);
+    const QString locale = requiredLocale(args);
+    const std::optional<QString> ordered = value(u"--ordered", args);
+    if (!ordered)
+        fail(QStringLiteral("--ordered fehlt"), 2);
+    const QString fastlane = fastlaneDir(project);
+
+    const QList<OrderedImage> images = orderedImages(*ordered);
+    const SlotCounts counts = countSlots(images);
+    for (auto it = counts.byType.cbegin(); it != counts.byType.cend(); ++it) {
+        if (it.value() > maxPerDevice)
+            fail(slotLabel(it.key()) + QLatin1String(" (") + it.key() + QLatin1String("): ")
+                     + QString::number(it.value()) + QStringLiteral(" Bilder, App Store Connect nimmt höchstens ")
+                     + QString::number(maxPerDevice) + QLatin1String(" pro Screenshot-Set (Display-Typ)."),
+                 1);
+    }
+
+    const QString folder = fastlane + QLatin1Char('/') + libraryFolder + QLatin1Char('/') + locale;
+    try {
+        MetadataStore::createFolder(folder);
+    } catch (const Error &error) {
+        fail(QStringLiteral("Zielordner nicht anlegbar: ") + error.message(), 1);
+    }
+    QStringList names;
+    for (const OrderedImage &image : images) {
+        names.append(image.name);
+        const QString target = folder + QLatin1Char('/') + image.name;
+        if (isSameFile(image.path, target))
+            continue;
+        QString reason;
+        if (!copyOver(image.path, target, &reason))
+            fail(QStringLiteral("Kopieren fehlgeschlagen für ") + image.name + QLatin1String(": ") + reason, 1);
+    }
+
+    ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlane);
+    selection.insert(locale, names);
+    saveSelection(selection, fastlane);
+
+    QStringList summary;
+    for (auto it = counts.byType.cbegin(); it != counts.byType.cend(); ++it)
+        summary.append(slotLabel(it.key()) + QLatin1String(": ") + QString::number(it.value()));
+    if (counts.others > 0)
+        summary.append(QStringLiteral("sonstige: ") + QString::number(counts.others));
+    printLine(QStringLiteral("Gesetzt: ") + locale + QStringLiteral(" → ") + QString::number(names.size())
+              + QLatin1String(" Bilder (") + summary.join(QLatin1String(", ")) + QLatin1String(")."));
+    return 0;
+}
+
+int runClear(const QStringList &args)
+{
+    const QString project = requiredProject(args);
+    const QString locale = requiredLocale(args);
+    const QString fastlane = fastlaneDir(project);
+    const bool deleteFiles = hasFlag(u"--delete-files", args);
+
+    if (deleteFiles) {
+        for (const QString &image : ScreenshotLibrary::imageURLs(fastlane, locale, libraryFolder))
+            QFile::remove(image); // a file that stays is still deselected below
+    }
+    ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlane);
+    selection.insert(locale, {});
+    saveSelection(selection, fastlane);
+    printLine(QStringLiteral("Geleert: ") + locale + (deleteFiles ? QStringLiteral(" (inkl. Bilder)") : QString())
+              + QLatin1Char('.'));
+    return 0;
+}
+
+int runStatus(const QStringList &args)
+{
+    const QString fastlane = fastlaneDir(requiredProject(args));
+    const std::optional<QString> onlyLocale = localeOption(args);
+    const QString subfolder = cliShotsSubfolder(fastlane, args);
+    const ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlane);
+    const QMap<QString, int> counts = ScreenshotLibrary::counts(fastlane, subfolder);
+
+    QStringList locales;
+    if (onlyLocale) {
+        locales.append(*onlyLocale);
+    } else {
+        QSet<QString> all(selection.keyBegin(), selection.keyEnd());
+        for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
+            all.insert(*it);
+        locales = QStringList(all.cbegin(), all.cend());
+        std::sort(locales.begin(), locales.end());
+        if (locales.isEmpty()) {
+            printLine(QStringLiteral("Keine Screenshots in diesem Projekt."));
+            return 0;
+        }
+    }
+
+    for (const QString &locale : std::as_const(locales)) {
+        const QStringList names =
+            ScreenshotSelectionStore::effectiveFilenames(locale, selection, fastlane, subfolder);
+        printLine(locale + QLatin1String(": ") + QString::number(names.size()) + QLatin1Char('/')
+                  + QString::number(counts.value(locale)) + QStringLiteral(" ausgewählt"));
+        const QString folder = fastlane + QLatin1Char('/') + subfolder + QLatin1Char('/') + locale;
+        QMap<ScreenshotDevice, int> perDevice;
+        for (const QString &name : names) {
+            const std::optional<QSize> size = pixelSize(folder + QLatin1Char('/') + name);
+            const ScreenshotDevice device =
+                classifyScreenshotDevice(name, size ? std::optional(size->width()) : std::nullopt,
+                                         size ? std::optional(size->height()) : std::nullopt);
+            const int number = ++perDevice[device];
+            printLine(QLatin1String("  ") + rawValue(device) + QLatin1String(" #") + QString::number(number)
+                      + QLatin1String("  ") + name);
+        }
+    }
+    return 0;
+}
+
+int runList(const QStringList &args)
+{
+    const std::optional<QString> rootOption = value(u"--root", args);
+    const QString root = absolutePath(rootOption ? *rootOption : QStringLiteral("."));
+    const auto isProject = [](const QString &folder) {
+        return QFileInfo(joinPath(folder, QStringLiteral("fastlane"))).isDir();
+    };
+
+    struct Project {
+        QString name;
+        QString path;
+    };
+    QList<Project> projects;
+    if (isProject(root))
+        projects.append({root == QLatin1String("/") ? root : fileNameOf(root), root});
+    const QStringList entries =
+        QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : entries) {
+        const QString path = joinPath(root, name);
+        // QFileInfo follows links, so a link to a project folder counts as one.
+        if (name.startsWith(QLatin1Char('.')) || !QFileInfo(path).isDir() || !isProject(path))
+            continue;
+        projects.append({name, path});
+    }
+    if (projects.isEmpty()) {
+        printLine(QStringLiteral("Keine Projekte mit fastlane/ unter ") + root + QLatin1Char('.'));
+        return 0;
+    }
+    std::stable_sort(projects.begin(), projects.end(),
+                     [](const Project &a, const Project &b) { return a.name < b.name; });
+    for (const Project &project : std::as_const(projects))
+        printLine(project.name + QLatin1Char('\t') + project.path);
+    return 0;
+}
+
+} // namespace tsn::cli

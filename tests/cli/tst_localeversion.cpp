@@ -1,0 +1,249 @@
+// "locale add" and "version set", run as a process on projects built in a temporary folder.
+#include "tests/cli/CliTool.h"
+
+#include <QTemporaryDir>
+
+using namespace tsn::test;
+
+namespace {
+
+// "@" in arguments and expected texts stands for the project folder.
+QStringList withProject(QStringList args, const QString &project)
+{
+    for (QString &arg : args)
+        arg.replace('@', project);
+    return args;
+}
+
+const QByteArray appAndExtension = "\t\t\t\tINFOPLIST_FILE = App/Info.plist;\n"
+                                   "\t\t\t\tMARKETING_VERSION = 1.2.0;\n"
+                                   "\t\t\t\tCURRENT_PROJECT_VERSION = 7;\n"
+                                   "\t\t\t\tMARKETING_VERSION = 1.2.0;\n";
+const QByteArray twoVersions = "\t\t\t\tMARKETING_VERSION = 1.2.0;\n"
+                               "\t\t\t\tMARKETING_VERSION = 2.0.0;\n"
+                               "\t\t\t\tMARKETING_VERSION = 1.2.0;\n";
+const QByteArray references = "\t\t\t\tMARKETING_VERSION = \"$(FLUTTER_BUILD_NAME)\";\n"
+                              "\t\t\t\tMARKETING_VERSION = $(APP_VERSION);\n";
+
+} // namespace
+
+class LocaleVersionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void localeAddFailures_data();
+    void localeAddFailures();
+    void localeAddFromSourceIntoEveryTree();
+    void localeAddWithoutTrees();
+    void localeAddFailedScaffold();
+    void versionSet_data();
+    void versionSet();
+};
+
+void LocaleVersionTest::localeAddFailures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");
+
+    auto row = [](const char *name, QStringList args, int code, const char *err) {
+        QTest::newRow(name) << (QStringList{"locale", "add"} + args) << code << QString::fromUtf8(err);
+    };
+    const char *missing = "Fehler: Locale-Code fehlt (z. B. 'tessarin locale add en-US --project .').\n";
+    row("no code", {}, 2, missing);
+    row("option before the code", {"--project", "@", "it"}, 2, missing);
+    row("no project", {"it", "--from", "de-DE"}, 2, "Fehler: --project fehlt\n");
+    row("project last", {"it", "--project"}, 2, "Fehler: --project fehlt\n");
+    row("language only", {"de", "--project", "@"}, 2,
+        "Fehler: 'de' ist kein App-Store-Connect-Locale-Code. Meintest du 'de-DE'?\n");
+    row("en gets the first en code", {"en", "--project", "@"}, 2,
+        "Fehler: 'en' ist kein App-Store-Connect-Locale-Code. Meintest du 'en-AU'?\n");
+    row("fr-BE", {"fr-BE", "--project", "@"}, 2,
+        "Fehler: 'fr-BE' ist kein App-Store-Connect-Locale-Code. Meintest du 'fr-CA'?\n");
+    row("ca-ES", {"ca-ES", "--project", "@"}, 2,
+        "Fehler: 'ca-ES' ist kein App-Store-Connect-Locale-Code. Meintest du 'ca'?\n");
+    row("underscore gets no suggestion", {"de_DE", "--project", "@"}, 2,
+        "Fehler: 'de_DE' ist kein App-Store-Connect-Locale-Code.\n");
+    row("case matters", {"DE-de", "--project", "@"}, 2,
+        "Fehler: 'DE-de' ist kein App-Store-Connect-Locale-Code.\n");
+    row("path as code", {"../it", "--project", "@"}, 2,
+        "Fehler: '../it' ist kein App-Store-Connect-Locale-Code.\n");
+    row("bad --from", {"it", "--project", "@", "--from", "de"}, 2,
+        "Fehler: --from 'de' ist kein gültiger Locale-Code.\n");
+    row("no fastlane folder", {"it", "--project", "@/Other"}, 2,
+        "Fehler: fastlane-Ordner nicht gefunden: @/Other/fastlane\n");
+}
+
+// Every failure comes before anything is created.
+void LocaleVersionTest::localeAddFailures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QVERIFY(writeFileIn(dir.path() + "/fastlane/metadata/de-DE/name.txt", "Name\n"));
+    QVERIFY(QDir().mkpath(dir.path() + "/Other"));
+    checkRefusal(dir.path(), args, code, err);
+}
+
+void LocaleVersionTest::localeAddFromSourceIntoEveryTree()
+{
+    QTemporaryDir dir;
+    const QString fastlane = dir.path() + "/fastlane";
+    QVERIFY(writeFileIn(fastlane + "/metadata/de-DE/name.txt", "Tankbuch\n"));
+    QVERIFY(writeFileIn(fastlane + "/metadata/de-DE/description.txt", "\nZeile 1\nZeile 2\n\n"));
+    QVERIFY(writeFileIn(fastlane + "/metadata_ios/de-DE/name.txt", "Tankbuch iOS\n"));
+    QVERIFY(writeFileIn(fastlane + "/metadata_ios/it/keywords.txt", "già\n"));
+    QVERIFY(QDir().mkpath(fastlane + "/screenshots_ios/de-DE"));
+
+    const CliResult result =
+        runTessarin({"locale", "add", "it", "--from", "de-DE", "--project", dir.path() + "/fastlane"});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(QString::fromUtf8(result.out),
+             "Locale it angelegt (Texte aus de-DE):\n"
+             "  metadata/it/\n"
+             "  metadata_ios/it/\n"
+             "  screenshots_ios/it/\n"
+             "Tessarin Studio sieht die Sprache jetzt. Texte und Screenshots dort füllen, dann in der App "
+             "hochladen.\n");
+    QCOMPARE(result.code, 0);
+
+    // The source's texts as it reads them, without a trailing line feed; other fields empty.
+    QCOMPARE(fileBytes(fastlane + "/metadata/it/name.txt"), QByteArray("Tankbuch"));
+    QCOMPARE(fileBytes(fastlane + "/metadata/it/description.txt"), QByteArray("Zeile 1\nZeile 2"));
+    QCOMPARE(fileBytes(fastlane + "/metadata_ios/it/name.txt"), QByteArray("Tankbuch iOS"));
+    QCOMPARE(fileBytes(fastlane + "/metadata_ios/it/keywords.txt"), QByteArray("già\n")); // kept
+    for (const char *tree : {"metadata", "metadata_ios"}) {
+        const QDir folder(fastlane + "/" + tree + "/it");
+        QCOMPARE(folder.entryList(QDir::Files).size(), 9);
+        QVERIFY(QFileInfo::exists(folder.filePath("privacy_url.txt")));
+        QCOMPARE(fileBytes(folder.filePath("subtitle.txt")), QByteArray());
+    }
+    QVERIFY(QFileInfo(fastlane + "/screenshots_ios/it").isDir());
+    QVERIFY(!QFileInfo::exists(fastlane + "/screenshots"));
+}
+
+void LocaleVersionTest::localeAddWithoutTrees()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.path() + "/fastlane"));
+    const CliResult result = runTessarin({"locale", "add", "zh-Hans", "--project", dir.path()});
+    QCOMPARE(QString::fromUtf8(result.out),
+             "Locale zh-Hans angelegt:\n"
+             "  metadata/zh-Hans/\n"
+             "  screenshots/zh-Hans/\n"
+             "Tessarin Studio sieht die Sprache jetzt. Texte und Screenshots dort füllen, dann in der App "
+             "hochladen.\n");
+    QCOMPARE(result.code, 0);
+    QCOMPARE(QDir(dir.path() + "/fastlane/metadata/zh-Hans").entryList(QDir::Files).size(), 9);
+    QVERIFY(QFileInfo(dir.path() + "/fastlane/screenshots/zh-Hans").isDir());
+}
+
+void LocaleVersionTest::localeAddFailedScaffold()
+{
+    QTemporaryDir dir;
+    // A file where the language's folder belongs: the scaffold cannot create it.
+    QVERIFY(writeFileIn(dir.path() + "/fastlane/metadata/it", "kein Ordner"));
+    const CliResult result = runTessarin({"locale", "add", "it", "--project", dir.path()});
+    QVERIFY2(result.err.startsWith("Fehler: Anlegen fehlgeschlagen: "), result.err.constData());
+    QVERIFY(result.err.contains("/fastlane/metadata/it"));
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.code, 1);
+    QVERIFY(!QFileInfo::exists(dir.path() + "/fastlane/screenshots"));
+}
+
+// The project file is App.xcodeproj/project.pbxproj; `after` empty: the file must be unchanged.
+void LocaleVersionTest::versionSet_data()
+{
+    QTest::addColumn<QByteArray>("pbxproj"); // empty: no .xcodeproj; "<none>": one without the file
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QByteArray>("after");
+
+    auto row = [](const char *name, const QByteArray &pbxproj, QStringList args, int code, const char *out,
+                  const char *err, const QByteArray &after = {}) {
+        QTest::newRow(name) << pbxproj << (QStringList{"version", "set"} + args) << code << QString::fromUtf8(out)
+                            << QString::fromUtf8(err) << after;
+    };
+    QByteArray both = appAndExtension;
+    both.replace("= 1.2.0;", "= 1.3.0;");
+    row("one value on two targets", appAndExtension, {"1.3.0", "--project", "@"}, 0,
+        "MARKETING_VERSION 1.2.0 → 1.3.0 (2 Stellen in App.xcodeproj).\n", "", both);
+    row("target trimmed, fastlane folder named", appAndExtension, {" 1.3.0\t", "--project", "@/fastlane"}, 0,
+        "MARKETING_VERSION 1.2.0 → 1.3.0 (2 Stellen in App.xcodeproj).\n", "", both);
+    row("one line", "MARKETING_VERSION = 1.0;\n", {"2.0-beta+7", "--project", "@"}, 0,
+        "MARKETING_VERSION 1.0 → 2.0-beta+7 (1 Stelle in App.xcodeproj).\n", "",
+        "MARKETING_VERSION = 2.0-beta+7;\n");
+    row("several values", twoVersions, {"1.3.0", "--project", "@"}, 2, "",
+        "Fehler: Mehrere MARKETING_VERSION-Werte (1.2.0, 2.0.0) — bitte --from <wert> angeben, welcher "
+        "ersetzt wird.\n");
+    row("--from picks the lines", twoVersions, {"1.3.0", "--project", "@", "--from", " 2.0.0 "}, 0,
+        "MARKETING_VERSION 2.0.0 → 1.3.0 (1 Stelle in App.xcodeproj).\n", "",
+        QByteArray(twoVersions).replace("= 2.0.0;", "= 1.3.0;"));
+    row("only references", references, {"1.3.0", "--project", "@"}, 1, "",
+        "Fehler: Keine literale MARKETING_VERSION in der pbxproj — kommt vermutlich aus einer "
+        ".xcconfig/Variable. Dort setzen.\n");
+    row("already set", appAndExtension, {"1.2.0", "--project", "@"}, 0,
+        "MARKETING_VERSION ist bereits 1.2.0 — nichts zu tun.\n", "");
+    row("--from not in the file", appAndExtension, {"1.3.0", "--project", "@", "--from", "9.9"}, 1, "",
+        "Fehler: MARKETING_VERSION 9.9 steht nicht literal in der pbxproj — nichts geschrieben.\n");
+    row("no spaces around the equals sign", "MARKETING_VERSION=1.2.0;\n", {"1.3.0", "--project", "@"}, 1, "",
+        "Fehler: Keine literale MARKETING_VERSION in der pbxproj — kommt vermutlich aus einer "
+        ".xcconfig/Variable. Dort setzen.\n");
+    row("target that would end the setting", appAndExtension, {"1.3; DEVELOPMENT_TEAM = X", "--project", "@"}, 2,
+        "",
+        "Fehler: Zielversion '1.3; DEVELOPMENT_TEAM = X' ist keine gültige Version (nur Buchstaben, Ziffern, "
+        "'.', '+' und '-').\n");
+    row("target with a quote", appAndExtension, {"1.3\"", "--project", "@"}, 2, "",
+        "Fehler: Zielversion '1.3\"' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-').\n");
+    row("target with a line break", appAndExtension, {"1.3\n}", "--project", "@"}, 2, "",
+        "Fehler: Zielversion '1.3\n}' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-').\n");
+    row("blank target", appAndExtension, {"  ", "--project", "@"}, 2, "",
+        "Fehler: Zielversion '  ' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-').\n");
+    row("--from a reference", references, {"1.3.0", "--project", "@", "--from", "$(APP_VERSION)"}, 2, "",
+        "Fehler: --from '$(APP_VERSION)' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-').\n");
+    const char *missing = "Fehler: Zielversion fehlt (z. B. 'tessarin version set 1.3.0 --project .').\n";
+    row("no target", appAndExtension, {}, 2, "", missing);
+    row("option before the target", appAndExtension, {"--project", "@", "1.3.0"}, 2, "", missing);
+    row("no project", appAndExtension, {"1.3.0"}, 2, "", "Fehler: --project fehlt\n");
+    row("no xcodeproj", "", {"1.3.0", "--project", "@"}, 2, "", "Fehler: Keine .xcodeproj in @ gefunden.\n");
+    row("xcodeproj without project file", "<none>", {"1.3.0", "--project", "@"}, 1, "",
+        "Fehler: project.pbxproj nicht lesbar: @/App.xcodeproj/project.pbxproj\n");
+    row("not UTF-8", "// \xff\xfe\nMARKETING_VERSION = 1.2.0;\n", {"1.3.0", "--project", "@"}, 1, "",
+        "Fehler: project.pbxproj nicht lesbar: @/App.xcodeproj/project.pbxproj\n");
+}
+
+void LocaleVersionTest::versionSet()
+{
+    QFETCH(QByteArray, pbxproj);
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/App.xcodeproj/project.pbxproj";
+    QVERIFY(QDir().mkpath(dir.path() + "/fastlane"));
+    if (pbxproj == "<none>")
+        QVERIFY(QDir().mkpath(dir.path() + "/App.xcodeproj"));
+    else if (!pbxproj.isEmpty())
+        QVERIFY(writeFileIn(file, pbxproj));
+    const auto before = treeSnapshot(dir.path());
+
+    const CliResult result = runTessarin(withProject(args, dir.path()));
+    QCOMPARE(QString::fromUtf8(result.err), err.replace('@', dir.path()));
+    QCOMPARE(QString::fromUtf8(result.out), out);
+    QCOMPARE(result.code, code);
+    if (after.isEmpty()) {
+        QCOMPARE(treeSnapshot(dir.path()), before);
+    } else {
+        QCOMPARE(fileBytes(file), after);
+        // Written through a temporary file that is gone again.
+        QCOMPARE(QDir(dir.path() + "/App.xcodeproj").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"project.pbxproj"});
+    }
+}
+
+QTEST_GUILESS_MAIN(LocaleVersionTest)
+#include "tst_localeversion.moc"
