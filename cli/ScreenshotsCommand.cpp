@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ScreenshotConfig.h"
+#include "cli/ScreenshotRun.h"
 #include "cli/ScreenshotValidation.h"
 #include "core/ScreenshotLibrary.h"
 
@@ -34,7 +35,7 @@ int runScreenshotsCommand(const QStringList &args)
     const QString &word = args.first();
     const QStringList rest = args.mid(1);
     if (word == QLatin1String("run"))
-        failNotAvailable(QStringLiteral("screenshots run"));
+        return screenshotsRun(rest);
     if (word == QLatin1String("validate"))
         return screenshotsValidate(rest);
     if (word == QLatin1String("help") || word == QLatin1String("-h") || word == QLatin1String("--help")) {

@@ -1,0 +1,279 @@
+#include "cli/ScreenshotRun.h"
+
+#include "cli/CommandLine.h"
+#include "cli/RunReporter.h"
+#include "cli/ScreenshotConfig.h"
+#include "cli/ScreenshotRunHelpers.h"
+#include "cli/ScreenshotsCommand.h"
+#include "cli/XcodeTools.h"
+#include "core/support/Text.h"
+
+#include <QDir>
+#include <QHash>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace tsn::cli {
+
+namespace {
+
+using Slot = ScreenshotConfig::Slot;
+
+// Progress lines go out at once: the user and the application follow the run live.
+void printNow(const QString &line)
+{
+    printLine(line);
+    std::fflush(stdout);
+}
+
+void warn(const QString &line)
+{
+    std::fflush(stdout);
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+QString trimSpacesAndTabs(const QString &text)
+{
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    const auto begin = std::find_if_not(text.cbegin(), text.cend(), blank);
+    const auto end = std::find_if_not(text.crbegin(), std::make_reverse_iterator(begin), blank).base();
+    return QString(begin, end - begin);
+}
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("„") + text + QStringLiteral("“");
+}
+
+// The record's project: the last component of the "--project" text as typed.
+QString projectName(QString project)
+{
+    while (project.size() > 1 && project.endsWith(QLatin1Char('/')))
+        project.chop(1);
+    return project.section(QLatin1Char('/'), -1);
+}
+
+QList<Slot> selectSlots(const ScreenshotConfig &config, const std::optional<QString> &option)
+{
+    if (!option)
+        return config.slots;
+    QStringList wanted;
+    for (const QString &part : option->split(QLatin1Char(','), Qt::SkipEmptyParts))
+        wanted.append(trimSpacesAndTabs(part));
+    QList<Slot> selected;
+    for (const Slot &slot : config.slots) {
+        if (wanted.contains(slot.ascType))
+            selected.append(slot);
+    }
+    return selected;
+}
+
+// The suffix of a slot names its result bundle, its export folder and the library files;
+// it must be one plain name, and two slots sharing one would overwrite each other's images.
+void checkSlotSuffixes(const QList<Slot> &slots)
+{
+    QHash<QString, QString> typeBySuffix;
+    for (const Slot &slot : slots) {
+        const QString suffix = slotSuffix(slot.ascType);
+        if (!isSafeFileName(suffix))
+            fail(QStringLiteral("Slot-Typ ") + quoted(slot.ascType)
+                     + QStringLiteral(" taugt nicht als Teil eines Dateinamens (prüfe Config)."),
+                 1);
+        if (const auto other = typeBySuffix.constFind(suffix); other != typeBySuffix.cend())
+            fail(QStringLiteral("Die Slots ") + quoted(*other) + QStringLiteral(" und ") + quoted(slot.ascType)
+                     + QStringLiteral(" ergeben beide Dateien „…_") + suffix
+                     + QStringLiteral(".png“ und würden sich überschreiben (prüfe Config bzw. --slots)."),
+                 1);
+        typeBySuffix.insert(suffix, slot.ascType);
+    }
+}
+
+// Ends a run whose record exists: the record says why and is finished with 1.
+[[noreturn]] void abortRun(RunReporter &reporter, const QString &message)
+{
+    reporter.record().summary = message;
+    reporter.finish(1);
+    fail(message, 1);
+}
+
+// The run's scratch folder for result bundles and exports; gone however the run ends.
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : m_path(QDir::tempPath() + QLatin1String("/tsn-shots-")
+                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+    {
+        QDir().mkpath(m_path); // a folder that is missing shows in the test and export steps
+    }
+    ~ScratchFolder() { QDir(m_path).removeRecursively(); }
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    QString path(const QString &name) const { return m_path + QLatin1Char('/') + name; }
+
+private:
+    QString m_path;
+};
+
+QProcessEnvironment testEnvironment(const QString &languages, const QString &ascType,
+                                    const std::optional<QString> &scenarios)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The test runner hands "TEST_RUNNER_" variables to the UI tests without the prefix.
+    const auto setTwice = [&environment](const QString &name, const QString &value) {
+        environment.insert(name, value);
+        environment.insert(QLatin1String("TEST_RUNNER_") + name, value);
+    };
+    setTwice(QStringLiteral("TSN_SCREENSHOT_LANGS"), languages);
+    setTwice(QStringLiteral("TSN_SCREENSHOT_SLOT"), ascType);
+    if (scenarios)
+        setTwice(QStringLiteral("TSN_SCREENSHOT_SCENARIOS"), *scenarios);
+    return environment;
+}
+
+bool isRelevantTestLine(const QString &line)
+{
+    return line.contains(QLatin1String("SHOT-")) || line.contains(QLatin1String("error:"))
+        || line.contains(QLatin1String("** TEST"));
+}
+
+} // namespace
+
+int screenshotsRun(const QStringList &args)
+{
+    const std::optional<QString> project = value(u"--project", args);
+    if (!project)
+        fail(QStringLiteral("--project fehlt"), 2);
+    const QString fastlane = fastlaneDir(*project);
+    const QString configPath = absolutePath(value(u"--config", args).value_or(defaultScreenshotConfigPath(fastlane)));
+    const std::optional<ScreenshotConfig> config = readScreenshotConfig(configPath);
+    if (!config)
+        fail(QStringLiteral("Keine lesbare Config unter ") + configPath
+                 + QStringLiteral(". Leg eine tessarin-screenshots.json an (siehe `tessarin screenshots help`)."),
+             1);
+    const QList<Slot> slots = selectSlots(*config, value(u"--slots", args));
+    if (slots.isEmpty())
+        fail(QStringLiteral("Keine Slots zu fahren (prüfe Config bzw. --slots)."), 1);
+    checkSlotSuffixes(slots);
+
+    QStringList codes;
+    QStringList folders;
+    for (const ScreenshotConfig::Locale &locale : config->locales) {
+        codes.append(locale.code);
+        folders.append(locale.folder);
+    }
+    const QString languages = value(u"--langs", args).value_or(codes.join(QLatin1Char(',')));
+    const std::optional<QString> scenarios = value(u"--scenarios", args);
+    const int languageCount = std::max<int>(1, languages.split(QLatin1Char(','), Qt::SkipEmptyParts).size());
+    const int slotCount = int(slots.size());
+    const QString subfolder = config->appPlatform() == AppPlatform::IOS ? QStringLiteral("screenshots_ios")
+                                                                         : QStringLiteral("screenshots");
+
+    RunReporter reporter(QStringLiteral("Screenshots"), projectName(*project));
+    if (!XcodeTools::isAvailable())
+        abortRun(reporter, QStringLiteral("xcrun nicht gefunden. Screenshot-Läufe brauchen Xcodes "
+                                          "Kommandozeilenwerkzeuge (simctl, xcodebuild, xcresulttool) "
+                                          "und laufen nur auf einem Mac mit Xcode."));
+
+    reporter.status(QStringLiteral("Alten Satz sichern…"));
+    const BackupResult backup = backupLegacy(fastlane, subfolder, QDateTime::currentDateTimeUtc());
+    if (backup.outcome == BackupResult::Outcome::Failed)
+        abortRun(reporter, backup.error);
+    if (backup.outcome == BackupResult::Outcome::BackedUp)
+        printNow(QStringLiteral("💾 Alter Satz gesichert → ") + backup.folder + QLatin1Char('/'));
+
+    const ScratchFolder scratch;
+    QStringList failedSlots;
+    auto &fraction = reporter.record().fraction;
+    for (int i = 0; i < slotCount; ++i) {
+        const Slot &slot = slots.at(i);
+        const QString suffix = slotSuffix(slot.ascType);
+        const QString position = QStringLiteral("Slot ") + QString::number(i + 1) + QLatin1Char('/')
+            + QString::number(slotCount) + QLatin1String(": ") + suffix + QStringLiteral(" – ");
+
+        printNow(QStringLiteral("📱 ") + slot.ascType + QStringLiteral(" → Simulator \"") + slot.device
+                 + QStringLiteral("\" …"));
+        fraction = double(i) / slotCount;
+        reporter.flush(false);
+        reporter.status(position + QStringLiteral("Simulator startet…"));
+
+        const std::optional<QString> udid = resolveUDID(slot.device, config->runtimeHint);
+        if (!udid)
+            abortRun(reporter, QStringLiteral("Simulator \"") + slot.device + QStringLiteral("\" nicht gefunden")
+                                   + (config->runtimeHint ? QStringLiteral(" (Runtime ") + *config->runtimeHint
+                                                                + QLatin1Char(')')
+                                                          : QString())
+                                   + QStringLiteral(". Lege ihn als dediziertes Gerät an."));
+        XcodeTools::boot(*udid); // an already booted simulator is fine
+        if (config->bundleID)
+            XcodeTools::uninstall(*udid, *config->bundleID);
+        applyStatusBar(*udid, config->statusBar);
+
+        const QString resultBundle = scratch.path(suffix + QLatin1String(".xcresult"));
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(resultBundle).toStdString(), ignored);
+
+        printNow(QStringLiteral("   xcodebuild test (") + languages + QStringLiteral(") … das dauert."));
+        reporter.status(position + QStringLiteral("xcodebuild test (") + languages + QStringLiteral(")…"));
+        int done = 0;
+        const std::optional<int> testStatus = XcodeTools::test(
+            config->scheme, *udid, config->testTarget, resultBundle,
+            testEnvironment(languages, slot.ascType, scenarios), [&](const QString &line) {
+                if (line.contains(QLatin1String("SHOT-DONE"))) {
+                    ++done;
+                    fraction = (i + double(done) / languageCount) / slotCount;
+                    reporter.flush(false);
+                    reporter.status(position + QString::number(done) + QLatin1Char('/')
+                                    + QString::number(languageCount) + QStringLiteral(" Sprachen"));
+                }
+                if (isRelevantTestLine(line)) {
+                    reporter.log(line);
+                    printNow(QStringLiteral("   ") + trimSpacesAndTabs(line));
+                }
+            });
+        QStringList problems;
+        if (testStatus != 0) {
+            warn(QStringLiteral("⚠️  Testlauf meldete Fehler für ") + slot.ascType
+                 + QStringLiteral(" — Attachments werden trotzdem versucht."));
+            problems.append(QStringLiteral("Testlauf fehlgeschlagen"));
+        }
+
+        const QString exportFolder = scratch.path(QLatin1String("raw-") + suffix);
+        if (!XcodeTools::exportAttachments(resultBundle, exportFolder))
+            abortRun(reporter, QStringLiteral("xcresult-Export fehlgeschlagen für ") + slot.ascType + QLatin1Char('.'));
+        const FilingResult filed = sortAttachments(exportFolder, fastlane, subfolder, *config);
+        for (const QString &warning : filed.warnings)
+            warn(warning);
+        if (!filed.manifestRead)
+            problems.append(QStringLiteral("kein Manifest"));
+        if (!problems.isEmpty())
+            failedSlots.append(slot.ascType + QStringLiteral(" (") + problems.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        printNow(QStringLiteral("   ") + QString::number(filed.count) + QStringLiteral(" Screenshots einsortiert."));
+
+        fraction = double(i + 1) / slotCount;
+        reporter.flush(false);
+        reporter.status(position + QString::number(filed.count) + QStringLiteral(" Screenshots einsortiert"));
+    }
+
+    QString selectionError;
+    if (!registerSelection(fastlane, subfolder, folders, &selectionError))
+        abortRun(reporter, QStringLiteral("Auswahl nicht gesetzt: ") + selectionError);
+
+    fraction = 1.0;
+    reporter.flush(false);
+    // Images of the slots that went through stay filed and selected either way.
+    if (!failedSlots.isEmpty())
+        abortRun(reporter, QStringLiteral("Fertig mit Fehlern in ") + failedSlots.join(QStringLiteral(", "))
+                               + QStringLiteral(" — übrige Screenshots einsortiert, Auswahl gesetzt."));
+    printNow(QStringLiteral("✅ Fertig. ") + subfolder
+             + QStringLiteral("/<locale>/<view>_<slot>.png + Auswahl gesetzt. Upload bleibt in der App."));
+    reporter.status(QStringLiteral("Fertig — Auswahl gesetzt. Upload bleibt in der App."));
+    reporter.finish(0);
+    return 0;
+}
+
+} // namespace tsn::cli
