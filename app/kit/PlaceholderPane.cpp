@@ -1,0 +1,102 @@
+#include "app/kit/PlaceholderPane.h"
+
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
+#include "app/kit/SurfaceWidget.h"
+#include "app/kit/SymbolLabel.h"
+#include "app/kit/Symbols.h"
+#include "app/kit/SymbolView.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tsn {
+
+namespace {
+constexpr int cardPadding = 28;
+constexpr int cardSpacing = 16;
+constexpr int lineSpacing = 6;
+constexpr qreal cardRadius = 24;
+// The platform's standard padding around a view.
+constexpr int outerPadding = 16;
+constexpr qreal iconDesignSize = 44;
+
+// The card asks for the width its lines would take unwrapped, up to the limit, so that
+// long lines fill the card's width before they wrap.
+class PlaceholderCard : public SurfaceWidget {
+public:
+    explicit PlaceholderCard(QWidget *parent) : SurfaceWidget(SurfaceStyle::glass(cardRadius), parent)
+    {
+        setMaximumWidth(PlaceholderPane::maximumCardWidth);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize hint = SurfaceWidget::sizeHint();
+        int width = hint.width();
+        for (const SymbolLabel *line : findChildren<SymbolLabel *>()) {
+            const QLabel *text = line->textLabel();
+            const int unwrapped = QFontMetrics(text->font()).horizontalAdvance(text->text()) + 1;
+            const int besideText = line->sizeHint().width() - text->sizeHint().width();
+            width = std::max(width, besideText + unwrapped + 2 * cardPadding);
+        }
+        width = std::min(width, PlaceholderPane::maximumCardWidth);
+        return QSize(width, hasHeightForWidth() ? heightForWidth(width) : hint.height());
+    }
+};
+} // namespace
+
+PlaceholderPane::PlaceholderPane(Symbol icon, const QString &title, const QStringList &lines, QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(outerPadding, outerPadding, outerPadding, outerPadding);
+
+    m_card = new PlaceholderCard(this);
+    auto *column = new QVBoxLayout(m_card);
+    column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    column->setSpacing(cardSpacing);
+
+    m_icon = new SymbolView(icon, QColor(), Symbols::sizeFor(Fonts::system(iconDesignSize)), m_card);
+    column->addWidget(m_icon, 0, Qt::AlignHCenter);
+    m_title = Labels::plain(title, m_card);
+    m_title->setFont(Fonts::style(TextStyle::Title2, QFont::DemiBold));
+    m_title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_title, 0, Qt::AlignHCenter);
+
+    if (!lines.isEmpty()) {
+        auto *bullets = new QWidget(m_card);
+        auto *list = new QVBoxLayout(bullets);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(lineSpacing);
+        for (const QString &line : lines) {
+            auto *label = new SymbolLabel("circle.fill", line, bullets);
+            label->setLabelStyle(SymbolLabel::Style::Bullet);
+            list->addWidget(label);
+            m_lines << label;
+        }
+        column->addWidget(bullets, 0, Qt::AlignHCenter);
+    }
+    outer->addWidget(m_card, 0, Qt::AlignCenter);
+    applyColours();
+}
+
+void PlaceholderPane::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+    QWidget::changeEvent(event);
+}
+
+void PlaceholderPane::applyColours()
+{
+    m_icon->setColour(Colors::accent(this));
+    for (SymbolLabel *line : std::as_const(m_lines))
+        line->setColour(Colors::secondaryLabel(this));
+}
+
+} // namespace tsn

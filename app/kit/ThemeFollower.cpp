@@ -1,0 +1,42 @@
+#include "app/kit/ThemeFollower.h"
+
+#include "app/kit/SettingsTheme.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace tsn {
+
+namespace {
+class ThemeFilter : public QObject {
+public:
+    ThemeFilter(QWidget *widget, std::function<void(const SettingsTheme &)> apply)
+        : QObject(widget), m_widget(widget), m_apply(std::move(apply))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A theme installed above announces itself, but a move of some ancestor to a new
+        // parent does not reach this widget; it is shown anew after such a move, though.
+        const QEvent::Type type = event->type();
+        if (watched == m_widget
+            && (type == EnvChangeEvent::type() || type == QEvent::ParentChange || type == QEvent::Show))
+            m_apply(Env<SettingsTheme>::of(m_widget));
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    std::function<void(const SettingsTheme &)> m_apply;
+};
+} // namespace
+
+void followTheme(QWidget *widget, std::function<void(const SettingsTheme &)> apply)
+{
+    apply(Env<SettingsTheme>::of(widget));
+    new ThemeFilter(widget, std::move(apply));
+}
+
+} // namespace tsn

@@ -1,0 +1,257 @@
+// The shared view components: stat tiles line up with and without a note, the icon
+// button's colours, hover and hit area, the placeholder's card and bullets, and the
+// step-target badges.
+#include "app/automation/ShotPlan.h"
+#include "app/kit/Colors.h"
+#include "app/kit/ElidedLabel.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/GlassCard.h"
+#include "app/kit/IconActionButton.h"
+#include "app/kit/PlaceholderPane.h"
+#include "app/kit/StatTile.h"
+#include "app/kit/StepTargetBadges.h"
+#include "app/kit/SurfaceWidget.h"
+#include "app/kit/SymbolLabel.h"
+#include "app/kit/SymbolView.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAccessible>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+
+using namespace tsn;
+
+class ComponentsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void statTilesWithAndWithoutNoteLineUp();
+    void statTileNeverCutsItsValue();
+    void iconButtonForeground_data();
+    void iconButtonForeground();
+    void iconButtonGrowsUnderThePointer();
+    void iconButtonTakesClicksOnlyOnItsCapsule();
+    void placeholderWithoutLines();
+    void placeholderBulletsAndWidthLimit();
+    void stepTargetBadges_data();
+    void stepTargetBadges();
+    void glassCardHoldsItsContent();
+};
+
+void ComponentsTest::statTilesWithAndWithoutNoteLineUp()
+{
+    QWidget page;
+    auto *row = new QHBoxLayout(&page);
+    auto *withNote = new StatTile(QStringLiteral("Screenshots"), QStringLiteral("42"), "photo", std::nullopt,
+                                  QStringLiteral("3 Sprachen"));
+    auto *withoutNote = new StatTile(QStringLiteral("Sprachen"), QStringLiteral("3"), "globe", Colors::green(), std::nullopt);
+    row->addWidget(withNote, 0, Qt::AlignTop);
+    row->addWidget(withoutNote, 0, Qt::AlignTop);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    QCOMPARE(withNote->height(), withoutNote->height());
+    QVERIFY(withNote->subtitleLabel()->isVisible());
+    QVERIFY(!withoutNote->subtitleLabel()->isVisible());
+    QAccessibleInterface *note = QAccessible::queryAccessibleInterface(withoutNote->subtitleLabel());
+    QVERIFY(note->state().invisible);
+    QCOMPARE(withoutNote->valueLabel()->palette().color(QPalette::WindowText), Colors::green());
+    QCOMPARE(withNote->valueLabel()->palette().color(QPalette::WindowText), Colors::label(withNote));
+    QCOMPARE(withNote->valueLabel()->font(), Fonts::style(TextStyle::Title3, QFont::DemiBold));
+
+    // Giving one a note later keeps the height too.
+    withoutNote->setSubtitle(QStringLiteral("neu"));
+    QTRY_COMPARE(withoutNote->height(), withNote->height());
+}
+
+void ComponentsTest::statTileNeverCutsItsValue()
+{
+    QWidget page;
+    auto *row = new QHBoxLayout(&page);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *small = new StatTile(QStringLiteral("Läufe"), QStringLiteral("1"), "play.fill", std::nullopt, std::nullopt);
+    auto *wide = new StatTile(QStringLiteral("Version"), QStringLiteral("Bereit zur Veröffentlichung seit 12.03.2025"),
+                              "checkmark.seal", std::nullopt, std::nullopt);
+    row->addWidget(small, 0, Qt::AlignLeft);
+    row->addWidget(wide, 0, Qt::AlignLeft);
+    page.resize(200, 80); // narrower than the long value wants
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(small->width(), StatTile::minimumTileWidth);
+    QLabel *value = wide->valueLabel();
+    QVERIFY(!value->wordWrap());
+    QVERIFY(value->width() >= value->sizeHint().width());
+    QCOMPARE(value->height(), value->sizeHint().height());
+}
+
+void ComponentsTest::iconButtonForeground_data()
+{
+    QTest::addColumn<std::optional<ButtonRole>>("role");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("destructive") << std::optional(ButtonRole::Destructive) << true;
+    QTest::newRow("cancel") << std::optional(ButtonRole::Cancel) << false;
+    QTest::newRow("no role") << std::optional<ButtonRole>() << false;
+}
+
+void ComponentsTest::iconButtonForeground()
+{
+    QFETCH(std::optional<ButtonRole>, role);
+    QFETCH(bool, red);
+    IconActionButton button(QStringLiteral("Löschen"), "trash", role, {});
+    const QColor expected = red ? Colors::red() : Colors::label(&button);
+    QCOMPARE(button.foreground(), expected);
+    QCOMPARE(button.label()->textLabel()->palette().color(QPalette::WindowText), expected);
+    QCOMPARE(button.toolTip(), QStringLiteral("Löschen"));
+    QCOMPARE(button.label()->textFont(), Fonts::style(TextStyle::Callout));
+    // Padding 12 at the sides and 6 above and below the label.
+    QCOMPARE(button.layout()->contentsMargins(), QMargins(12, 6, 12, 6));
+}
+
+void ComponentsTest::iconButtonGrowsUnderThePointer()
+{
+    IconActionButton button(QStringLiteral("Im Finder zeigen"), "folder", std::nullopt, {});
+    QVERIFY(!button.isHovering());
+    QCOMPARE(button.scale(), 1.0);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+    const QPointF inside(button.width() / 2.0, button.height() / 2.0);
+    QEnterEvent enter(inside, button.mapToGlobal(inside), button.mapToGlobal(inside));
+    QCoreApplication::sendEvent(&button, &enter);
+    QVERIFY(button.isHovering());
+    QCOMPARE(button.targetScale(), IconActionButton::hoverScale);
+    // Springy: it passes beyond 1.05 on the way, then settles there.
+    double peak = 1;
+    QTRY_VERIFY_WITH_TIMEOUT((peak = std::max(peak, button.scale()), std::abs(button.scale() - 1.05) < 1e-6), 3000);
+    QVERIFY(peak > 1.05);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&button, &leave);
+    QVERIFY(!button.isHovering());
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(button.scale() - 1) < 1e-6, 3000);
+}
+
+void ComponentsTest::iconButtonTakesClicksOnlyOnItsCapsule()
+{
+    int runs = 0;
+    IconActionButton button(QStringLiteral("Öffnen"), "arrow.up.forward.square", std::nullopt, [&runs] { ++runs; });
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1)); // the corner, outside the capsule
+    QCOMPARE(runs, 0);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(3, button.height() / 2)); // its rounded end
+    QCOMPARE(runs, 1);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, button.label()->geometry().center()); // on the label
+    QCOMPARE(runs, 2);
+}
+
+void ComponentsTest::placeholderWithoutLines()
+{
+    PlaceholderPane pane("photo.on.rectangle.angled", QStringLiteral("Keine Screenshots"), {});
+    pane.resize(700, 500);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QVERIFY(pane.lineLabels().isEmpty());
+    QCOMPARE(pane.card()->findChildren<SymbolLabel *>().size(), 0);
+    QCOMPARE(pane.titleLabel()->font(), Fonts::style(TextStyle::Title2, QFont::DemiBold));
+    // The card sits in the middle of the pane.
+    const QRect card = pane.card()->geometry();
+    QVERIFY(std::abs(card.center().x() - pane.rect().center().x()) <= 1);
+    QVERIFY(std::abs(card.center().y() - pane.rect().center().y()) <= 1);
+    QCOMPARE(pane.titleLabel()->y(), pane.icon()->geometry().bottom() + 1 + 16);
+}
+
+void ComponentsTest::placeholderBulletsAndWidthLimit()
+{
+    const QStringList lines{
+        QStringLiteral("Lege Screenshots im fastlane-Ordner des Projekts ab, jeweils in einem Unterordner pro Sprache, "
+                       "und ziehe weitere Bilder direkt in dieses Fenster, um sie zu importieren."),
+        QStringLiteral("Oder nimm sie mit der Automation auf."),
+    };
+    PlaceholderPane pane("photo.on.rectangle.angled", QStringLiteral("Keine Screenshots"), lines);
+    pane.resize(1200, 700);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QCOMPARE(pane.card()->width(), PlaceholderPane::maximumCardWidth);
+    QCOMPARE(pane.lineLabels().size(), 2);
+    for (SymbolLabel *line : pane.lineLabels()) {
+        QCOMPARE(line->labelStyle(), SymbolLabel::Style::Bullet);
+        QCOMPARE(line->bullet()->width(), 5);
+        QVERIFY(line->bullet()->isVisible());
+        QVERIFY(!line->symbolView()->isVisible());
+        QCOMPARE(line->textLabel()->x(), line->bullet()->geometry().right() + 1 + 8);
+        QVERIFY(line->geometry().right() < pane.card()->width() - 28 + 1);
+    }
+    // The long line wraps inside the card rather than widening it.
+    const QLabel *first = pane.lineLabels().first()->textLabel();
+    QVERIFY(first->height() > 2 * QFontMetrics(first->font()).height() - 2);
+}
+
+void ComponentsTest::stepTargetBadges_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<std::optional<NormPoint>>("point");
+    QTest::addColumn<QString>("labelChip"); // empty: not shown
+    QTest::addColumn<QString>("positionChip");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("nothing recorded") << QString() << std::optional<NormPoint>() << QString() << QString() << true;
+    QTest::newRow("label only") << QStringLiteral("Weiter") << std::optional<NormPoint>() << QStringLiteral("Weiter")
+                                << QString() << false;
+    QTest::newRow("point only") << QString() << std::optional(NormPoint{0.5, 0.25}) << QString()
+                                << QStringLiteral("50% · 25%") << false;
+    QTest::newRow("both, label first") << QStringLiteral("Einstellungen") << std::optional(NormPoint{0.9, 0.05})
+                                       << QStringLiteral("Einstellungen") << QStringLiteral("90% · 5%") << false;
+    QTest::newRow("halves round to even, as printf does")
+        << QString() << std::optional(NormPoint{0.125, 0.625}) << QString() << QStringLiteral("12% · 62%") << false;
+    QTest::newRow("outside the window, unclamped")
+        << QString() << std::optional(NormPoint{-0.02, 1.5}) << QString() << QStringLiteral("-2% · 150%") << false;
+}
+
+void ComponentsTest::stepTargetBadges()
+{
+    QFETCH(QString, label);
+    QFETCH(std::optional<NormPoint>, point);
+    QFETCH(QString, labelChip);
+    QFETCH(QString, positionChip);
+    QFETCH(bool, empty);
+    StepTargetBadges badges(label, point);
+    badges.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&badges));
+    QCOMPARE(badges.labelChip() ? badges.labelChip()->accessibleName() : QString(), labelChip);
+    QCOMPARE(badges.positionChip() ? badges.positionChip()->accessibleName() : QString(), positionChip);
+    QCOMPARE(badges.emptyNote() != nullptr, empty);
+    if (empty) {
+        QCOMPARE(badges.emptyNote()->text(), QStringLiteral("kein Ziel erfasst"));
+        QCOMPARE(badges.emptyNote()->font(), Fonts::style(TextStyle::Caption));
+        QCOMPARE(badges.emptyNote()->palette().color(QPalette::WindowText), Colors::secondaryLabel(&badges));
+    }
+    if (badges.labelChip() && badges.positionChip())
+        QCOMPARE(badges.positionChip()->x(), badges.labelChip()->geometry().right() + 1 + 8);
+    for (QWidget *chip : {badges.labelChip(), badges.positionChip()}) {
+        if (!chip)
+            continue;
+        const auto *text = chip->findChild<ElidedLabel *>();
+        QCOMPARE(text->font().weight(), QFont::DemiBold);
+        QCOMPARE(text->palette().color(QPalette::WindowText), Colors::accent(&badges));
+        QCOMPARE(chip->layout()->contentsMargins(), QMargins(9, 4, 9, 4));
+    }
+}
+
+void ComponentsTest::glassCardHoldsItsContent()
+{
+    auto *content = new QLabel(QStringLiteral("Inhalt"));
+    GlassCard card(QStringLiteral("API-Key hinterlegen (.p8 + Secret)"), "key.fill", content);
+    card.resize(500, card.sizeHint().height());
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QCOMPARE(card.surfaceStyle(), SurfaceStyle::glass(20));
+    QCOMPARE(card.titleLabel()->geometry().topLeft(), QPoint(20, 20));
+    QCOMPARE(content->y(), card.titleLabel()->geometry().bottom() + 1 + 12);
+    QCOMPARE(content->x(), 20);
+    QCOMPARE(content->width(), card.width() - 40);
+    QCOMPARE(card.titleLabel()->textFont(), Fonts::style(TextStyle::Headline));
+    QCOMPARE(card.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+QTEST_MAIN(ComponentsTest)
+#include "tst_components.moc"
