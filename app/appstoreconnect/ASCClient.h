@@ -26,6 +26,10 @@ namespace tsn {
 // The debug lines of the status operation.
 Q_DECLARE_LOGGING_CATEGORY(ascStatusLog)
 
+// App status and version creation.
+struct ASCAppStatus;
+struct ASCCreatedVersion;
+
 // The client of the App Store Connect REST API. Made anew for every operation on the
 // worker thread that runs it, and used only there: it owns its network access and
 // sends one request after the other, each blocking in a local event loop until its
@@ -65,6 +69,27 @@ public:
     static QString makeToken(const Credentials &credentials, const QDateTime &now);
     // One token segment: `object` as JSON with sorted keys, in Base64url without "=".
     static QString jwtSegment(const QJsonObject &object);
+
+    // ---- App status and version creation (ASCClientStatus.cpp, ASCClientVersion.cpp) ----
+
+    // The live and the latest version of the app `bundleID` with their build numbers,
+    // only those of `platform` when one is given. A build number that cannot be read
+    // stays empty. Throws ASCError (missingKeyFile, invalidKey, http, appNotFound) and
+    // tsn::Error for transport failures and answers that do not decode.
+    ASCAppStatus appStatus(const QString &bundleID, const Credentials &credentials,
+                           std::optional<AppPlatform> platform);
+    // Creates the App Store version `versionString` (sent as given) of the app
+    // `bundleID` for `platform`; without one, for the platform of the app's first listed
+    // version, else iOS. Throws ASCError (missingKeyFile, invalidKey, http, appNotFound,
+    // httpBody when App Store Connect refuses it) and tsn::Error for transport failures,
+    // unreadable answers and an answer without the new version's identifier.
+    ASCCreatedVersion createVersion(const QString &bundleID, const QString &versionString,
+                                    const Credentials &credentials,
+                                    std::optional<AppPlatform> platform);
+    // The API's platform value: "MAC_OS" or "IOS".
+    static QString platformValue(AppPlatform platform);
+
+    // ---- end of app status and version creation ----
 
     // Request helpers. `path` begins with the version ("/v1/apps") and is appended to
     // the base URL. Every request but the upload slice carries "Bearer <token>".

@@ -49,6 +49,19 @@ void ApiReferenceTest::clientRequestsExist_data()
     QTest::newRow("apps, macOS") << QByteArray("GET") << "/v1/apps"
                                  << ASCClient::appsQuery("com.example.app", AppPlatform::MacOS)
                                  << QByteArray();
+
+    // App status and version creation.
+    QTest::newRow("build of a version")
+        << QByteArray("GET") << "/v1/appStoreVersions/3e8d7c6b-5a49-4382-9170-a1b2c3d4e5f6/build"
+        << ASCClient::QueryItems{{"fields[builds]", "version"}} << QByteArray();
+    for (const AppPlatform platform : allCases<AppPlatform>()) {
+        QTest::addRow("create a version, %s", qPrintable(rawValue(platform)))
+            << QByteArray("POST") << "/v1/appStoreVersions" << ASCClient::QueryItems()
+            << QByteArray("{\"data\":{\"type\":\"appStoreVersions\",\"attributes\":{\"platform\":\"")
+                   + ASCClient::platformValue(platform).toLatin1()
+                   + "\",\"versionString\":\"1.4\"},\"relationships\":{\"app\":{\"data\":"
+                     "{\"type\":\"apps\",\"id\":\"6450012345\"}}}}}";
+    }
 }
 
 void ApiReferenceTest::clientRequestsExist()
