@@ -2,6 +2,7 @@
 
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/SettingsTheme.h"
 #include "app/kit/Spring.h"
 #include "app/kit/Surface.h"
@@ -77,6 +78,7 @@ IconActionButton::IconActionButton(const QString &title, Symbol systemImage, std
     setAccessibleName(title);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    Labels::useWindowRoles(this);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
@@ -126,7 +128,7 @@ void IconActionButton::leaveEvent(QEvent *event)
 
 void IconActionButton::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && m_label)
         applyColours();
     QAbstractButton::changeEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "app/kit/SettingsAccordionCard.h"
 
 #include "app/kit/HeaderPressStyle.h"
+#include "app/kit/Labels.h"
 #include "app/kit/SettingsCardHeader.h"
 #include "app/kit/SettingsCardParts.h"
 #include "app/kit/SettingsTheme.h"
@@ -55,6 +56,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(header);
         setFocusPolicy(Qt::StrongFocus);
+        Labels::useWindowRoles(this);
     }
 
 protected:

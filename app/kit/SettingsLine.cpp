@@ -24,6 +24,7 @@ constexpr int titleSubtitleSpacing = 2;
 SettingsLine::SettingsLine(const QString &title, int spacing, QWidget *parent) : QAbstractButton(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Labels::useWindowRoles(this);
     m_line = new QHBoxLayout(this);
     m_line->setContentsMargins(0, verticalPadding, 0, verticalPadding);
     m_line->setSpacing(spacing);
