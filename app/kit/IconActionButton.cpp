@@ -1,6 +1,7 @@
 #include "app/kit/IconActionButton.h"
 
 #include "app/kit/Colors.h"
+#include "app/kit/FocusRing.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/SettingsTheme.h"
@@ -12,8 +13,6 @@
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <cmath>
 
 namespace tsn {
@@ -154,11 +153,7 @@ void IconActionButton::paintEvent(QPaintEvent *)
         white.setAlphaF(float(light));
         painter.fillPath(Surface::shape(capsule, capsule.height() / 2), white);
     }
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    paintFocusRing(painter, this, rect());
 }
 
 } // namespace tsn

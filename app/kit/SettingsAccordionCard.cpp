@@ -1,5 +1,6 @@
 #include "app/kit/SettingsAccordionCard.h"
 
+#include "app/kit/FocusRing.h"
 #include "app/kit/HeaderPressStyle.h"
 #include "app/kit/Labels.h"
 #include "app/kit/SettingsCardHeader.h"
@@ -16,8 +17,6 @@
 #include <QPauseAnimation>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 #include <numbers>
 
@@ -65,9 +64,7 @@ protected:
         if (!hasFocus())
             return;
         QPainter painter(this);
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        paintFocusRing(painter, this, rect());
     }
 };
 } // namespace
@@ -152,13 +149,29 @@ void SettingsAccordionCard::sync()
     Q_EMIT expandedChanged(expanded);
 }
 
+void SettingsAccordionCard::stopFade()
+{
+    if (!m_fade)
+        return;
+    m_fade->stop();
+    delete m_fade;
+    m_fade = nullptr;
+}
+
+QGraphicsOpacityEffect *SettingsAccordionCard::fadeEffect(qreal initialOpacity)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_content);
+        effect->setOpacity(initialOpacity);
+        m_content->setGraphicsEffect(effect);
+    }
+    return effect;
+}
+
 void SettingsAccordionCard::buildContent(bool fadeIn)
 {
-    if (m_fade) {
-        m_fade->stop();
-        delete m_fade;
-        m_fade = nullptr;
-    }
+    stopFade();
     if (!m_content) {
         m_content = m_builder ? m_builder() : nullptr;
         if (!m_content)
@@ -169,12 +182,7 @@ void SettingsAccordionCard::buildContent(bool fadeIn)
         m_content->setGraphicsEffect(nullptr);
         return;
     }
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(m_content);
-        effect->setOpacity(0);
-        m_content->setGraphicsEffect(effect);
-    }
+    QGraphicsOpacityEffect *effect = fadeEffect(0);
     auto *fade = new QPropertyAnimation(effect, "opacity");
     fade->setDuration(fadeInMs);
     fade->setStartValue(effect->opacity());
@@ -196,19 +204,10 @@ void SettingsAccordionCard::buildContent(bool fadeIn)
 
 void SettingsAccordionCard::fadeOutContent()
 {
-    if (m_fade) {
-        m_fade->stop();
-        delete m_fade;
-        m_fade = nullptr;
-    }
+    stopFade();
     if (!m_content)
         return;
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(m_content);
-        effect->setOpacity(1);
-        m_content->setGraphicsEffect(effect);
-    }
+    QGraphicsOpacityEffect *effect = fadeEffect(1);
     auto *fade = new QPropertyAnimation(effect, "opacity", this);
     fade->setDuration(fadeOutMs);
     fade->setStartValue(effect->opacity());
