@@ -1,7 +1,9 @@
 #include "app/kit/IconActionButton.h"
 
 #include "app/kit/Colors.h"
+#include "app/kit/FocusRing.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/SettingsTheme.h"
 #include "app/kit/Spring.h"
 #include "app/kit/Surface.h"
@@ -11,8 +13,6 @@
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <cmath>
 
 namespace tsn {
@@ -77,6 +77,7 @@ IconActionButton::IconActionButton(const QString &title, Symbol systemImage, std
     setAccessibleName(title);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    Labels::useWindowRoles(this);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
@@ -126,7 +127,7 @@ void IconActionButton::leaveEvent(QEvent *event)
 
 void IconActionButton::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && m_label)
         applyColours();
     QAbstractButton::changeEvent(event);
 }
@@ -152,11 +153,7 @@ void IconActionButton::paintEvent(QPaintEvent *)
         white.setAlphaF(float(light));
         painter.fillPath(Surface::shape(capsule, capsule.height() / 2), white);
     }
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    paintFocusRing(painter, this, rect());
 }
 
 } // namespace tsn

@@ -45,7 +45,7 @@ private:
     std::optional<ButtonRole> m_role;
     std::function<void()> m_action;
     bool m_hovering = false;
-    SymbolLabel *m_label;
+    SymbolLabel *m_label = nullptr;
     SpringAnimation *m_scale;
 };
 

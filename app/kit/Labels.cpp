@@ -26,4 +26,10 @@ void Labels::setStyle(QLabel *label, const QFont &font, const QColor &colour)
     setColour(label, colour);
 }
 
+void Labels::useWindowRoles(QWidget *plainButton)
+{
+    plainButton->setBackgroundRole(QPalette::Window);
+    plainButton->setForegroundRole(QPalette::WindowText);
+}
+
 } // namespace tsn

@@ -79,7 +79,7 @@ PlaceholderPane::PlaceholderPane(Symbol icon, const QString &title, const QStrin
             list->addWidget(label);
             m_lines << label;
         }
-        column->addWidget(bullets, 0, Qt::AlignHCenter);
+        column->addWidget(bullets);
     }
     outer->addWidget(m_card, 0, Qt::AlignCenter);
     applyColours();
@@ -87,7 +87,7 @@ PlaceholderPane::PlaceholderPane(Symbol icon, const QString &title, const QStrin
 
 void PlaceholderPane::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && m_icon)
         applyColours();
     QWidget::changeEvent(event);
 }

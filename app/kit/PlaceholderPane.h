@@ -32,9 +32,9 @@ protected:
 private:
     void applyColours();
 
-    SurfaceWidget *m_card;
-    SymbolView *m_icon;
-    QLabel *m_title;
+    SurfaceWidget *m_card = nullptr;
+    SymbolView *m_icon = nullptr;
+    QLabel *m_title = nullptr;
     QList<SymbolLabel *> m_lines;
 };
 

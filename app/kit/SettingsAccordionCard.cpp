@@ -1,6 +1,8 @@
 #include "app/kit/SettingsAccordionCard.h"
 
+#include "app/kit/FocusRing.h"
 #include "app/kit/HeaderPressStyle.h"
+#include "app/kit/Labels.h"
 #include "app/kit/SettingsCardHeader.h"
 #include "app/kit/SettingsCardParts.h"
 #include "app/kit/SettingsTheme.h"
@@ -15,8 +17,6 @@
 #include <QPauseAnimation>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 #include <numbers>
 
@@ -55,6 +55,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(header);
         setFocusPolicy(Qt::StrongFocus);
+        Labels::useWindowRoles(this);
     }
 
 protected:
@@ -63,9 +64,7 @@ protected:
         if (!hasFocus())
             return;
         QPainter painter(this);
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        paintFocusRing(painter, this, rect());
     }
 };
 } // namespace
@@ -150,13 +149,29 @@ void SettingsAccordionCard::sync()
     Q_EMIT expandedChanged(expanded);
 }
 
+void SettingsAccordionCard::stopFade()
+{
+    if (!m_fade)
+        return;
+    m_fade->stop();
+    delete m_fade;
+    m_fade = nullptr;
+}
+
+QGraphicsOpacityEffect *SettingsAccordionCard::fadeEffect(qreal initialOpacity)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_content);
+        effect->setOpacity(initialOpacity);
+        m_content->setGraphicsEffect(effect);
+    }
+    return effect;
+}
+
 void SettingsAccordionCard::buildContent(bool fadeIn)
 {
-    if (m_fade) {
-        m_fade->stop();
-        delete m_fade;
-        m_fade = nullptr;
-    }
+    stopFade();
     if (!m_content) {
         m_content = m_builder ? m_builder() : nullptr;
         if (!m_content)
@@ -167,12 +182,7 @@ void SettingsAccordionCard::buildContent(bool fadeIn)
         m_content->setGraphicsEffect(nullptr);
         return;
     }
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(m_content);
-        effect->setOpacity(0);
-        m_content->setGraphicsEffect(effect);
-    }
+    QGraphicsOpacityEffect *effect = fadeEffect(0);
     auto *fade = new QPropertyAnimation(effect, "opacity");
     fade->setDuration(fadeInMs);
     fade->setStartValue(effect->opacity());
@@ -194,19 +204,10 @@ void SettingsAccordionCard::buildContent(bool fadeIn)
 
 void SettingsAccordionCard::fadeOutContent()
 {
-    if (m_fade) {
-        m_fade->stop();
-        delete m_fade;
-        m_fade = nullptr;
-    }
+    stopFade();
     if (!m_content)
         return;
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(m_content);
-        effect->setOpacity(1);
-        m_content->setGraphicsEffect(effect);
-    }
+    QGraphicsOpacityEffect *effect = fadeEffect(1);
     auto *fade = new QPropertyAnimation(effect, "opacity", this);
     fade->setDuration(fadeOutMs);
     fade->setStartValue(effect->opacity());

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QAbstractAnimation;
+class QGraphicsOpacityEffect;
 class QVBoxLayout;
 
 namespace tsn {
@@ -77,6 +78,9 @@ private:
     };
     Frame frameFor(int width) const;
     void sync();
+    void stopFade();
+    // The content's opacity effect, made with `initialOpacity` when it has none.
+    QGraphicsOpacityEffect *fadeEffect(qreal initialOpacity);
     void buildContent(bool fadeIn);
     void fadeOutContent();
     void layoutParts();

@@ -1,6 +1,7 @@
 #include "app/kit/SettingsButtonRow.h"
 
 #include "app/kit/Colors.h"
+#include "app/kit/FocusRing.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/SettingsTheme.h"
@@ -10,8 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace tsn {
 
@@ -88,11 +87,7 @@ void SettingsButtonRow::paintEvent(QPaintEvent *event)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), prominentRadius, prominentRadius);
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    paintFocusRing(painter, this, rect());
 }
 
 } // namespace tsn

@@ -1,5 +1,6 @@
 #include "app/kit/SettingsLine.h"
 
+#include "app/kit/FocusRing.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/SettingsFonts.h"
@@ -11,8 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 namespace tsn {
@@ -24,6 +23,7 @@ constexpr int titleSubtitleSpacing = 2;
 SettingsLine::SettingsLine(const QString &title, int spacing, QWidget *parent) : QAbstractButton(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Labels::useWindowRoles(this);
     m_line = new QHBoxLayout(this);
     m_line->setContentsMargins(0, verticalPadding, 0, verticalPadding);
     m_line->setSpacing(spacing);
@@ -48,12 +48,18 @@ void SettingsLine::setTitle(const QString &title)
 void SettingsLine::setLeading(QWidget *content)
 {
     Q_ASSERT(!m_leading);
-    m_leading = new QWidget(this);
-    m_leading->setFixedWidth(leadingWidth);
-    auto *column = new QHBoxLayout(m_leading);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(content, 0, Qt::AlignCenter);
+    m_leading = makeLeadingColumn(content, this);
     m_line->insertWidget(0, m_leading);
+}
+
+QWidget *SettingsLine::makeLeadingColumn(QWidget *content, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    column->setFixedWidth(leadingWidth);
+    auto *layout = new QHBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content, 0, Qt::AlignCenter);
+    return column;
 }
 
 SymbolView *SettingsLine::makeIcon(Symbol symbol)
@@ -93,9 +99,7 @@ void SettingsLine::paintEvent(QPaintEvent *)
     if (!hasFocus())
         return;
     QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    paintFocusRing(painter, this, rect());
 }
 
 } // namespace tsn

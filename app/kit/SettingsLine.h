@@ -36,13 +36,16 @@ public:
     // The gap between the columns of the navigation, value and status rows.
     static constexpr int defaultSpacing = 8;
 
+    // For rows built on other frames: a symbol sized for body text, and a column of the
+    // leading width with `content` centred in it.
+    static SymbolView *makeIcon(Symbol symbol);
+    static QWidget *makeLeadingColumn(QWidget *content, QWidget *parent);
+
 protected:
     SettingsLine(const QString &title, int spacing, QWidget *parent);
 
     // Places `content` centred in the leading column.
     void setLeading(QWidget *content);
-    // A symbol sized for body text, for the leading column.
-    SymbolView *makeIcon(Symbol symbol);
     void setTrailing(QWidget *trailing);
     // Adds a line under the title.
     void addUnderTitle(QWidget *widget);

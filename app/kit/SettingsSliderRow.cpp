@@ -1,11 +1,9 @@
 #include "app/kit/SettingsSliderRow.h"
 
-#include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/SettingsFonts.h"
 #include "app/kit/SettingsLine.h"
 #include "app/kit/SettingsTheme.h"
-#include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/ThemeFollower.h"
 
@@ -37,13 +35,8 @@ SettingsSliderRow::SettingsSliderRow(const QString &title, Symbol icon, Binding<
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(titleSpacing);
-    auto *leading = new QWidget(this);
-    leading->setFixedWidth(SettingsLine::leadingWidth);
-    auto *iconColumn = new QHBoxLayout(leading);
-    iconColumn->setContentsMargins(0, 0, 0, 0);
-    m_icon = new SymbolView(icon, QColor(), Symbols::sizeFor(Fonts::style(TextStyle::Body)), leading);
-    iconColumn->addWidget(m_icon, 0, Qt::AlignCenter);
-    heading->addWidget(leading);
+    m_icon = SettingsLine::makeIcon(icon);
+    heading->addWidget(SettingsLine::makeLeadingColumn(m_icon, this));
     m_title = Labels::plain(title, this);
     heading->addWidget(m_title, 1);
     column->addLayout(heading);

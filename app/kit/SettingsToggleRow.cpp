@@ -1,12 +1,10 @@
 #include "app/kit/SettingsToggleRow.h"
 
-#include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/SettingsFonts.h"
 #include "app/kit/SettingsLine.h"
 #include "app/kit/SettingsTheme.h"
 #include "app/kit/Switch.h"
-#include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/ThemeFollower.h"
 
@@ -31,12 +29,8 @@ SettingsToggleRow::SettingsToggleRow(const QString &title, const std::optional<Q
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(labelSpacing);
 
-    m_leading = new QWidget(this);
-    m_leading->setFixedWidth(SettingsLine::leadingWidth);
-    auto *column = new QHBoxLayout(m_leading);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_icon = new SymbolView(icon, QColor(), Symbols::sizeFor(Fonts::style(TextStyle::Body)), m_leading);
-    column->addWidget(m_icon, 0, Qt::AlignCenter);
+    m_icon = SettingsLine::makeIcon(icon);
+    m_leading = SettingsLine::makeLeadingColumn(m_icon, this);
     row->addWidget(m_leading);
 
     auto *texts = new QVBoxLayout;

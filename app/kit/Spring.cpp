@@ -64,17 +64,6 @@ void SpringAnimation::animateTo(double target)
     start();
 }
 
-void SpringAnimation::setValueNow(double target)
-{
-    stop();
-    m_target = target;
-    setStartValue(target);
-    setEndValue(target);
-    setDuration(0);
-    // A zero-length run sets currentValue and tells the listeners once.
-    start();
-}
-
 QVariant SpringAnimation::interpolated(const QVariant &from, const QVariant &to, qreal progress) const
 {
     const double a = from.toDouble();

@@ -27,13 +27,9 @@ class SpringAnimation : public QVariantAnimation {
 public:
     SpringAnimation(Spring spring, double initial, QObject *parent = nullptr);
 
-    Spring spring() const { return m_spring; }
-    void setSpring(Spring spring) { m_spring = spring; }
     double value() const { return currentValue().toDouble(); }
     double target() const { return m_target; }
     void animateTo(double target);
-    // Jumps to `target` without motion.
-    void setValueNow(double target);
 
 protected:
     QVariant interpolated(const QVariant &from, const QVariant &to, qreal progress) const override;

@@ -79,7 +79,7 @@ void StatTile::setSubtitle(const std::optional<QString> &subtitle)
 
 void StatTile::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && m_label)
         applyColours();
     SurfaceWidget::changeEvent(event);
 }

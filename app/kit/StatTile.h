@@ -43,9 +43,9 @@ private:
     void applyColours();
 
     std::optional<QColor> m_tint;
-    SymbolLabel *m_label;
-    QLabel *m_value;
-    QLabel *m_subtitle;
+    SymbolLabel *m_label = nullptr;
+    QLabel *m_value = nullptr;
+    QLabel *m_subtitle = nullptr;
 };
 
 } // namespace tsn

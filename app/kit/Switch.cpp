@@ -1,10 +1,9 @@
 #include "app/kit/Switch.h"
 
 #include "app/kit/Colors.h"
+#include "app/kit/FocusRing.h"
 
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QVariantAnimation>
 
 namespace tsn {
@@ -88,12 +87,7 @@ void Switch::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::white);
     painter.drawEllipse(knobRect);
 
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = track.toAlignedRect();
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    paintFocusRing(painter, this, track.toAlignedRect());
 }
 
 } // namespace tsn

@@ -19,10 +19,12 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // A theme installed above announces itself, but a move of some ancestor to a new
-        // parent does not reach this widget; it is shown anew after such a move, though.
+        // parent does not reach this widget. It is polished before its window is first
+        // laid out and shown, and shown anew after such a move, though.
         const QEvent::Type type = event->type();
         if (watched == m_widget
-            && (type == EnvChangeEvent::type() || type == QEvent::ParentChange || type == QEvent::Show))
+            && (type == EnvChangeEvent::type() || type == QEvent::ParentChange || type == QEvent::Polish
+                || type == QEvent::Show))
             m_apply(Env<SettingsTheme>::of(m_widget));
         return false;
     }

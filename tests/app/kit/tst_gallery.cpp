@@ -2,15 +2,33 @@
 // <build>/gallery for a look. The checks are geometry and colours (paddings, spacings,
 // radii, line breaks, fills), never the pixels of glyphs. New components get a test
 // function of their own here, built on the helpers of Gallery.h.
+#include "app/automation/ShotPlan.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/GlassCard.h"
+#include "app/kit/IconActionButton.h"
+#include "app/kit/InfoRow.h"
+#include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
+#include "app/kit/SettingsAccordionCard.h"
+#include "app/kit/SettingsButtonRow.h"
+#include "app/kit/SettingsNavigationRow.h"
+#include "app/kit/SettingsSectionCard.h"
+#include "app/kit/SettingsSelectionRow.h"
+#include "app/kit/SettingsSliderRow.h"
+#include "app/kit/SettingsStatusRow.h"
 #include "app/kit/SettingsTheme.h"
+#include "app/kit/SettingsToggleRow.h"
+#include "app/kit/SettingsValueRow.h"
 #include "app/kit/SheetDialog.h"
+#include "app/kit/StatTile.h"
+#include "app/kit/StepTargetBadges.h"
 #include "app/kit/Surface.h"
 #include "app/kit/SurfaceWidget.h"
+#include "app/kit/Switch.h"
+#include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "tests/app/kit/Gallery.h"
@@ -141,6 +159,59 @@ QImage paintAlone(const SurfaceStyle &style, const SettingsTheme &theme, QSize s
     return image;
 }
 
+// Whether some pixel in `rect` has (nearly) `colour`: text is drawn in it somewhere.
+bool drawsIn(const QImage &image, const QRect &rect, const QColor &colour, int tolerance)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (isNear(pixelAt(image, QPoint(x, y)), colour, tolerance))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Every kind of settings row, as the settings screen stacks them in a card.
+struct RowSampler {
+    QList<QWidget *> rows;
+    SettingsButtonRow *prominent = nullptr;
+    SettingsToggleRow *toggleOn = nullptr;
+    SettingsStatusRow *status = nullptr;
+
+    void fill(QVBoxLayout *body)
+    {
+        const auto add = [&](QWidget *row) {
+            body->addWidget(row);
+            rows << row;
+        };
+        add(new SettingsNavigationRow(QStringLiteral("App Store Connect"), "key.fill", std::nullopt));
+        add(new SettingsValueRow(QStringLiteral("Projektordner"), QStringLiteral("~/workspace"), std::nullopt, true));
+        add(new SettingsValueRow(QStringLiteral("Version"), QStringLiteral("1.4.2 (87)"), Symbol("info.circle"), false));
+        toggleOn = new SettingsToggleRow(QStringLiteral("Status beim Start laden"),
+                                         QStringLiteral("Fragt beim Start den Stand aller Apps bei App Store Connect ab."),
+                                         "icloud", std::nullopt, std::nullopt, Binding<bool>::local(true));
+        add(toggleOn);
+        add(new SettingsToggleRow(QStringLiteral("Telemetrie"), std::nullopt, "chart.bar.fill", Colors::orange(),
+                                  Colors::green(), Binding<bool>::local(false)));
+        add(new SettingsSliderRow(QStringLiteral("Vorschaugröße"), "slider.horizontal.3", Binding<double>::local(1.25), 0.5,
+                                  2, 0.25, QStringLiteral("klein"), QStringLiteral("groß"), {}));
+        status = new SettingsStatusRow(QStringLiteral("Kommandozeile"), "terminal", QStringLiteral("Installiert"),
+                                       Colors::green(), {});
+        add(status);
+        add(new SettingsSelectionRow(QStringLiteral("🇩🇪"), QStringLiteral("Deutsch"), QStringLiteral("de-DE"), true,
+                                     std::nullopt, {}));
+        add(new SettingsSelectionRow(std::nullopt, QStringLiteral("Englisch (UK)"), std::nullopt, false, std::nullopt, {}));
+        add(new SettingsButtonRow(QStringLiteral("Projekte neu einlesen"), "arrow.clockwise", std::nullopt, std::nullopt,
+                                  false, {}));
+        add(new SettingsButtonRow(QStringLiteral("Ausgeblendete Projekte zurücksetzen"), "trash", Colors::orange(),
+                                  ButtonRole::Destructive, false, {}));
+        prominent = new SettingsButtonRow(QStringLiteral("Alles zurücksetzen"), "trash", std::nullopt,
+                                          ButtonRole::Destructive, true, {});
+        add(prominent);
+        add(new InfoRow("info.circle", QStringLiteral("Die Einstellungen gelten für alle Projekte.")));
+    }
+};
+
 } // namespace
 
 class GalleryTest : public QObject {
@@ -155,6 +226,11 @@ private Q_SLOTS:
     void flowLayout();
     void projectScroll();
     void sheetHeader();
+    void settingsRows_data();
+    void settingsRows();
+    void settingsCards();
+    void sharedComponents();
+    void placeholderPane();
 };
 
 void GalleryTest::symbols()
@@ -428,6 +504,220 @@ void GalleryTest::sheetHeader()
     QVERIFY(isNear(pixelAt(image, iconRect.center()), Colors::accent(&sheet), 40)
             || isNear(pixelAt(image, iconRect.center() + QPoint(0, iconRect.height() / 4)), Colors::accent(&sheet), 40));
     QVERIFY(std::abs(iconRect.center().y() - close.center().y()) <= 1);
+}
+
+void GalleryTest::settingsRows_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("dark") << true << 1.0;
+    QTest::newRow("light") << false << 1.0;
+    QTest::newRow("dark, scale 1.25") << true << 1.25;
+}
+
+void GalleryTest::settingsRows()
+{
+    QFETCH(bool, dark);
+    QFETCH(qreal, scale);
+    Backdrop page(dark);
+    page.setFixedWidth(560);
+    SettingsTheme theme = dark ? SettingsTheme::defaultTheme() : SettingsTheme::system(Colors::accent());
+    theme.metricScale = scale;
+    Env<SettingsTheme>::install(&page, theme);
+    auto *card = new SettingsSectionCard(QStringLiteral("Allgemein"), Symbol("gearshape"), SettingsCardStyle::Auto);
+    RowSampler sampler;
+    sampler.fill(card->bodyLayout());
+    page.column()->addWidget(card);
+    const QString name = QStringLiteral("kit-settings-rows-%1%2")
+                             .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                  scale == 1 ? QString() : QStringLiteral("-scaled"));
+    const QImage image = shoot(&page, name);
+
+    // The rows are 20 × scale apart, each spanning the body's width, none squeezed (their
+    // fonts were in place before the window took its size).
+    const int gap = qRound(20 * scale);
+    for (const QWidget *row : sampler.rows)
+        QVERIFY2(row->height() >= row->minimumSizeHint().height(), row->metaObject()->className());
+    for (qsizetype i = 1; i < sampler.rows.size(); ++i) {
+        QCOMPARE(sampler.rows[i]->y(), sampler.rows[i - 1]->geometry().bottom() + 1 + gap);
+        QCOMPARE(sampler.rows[i]->width(), sampler.rows[0]->width());
+    }
+    // A prominent destructive button is filled red across the full width.
+    const QRect prominent = geometryIn(sampler.prominent, &page);
+    QVERIFY(isNear(pixelAt(image, QPoint(prominent.left() + 8, prominent.center().y())), Colors::red(), 2));
+    QVERIFY(isNear(pixelAt(image, QPoint(prominent.right() - 8, prominent.center().y())), Colors::red(), 2));
+    // A switch that is on is filled with the accent.
+    const Switch *on = sampler.toggleOn->toggle();
+    QCOMPARE(on->x() + on->width(), sampler.toggleOn->width());
+    const QRect track = geometryIn(on, &page);
+    QVERIFY(isNear(pixelAt(image, QPoint(track.left() + 5, track.center().y())), theme.accent, 2));
+    // Texts inside the rows are painted in their own colours, not the button text colour.
+    QVERIFY(drawsIn(image, geometryIn(sampler.status->statusLabel(), &page), Colors::green(), 12));
+}
+
+void GalleryTest::settingsCards()
+{
+    Backdrop page(true);
+    page.setFixedWidth(980);
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(24);
+    page.column()->addLayout(columns);
+    const auto addColumn = [&] {
+        auto *column = new QVBoxLayout;
+        column->setSpacing(12);
+        columns->addLayout(column, 1);
+        return column;
+    };
+
+    // Glass, and legacy under both legacy surfaces.
+    QVBoxLayout *left = addColumn();
+    auto *glass = new SettingsSectionCard(QStringLiteral("Projekte"), Symbol("folder"), SettingsCardStyle::Glass);
+    glass->bodyLayout()->addWidget(new SettingsValueRow(QStringLiteral("Projektordner"), QStringLiteral("~/workspace"),
+                                                        std::nullopt, true));
+    left->addWidget(glass);
+    auto *material = new SettingsSectionCard(QStringLiteral("Material"), Symbol("paintbrush"), SettingsCardStyle::Legacy);
+    material->bodyLayout()->addWidget(new InfoRow("info.circle", QStringLiteral("Legacy-Oberfläche „material“.")));
+    left->addWidget(material);
+    auto *plain = new SettingsSectionCard(QStringLiteral("Weiß"), std::nullopt, SettingsCardStyle::Legacy);
+    plain->bodyLayout()->addWidget(new InfoRow("info.circle", QStringLiteral("Legacy-Oberfläche „plainWhite“.")));
+    SettingsTheme plainTheme = SettingsTheme::defaultTheme();
+    plainTheme.legacySurface = LegacyCardSurface::PlainWhite;
+    Env<SettingsTheme>::install(plain, plainTheme);
+    left->addWidget(plain);
+    left->addStretch(1);
+
+    // Accordions: open and closed, glass and legacy.
+    QVBoxLayout *right = addColumn();
+    const auto body = [] {
+        auto *rows = new QWidget;
+        auto *column = new QVBoxLayout(rows);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(20);
+        column->addWidget(new SettingsToggleRow(QStringLiteral("Vor dem Hochladen fragen"), std::nullopt, "icloud.and.arrow.up",
+                                                std::nullopt, std::nullopt, Binding<bool>::local(true)));
+        column->addWidget(new InfoRow("info.circle", QStringLiteral("Gilt für alle Sprachen.")));
+        return rows;
+    };
+    QList<SettingsAccordionCard *> accordions;
+    for (const auto &[style, open] : {std::pair{SettingsCardStyle::Glass, true}, std::pair{SettingsCardStyle::Glass, false},
+                                      std::pair{SettingsCardStyle::Legacy, true}, std::pair{SettingsCardStyle::Legacy, false}}) {
+        auto *accordion = new SettingsAccordionCard(open ? QStringLiteral("Hochladen") : QStringLiteral("Erweitert"),
+                                                    Symbol("icloud.and.arrow.up"), style, Binding<bool>::local(open), body);
+        right->addWidget(accordion);
+        accordions << accordion;
+    }
+    right->addStretch(1);
+    const QImage image = shoot(&page, QStringLiteral("kit-settings-cards"));
+    const QColor backdrop = page.colour();
+
+    // The plainWhite header is a faint white strip; its body casts no shadow.
+    const QRect plainHeader = geometryIn(plain->headerSurface(), &page);
+    const QColor strip = pixelAt(image, QPoint(plainHeader.center().x(), plainHeader.top() + 4));
+    QVERIFY(strip.lightness() > backdrop.lightness());
+    QVERIFY(strip.lightness() < backdrop.lightness() + 20);
+    const QRect plainBody = geometryIn(plain->bodySurface(), &page);
+    QVERIFY(isNear(pixelAt(image, QPoint(plainBody.center().x(), plainBody.bottom() + 4)), backdrop, 0));
+    // The material body does cast one.
+    const QRect materialBody = geometryIn(material->bodySurface(), &page);
+    QVERIFY(pixelAt(image, QPoint(materialBody.center().x(), materialBody.bottom() + 5)).lightness()
+            < backdrop.lightness());
+    // A closed accordion shows nothing below its header strip.
+    for (const SettingsAccordionCard *accordion : {accordions[1], accordions[3]}) {
+        const QRect header = geometryIn(accordion->headerSurface(), &page);
+        QCOMPARE(accordion->height(), header.height() + 8);
+        QVERIFY(!accordion->bodySurface()->isVisible());
+    }
+    // An open one shows its body below it, 15 (glass) or 20 (legacy) points down.
+    QCOMPARE(accordions[0]->bodySurface()->y(), accordions[0]->headerSurface()->geometry().bottom() + 1 + 15);
+    QCOMPARE(accordions[2]->bodySurface()->y(), accordions[2]->headerSurface()->geometry().bottom() + 1 + 20);
+}
+
+void GalleryTest::sharedComponents()
+{
+    Backdrop page(false);
+    page.setFixedWidth(720);
+    auto *cardContent = new QWidget;
+    auto *contentColumn = new QVBoxLayout(cardContent);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->addWidget(label(QStringLiteral("Key-ID, Issuer-ID und die .p8-Datei aus App Store Connect."),
+                                   TextStyle::Body, Colors::secondaryLabel()));
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *open = new IconActionButton(QStringLiteral("Datei wählen"), "folder", std::nullopt, {});
+    auto *remove = new IconActionButton(QStringLiteral("Entfernen"), "trash", ButtonRole::Destructive, {});
+    buttons->addWidget(open);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    contentColumn->addLayout(buttons);
+    auto *glassCard = new GlassCard(QStringLiteral("API-Key hinterlegen (.p8 + Secret)"), "key.fill", cardContent);
+    page.column()->addWidget(glassCard);
+
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    QList<StatTile *> statTiles{
+        new StatTile(QStringLiteral("Screenshots"), QStringLiteral("42"), "photo", std::nullopt, QStringLiteral("3 Sprachen")),
+        new StatTile(QStringLiteral("Live"), QStringLiteral("1.4.1"), "checkmark.seal.fill", Colors::green(), std::nullopt),
+        new StatTile(QStringLiteral("In Prüfung"), QStringLiteral("1.5.0"), "hourglass", Colors::orange(),
+                     QStringLiteral("seit 2 Tagen")),
+    };
+    for (StatTile *tile : statTiles)
+        tiles->addWidget(tile);
+    page.column()->addLayout(tiles);
+
+    auto *badges = new QVBoxLayout;
+    badges->setSpacing(8);
+    QList<StepTargetBadges *> badgeRows{
+        new StepTargetBadges(QStringLiteral("Einstellungen"), NormPoint{0.5, 0.25}),
+        new StepTargetBadges(QStringLiteral("Weiter"), std::nullopt),
+        new StepTargetBadges(QString(), NormPoint{0.125, 0.9}),
+        new StepTargetBadges(QString(), std::nullopt),
+    };
+    for (StepTargetBadges *row : badgeRows)
+        badges->addWidget(row);
+    page.column()->addLayout(badges);
+    const QImage image = shoot(&page, QStringLiteral("kit-shared-components"));
+    const QColor backdrop = page.colour();
+
+    // Tiles with and without a note are equally high, and share the row.
+    QCOMPARE(statTiles[0]->height(), statTiles[1]->height());
+    QCOMPARE(statTiles[1]->height(), statTiles[2]->height());
+    // The glass card's content starts 20 in, 12 below the title.
+    QCOMPARE(cardContent->x(), 20);
+    // A chip is a capsule of the accent at 0.12 over the backdrop.
+    const QRect chip = geometryIn(badgeRows[0]->labelChip(), &page);
+    const QColor accent = Colors::accent(&page);
+    const QColor expected = QColor::fromRgbF(backdrop.redF() * 0.88f + accent.redF() * 0.12f,
+                                             backdrop.greenF() * 0.88f + accent.greenF() * 0.12f,
+                                             backdrop.blueF() * 0.88f + accent.blueF() * 0.12f);
+    QVERIFY(isNear(pixelAt(image, QPoint(chip.left() + chip.height() / 2, chip.top() + 1)), expected, 3));
+    QVERIFY(isNear(pixelAt(image, chip.topLeft()), backdrop, 3)); // rounded off
+    QCOMPARE(badgeRows[0]->positionChip()->x(), badgeRows[0]->labelChip()->geometry().right() + 1 + 8);
+}
+
+void GalleryTest::placeholderPane()
+{
+    Backdrop page(true);
+    page.setFixedSize(900, 520);
+    Env<SettingsTheme>::install(&page, SettingsTheme::defaultTheme());
+    auto *pane = new PlaceholderPane(
+        "camera.viewfinder", QStringLiteral("Noch keine Shots"),
+        {QStringLiteral("Starte den Recorder und tippe dich im Simulator zu dem Bildschirm, den du zeigen willst."),
+         QStringLiteral("Jeder Tipp wird als Schritt gespeichert."),
+         QStringLiteral("Mit „Ausführen“ entstehen die Screenshots in allen Sprachen.")});
+    page.column()->addWidget(pane);
+    const QImage image = shoot(&page, QStringLiteral("kit-placeholder-pane"));
+    const QRect card = geometryIn(pane->card(), &page);
+    QCOMPARE(card.width(), PlaceholderPane::maximumCardWidth);
+    QVERIFY(std::abs(card.center().x() - geometryIn(pane, &page).center().x()) <= 1);
+    // Each line gets the height its wrapped text needs, and the bullets start together.
+    for (const SymbolLabel *line : pane->lineLabels()) {
+        const QLabel *text = line->textLabel();
+        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        QCOMPARE(geometryIn(line, &page).left(), geometryIn(pane->lineLabels().first(), &page).left());
+    }
+    // The glass lifts the card above the dark backdrop; the corner stays round.
+    QVERIFY(pixelAt(image, card.center()).lightness() > page.colour().lightness());
+    QVERIFY(isNear(pixelAt(image, card.topLeft() + QPoint(1, 1)), page.colour(), 8));
 }
 
 QTEST_MAIN(GalleryTest)
