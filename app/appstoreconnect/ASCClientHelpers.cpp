@@ -19,9 +19,7 @@ ASCClient::QueryItems ASCClient::appsQuery(const QString &bundleID,
                      {QStringLiteral("include"), QStringLiteral("appStoreVersions")},
                      {QStringLiteral("limit[appStoreVersions]"), QStringLiteral("20")}};
     if (platform)
-        query.append({QStringLiteral("filter[appStoreVersions.platform]"),
-                      *platform == AppPlatform::MacOS ? QStringLiteral("MAC_OS")
-                                                      : QStringLiteral("IOS")});
+        query.append({QStringLiteral("filter[appStoreVersions.platform]"), platformValue(*platform)});
     return query;
 }
 
