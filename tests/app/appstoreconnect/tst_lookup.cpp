@@ -6,12 +6,12 @@ using namespace tsn;
 namespace {
 
 // "id:STATE" per version; "-" stands for a missing id or state.
-QList<QJsonObject> versions(const QStringList &specs)
+QList<QJsonObject> versions(const QStringList &entries)
 {
     QList<QJsonObject> result;
-    for (const QString &spec : specs) {
-        const QString id = spec.section(':', 0, 0);
-        const QString state = spec.section(':', 1);
+    for (const QString &entry : entries) {
+        const QString id = entry.section(':', 0, 0);
+        const QString state = entry.section(':', 1);
         QJsonObject version{{"type", "appStoreVersions"}};
         if (id != "-")
             version.insert("id", id);
