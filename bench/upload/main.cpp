@@ -8,6 +8,7 @@
 // Options: --rounds <n> (default 5), --locales <n> (10), --images <n> (10),
 //          --megabytes <n> (3), --part-kib <n> (1024).
 
+#include "bench/common/BenchFigures.h"
 #include "app/appstoreconnect/ASCClient.h"
 #include "core/AppStoreLocales.h"
 #include "core/support/Files.h"
@@ -28,20 +29,10 @@
 using namespace tsn;
 using namespace tsn::test;
 
+using tsn::bench::intOption;
+using tsn::bench::median;
+
 namespace {
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-int intOption(const QStringList &args, const QString &name, int fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
-}
 
 // A 1320 x 2868 PNG (an iPhone 6.9" screenshot) whose top rows are noise, so that it
 // does not compress below about `bytes`.
