@@ -189,7 +189,7 @@ void RunLogView::refresh()
     m_outcome->setVisible(code.has_value());
     if (code) {
         m_outcome->setSymbol(failed ? Symbol("xmark.octagon.fill") : Symbol("checkmark.circle.fill"));
-        m_outcome->setText(failed ? QStringLiteral("Fehlgeschlagen (Code %1)").arg(*code) : QStringLiteral("Fertig"));
+        m_outcome->setText(RunStatusRow::outcomeText(*code));
         m_outcome->setColour(failed ? Colors::red() : Colors::accent(this));
     }
 

@@ -96,9 +96,12 @@ QString RunStatusRow::statusText(const LaneRunModel &run)
     }
     if (!progress.exitCode)
         return QStringLiteral("bereit");
-    if (*progress.exitCode == 0)
-        return QStringLiteral("Fertig");
-    return QStringLiteral("Fehlgeschlagen (Code %1)").arg(*progress.exitCode);
+    return outcomeText(*progress.exitCode);
+}
+
+QString RunStatusRow::outcomeText(qint32 exitCode)
+{
+    return exitCode == 0 ? QStringLiteral("Fertig") : QStringLiteral("Fehlgeschlagen (Code %1)").arg(exitCode);
 }
 
 std::optional<double> RunStatusRow::barFraction(const LaneRunModel &run)

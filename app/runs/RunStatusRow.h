@@ -37,6 +37,8 @@ public:
     // "läuft…" or the summary while running; "bereit" before the start; "Fertig" or
     // "Fehlgeschlagen (Code N)" at the end.
     static QString statusText(const LaneRunModel &run);
+    // How a run ended: "Fertig" for 0, else "Fehlgeschlagen (Code N)".
+    static QString outcomeText(qint32 exitCode);
     // The progress to draw while running: the run's own value limited to 0 … 1, else the
     // build steps against the remembered count (at most 1); none otherwise.
     static std::optional<double> barFraction(const LaneRunModel &run);
