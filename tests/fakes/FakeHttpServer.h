@@ -1,0 +1,107 @@
+#pragma once
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests of clients that fetch a document: each
+// request is answered by a handler with a status and a body, or left unanswered (for
+// time-outs). It serves on the thread that created it, from its event loop, so a test
+// that waits for an answer also proves that the client did not block that thread.
+// Header-only: tests include it without linking anything else.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <memory>
+
+namespace tsn::test {
+
+struct FakeHttpRequest {
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QList<std::pair<QByteArray, QByteArray>> headers;
+};
+
+struct FakeHttpResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    bool answer = true; // false: the request stays unanswered until the client gives up
+
+    static FakeHttpResponse silence() { return {0, {}, {}, false}; }
+};
+
+class FakeHttpServer {
+public:
+    using Handler = std::function<FakeHttpResponse(const FakeHttpRequest &)>;
+
+    explicit FakeHttpServer(Handler handler) : m_handler(std::move(handler))
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { acceptAll(); });
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            qFatal("FakeHttpServer: cannot listen on 127.0.0.1");
+    }
+
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    quint16 port() const { return m_server.serverPort(); }
+    const QList<FakeHttpRequest> &requests() const { return m_requests; }
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+private:
+    void acceptAll()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                buffer->append(socket->readAll());
+                // Requests without a body (GET) end at the blank line after the headers.
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const FakeHttpRequest request = parse(buffer->left(end));
+                buffer->remove(0, end + 4);
+                m_requests.append(request);
+                respond(socket, m_handler(request));
+            });
+        }
+    }
+
+    static FakeHttpRequest parse(const QByteArray &head)
+    {
+        FakeHttpRequest request;
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                request.headers.append({lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
+        }
+        return request;
+    }
+
+    static void respond(QTcpSocket *socket, const FakeHttpResponse &response)
+    {
+        if (!response.answer)
+            return;
+        // 204 and 304 carry no body.
+        const bool bodiless = response.status == 204 || response.status == 304;
+        QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
+        if (!bodiless) {
+            bytes += "Content-Type: " + response.contentType + "\r\n";
+            bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        }
+        bytes += "Connection: close\r\n\r\n";
+        if (!bodiless)
+            bytes += response.body;
+        socket->write(bytes);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QList<FakeHttpRequest> m_requests;
+};
+
+} // namespace tsn::test
