@@ -11,6 +11,22 @@
 
 namespace tsn {
 
+namespace {
+
+// `map` with `value` under `key`, or without `key` when there is no value.
+template <typename Value>
+QMap<QString, Value> withEntry(QMap<QString, Value> map, const QString &key,
+                               const std::optional<Value> &value)
+{
+    if (value)
+        map.insert(key, *value);
+    else
+        map.remove(key);
+    return map;
+}
+
+} // namespace
+
 struct AppStatusLoader::Request {
     QString key;
     QString bundleID;
@@ -225,22 +241,12 @@ QFuture<AppStatusLoader::Answer> AppStatusLoader::fetch(const Request &request,
 
 void AppStatusLoader::setStatus(const QString &key, const std::optional<ASCAppStatus> &status)
 {
-    QMap<QString, ASCAppStatus> statuses = m_statuses;
-    if (status)
-        statuses.insert(key, *status);
-    else
-        statuses.remove(key);
-    setStatuses(statuses);
+    setStatuses(withEntry(m_statuses, key, status));
 }
 
 void AppStatusLoader::setError(const QString &key, const std::optional<QString> &error)
 {
-    QMap<QString, QString> errors = m_statusErrors;
-    if (error)
-        errors.insert(key, *error);
-    else
-        errors.remove(key);
-    setStatusErrors(errors);
+    setStatusErrors(withEntry(m_statusErrors, key, error));
 }
 
 void AppStatusLoader::setLoading(const QSet<QString> &keys, bool loading)
