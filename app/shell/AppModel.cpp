@@ -1,0 +1,199 @@
+#include "app/shell/AppModel.h"
+
+#include "app/agent/AgentTerminalSessionStore.h"
+#include "app/marketing/MarketingRunModel.h"
+#include "app/shell/AssignIfChanged.h"
+
+#include <QtConcurrent>
+#include <utility>
+
+namespace tsn {
+
+AppModel::AppModel(UserDefaults &defaults, SecretStore &secrets, QObject *parent)
+    : QObject(parent),
+      m_settings(defaults),
+      m_asc(secrets),
+      m_hidden(defaults),
+      m_agentSessions(std::make_unique<AgentTerminalSessionStore>(defaults)),
+      m_marketingRun(std::make_unique<MarketingRunModel>()),
+      m_cache(defaults),
+      m_status(m_asc, m_settings, m_cache)
+{
+    m_scanThread.setMaxThreadCount(1);
+    connect(&m_status, &AppStatusLoader::statusesChanged, this, &AppModel::statusesChanged);
+    connect(&m_status, &AppStatusLoader::statusErrorsChanged, this, &AppModel::statusErrorsChanged);
+    connect(&m_status, &AppStatusLoader::loadingStatusChanged, this, &AppModel::loadingStatusChanged);
+
+    m_showOnboarding = !m_settings.onboardingCompleted();
+    if (m_showOnboarding)
+        return; // the model starts empty behind the onboarding
+    // The last known state is on screen at once, before any scan.
+    m_projects = m_cache.loadProjects();
+    m_status.setStatuses(m_cache.loadStatuses());
+    if (!m_projects.isEmpty()) {
+        m_selectedProjectID = m_projects.first().id;
+        m_sidebarSelection = SidebarItem::project(m_projects.first().id);
+    }
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::setSection(Section section)
+{
+    if (assignIfChanged(m_section, section))
+        Q_EMIT sectionChanged();
+}
+
+void AppModel::setSelectedProjectID(const std::optional<QString> &id)
+{
+    if (assignIfChanged(m_selectedProjectID, id))
+        Q_EMIT selectedProjectIDChanged();
+}
+
+void AppModel::setShowHidden(bool show)
+{
+    if (assignIfChanged(m_showHidden, show))
+        Q_EMIT showHiddenChanged();
+}
+
+void AppModel::setShowOnboarding(bool show)
+{
+    if (assignIfChanged(m_showOnboarding, show))
+        Q_EMIT showOnboardingChanged();
+}
+
+void AppModel::setSidebarSelection(const std::optional<SidebarItem> &item)
+{
+    if (assignIfChanged(m_sidebarSelection, item))
+        Q_EMIT sidebarSelectionChanged();
+    if (!item)
+        return; // section and selected project stay as they are
+    switch (item->kind) {
+    case SidebarItem::Kind::Project:
+        setSection(Section::Projects);
+        setSelectedProjectID(item->projectID);
+        break;
+    case SidebarItem::Kind::Connection:
+        setSection(Section::Connection);
+        break;
+    case SidebarItem::Kind::Settings:
+        setSection(Section::Settings);
+        break;
+    }
+}
+
+QList<XcodeProject> AppModel::visibleProjects() const
+{
+    if (m_showHidden)
+        return m_projects;
+    QList<XcodeProject> visible;
+    for (const XcodeProject &project : m_projects) {
+        if (!m_hidden.isHidden(project.id))
+            visible.append(project);
+    }
+    return visible;
+}
+
+std::optional<XcodeProject> AppModel::selectedProject() const
+{
+    if (!m_selectedProjectID)
+        return std::nullopt;
+    for (const XcodeProject &project : m_projects) {
+        if (project.id == *m_selectedProjectID)
+            return project;
+    }
+    return std::nullopt;
+}
+
+QFuture<void> AppModel::refresh()
+{
+    return scan(true);
+}
+
+QFuture<void> AppModel::rescanQuietly()
+{
+    return scan(false);
+}
+
+QFuture<void> AppModel::scan(bool refresh)
+{
+    const int request = ++m_scanRequest;
+    if (refresh)
+        setRefreshPending(true);
+    const QString root = m_isDemo ? m_demoRoot : m_settings.projectsRoot();
+    return QtConcurrent::run(&m_scanThread,
+                             [scanner = &m_scanner, root] { return scanner->scan(root); })
+        .then(this, [this, request](const QList<XcodeProject> &scanned) { applyScan(request, scanned); });
+}
+
+void AppModel::applyScan(int request, const QList<XcodeProject> &scanned)
+{
+    if (request != m_scanRequest)
+        return; // a newer scan owns the list
+    setProjects(scanned);
+    if (!m_isDemo)
+        m_cache.saveProjects(scanned);
+    if (!m_refreshPending)
+        return; // a quiet rescan with no refresh waiting for it
+    // The first project of the whole list, hidden or not; a selection that exists stays,
+    // even when its project is gone.
+    if (!m_sidebarSelection && !m_projects.isEmpty())
+        setSidebarSelection(SidebarItem::project(m_projects.first().id));
+    if (!m_isDemo && m_settings.preloadStatusOnLaunch())
+        loadStatuses();
+    setRefreshPending(false);
+}
+
+void AppModel::setProjects(const QList<XcodeProject> &projects)
+{
+    if (assignIfChanged(m_projects, projects))
+        Q_EMIT projectsChanged();
+}
+
+void AppModel::setRefreshPending(bool pending)
+{
+    if (assignIfChanged(m_refreshPending, pending))
+        Q_EMIT isScanningChanged();
+}
+
+void AppModel::completeOnboarding()
+{
+    m_settings.setOnboardingCompleted(true);
+    setShowOnboarding(false);
+    refresh();
+}
+
+void AppModel::hide(const QString &projectID)
+{
+    m_hidden.hide(projectID);
+    if (m_showHidden)
+        return; // it stays listed and selected
+    if (m_sidebarSelection != SidebarItem::project(projectID))
+        return;
+    const QList<XcodeProject> visible = visibleProjects();
+    if (visible.isEmpty())
+        setSidebarSelection(std::nullopt);
+    else
+        setSidebarSelection(SidebarItem::project(visible.first().id));
+}
+
+void AppModel::loadStatuses()
+{
+    if (m_isDemo)
+        return; // the demo statuses stay
+    m_status.loadAll(m_projects);
+}
+
+QFuture<void> AppModel::refreshStatus(const XcodeProject &project, std::optional<AppPlatform> platform)
+{
+    if (m_isDemo)
+        return QtFuture::makeReadyFuture();
+    return m_status.refresh(project, platform);
+}
+
+std::optional<bool> AppModel::isUnreleased(const XcodeProject &project) const
+{
+    return m_status.isUnreleased(project);
+}
+
+} // namespace tsn

@@ -1,0 +1,173 @@
+#pragma once
+#include "app/appstoreconnect/ASCCredentialsStore.h"
+#include "app/shell/AppStatusLoader.h"
+#include "app/shell/SettingsStore.h"
+#include "app/shell/StoreMessages.h"
+#include "core/HiddenProjectsStore.h"
+#include "core/ProjectCache.h"
+#include "core/ProjectChoices.h"
+#include "core/XcodeProject.h"
+#include "core/XcodeProjectScanner.h"
+
+#include <QFuture>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <optional>
+
+namespace tsn {
+
+class AgentTerminalSessionStore;
+class MarketingRunModel;
+class SecretStore;
+class UserDefaults;
+
+// The application's central model: the projects found under the projects folder, the
+// selection in the sidebar and the main area shown, the App Store state of every project,
+// the onboarding flag, and the long-lived services the screens use (settings,
+// credentials, hidden projects, scanner, agent sessions, marketing runs, project cache).
+// Made once at start; shows the cached projects and statuses at once and scans nothing
+// until refresh() is called. Fields notify only when their value changes.
+// GUI thread only; `defaults` and `secrets` must outlive the model.
+class AppModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Section { Projects, Connection, Settings };
+    Q_ENUM(Section)
+
+private:
+    Q_PROPERTY(tsn::AppModel::Section section READ section WRITE setSection NOTIFY sectionChanged)
+    Q_PROPERTY(QList<tsn::XcodeProject> projects READ projects NOTIFY projectsChanged)
+    Q_PROPERTY(std::optional<QString> selectedProjectID READ selectedProjectID WRITE setSelectedProjectID NOTIFY selectedProjectIDChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool showHidden READ showHidden WRITE setShowHidden NOTIFY showHiddenChanged)
+    Q_PROPERTY(QMap<QString, tsn::ASCAppStatus> statuses READ statuses NOTIFY statusesChanged)
+    Q_PROPERTY(QMap<QString, QString> statusErrors READ statusErrors NOTIFY statusErrorsChanged)
+    Q_PROPERTY(QSet<QString> loadingStatus READ loadingStatus NOTIFY loadingStatusChanged)
+    Q_PROPERTY(bool showOnboarding READ showOnboarding WRITE setShowOnboarding NOTIFY showOnboardingChanged)
+    Q_PROPERTY(std::optional<tsn::SidebarItem> sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY sidebarSelectionChanged)
+
+public:
+    // Builds the services over `defaults` and `secrets`; the App Store Connect host is
+    // the setting "asc.baseURL".
+    AppModel(UserDefaults &defaults, SecretStore &secrets, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // ---- Services, made once and never replaced ----
+    SettingsStore &settings() { return m_settings; }
+    ASCCredentialsStore &asc() { return m_asc; }
+    HiddenProjectsStore &hidden() { return m_hidden; }
+    AgentTerminalSessionStore &agentSessions() { return *m_agentSessions; }
+    MarketingRunModel &marketingRun() { return *m_marketingRun; }
+    const ProjectCache &cache() const { return m_cache; }
+    // The outcome texts of the store operations.
+    StoreMessages &messages() { return m_messages; }
+
+    // ---- Observed fields ----
+    Section section() const { return m_section; }
+    void setSection(Section section);
+    const QList<XcodeProject> &projects() const { return m_projects; }
+    std::optional<QString> selectedProjectID() const { return m_selectedProjectID; }
+    void setSelectedProjectID(const std::optional<QString> &id);
+    bool isScanning() const { return m_refreshPending; }
+    bool showHidden() const { return m_showHidden; }
+    void setShowHidden(bool show);
+    bool showOnboarding() const { return m_showOnboarding; }
+    void setShowOnboarding(bool show);
+    std::optional<SidebarItem> sidebarSelection() const { return m_sidebarSelection; }
+    // Stores the value, then applies it to the section and the selected project, also
+    // when it did not change.
+    void setSidebarSelection(const std::optional<SidebarItem> &item);
+
+    const QMap<QString, ASCAppStatus> &statuses() const { return m_status.statuses(); }
+    const QMap<QString, QString> &statusErrors() const { return m_status.statusErrors(); }
+    const QSet<QString> &loadingStatus() const { return m_status.loadingStatus(); }
+
+    // Fixed for the process.
+    bool isDemo() const { return m_isDemo; }
+    QString demoRoot() const { return m_demoRoot; }
+
+    // ---- Projects and selection ----
+
+    // `projects` without the hidden ones, unless hidden ones are shown; in list order.
+    QList<XcodeProject> visibleProjects() const;
+    // The project of selectedProjectID (hidden ones count); nothing when it is not listed.
+    std::optional<XcodeProject> selectedProject() const;
+
+    // Scans the projects folder off the GUI thread and shows what it finds; writes the
+    // project cache, selects the first project when nothing is selected, and loads the
+    // statuses when "asc.preloadStatusOnLaunch" is on. Refreshes may overlap: a scan
+    // that a newer scan or rescan has overtaken is dropped, and its selection and status
+    // load follow the newer list. The future finishes when the refresh has ended.
+    QFuture<void> refresh();
+    // Scans and stores the projects; leaves the scanning flag, the selection and the
+    // statuses alone (called after automation runs).
+    QFuture<void> rescanQuietly();
+    // Records the onboarding as completed, hides it and starts the first refresh.
+    void completeOnboarding();
+    // Hides the project; when it was selected and hidden projects are not shown, the
+    // first visible project (or nothing) becomes the selection.
+    void hide(const QString &projectID);
+
+    // ---- App Store states ----
+
+    // Cancels the running full load and loads the status of every project again.
+    void loadStatuses();
+    // Loads one project's status again (on `platform`, else its first platform); the
+    // future finishes when the answer has been applied.
+    QFuture<void> refreshStatus(const XcodeProject &project, std::optional<AppPlatform> platform);
+    // Nothing when no status is known for the project; else whether it was never released.
+    std::optional<bool> isUnreleased(const XcodeProject &project) const;
+
+Q_SIGNALS:
+    void sectionChanged();
+    void projectsChanged();
+    void selectedProjectIDChanged();
+    void isScanningChanged();
+    void showHiddenChanged();
+    void statusesChanged();
+    void statusErrorsChanged();
+    void loadingStatusChanged();
+    void showOnboardingChanged();
+    void sidebarSelectionChanged();
+
+private:
+    QFuture<void> scan(bool refresh);
+    void applyScan(int request, const QList<XcodeProject> &scanned);
+    void setProjects(const QList<XcodeProject> &projects);
+    void setRefreshPending(bool pending);
+
+    // Services, in the order they are made.
+    SettingsStore m_settings;
+    ASCCredentialsStore m_asc;
+    HiddenProjectsStore m_hidden;
+    XcodeProjectScanner m_scanner;
+    std::unique_ptr<AgentTerminalSessionStore> m_agentSessions;
+    std::unique_ptr<MarketingRunModel> m_marketingRun;
+    ProjectCache m_cache;
+    AppStatusLoader m_status;
+    StoreMessages m_messages;
+
+    Section m_section = Section::Projects;
+    QList<XcodeProject> m_projects;
+    std::optional<QString> m_selectedProjectID;
+    bool m_showHidden = false;
+    bool m_showOnboarding = false;
+    std::optional<SidebarItem> m_sidebarSelection;
+    bool m_isDemo = false;
+    QString m_demoRoot;
+
+    // Scans in flight: the newest one owns the list.
+    int m_scanRequest = 0;
+    // A refresh waits for its list: a refresh whose scan was overtaken leaves its
+    // selection and status load to the scan that overtook it. Shown as isScanning.
+    bool m_refreshPending = false;
+    // The scanner is used by one worker at a time; declared last, so that it is
+    // stopped before anything a scan reaches.
+    QThreadPool m_scanThread;
+};
+
+} // namespace tsn

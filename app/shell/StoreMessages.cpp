@@ -1,0 +1,13 @@
+#include "app/shell/StoreMessages.h"
+
+#include "app/shell/AssignIfChanged.h"
+
+namespace tsn {
+
+void StoreMessages::set(Field field, const std::optional<QString> &text)
+{
+    if (assignIfChanged(m_values[size_t(field)], text))
+        Q_EMIT changed(field);
+}
+
+} // namespace tsn
