@@ -12,8 +12,10 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -151,6 +153,142 @@ private:
 
     Config m_config;
     std::unique_ptr<QNetworkAccessManager> m_network;
+
+    // ===== Screenshot and store-text transfer ========================================
+    // The operations that move a project's screenshots and store texts between its
+    // fastlane folder and App Store Connect, with the app lookup they share. Each makes
+    // one token at its start and throws as the request helpers do; a failure ends the
+    // operation at once, and what was sent or written before it stays.
+public:
+    using ProgressCallback = std::function<void(const QString &)>;
+    using FractionCallback = std::function<void(double)>;
+    // Locale code → field key of the store-text tree → text.
+    using LocaleTexts = QMap<QString, QMap<QString, QString>>;
+    using TextMapping = QList<std::pair<QString, QString>>;
+
+    struct ScreenshotUploadResult {
+        int uploaded = 0;           // screenshots committed in this call
+        QStringList skippedLocales; // locales the version has no localization for
+        bool operator==(const ScreenshotUploadResult &) const = default;
+    };
+    struct ScreenshotDownloadResult {
+        int total = 0;       // image files written
+        QStringList locales; // locales that received files, in the service's order
+        bool operator==(const ScreenshotDownloadResult &) const = default;
+    };
+    struct UploadResult {
+        int versionLocalizations = 0; // version localizations updated
+        int appInfos = 0;             // app infos the service listed
+        int appInfoLocalizations = 0; // app-info localizations updated
+        bool operator==(const UploadResult &) const = default;
+    };
+
+    // The app of a bundle identifier as the apps request lists it (shared by every
+    // operation that starts from the app).
+    struct AppLookup {
+        std::optional<QString> appID; // the first app's "id"; nothing when it has none
+        QList<QJsonObject> versions;  // the included "appStoreVersions", in answer order
+    };
+
+    // Replaces, per locale of `screenshots` (locale → image files in upload order), the
+    // screenshot sets of exactly the display types its images fill, in the app's
+    // editable version. Images that cannot be read, have no size or fit no uploadable
+    // slot are left out; an image whose upload instructions are unusable is not
+    // committed (one progress line). Throws ASCError::appNotFound and
+    // ASCError::noEditableVersion.
+    ScreenshotUploadResult uploadScreenshots(const QString &bundleID,
+                                             const QMap<QString, QStringList> &screenshots,
+                                             const Credentials &credentials,
+                                             std::optional<AppPlatform> platform,
+                                             const ProgressCallback &onProgress,
+                                             const FractionCallback &onFraction);
+    // Writes the screenshots of the live or the editable version as
+    // "<into>/<locale>/<display type>_<NN>.png". A locale's old images are replaced
+    // only once all of its new ones are on disk. Throws ASCError::appNotFound when
+    // there is no app or no such version, and tsn::Error when a file cannot be written.
+    ScreenshotDownloadResult downloadScreenshots(const QString &bundleID, bool preferLive,
+                                                 const QString &into,
+                                                 const Credentials &credentials,
+                                                 std::optional<AppPlatform> platform,
+                                                 const ProgressCallback &onProgress);
+    // Sends the texts of each locale to the matching localizations of the editable
+    // version and of the app info, as partial updates. Throws
+    // ASCError::noEditableVersion when no version is in preparation.
+    UploadResult uploadVersionMetadata(const QString &bundleID, const LocaleTexts &locales,
+                                       const Credentials &credentials,
+                                       std::optional<AppPlatform> platform,
+                                       const ProgressCallback &onProgress);
+    // Writes the texts of the live or the editable version and of the app info into the
+    // metadata folder of the fastlane folder `into`; returns the number of locales
+    // written. Texts that are empty on the service leave their files alone.
+    int downloadMetadata(const QString &bundleID, bool preferLive, const QString &into,
+                         const Credentials &credentials, std::optional<AppPlatform> platform,
+                         const ProgressCallback &onProgress);
+
+    // Local field key → attribute of "appStoreVersionLocalizations".
+    static const TextMapping &versionTextMapping();
+    // Local field key → attribute of "appInfoLocalizations".
+    static const TextMapping &appInfoTextMapping();
+
+    // GET of the apps request. Throws ASCError::appNotFound unless its "data" is a
+    // non-empty list of objects.
+    AppLookup lookUpApp(const QString &bundleID, std::optional<AppPlatform> platform,
+                        const QString &token);
+    // The first version whose "appStoreState" is one of pendingVersionStates(), and the
+    // first that is "READY_FOR_SALE"; nothing when there is none.
+    static std::optional<QJsonObject> pendingVersion(const QList<QJsonObject> &versions);
+    static std::optional<QJsonObject> liveVersion(const QList<QJsonObject> &versions);
+    // The id of the pending version; ASCError::noEditableVersion when there is none or
+    // it has no id.
+    static QString editableVersionID(const QList<QJsonObject> &versions);
+    // The id of the live version (preferLive) or the pending one, else the other;
+    // ASCError::appNotFound when neither exists or the chosen one has no id.
+    static QString preferredVersionID(const QList<QJsonObject> &versions, bool preferLive);
+
+    // Whether a name the service gives may become a folder or file name: a locale code
+    // ("de-DE", "zh-Hans") or a display type ("APP_IPHONE_67").
+    static bool isUsableLocaleCode(const QString &code);
+    static bool isUsableDisplayType(const QString &displayType);
+    // Whether an address the service gives (an upload or image address) may be used:
+    // https, or plain http while the API itself is reached on loopback.
+    bool isAllowedServerUrl(const QUrl &url) const;
+
+private:
+    // The "data" objects of one page of a list ("limit" = `limit`).
+    QList<QJsonObject> getDataList(const QString &path, const QString &limit,
+                                   const QString &token);
+    // The localizations of a version (one page of 50).
+    QList<QJsonObject> versionLocalizations(const QString &versionID, const QString &token);
+    // Passes `line` on when there is a callback.
+    static void notify(const ProgressCallback &onProgress, const QString &line);
+    // Whether the service's `locale` may name a folder; if not, says so in a progress
+    // line.
+    static bool acceptsLocaleFolder(const QString &locale, const ProgressCallback &onProgress);
+    // Empties one screenshot set, one DELETE per screenshot.
+    void deleteScreenshots(const QString &setID, const QString &token);
+    int uploadLocaleScreenshots(const QString &locale, const QString &localizationID,
+                                const QStringList &files, qsizetype total, int count,
+                                const QString &token, const ProgressCallback &onProgress,
+                                const FractionCallback &onFraction);
+    bool uploadImage(const QString &fileName, const QByteArray &bytes, const QString &locale,
+                     const QString &setID, const QString &token,
+                     const ProgressCallback &onProgress);
+    int downloadLocaleScreenshots(const QString &localizationID, const QString &locale,
+                                  const QString &into, const QString &token,
+                                  const ProgressCallback &onProgress);
+    // PATCHes each localization whose locale `locales` has texts for; the count of
+    // updates. The progress line is "Lade <locale>" and `progressSuffix`.
+    int patchTexts(const QList<QJsonObject> &localizations, const LocaleTexts &locales,
+                   const TextMapping &mapping, const QString &type,
+                   const QString &progressSuffix, const QString &token,
+                   const ProgressCallback &onProgress);
+    // Writes the texts of each localization into its locale folder below `folder` and
+    // adds the locale to `written`; with `announce` one progress line per locale.
+    static void writeLocaleTexts(const QList<QJsonObject> &localizations,
+                                 const TextMapping &mapping, const QString &folder,
+                                 QSet<QString> &written, const ProgressCallback &onProgress,
+                                 bool announce);
+    // ===== end of screenshot and store-text transfer ==================================
 };
 
 } // namespace tsn

@@ -69,9 +69,9 @@ void setButtonColours(QPushButton *button, const QColor &fill, const QColor &tex
 
 } // namespace
 
-ConnectionView::ConnectionView(ASCCredentialsStore &store, SecretStore &secrets, std::function<void()> loadStatuses,
-                               QWidget *parent)
-    : QWidget(parent), m_store(store), m_secrets(secrets), m_loadStatuses(std::move(loadStatuses))
+ConnectionView::ConnectionView(ASCCredentialsStore &store, SecretStore &secrets, Desktop &desktop,
+                               std::function<void()> loadStatuses, QWidget *parent)
+    : QWidget(parent), m_store(store), m_secrets(secrets), m_desktop(desktop), m_loadStatuses(std::move(loadStatuses))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +146,7 @@ ConnectionView::ConnectionView(ASCCredentialsStore &store, SecretStore &secrets,
         m_consoleLink->setTextFormat(Qt::RichText);
         m_consoleLink->setFont(Fonts::style(TextStyle::Caption));
         m_consoleLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        connect(m_consoleLink, &QLabel::linkActivated, this, [] { Desktop::openUrl(consoleUrl()); });
+        connect(m_consoleLink, &QLabel::linkActivated, this, [this] { m_desktop.openUrl(consoleUrl()); });
         help->addWidget(m_consoleLink, 0, Qt::AlignLeft);
     }
     cardLayout->addLayout(help);

@@ -9,6 +9,7 @@ class QPushButton;
 
 namespace tsn {
 class ASCCredentialsStore;
+class Desktop;
 class GlassCard;
 class SecretStore;
 class SymbolLabel;
@@ -18,15 +19,16 @@ class SymbolLabel;
 // "In Keychain speichern" saves the three values, shows a failed save's message on the
 // page and then calls `loadStatuses`, failed or not; "Entfernen" deletes the three
 // Keychain items from `secrets` and empties key ID and issuer ID (the path stays in
-// memory). Buttons and the "hinterlegt" mark follow the store's values in memory.
-// `store` and `secrets` must outlive the page. GUI thread only.
+// memory). Buttons and the "hinterlegt" mark follow the store's values in memory. The
+// link to the keys page opens through `desktop`. `store`, `secrets` and `desktop` must
+// outlive the page. GUI thread only.
 class ConnectionView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maximumColumnWidth = 680;
 
-    ConnectionView(ASCCredentialsStore &store, SecretStore &secrets, std::function<void()> loadStatuses,
-                   QWidget *parent = nullptr);
+    ConnectionView(ASCCredentialsStore &store, SecretStore &secrets, Desktop &desktop,
+                   std::function<void()> loadStatuses, QWidget *parent = nullptr);
 
     // Opens the key-file chooser over this page (window-modal, returns at once); a chosen
     // file goes through applyChosenKeyFile().
@@ -57,6 +59,7 @@ private:
 
     ASCCredentialsStore &m_store;
     SecretStore &m_secrets;
+    Desktop &m_desktop;
     std::function<void()> m_loadStatuses;
     GlassCard *m_card = nullptr;
     QLineEdit *m_keyID = nullptr;

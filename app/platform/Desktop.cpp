@@ -5,21 +5,6 @@
 
 namespace tsn {
 
-namespace {
-Desktop::UrlOpener &testOpener()
-{
-    static Desktop::UrlOpener opener;
-    return opener;
-}
-} // namespace
-
-bool Desktop::openUrl(const QUrl &url)
-{
-    if (const UrlOpener &opener = testOpener())
-        return opener(url);
-    return QDesktopServices::openUrl(url);
-}
-
-void Desktop::setUrlOpenerForTesting(UrlOpener opener) { testOpener() = std::move(opener); }
+bool Desktop::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
 
 } // namespace tsn

@@ -1,21 +1,20 @@
 #pragma once
-#include <functional>
 
 class QUrl;
 
 namespace tsn {
 
-// The desktop's own handlers: web addresses go to the default browser, "mailto:"
-// addresses to the mail program. GUI thread only.
+// What the desktop does for the application: opening web addresses with the user's
+// browser (QDesktopServices, which on Linux asks the desktop through xdg-open or
+// D-Bus). Screens take a Desktop through their constructor so that tests can put a
+// recording subclass in its place. GUI thread only.
 class Desktop {
 public:
-    // Hands `url` to its default handler; false when no handler took it.
-    static bool openUrl(const QUrl &url);
+    virtual ~Desktop() = default;
 
-    // For tests: every later openUrl() goes to `opener` instead of the desktop; an empty
-    // function restores the desktop.
-    using UrlOpener = std::function<bool(const QUrl &)>;
-    static void setUrlOpenerForTesting(UrlOpener opener);
+    // Opens `url` with the default handler of its scheme (the browser for https).
+    // False when the desktop could not open it; nothing is shown for that.
+    virtual bool openUrl(const QUrl &url);
 };
 
 } // namespace tsn

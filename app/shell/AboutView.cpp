@@ -110,7 +110,7 @@ QString AboutView::copyrightLine(const QVariantMap &info)
                   QStringLiteral("© Tessarin Studio. Alle Rechte vorbehalten."));
 }
 
-AboutView::AboutView(QWidget *parent) : QWidget(parent)
+AboutView::AboutView(Desktop &desktop, QWidget *parent) : QWidget(parent), m_desktop(desktop)
 {
     setFixedWidth(fixedWidth);
     auto *column = new QVBoxLayout(this);
@@ -161,7 +161,7 @@ AboutView::AboutView(QWidget *parent) : QWidget(parent)
         link->setTextFormat(Qt::RichText);
         link->setFont(index < firstRowLinks ? callout : caption);
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        connect(link, &QLabel::linkActivated, this, [url = targets[index].url] { Desktop::openUrl(url); });
+        connect(link, &QLabel::linkActivated, this, [this, url = targets[index].url] { m_desktop.openUrl(url); });
         row->addWidget(link);
         m_links << link;
     }

@@ -6,6 +6,7 @@
 class QLabel;
 
 namespace tsn {
+class Desktop;
 
 // The product's fixed web addresses.
 struct AppLinks {
@@ -19,15 +20,15 @@ struct AppLinks {
 // The content of the window "Über Tessarin Studio": icon, name, version and build, the
 // tagline, links to the website, support and the legal pages, and the copyright line.
 // It reads no model. 360 points wide and as high as its content (sizeHint()); the window
-// that shows it fixes its size to that. Links open with the desktop's default handler.
-// GUI thread only.
+// that shows it fixes its size to that. Links open through `desktop`, which must outlive
+// the view. GUI thread only.
 class AboutView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int fixedWidth = 360;
     static constexpr int iconFrame = 72;
 
-    explicit AboutView(QWidget *parent = nullptr);
+    explicit AboutView(Desktop &desktop, QWidget *parent = nullptr);
 
     // The application's facts, read anew on every call from AppVersion::infoDictionary();
     // each falls back when its key is missing or not text ("Tessarin Studio", "0.2.0",
@@ -59,6 +60,7 @@ protected:
 private:
     void applyColours();
 
+    Desktop &m_desktop;
     QWidget *m_icon = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_version = nullptr;

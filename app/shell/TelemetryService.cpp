@@ -1,6 +1,6 @@
 #include "app/shell/TelemetryService.h"
 
-#include "app/kit/AppVersion.h"
+#include "app/shell/UpdateChecker.h"
 #include "core/UserDefaults.h"
 
 #include <QJsonArray>
@@ -52,23 +52,13 @@ bool isDenied(const QString &key)
     return false;
 }
 
+// The endpoint setting names its server as the update setting does (a host, https
+// assumed, or a base address); the tracking API is always "/matomo.php" there.
 QUrl trackingUrlFor(const QString &endpoint)
 {
-    QString text = endpoint.trimmed();
-    if (text.isEmpty())
-        return {};
-    if (!text.contains(QStringLiteral("://")))
-        text.prepend(QStringLiteral("https://"));
-    QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        return {};
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/matomo.php"));
-    url.setQuery(QString());
-    url.setFragment(QString());
+    QUrl url = UpdateChecker::configUrlFor(endpoint);
+    if (url.isValid())
+        url.setPath(QStringLiteral("/matomo.php"));
     return url;
 }
 
@@ -114,10 +104,8 @@ void TelemetryService::setEndpoint(const QString &endpoint) { m_trackingUrl = tr
 
 QString TelemetryService::userAgent()
 {
-    const QVariant version = AppVersion::infoDictionary().value(QStringLiteral("CFBundleShortVersionString"));
-    return QStringLiteral("TessarinStudioCrest/")
-        + (version.typeId() == QMetaType::QString ? version.toString() : QStringLiteral("0")) + QStringLiteral(" (")
-        + systemPart() + QStringLiteral("; ") + QSysInfo::currentCpuArchitecture() + QLatin1Char(')');
+    return QStringLiteral("TessarinStudioCrest/") + UpdateChecker::buildVersion() + QStringLiteral(" (") + systemPart()
+        + QStringLiteral("; ") + QSysInfo::currentCpuArchitecture() + QLatin1Char(')');
 }
 
 QString TelemetryService::percentEncoded(const QString &text)
@@ -179,7 +167,7 @@ QString TelemetryService::visitorID()
 void TelemetryService::send(const QString &category, const QString &action, const std::optional<QString> &eventName,
                             std::optional<double> value)
 {
-    if (m_trackingUrl.isEmpty())
+    if (!m_trackingUrl.isValid())
         return;
     const QString agent = userAgent();
     QList<std::pair<QString, QString>> parameters{

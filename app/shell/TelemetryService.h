@@ -24,12 +24,12 @@ public:
     static inline const QString optOutKey = QStringLiteral("telemetry_opt_out");
     static inline const QString visitorIDKey = QStringLiteral("telemetry_visitor_id");
 
-    // `endpoint`: the analytics server, "https://host" or a bare host (https is then
-    // assumed), optionally with a path below which "/matomo.php" lies; empty: off.
+    // `endpoint`: the analytics server, a host (https assumed) or a base address such as
+    // "http://127.0.0.1:8080"; the tracking API is "/matomo.php" there. Empty: off.
     TelemetryService(UserDefaults &defaults, const QString &endpoint, QObject *parent = nullptr);
 
     void setEndpoint(const QString &endpoint);
-    // The tracking address; empty while no endpoint is set or it is not a web address.
+    // The tracking address; invalid while no endpoint is set or it names no server.
     QUrl trackingUrl() const { return m_trackingUrl; }
 
     // Sends one event: "Category.Action" (split at the first dot), the properties that

@@ -5,6 +5,7 @@
 //
 // Options: --rounds <n> (default 7), --padded-every <n> (default 10; 0: no padding).
 
+#include "bench/common/BenchFigures.h"
 #include "bench/common/WorkspaceGenerator.h"
 #include "core/ScreenshotLibrary.h"
 #include "core/XcodeProjectScanner.h"
@@ -19,20 +20,10 @@
 
 using namespace tsn;
 
+using tsn::bench::intOption;
+using tsn::bench::median;
+
 namespace {
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-int intOption(const QStringList &args, const QString &name, int fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
-}
 
 qint64 readAll(const QStringList &files)
 {

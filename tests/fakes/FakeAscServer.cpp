@@ -147,6 +147,7 @@ struct FakeAscServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
+    bool recordBodies = true;
     QList<Route> routes;
     QList<Injection> injections;
     QList<FakeAscRequest> requests;
@@ -227,6 +228,8 @@ struct FakeAscServer::Impl {
         const FakeAscResponse response = answer(request);
         {
             std::lock_guard lock(mutex);
+            if (!recordBodies)
+                request.body.clear();
             requests.append(request);
         }
         out.status = response.status;
@@ -250,6 +253,9 @@ FakeAscServer::FakeAscServer(Options options) : d(std::make_unique<Impl>())
     d->server.Delete(".*", handler);
     // A client that keeps its connection open must not hold up the shutdown for long.
     d->server.set_keep_alive_timeout(1);
+    // Headers and body leave in separate writes; without this every answer waits for the
+    // client's delayed acknowledgement (about 40 ms).
+    d->server.set_tcp_nodelay(true);
     d->port = d->server.bind_to_any_port("127.0.0.1");
     if (d->port <= 0)
         qFatal("FakeAscServer: could not bind a loopback port");
@@ -315,6 +321,12 @@ QList<FakeAscRequest> FakeAscServer::requests() const
 {
     std::lock_guard lock(d->mutex);
     return d->requests;
+}
+
+void FakeAscServer::setRecordBodies(bool record)
+{
+    std::lock_guard lock(d->mutex);
+    d->recordBodies = record;
 }
 
 QStringList FakeAscServer::apiProblems() const

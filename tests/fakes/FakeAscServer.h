@@ -88,6 +88,9 @@ public:
                std::chrono::milliseconds wait, int times = -1);
 
     QList<FakeAscRequest> requests() const;
+    // Whether recorded requests keep their bodies (default true); a benchmark that sends
+    // hundreds of megabytes turns it off.
+    void setRecordBodies(bool record);
     // Routes and requests the published API would not understand, one line each.
     QStringList apiProblems() const;
     // The routes added so far, as (method, path template).

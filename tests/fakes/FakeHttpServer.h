@@ -1,52 +1,122 @@
 #pragma once
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests of clients that fetch or post a document:
+// each request (with its body) is answered by a handler with a status and a body, or
+// left unanswered (for time-outs). It serves on the thread that created it, from its
+// event loop, so a test that waits for an answer also proves that the client did not
+// block that thread.
+// Header-only: tests include it without linking anything else.
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
-#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
 #include <memory>
-#include <utility>
-
-class QTcpServer;
 
 namespace tsn::test {
 
-// One request as the fake received it.
-struct RecordedHttpRequest {
+struct FakeHttpRequest {
     QByteArray method;
-    QByteArray target; // path and query exactly as sent
+    QByteArray target; // path and query as sent
     QList<std::pair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-
-    QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
-    // The last value of a header (name compared without case), or a null array.
-    QByteArray header(const QByteArray &name) const;
+    QByteArray body; // as many bytes as Content-Length says; empty without it
 };
 
-// A small HTTP/1.1 server on 127.0.0.1 (port chosen at start) for the shell's outbound
-// requests: it records every request and answers each with the same response, one request
-// per connection. It serves on the thread that created it, which must run an event loop
-// (QTRY_* in the tests).
+struct FakeHttpResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    bool answer = true; // false: the request stays unanswered until the client gives up
+
+    static FakeHttpResponse silence() { return {0, {}, {}, false}; }
+};
+
 class FakeHttpServer {
 public:
-    FakeHttpServer();
-    ~FakeHttpServer();
+    using Handler = std::function<FakeHttpResponse(const FakeHttpRequest &)>;
 
-    quint16 port() const;
+    explicit FakeHttpServer(Handler handler) : m_handler(std::move(handler))
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { acceptAll(); });
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            qFatal("FakeHttpServer: cannot listen on 127.0.0.1");
+    }
+
     // "http://127.0.0.1:<port>"
-    QString baseUrl() const;
-
-    // The answer to every later request. Status 0: the connection is closed unanswered.
-    void respondWith(int status, QByteArray body = {}, QByteArray contentType = "application/json");
-
-    QList<RecordedHttpRequest> requests() const { return m_requests; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    quint16 port() const { return m_server.serverPort(); }
+    const QList<FakeHttpRequest> &requests() const { return m_requests; }
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
 
 private:
-    void accept();
+    void acceptAll()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                buffer->append(socket->readAll());
+                // The head ends at the blank line; a body follows when Content-Length says so.
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                FakeHttpRequest request = parse(buffer->left(end));
+                const qsizetype length = contentLength(request);
+                if (buffer->size() < end + 4 + length)
+                    return;
+                request.body = buffer->mid(end + 4, length);
+                buffer->remove(0, end + 4 + length);
+                m_requests.append(request);
+                respond(socket, m_handler(request));
+            });
+        }
+    }
 
-    std::unique_ptr<QTcpServer> m_server;
-    QList<RecordedHttpRequest> m_requests;
-    int m_status = 204;
-    QByteArray m_body;
-    QByteArray m_contentType;
+    static FakeHttpRequest parse(const QByteArray &head)
+    {
+        FakeHttpRequest request;
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                request.headers.append({lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
+        }
+        return request;
+    }
+
+    static qsizetype contentLength(const FakeHttpRequest &request)
+    {
+        for (const auto &[name, value] : request.headers) {
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                return value.toLongLong();
+        }
+        return 0;
+    }
+
+    static void respond(QTcpSocket *socket, const FakeHttpResponse &response)
+    {
+        if (!response.answer)
+            return;
+        // 204 and 304 carry no body.
+        const bool bodiless = response.status == 204 || response.status == 304;
+        QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
+        if (!bodiless) {
+            bytes += "Content-Type: " + response.contentType + "\r\n";
+            bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        }
+        bytes += "Connection: close\r\n\r\n";
+        if (!bodiless)
+            bytes += response.body;
+        socket->write(bytes);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QList<FakeHttpRequest> m_requests;
 };
 
 } // namespace tsn::test

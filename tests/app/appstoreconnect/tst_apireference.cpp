@@ -62,6 +62,55 @@ void ApiReferenceTest::clientRequestsExist_data()
                    + "\",\"versionString\":\"1.4\"},\"relationships\":{\"app\":{\"data\":"
                      "{\"type\":\"apps\",\"id\":\"6450012345\"}}}}}";
     }
+    // Screenshot and store-text transfer.
+    const ASCClient::QueryItems page50{{"limit", "50"}};
+    const auto body = [](const QJsonObject &data) {
+        return QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact);
+    };
+    const auto related = [](const QString &type, const QString &id) {
+        return QJsonObject{{"data", QJsonObject{{"type", type}, {"id", id}}}};
+    };
+    // Every attribute of a text mapping, as an upload of all fields sends it.
+    const auto textUpdate = [&](const QString &type, const ASCClient::TextMapping &mapping) {
+        QMap<QString, QString> texts;
+        for (const auto &[key, attribute] : mapping)
+            texts.insert(key, "x");
+        return body({{"type", type}, {"id", "l1"}, {"attributes", ASCClient::attributes(texts, mapping)}});
+    };
+    QTest::newRow("version localizations")
+        << QByteArray("GET") << "/v1/appStoreVersions/v1/appStoreVersionLocalizations" << page50 << QByteArray();
+    QTest::newRow("screenshot sets")
+        << QByteArray("GET") << "/v1/appStoreVersionLocalizations/l1/appScreenshotSets" << page50 << QByteArray();
+    QTest::newRow("screenshots of a set")
+        << QByteArray("GET") << "/v1/appScreenshotSets/s1/appScreenshots" << page50 << QByteArray();
+    QTest::newRow("set creation")
+        << QByteArray("POST") << "/v1/appScreenshotSets" << ASCClient::QueryItems()
+        << body({{"type", "appScreenshotSets"},
+                 {"attributes", QJsonObject{{"screenshotDisplayType", "APP_IPHONE_67"}}},
+                 {"relationships", QJsonObject{{"appStoreVersionLocalization",
+                                                related("appStoreVersionLocalizations", "l1")}}}});
+    QTest::newRow("reservation")
+        << QByteArray("POST") << "/v1/appScreenshots" << ASCClient::QueryItems()
+        << body({{"type", "appScreenshots"},
+                 {"attributes", QJsonObject{{"fileSize", 1234}, {"fileName", "01.png"}}},
+                 {"relationships", QJsonObject{{"appScreenshotSet", related("appScreenshotSets", "s1")}}}});
+    QTest::newRow("commit")
+        << QByteArray("PATCH") << "/v1/appScreenshots/a1" << ASCClient::QueryItems()
+        << body({{"type", "appScreenshots"}, {"id", "a1"},
+                 {"attributes", QJsonObject{{"uploaded", true},
+                                            {"sourceFileChecksum", "0cc175b9c0f1b6a831c399e269772661"}}}});
+    QTest::newRow("screenshot deletion")
+        << QByteArray("DELETE") << "/v1/appScreenshots/a1" << ASCClient::QueryItems() << QByteArray();
+    QTest::newRow("version texts")
+        << QByteArray("PATCH") << "/v1/appStoreVersionLocalizations/l1" << ASCClient::QueryItems()
+        << textUpdate("appStoreVersionLocalizations", ASCClient::versionTextMapping());
+    QTest::newRow("app infos")
+        << QByteArray("GET") << "/v1/apps/a1/appInfos" << ASCClient::QueryItems{{"limit", "10"}} << QByteArray();
+    QTest::newRow("app-info localizations")
+        << QByteArray("GET") << "/v1/appInfos/i1/appInfoLocalizations" << page50 << QByteArray();
+    QTest::newRow("app-info texts")
+        << QByteArray("PATCH") << "/v1/appInfoLocalizations/l1" << ASCClient::QueryItems()
+        << textUpdate("appInfoLocalizations", ASCClient::appInfoTextMapping());
 }
 
 void ApiReferenceTest::clientRequestsExist()

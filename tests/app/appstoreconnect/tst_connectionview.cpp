@@ -4,9 +4,9 @@
 #include "app/appstoreconnect/ConnectionView.h"
 #include "app/kit/GlassCard.h"
 #include "app/kit/SymbolLabel.h"
-#include "app/platform/Desktop.h"
 #include "app/platform/MemorySecretStore.h"
 #include "tests/app/kit/Gallery.h"
+#include "tests/fakes/RecordingDesktop.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -43,6 +43,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_home;
     QByteArray m_oldHome;
+    RecordingDesktop m_desktop;
     std::unique_ptr<MemorySecretStore> m_secrets;
     std::unique_ptr<ASCCredentialsStore> m_store;
     std::unique_ptr<ConnectionView> m_view;
@@ -61,7 +62,7 @@ void ConnectionViewTest::init()
     QTRY_VERIFY(m_store->isLoaded());
     m_statusLoads = 0;
     m_keyIDAtLoad.reset();
-    m_view = std::make_unique<ConnectionView>(*m_store, *m_secrets, [this] {
+    m_view = std::make_unique<ConnectionView>(*m_store, *m_secrets, m_desktop, [this] {
         ++m_statusLoads;
         m_keyIDAtLoad = m_secrets->rawValue(ASCCredentialsStore::keyIDAccount);
     });
@@ -72,7 +73,6 @@ void ConnectionViewTest::cleanup()
 {
     m_view.reset();
     m_store.reset();
-    Desktop::setUrlOpenerForTesting({});
     qputenv("HOME", m_oldHome);
 }
 
@@ -168,7 +168,7 @@ void ConnectionViewTest::removeDeletesTheItemsAndKeepsThePath()
     m_secrets->setRawValue(ASCCredentialsStore::p8PathAccount, "/keys/AuthKey_K1.p8");
     ASCCredentialsStore stored(*m_secrets);
     QTRY_VERIFY(stored.isLoaded());
-    ConnectionView view(stored, *m_secrets, [this] { ++m_statusLoads; });
+    ConnectionView view(stored, *m_secrets, m_desktop, [this] { ++m_statusLoads; });
     QVERIFY(view.removeButton()->isEnabled());
     const qsizetype before = m_secrets->calls().size();
 
@@ -240,19 +240,14 @@ void ConnectionViewTest::cancelledChooserChangesNothing()
 
 void ConnectionViewTest::consoleLinkOpensTheKeysPage()
 {
-    QList<QUrl> opened;
-    Desktop::setUrlOpenerForTesting([&](const QUrl &url) {
-        opened << url;
-        return true;
-    });
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     QLabel *link = m_view->consoleLink();
     QVERIFY(link);
     QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
-    QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first().scheme(), u"https"_s);
-    QCOMPARE(opened.first().path(), u"/access/integrations/api"_s);
+    QCOMPARE(m_desktop.opened.size(), 1);
+    QCOMPARE(m_desktop.opened.first().scheme(), u"https"_s);
+    QCOMPARE(m_desktop.opened.first().path(), u"/access/integrations/api"_s);
 }
 
 void ConnectionViewTest::galleryPage()

@@ -4,9 +4,9 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
-#include "app/platform/Desktop.h"
 #include "app/shell/AboutView.h"
 #include "tests/app/kit/Gallery.h"
+#include "tests/fakes/RecordingDesktop.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -33,11 +33,13 @@ private Q_SLOTS:
     void layoutAndFallbackIcon();
     void applicationIconFillsTheFrame();
     void linksOpenTheirAddresses();
+
+private:
+    RecordingDesktop m_desktop;
 };
 
 void AboutViewTest::cleanup()
 {
-    Desktop::setUrlOpenerForTesting({});
     QGuiApplication::setWindowIcon(QIcon());
 }
 
@@ -74,7 +76,7 @@ void AboutViewTest::facts()
 
 void AboutViewTest::showsTheProgramsFacts()
 {
-    AboutView view;
+    AboutView view(m_desktop);
     QCOMPARE(view.nameLabel()->text(), AboutView::appName());
     QCOMPARE(view.versionLabel()->text(), u"Version "_s + AboutView::appVersion() + u" ("_s + AboutView::appBuild() + u')');
     QCOMPARE(AboutView::appVersion(), QStringLiteral(TSN_APP_VERSION));
@@ -84,7 +86,7 @@ void AboutViewTest::showsTheProgramsFacts()
 
 void AboutViewTest::layoutAndFallbackIcon()
 {
-    AboutView view;
+    AboutView view(m_desktop);
     const QImage image = shoot(&view, u"shell-about"_s);
 
     // 360 wide, as high as the content needs: the window takes this size.
@@ -137,7 +139,7 @@ void AboutViewTest::applicationIconFillsTheFrame()
     QPixmap square(16, 16);
     square.fill(Qt::red);
     QGuiApplication::setWindowIcon(QIcon(square));
-    AboutView view;
+    AboutView view(m_desktop);
     const QImage image = shoot(&view, u"shell-about-icon"_s);
     QVERIFY(!qobject_cast<SymbolView *>(view.icon()));
     QCOMPARE(view.icon()->size(), QSize(72, 72));
@@ -148,18 +150,13 @@ void AboutViewTest::applicationIconFillsTheFrame()
 
 void AboutViewTest::linksOpenTheirAddresses()
 {
-    QList<QUrl> opened;
-    Desktop::setUrlOpenerForTesting([&](const QUrl &url) {
-        opened << url;
-        return true;
-    });
-    AboutView view;
+    AboutView view(m_desktop);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     for (QLabel *link : view.links())
         QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
 
-    QCOMPARE(opened, (QList<QUrl>{AppLinks::website(), AppLinks::support(), AppLinks::privacy(), AppLinks::terms(),
+    QCOMPARE(m_desktop.opened, (QList<QUrl>{AppLinks::website(), AppLinks::support(), AppLinks::privacy(), AppLinks::terms(),
                                   AppLinks::imprint()}));
     QCOMPARE(AppLinks::support().scheme(), u"mailto"_s);
     QCOMPARE(AppLinks::website().scheme(), u"https"_s);

@@ -1,0 +1,35 @@
+#include "app/runs/PlainSymbolButton.h"
+
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Symbols.h"
+
+#include <QEvent>
+
+namespace tsn {
+
+PlainSymbolButton::PlainSymbolButton(Symbol symbol, const QString &help, QWidget *parent)
+    : QToolButton(parent), m_symbol(symbol)
+{
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(help);
+    setAccessibleName(help);
+    applyColour();
+}
+
+void PlainSymbolButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyColour();
+    QToolButton::changeEvent(event);
+}
+
+void PlainSymbolButton::applyColour()
+{
+    const int size = Symbols::sizeFor(Fonts::style(TextStyle::Body));
+    setIcon(Symbols::icon(m_symbol, Colors::secondaryLabel(this), size));
+    setIconSize(QSize(size, size));
+}
+
+} // namespace tsn

@@ -1,0 +1,255 @@
+#include "app/runs/RunLogView.h"
+
+#include "app/kit/Colors.h"
+#include "app/kit/Divider.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
+#include "app/kit/SymbolLabel.h"
+#include "app/kit/Symbols.h"
+#include "app/kit/SymbolView.h"
+#include "app/runs/ActivitySpinner.h"
+#include "app/runs/FractionBar.h"
+#include "app/runs/LaneRunModel.h"
+#include "app/runs/RunCenter.h"
+#include "app/runs/RunStatusRow.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace tsn {
+
+namespace {
+constexpr int inset = 16;
+constexpr int headerSpacing = 12;
+constexpr int textSpacing = 2;
+constexpr int logPadding = 10;
+constexpr QSize minimumSheetSize(640, 460);
+constexpr QSize idealSheetSize(760, 560);
+constexpr int maximumSheetHeight = 720;
+const QString startHint = QStringLiteral("Starte… (Ausgabe erscheint, sobald der Prozess schreibt)");
+
+// Where `lines` goes on from `shown`: the index of its first line that is new, when
+// `shown` (less the oldest lines the cap dropped) is the start of `lines`; else -1.
+qsizetype appendedFrom(const QStringList &shown, const QStringList &lines)
+{
+    for (qsizetype dropped = 0; dropped < shown.size(); ++dropped) {
+        const qsizetype kept = shown.size() - dropped;
+        // Lines are only dropped once the log is full.
+        if (dropped > 0 && lines.size() != LaneRunProgress::maxRecentLines)
+            return -1;
+        if (kept <= lines.size() && std::equal(shown.begin() + dropped, shown.end(), lines.begin()))
+            return kept;
+    }
+    return -1;
+}
+} // namespace
+
+RunLogView::RunLogView(RunCenter &runs, LaneRunModel &run, QWidget *parent)
+    : SheetDialog("bolt.horizontal.circle.fill", run.title(), run.displayCommand(), parent), m_runs(runs), m_run(&run),
+      m_runId(run.id())
+{
+    setWindowTitle(run.title());
+    setMinimumSize(minimumSheetSize);
+    setMaximumHeight(maximumSheetHeight);
+    resize(idealSheetSize);
+
+    // This sheet's header carries more than the common one: the summary, the progress
+    // and a spinner; its own "Im Hintergrund weiter" does what the common close button does.
+    header()->hide();
+    bodyLayout()->addWidget(makeHeader());
+    bodyLayout()->addWidget(new Divider(Qt::Horizontal, this));
+
+    m_log = new QPlainTextEdit(this);
+    m_log->setReadOnly(true);
+    m_log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_log->setFrameShape(QFrame::NoFrame);
+    m_log->setMaximumBlockCount(int(LaneRunProgress::maxRecentLines));
+    m_log->document()->setDocumentMargin(logPadding);
+    m_log->setFocusPolicy(Qt::ClickFocus);
+    // The log opens at its end and stays there while lines arrive or the sheet is resized,
+    // unless the reader scrolled away from the end.
+    QScrollBar *scroll = m_log->verticalScrollBar();
+    connect(scroll, &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        if (!m_replacingText)
+            m_followsEnd = value >= scroll->maximum();
+    });
+    connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int maximum) {
+        if (m_followsEnd)
+            scroll->setValue(maximum);
+    });
+    bodyLayout()->addWidget(m_log, 1);
+
+    bodyLayout()->addWidget(new Divider(Qt::Horizontal, this));
+    bodyLayout()->addWidget(makeFooter());
+
+    connect(&run, &LaneRunModel::progressChanged, this, &RunLogView::refresh);
+    connect(&run, &LaneRunModel::runningChanged, this, &RunLogView::refresh);
+    connect(&run, &QObject::destroyed, this, [this] {
+        if (isVisible())
+            reject();
+    });
+    applyStyle();
+}
+
+QWidget *RunLogView::makeHeader()
+{
+    auto *headerWidget = new QWidget(this);
+    auto *row = new QHBoxLayout(headerWidget);
+    row->setContentsMargins(inset, inset, inset, inset);
+    row->setSpacing(headerSpacing);
+
+    m_icon = new SymbolView("bolt.horizontal.circle.fill", QColor(), Symbols::sizeFor(Fonts::style(TextStyle::Title2)),
+                            headerWidget);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(textSpacing);
+    m_title = Labels::plain(m_run->title(), headerWidget);
+    m_command = Labels::plain(m_run->displayCommand(), headerWidget);
+    m_command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_summary = Labels::plain(QString(), headerWidget);
+    m_bar = new FractionBar(maximumBarWidth, headerWidget);
+    texts->addWidget(m_title);
+    texts->addWidget(m_command);
+    texts->addWidget(m_summary);
+    texts->addWidget(m_bar, 0, Qt::AlignLeft);
+    row->addLayout(texts, 1);
+
+    m_spinner = new ActivitySpinner(Symbols::sizeFor(Fonts::style(TextStyle::Body)), headerWidget);
+    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    return headerWidget;
+}
+
+QWidget *RunLogView::makeFooter()
+{
+    auto *footer = new QWidget(this);
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(inset, inset, inset, inset);
+    row->setSpacing(headerSpacing);
+    m_outcome = new SymbolLabel("checkmark.circle.fill", QString(), footer);
+    row->addWidget(m_outcome, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    m_background = new QPushButton(QStringLiteral("Im Hintergrund weiter"), footer);
+    m_background->setAutoDefault(false);
+    connect(m_background, &QPushButton::clicked, this, &QDialog::reject);
+    m_end = new QPushButton(footer);
+    connect(m_end, &QPushButton::clicked, this, &RunLogView::dismissRun);
+    row->addWidget(m_background);
+    row->addWidget(m_end);
+    return footer;
+}
+
+QString RunLogView::logText(const LaneRunModel &run)
+{
+    const QStringList &lines = run.progress().recentLines;
+    if (!lines.isEmpty())
+        return lines.join(QLatin1Char('\n'));
+    if (run.isRunning())
+        return startHint;
+    return {};
+}
+
+bool RunLogView::event(QEvent *event)
+{
+    const bool handled = SheetDialog::event(event);
+    if (m_log && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange))
+        applyStyle();
+    return handled;
+}
+
+void RunLogView::refresh()
+{
+    if (!m_run || !m_log)
+        return;
+    const LaneRunModel &run = *m_run;
+    const bool running = run.isRunning();
+    const std::optional<qint32> code = run.progress().exitCode;
+    const bool failed = code && *code != 0;
+
+    m_icon->setSymbol(!code ? Symbol("bolt.horizontal.circle.fill")
+                            : (failed ? Symbol("xmark.octagon.fill") : Symbol("checkmark.seal.fill")));
+    m_icon->setColour(failed ? Colors::red() : Colors::accent(this));
+    const QString summary = run.progress().summary().value_or(QString());
+    m_summary->setText(summary);
+    m_summary->setVisible(!summary.isEmpty());
+    const std::optional<double> fraction = RunStatusRow::barFraction(run);
+    m_bar->setVisible(fraction.has_value());
+    m_bar->setFraction(fraction.value_or(0));
+    m_spinner->setVisible(running);
+
+    refreshLog();
+
+    m_outcome->setVisible(code.has_value());
+    if (code) {
+        m_outcome->setSymbol(failed ? Symbol("xmark.octagon.fill") : Symbol("checkmark.circle.fill"));
+        m_outcome->setText(RunStatusRow::outcomeText(*code));
+        m_outcome->setColour(failed ? Colors::red() : Colors::accent(this));
+    }
+
+    m_end->setText(running ? QStringLiteral("Abbrechen") : QStringLiteral("Schließen"));
+    QPalette endPalette = palette();
+    if (running)
+        endPalette.setColor(QPalette::ButtonText, Colors::red());
+    m_end->setPalette(endPalette);
+    // Return closes an ended run's sheet; it never stops a running one.
+    m_end->setAutoDefault(!running);
+    m_end->setDefault(!running);
+}
+
+void RunLogView::applyStyle()
+{
+    m_title->setFont(Fonts::style(TextStyle::Headline));
+    const QFont monospaced = Fonts::style(TextStyle::Caption, QFont::Normal, FontDesign::Monospaced);
+    Labels::setStyle(m_command, monospaced, Colors::secondaryLabel(this));
+    Labels::setStyle(m_summary, Fonts::style(TextStyle::Caption), Colors::secondaryLabel(this));
+    m_log->setFont(monospaced);
+    QPalette logPalette = m_log->palette();
+    logPalette.setColor(QPalette::Base, QColor(0, 0, 0, qRound(255 * 0.04)));
+    logPalette.setColor(QPalette::Text, Colors::label(this));
+    logPalette.setColor(QPalette::PlaceholderText, Colors::secondaryLabel(this));
+    m_log->setPalette(logPalette);
+    refresh();
+}
+
+void RunLogView::refreshLog()
+{
+    const LaneRunModel &run = *m_run;
+    // Shown while the log is empty, in the secondary colour.
+    m_log->setPlaceholderText(run.isRunning() ? startHint : QString());
+
+    const QStringList &lines = run.progress().recentLines;
+    if (lines == m_shownLines)
+        return;
+    m_replacingText = true;
+    // New lines are appended (the block limit drops the oldest) so that a selection and
+    // the reader's place survive; anything else replaces the text.
+    const qsizetype from = m_log->document()->isEmpty() ? -1 : appendedFrom(m_shownLines, lines);
+    if (from < 0) {
+        m_log->setPlainText(lines.join(QLatin1Char('\n')));
+    } else {
+        for (qsizetype i = from; i < lines.size(); ++i)
+            m_log->appendPlainText(lines.at(i));
+    }
+    m_replacingText = false;
+    m_shownLines = lines;
+    if (m_followsEnd)
+        m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+}
+
+void RunLogView::dismissRun()
+{
+    if (m_run)
+        m_runs.dismiss(m_run);
+    // Dismissing may already have closed the sheet (whoever presents it follows the run center).
+    if (isVisible())
+        accept();
+}
+
+} // namespace tsn

@@ -1,0 +1,84 @@
+#pragma once
+#include "app/kit/SheetDialog.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QUuid>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tsn {
+
+class ActivitySpinner;
+class FractionBar;
+class LaneRunModel;
+class RunCenter;
+class SymbolLabel;
+class SymbolView;
+
+// The log sheet of one run: a header with the state icon, title, command, summary and
+// progress; the last output lines in a selectable monospaced text that stays at the
+// bottom while lines arrive; and a footer with the outcome, "Im Hintergrund weiter"
+// (closes the sheet only) and "Abbrechen" or "Schließen" (dismiss the run through the
+// run center, then close). Follows the run's changes. Window-modal over its parent,
+// shown with open(); Escape closes it. GUI thread only.
+class RunLogView : public SheetDialog {
+    Q_OBJECT
+public:
+    // The run center must outlive the sheet; the run may go first (the sheet then closes).
+    RunLogView(RunCenter &runs, LaneRunModel &run, QWidget *parent);
+
+    // The log lines joined with line feeds; without lines the start hint while running,
+    // else the empty text.
+    static QString logText(const LaneRunModel &run);
+
+    LaneRunModel *run() const { return m_run; }
+    QUuid runId() const { return m_runId; }
+
+    SymbolView *stateIcon() const { return m_icon; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *commandLabel() const { return m_command; }
+    QLabel *summaryLabel() const { return m_summary; }
+    FractionBar *progressBar() const { return m_bar; }
+    ActivitySpinner *spinner() const { return m_spinner; }
+    QPlainTextEdit *logEdit() const { return m_log; }
+    // The outcome beside the buttons; hidden while the run has no exit code.
+    SymbolLabel *outcomeLabel() const { return m_outcome; }
+    QPushButton *backgroundButton() const { return m_background; }
+    // "Abbrechen" while the run runs, else "Schließen" (the default button).
+    QPushButton *endButton() const { return m_end; }
+
+    static constexpr int maximumBarWidth = 260;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QWidget *makeHeader();
+    QWidget *makeFooter();
+    void applyStyle();
+    void refresh();
+    void refreshLog();
+    void dismissRun();
+
+    RunCenter &m_runs;
+    QPointer<LaneRunModel> m_run;
+    QUuid m_runId;
+    QStringList m_shownLines; // what the log shows now
+    bool m_followsEnd = true;     // the log keeps to its last line
+    bool m_replacingText = false; // scrolling now is the text edit's, not the reader's
+    SymbolView *m_icon = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_command = nullptr;
+    QLabel *m_summary = nullptr;
+    FractionBar *m_bar = nullptr;
+    ActivitySpinner *m_spinner = nullptr;
+    QPlainTextEdit *m_log = nullptr;
+    SymbolLabel *m_outcome = nullptr;
+    QPushButton *m_background = nullptr;
+    QPushButton *m_end = nullptr;
+};
+
+} // namespace tsn

@@ -1,0 +1,88 @@
+#include "app/shell/UpdateBanner.h"
+
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
+#include "app/kit/Symbols.h"
+#include "app/kit/SymbolView.h"
+#include "app/runs/PlainSymbolButton.h"
+#include "app/shell/UpdateChecker.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace tsn {
+
+namespace {
+constexpr int spacing = 12;
+constexpr int horizontalPadding = 14;
+constexpr int verticalPadding = 8;
+constexpr int minimumGap = 8;
+} // namespace
+
+UpdateBanner::UpdateBanner(UpdateChecker &updates, QWidget *parent)
+    : SurfaceWidget(SurfaceStyle::bar(), parent), m_updates(updates)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+    row->setSpacing(spacing);
+
+    const QFont font = Fonts::style(TextStyle::Callout, QFont::Medium);
+    m_icon = new SymbolView("arrow.down.circle.fill", QColor(), Symbols::sizeFor(font), this);
+    m_message = Labels::plain(QString(), this);
+    m_message->setFont(font);
+    m_download = new QPushButton(QStringLiteral("Laden"), this);
+    m_download->setAutoDefault(false);
+    m_dismiss = new PlainSymbolButton("xmark", QStringLiteral("Hinweis ausblenden"), this);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    row->addWidget(m_message, 0, Qt::AlignVCenter);
+    // The flexible space keeps at least its own width between text and buttons.
+    row->addSpacing(minimumGap - spacing);
+    row->addStretch(1);
+    row->addWidget(m_download, 0, Qt::AlignVCenter);
+    row->addWidget(m_dismiss, 0, Qt::AlignVCenter);
+
+    connect(m_download, &QPushButton::clicked, &updates, &UpdateChecker::openDownload);
+    connect(m_dismiss, &QAbstractButton::clicked, &updates, &UpdateChecker::dismiss);
+    connect(&updates, &UpdateChecker::availableChanged, this, &UpdateBanner::refresh);
+    applyColours();
+    refresh();
+}
+
+void UpdateBanner::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+    SurfaceWidget::changeEvent(event);
+}
+
+void UpdateBanner::applyColours()
+{
+    m_icon->setColour(Colors::accent(this));
+    // The prominent button: filled with the accent.
+    QPalette prominent = palette();
+    prominent.setColor(QPalette::Button, Colors::accent(this));
+    prominent.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
+    m_download->setPalette(prominent);
+}
+
+void UpdateBanner::refresh()
+{
+    const std::optional<UpdateChecker::Available> &offer = m_updates.available();
+    if (offer)
+        m_message->setText(QStringLiteral("Tessarin Studio Crest ") + offer->version + QStringLiteral(" ist verfügbar."));
+    // Shown again only where it was hidden for want of an offer: a banner without a
+    // parent does not pop up as a window of its own.
+    if (!offer && !m_hiddenForNoOffer) {
+        hide();
+        m_hiddenForNoOffer = true;
+    } else if (offer && m_hiddenForNoOffer) {
+        show();
+        m_hiddenForNoOffer = false;
+    }
+}
+
+} // namespace tsn

@@ -1,0 +1,26 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+
+namespace tsn::bench {
+
+// The median of a list of timings; 0 for an empty list.
+inline double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The number after `name` on the command line, else `fallback`.
+inline int intOption(const QStringList &args, const QString &name, int fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
+}
+
+} // namespace tsn::bench

@@ -1,0 +1,187 @@
+// Uploads 10 locales x 10 screenshots of about 3 MB each to the fake App Store Connect
+// (reservation, parts, commit with checksum, set replacement) and, in the same run, PUTs
+// the same bytes in the same slices to the same server in a plain loop of
+// QNetworkAccessManager requests. One untimed round of each comes first; then rounds
+// alternate. Prints bytes per second of both (medians); the last line is
+// "ratio: <plain / ours>" (above 1: ours is slower).
+//
+// Options: --rounds <n> (default 5), --locales <n> (10), --images <n> (10),
+//          --megabytes <n> (3), --part-kib <n> (1024).
+
+#include "bench/common/BenchFigures.h"
+#include "app/appstoreconnect/ASCClient.h"
+#include "core/AppStoreLocales.h"
+#include "core/support/Files.h"
+#include "tests/fakes/FakeAscRig.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+
+using namespace tsn;
+using namespace tsn::test;
+
+using tsn::bench::intOption;
+using tsn::bench::median;
+
+namespace {
+
+// A 1320 x 2868 PNG (an iPhone 6.9" screenshot) whose top rows are noise, so that it
+// does not compress below about `bytes`.
+QByteArray noisyScreenshot(qint64 bytes, quint32 seed)
+{
+    QImage image(1320, 2868, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QRandomGenerator random(seed);
+    const int rows = std::min<int>(image.height(), int(bytes / (image.width() * 3)) + 1);
+    for (int y = 0; y < rows; ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(image.scanLine(y)), image.width());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// PUTs every file of `screenshots` in slices of `partSize` bytes to "<base>/sink/<n>",
+// one request after the other, as a client with no protocol around the bytes would.
+bool plainUpload(QNetworkAccessManager &network, const QString &base,
+                 const QMap<QString, QStringList> &screenshots, qint64 partSize)
+{
+    int number = 0;
+    for (const QStringList &files : screenshots) {
+        for (const QString &file : files) {
+            const QByteArray bytes = readFile(file).value_or(QByteArray());
+            for (qint64 offset = 0; offset < bytes.size(); offset += partSize) {
+                QNetworkRequest request(QUrl(base + QStringLiteral("/sink/%1").arg(number++)));
+                request.setRawHeader("Content-Type", "image/png");
+                const qsizetype length = qsizetype(std::min(partSize, bytes.size() - offset));
+                std::unique_ptr<QNetworkReply> reply(network.put(
+                    request, QByteArray::fromRawData(bytes.constData() + offset, length)));
+                QEventLoop loop;
+                QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+                loop.exec();
+                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = app.arguments();
+    const int rounds = std::max(1, intOption(args, QStringLiteral("--rounds"), 5));
+    const int localeCount = std::clamp(intOption(args, QStringLiteral("--locales"), 10), 1,
+                                       int(AppStoreLocales::all().size()));
+    const int imageCount = std::max(1, intOption(args, QStringLiteral("--images"), 10));
+    const qint64 imageBytes =
+        qint64(std::max(1, intOption(args, QStringLiteral("--megabytes"), 3))) * 1'000'000;
+    const qint64 partSize =
+        qint64(std::max(1, intOption(args, QStringLiteral("--part-kib"), 1024))) * 1024;
+
+    FakeAscRig rig;
+    if (!rig.dir.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary folder\n");
+        return 1;
+    }
+    rig.server->setRecordBodies(false);
+    rig.store->setKeepImages(false);
+    rig.store->setPartSize(partSize);
+    rig.server->respond("PUT", QStringLiteral("/sink/{n}"), {200, {}, "text/plain", {}});
+    rig.store->addVersion(QStringLiteral("v-next"), QStringLiteral("PREPARE_FOR_SUBMISSION"));
+
+    // The same image files serve every locale: the bytes still travel once per locale.
+    QStringList files;
+    qint64 fileBytes = 0;
+    for (int i = 0; i < imageCount; ++i) {
+        const QByteArray png = noisyScreenshot(imageBytes, quint32(i + 1));
+        const QString path =
+            rig.dir.filePath(QStringLiteral("%1.png").arg(i + 1, 2, 10, QLatin1Char('0')));
+        if (!writeFileAtomically(path, png)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        files.append(path);
+        fileBytes += png.size();
+    }
+    QMap<QString, QStringList> screenshots;
+    for (int i = 0; i < localeCount; ++i) {
+        const QString locale = AppStoreLocales::all().at(i);
+        rig.store->addLocalization(QStringLiteral("v-next"), locale);
+        screenshots.insert(locale, files);
+    }
+    const qint64 roundBytes = fileBytes * localeCount;
+    out << "upload: " << localeCount << " locales x " << imageCount << " images of "
+        << QString::number(double(fileBytes) / imageCount / 1e6, 'f', 2) << " MB ("
+        << QString::number(double(roundBytes) / 1e6, 'f', 1) << " MB per round), parts of "
+        << partSize / 1024 << " KiB, " << rounds << " rounds" << Qt::endl;
+
+    const ASCClient::Config config{QUrl(rig.server->baseUrl()), std::chrono::seconds(60)};
+    const ASCCredentials credentials{QString::fromLatin1(FakeAscRig::keyID),
+                                     QString::fromLatin1(FakeAscRig::issuerID), rig.keyPath};
+    const auto ours = [&]() -> double {
+        QElapsedTimer timer;
+        timer.start();
+        ASCClient client(config);
+        const ASCClient::ScreenshotUploadResult result =
+            client.uploadScreenshots(QString::fromLatin1(FakeAscRig::bundleID), screenshots,
+                                     credentials, AppPlatform::IOS, {}, {});
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (result.uploaded != localeCount * imageCount)
+            throw Error(QStringLiteral("only %1 screenshots were uploaded").arg(result.uploaded));
+        return seconds;
+    };
+    QNetworkAccessManager network;
+    const auto plain = [&]() -> double {
+        QElapsedTimer timer;
+        timer.start();
+        if (!plainUpload(network, rig.server->baseUrl(), screenshots, partSize))
+            throw Error(QStringLiteral("a plain PUT failed"));
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+
+    QList<double> oursSeconds;
+    QList<double> plainSeconds;
+    try {
+        ours(); // the first round creates the sets; later ones replace their screenshots
+        plain();
+        for (int round = 0; round < rounds; ++round) {
+            oursSeconds.append(ours());
+            plainSeconds.append(plain());
+        }
+    } catch (const Error &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+    const QStringList problems = rig.problems();
+    if (!problems.isEmpty()) {
+        std::fprintf(stderr, "the fake saw faults:\n%s\n", qPrintable(problems.join(u'\n')));
+        return 1;
+    }
+
+    const double oursRate = double(roundBytes) / median(oursSeconds);
+    const double plainRate = double(roundBytes) / median(plainSeconds);
+    const auto line = [&](const char *name, double rate, double seconds) {
+        out << name << QString::number(rate, 'f', 0) << " bytes/s ("
+            << QString::number(rate / 1e6, 'f', 1) << " MB/s, " << QString::number(seconds, 'f', 3)
+            << " s per round)" << Qt::endl;
+    };
+    line("ours:  ", oursRate, median(oursSeconds));
+    line("plain: ", plainRate, median(plainSeconds));
+    out << "ratio: " << QString::number(plainRate / oursRate, 'f', 2) << Qt::endl;
+    return 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include "app/appstoreconnect/ASCClient.h"
+#include "core/support/Files.h"
+#include "tests/fakes/FakeAscRig.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tsn::test {
+
+// Writes `bytes` to `path`, creating its folder; false when that fails.
+inline bool writeTestFile(const QString &path, const QByteArray &bytes)
+{
+    return QDir().mkpath(QFileInfo(path).path()) && writeFileAtomically(path, bytes);
+}
+
+// The file's bytes, or "<missing>".
+inline QByteArray testFileContents(const QString &path)
+{
+    return readFile(path).value_or("<missing>");
+}
+
+// What the transfer tests share: per test function a fresh fake App Store Connect and
+// scratch folder, clients for that fake, and the progress lines an operation reports.
+struct TransferFixture {
+    std::unique_ptr<FakeAscRig> rig;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString root; // the folder write() and contents() are relative to
+    QStringList lines;
+
+    // For init().
+    void reset()
+    {
+        rig = std::make_unique<FakeAscRig>();
+        dir = std::make_unique<QTemporaryDir>();
+        lines.clear();
+    }
+    // For cleanup(): stops the fake and returns the faults it saw.
+    QStringList finish()
+    {
+        const QStringList problems = rig->problems();
+        rig.reset();
+        return problems;
+    }
+
+    std::unique_ptr<ASCClient> client() const
+    {
+        return std::make_unique<ASCClient>(
+            ASCClient::Config{QUrl(rig->server->baseUrl()), std::chrono::seconds(60)});
+    }
+    ASCCredentials credentials() const
+    {
+        return {FakeAscRig::keyID, FakeAscRig::issuerID, rig->keyPath};
+    }
+    ASCClient::ProgressCallback progress()
+    {
+        return [this](const QString &line) { lines.append(line); };
+    }
+    bool write(const QString &relativePath, const QByteArray &bytes) const
+    {
+        return writeTestFile(QDir(root).filePath(relativePath), bytes);
+    }
+    QByteArray contents(const QString &relativePath) const
+    {
+        return testFileContents(QDir(root).filePath(relativePath));
+    }
+};
+
+// Every file and folder below `root` (hidden ones too), relative to it, sorted.
+inline QStringList folderTree(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(root).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
+}
+
+} // namespace tsn::test
