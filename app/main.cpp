@@ -1,13 +1,6 @@
-#include "app/shell/MainWindow.h"
-
-#include <QApplication>
+#include "app/shell/TessarinStudioApp.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TessarinStudio"));
-    QApplication::setOrganizationName(QStringLiteral("TessarinStudio"));
-    tsn::MainWindow window;
-    window.show();
-    return QApplication::exec();
+    return tsn::TessarinStudioApp::main(argc, argv);
 }

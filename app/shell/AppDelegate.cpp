@@ -1,0 +1,60 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/shell/TelemetryService.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace tsn {
+
+namespace {
+
+// Main windows and windows of their own, not dialogs, tool windows or popups.
+bool canBecomeMain(const QWidget *widget)
+{
+    return widget->isWindow() && widget->windowType() == Qt::Window;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(TelemetryService &telemetry, QObject *parent) : QObject(parent), m_telemetry(telemetry)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+    // The platforms say "reopen" by activating an application that shows no window.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            applicationShouldHandleReopen(hasVisibleWindows());
+    });
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_telemetry.track(QStringLiteral("App.Launch"), {{QStringLiteral("edition"), QStringLiteral("crest")}});
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    if (hasVisibleWindows)
+        return true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        // Only windows the user has: a minimised one counts, a closed one does not.
+        if (!canBecomeMain(window) || (!window->isVisible() && !window->isMinimized()))
+            continue;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    return true;
+}
+
+bool AppDelegate::hasVisibleWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *window) {
+        return canBecomeMain(window) && window->isVisible() && !window->isMinimized();
+    });
+}
+
+} // namespace tsn

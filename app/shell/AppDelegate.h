@@ -1,0 +1,33 @@
+#pragma once
+#include <QObject>
+
+namespace tsn {
+
+class TelemetryService;
+
+// What the application does at the turning points of its life: the usage event when
+// launching has finished, and bringing its windows back when the user reopens it
+// without a visible window (the Dock icon on macOS). Closing the last window quits the
+// application; there is no teardown step, and child processes of runs are not ended.
+// `telemetry` must outlive the delegate. GUI thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(TelemetryService &telemetry, QObject *parent = nullptr);
+
+    // Sends "App.Launch" with "edition" = "crest"; nothing when usage statistics are off.
+    void applicationDidFinishLaunching();
+    // Without visible windows, shows every window that can become the main window again
+    // and brings it to the front. Always true: the platform's own handling follows.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // True: closing the last window quits.
+    static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
+
+    // Whether any top-level window is on screen and not minimised.
+    static bool hasVisibleWindows();
+
+private:
+    TelemetryService &m_telemetry;
+};
+
+} // namespace tsn

@@ -1,0 +1,138 @@
+#include "app/shell/RootView.h"
+
+#include "app/marketing/MarketingRunModel.h"
+#include "app/runs/RunLogPresenter.h"
+#include "app/runs/LaneRunModel.h" // the presenter's and the sheet's inline getters need whole types
+#include "app/runs/RunLogView.h"
+#include "app/runs/RunStatusBar.h"
+#include "app/shell/MarketingRunPanel.h"
+#include "app/shell/TranslationTask.h"
+#include "app/shell/UpdateBanner.h"
+#include "app/shell/UpdateChecker.h"
+#include "app/shell/WindowSizeConfigurator.h"
+
+#include <QDialog>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tsn {
+
+RootView::RootView(const AppContext &context, RootScreens screens, QWidget *parent)
+    : QWidget(parent), m_context(context), m_screens(std::move(screens))
+{
+    AppModel &model = *m_context.model;
+    MarketingRunModel &marketing = model.marketingRun();
+
+    // Behind everything: the window's minimum and maximum size.
+    m_sizer = new WindowSizeConfigurator(minimumWindowSize, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setChildrenCollapsible(false);
+    layout->addWidget(m_split);
+
+    m_sidebar = m_screens.sidebar(m_context, m_split);
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_split->addWidget(m_sidebar);
+
+    // The detail column: banner on top, the section's screen, then panel and run bar.
+    auto *column = new QWidget(m_split);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_banner = new UpdateBanner(*m_context.updates, column);
+    m_detail = new QStackedWidget(column);
+    m_panel = new MarketingRunPanel(marketing, column);
+    m_runBar = new RunStatusBar(*m_context.runs, runBarRowLimit, column);
+    stack->addWidget(m_banner);
+    stack->addWidget(m_detail, 1);
+    stack->addWidget(m_panel, 0, Qt::AlignHCenter);
+    stack->addWidget(m_runBar);
+    m_split->addWidget(column);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({sidebarIdealWidth, std::max(width() - sidebarIdealWidth, sidebarIdealWidth)});
+
+    m_logs = new RunLogPresenter(*m_context.runs, this);
+    m_translation = new TranslationTask(marketing.tBox(), marketing.tCoord(), *m_context.translation, this);
+
+    connect(&model, &AppModel::sectionChanged, this, &RootView::showSection);
+    connect(&model, &AppModel::showOnboardingChanged, this, &RootView::syncOnboarding);
+    connect(&marketing, &MarketingRunModel::tConfigChanged, this, &RootView::followTranslationConfig);
+    showSection();
+}
+
+RootView::~RootView() = default;
+
+QWidget *RootView::currentScreen() const { return m_detail->currentWidget(); }
+
+void RootView::showSection()
+{
+    const AppModel::Section section = m_context.model->section();
+    QWidget *screen = m_sectionScreens.value(section);
+    if (!screen) {
+        const RootScreens::Make &make = section == AppModel::Section::Projects     ? m_screens.projectDetail
+                                        : section == AppModel::Section::Connection ? m_screens.connection
+                                                                                   : m_screens.settings;
+        screen = make(m_context, m_detail);
+        m_sectionScreens.insert(section, screen);
+        m_detail->addWidget(screen);
+    }
+    m_detail->setCurrentWidget(screen);
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    m_split->setSizes({sidebarIdealWidth, std::max(m_split->width() - sidebarIdealWidth, 1)});
+    m_context.updates->check();
+    // A sheet needs its window on screen: the first one waits for the first show.
+    syncOnboarding();
+}
+
+void RootView::syncOnboarding()
+{
+    const bool wanted = m_context.model->showOnboarding();
+    if (!wanted && m_onboarding) {
+        QDialog *sheet = m_onboarding;
+        m_onboarding = nullptr;
+        sheet->reject();
+        sheet->deleteLater();
+        return;
+    }
+    if (!wanted || m_onboarding || !m_shownBefore)
+        return;
+    auto *sheet = new QDialog(window());
+    sheet->setWindowModality(Qt::WindowModal);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_screens.onboarding(m_context, sheet));
+    m_onboarding = sheet;
+    // Dismissing the sheet is how the user leaves the onboarding without finishing it.
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (sheet != m_onboarding)
+            return; // closed on the model's word
+        m_onboarding = nullptr;
+        sheet->deleteLater();
+        m_context.model->setShowOnboarding(false);
+    });
+    sheet->open();
+}
+
+void RootView::followTranslationConfig()
+{
+    const std::optional<TranslationConfig> config = m_context.model->marketingRun().tConfig();
+    if (config)
+        m_translation->start(*config);
+    else
+        m_translation->cancel();
+}
+
+} // namespace tsn

@@ -1,0 +1,135 @@
+#include "app/shell/TessarinStudioApp.h"
+
+#include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/platform/Desktop.h"
+#include "app/platform/KeychainSecretStore.h"
+#include "app/platform/MemorySecretStore.h"
+#include "app/platform/OnDeviceTranslation.h"
+#include "app/runs/RunCenter.h"
+#include "app/runs/RunStatusImporter.h"
+#include "app/shell/AboutWindow.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppModel.h"
+#include "app/shell/DemoEnvironment.h"
+#include "app/shell/DemoLaunch.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/RootScreens.h"
+#include "app/shell/TelemetryService.h"
+#include "app/shell/UpdateChecker.h"
+#include "core/UserDefaults.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QTimer>
+
+namespace tsn {
+
+namespace {
+
+template <typename T, typename Make>
+std::unique_ptr<T> orElse(std::unique_ptr<T> given, Make make)
+{
+    return given ? std::move(given) : make();
+}
+
+void bringForward(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+TessarinStudioApp::TessarinStudioApp(const QStringList &arguments, Platform platform, QObject *parent)
+    : QObject(parent), m_demo(DemoEnvironment::containsDemoArgument(arguments))
+{
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
+    m_defaults = orElse(std::move(platform.defaults),
+                        [] { return UserDefaults::atFile(UserDefaults::defaultFilePath()); });
+    // A demo never reaches the Keychain: not even a save on the key page.
+    m_secrets = orElse(std::move(platform.secrets), [this]() -> std::unique_ptr<SecretStore> {
+        if (m_demo)
+            return std::make_unique<MemorySecretStore>();
+        return std::make_unique<KeychainSecretStore>();
+    });
+    m_desktop = orElse(std::move(platform.desktop), [] { return std::make_unique<Desktop>(); });
+    m_translation = orElse(std::move(platform.translation), [] { return OnDeviceTranslation::system(); });
+
+    UserDefaults *modelDefaults = m_defaults.get();
+    if (m_demo) {
+        m_demoDefaults = DemoLaunch::sandboxDefaults(*m_defaults, DemoEnvironment::prepareWorkspace());
+        modelDefaults = m_demoDefaults.get();
+    }
+    m_model = std::make_unique<AppModel>(*modelDefaults, *m_secrets);
+    m_runs = std::make_unique<RunCenter>(*m_defaults);
+    m_runStatus = std::make_unique<RunStatusImporter>();
+
+    SettingsStore &settings = m_model->settings();
+    m_telemetry = std::make_unique<TelemetryService>(*m_defaults, settings.telemetryEndpoint());
+    connect(&settings, &SettingsStore::telemetryEndpointChanged, m_telemetry.get(),
+            [this] { m_telemetry->setEndpoint(m_model->settings().telemetryEndpoint()); });
+    m_updates = std::make_unique<UpdateChecker>(UpdateChecker::Config{settings.updateConfigURL(), std::nullopt},
+                                                *m_defaults, *m_desktop);
+    m_delegate = std::make_unique<AppDelegate>(*m_telemetry);
+
+    m_context.model = m_model.get();
+    m_context.runs = m_runs.get();
+    m_context.secrets = m_secrets.get();
+    m_context.desktop = m_desktop.get();
+    m_context.telemetry = m_telemetry.get();
+    m_context.updates = m_updates.get();
+    m_context.translation = m_translation.get();
+    m_context.openWindow = [this](const QString &windowID) { openWindow(windowID); };
+}
+
+TessarinStudioApp::~TessarinStudioApp() = default;
+
+void TessarinStudioApp::configureApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tessarin Studio"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessarin Studio"));
+    // The reverse-DNS identifier, which names the application to the desktop.
+    QGuiApplication::setDesktopFileName(KeychainSecretStore::defaultService());
+}
+
+int TessarinStudioApp::main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    configureApplication();
+    TessarinStudioApp app(QCoreApplication::arguments());
+    app.launch();
+    return QApplication::exec();
+}
+
+void TessarinStudioApp::launch()
+{
+    FastlaneAPIKeyFile::removeStale();
+    openWindow(mainWindowID);
+    QTimer::singleShot(0, m_delegate.get(), &AppDelegate::applicationDidFinishLaunching);
+}
+
+void TessarinStudioApp::openWindow(const QString &windowID)
+{
+    if (windowID == mainWindowID) {
+        if (!m_mainWindow) {
+            m_mainWindow = std::make_unique<MainWindow>(m_context, RootScreens::standard());
+            connect(m_mainWindow.get(), &MainWindow::contentShown, this, &TessarinStudioApp::runStartupTasks);
+        }
+        bringForward(m_mainWindow.get());
+    } else if (windowID == aboutWindowID) {
+        if (!m_aboutWindow)
+            m_aboutWindow = std::make_unique<AboutWindow>(*m_desktop);
+        bringForward(m_aboutWindow.get());
+    }
+}
+
+void TessarinStudioApp::runStartupTasks()
+{
+    if (m_model->settings().onboardingCompleted())
+        m_model->refresh();
+    m_runStatus->start(*m_runs);
+}
+
+} // namespace tsn

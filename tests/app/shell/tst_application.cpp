@@ -1,0 +1,490 @@
+// The whole application object, offscreen: its windows, menu commands, start-up work and
+// the root view's sections, sheets, bars and banner, in the demo and on an empty home.
+#include "app/appstoreconnect/ConnectionView.h"
+#include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/kit/PlaceholderPane.h"
+#include "app/platform/MemorySecretStore.h"
+#include "app/runs/FractionBar.h"
+#include "app/runs/ActivitySpinner.h"
+#include "app/runs/LaneRunModel.h"
+#include "app/runs/PlainSymbolButton.h"
+#include "app/runs/RunCenter.h"
+#include "app/runs/RunLogPresenter.h"
+#include "app/runs/RunLogView.h"
+#include "app/runs/RunStatusBar.h"
+#include "app/runs/RunStatusImporter.h"
+#include "app/shell/AboutView.h"
+#include "app/shell/AboutWindow.h"
+#include "app/shell/AppCommands.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppModel.h"
+#include "app/shell/DemoEnvironment.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/MarketingRunPanel.h"
+#include "app/shell/RootView.h"
+#include "app/shell/TessarinStudioApp.h"
+#include "app/shell/UpdateBanner.h"
+#include "core/UserDefaults.h"
+#include "core/support/Files.h"
+#include "tests/app/kit/Gallery.h"
+#include "tests/fakes/FakeHttpServer.h"
+#include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tsn;
+using namespace tsn::test;
+using Section = AppModel::Section;
+using Phase = MarketingRunModel::Phase;
+
+namespace {
+
+const QString programName = QStringLiteral("TessarinStudio");
+const QString demoArgument = QStringLiteral("--demo");
+
+QString placeholderTitle(const QWidget *screen)
+{
+    const auto *pane = qobject_cast<const PlaceholderPane *>(screen);
+    return pane ? pane->titleLabel()->text() : QString();
+}
+
+// A project folder with an (empty) Xcode project, as the scan finds it.
+bool makeProject(const QString &root, const QString &name)
+{
+    const QString package = root + QLatin1Char('/') + name + QLatin1Char('/') + name + QStringLiteral(".xcodeproj");
+    return QDir().mkpath(package) && writeFileAtomically(package + QStringLiteral("/project.pbxproj"), "{}");
+}
+
+QAction *actionNamed(const QMenuBar *bar, const QString &text)
+{
+    for (QAction *menu : bar->actions()) {
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(tsn::MarketingRunModel::Phase)
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void demoRunsOnTheDemoWorkspaceAlone();
+    void startupTasksRunWhenTheMainWindowShows();
+    void staleKeyFilesGoAtLaunch();
+    void mainWindowHostsTheRootView();
+    void menuCommands_data();
+    void menuCommands();
+    void aboutOpensOneWindow();
+    void settingsCommandWritesOnlyAChange();
+    void refreshCommandsMayOverlap();
+    void sectionsShowTheirScreens_data();
+    void sectionsShowTheirScreens();
+    void runBarAndLogFollowTheRunCenter();
+    void updateBannerShowsTheOfferOnce();
+    void marketingPanelFollowsThePhase_data();
+    void marketingPanelFollowsThePhase();
+    void onboardingSheetWithoutScan();
+    void reopenBringsBackMinimisedWindows();
+    void galleryShot();
+
+private:
+    // Starts the application with `arguments` after the first-run defaults file got
+    // `seed`. The app's windows are on screen when it returns.
+    TessarinStudioApp &start(const QStringList &arguments, const QJsonObject &seed = {});
+    RootView *root() const { return m_app->mainWindow()->rootView(); }
+
+    QTemporaryDir m_data; // one demo workspace for all tests
+    std::unique_ptr<QTemporaryDir> m_home;
+    MemorySecretStore *m_secrets = nullptr;
+    RecordingDesktop *m_desktop = nullptr;
+    std::unique_ptr<TessarinStudioApp> m_app;
+};
+
+void ApplicationTest::initTestCase()
+{
+    QVERIFY(m_data.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+    qunsetenv("TESSARIN_RUNS_DIR");
+    TessarinStudioApp::configureApplication();
+}
+
+void ApplicationTest::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    const QDir home(m_home->path());
+    for (const char *folder : {"config", "cache", "tmp"})
+        QVERIFY(home.mkpath(QString::fromLatin1(folder)));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    qputenv("TMPDIR", QFile::encodeName(home.filePath(QStringLiteral("tmp"))));
+}
+
+void ApplicationTest::cleanup()
+{
+    m_app.reset();
+    m_home.reset();
+}
+
+TessarinStudioApp &ApplicationTest::start(const QStringList &arguments, const QJsonObject &seed)
+{
+    if (!seed.isEmpty()) {
+        const std::unique_ptr<UserDefaults> defaults = UserDefaults::atFile(UserDefaults::defaultFilePath());
+        for (auto it = seed.begin(); it != seed.end(); ++it)
+            defaults->setValue(it.key(), it.value());
+    }
+    TessarinStudioApp::Platform platform;
+    auto secrets = std::make_unique<MemorySecretStore>();
+    auto desktop = std::make_unique<RecordingDesktop>();
+    m_secrets = secrets.get();
+    m_desktop = desktop.get();
+    platform.secrets = std::move(secrets);
+    platform.desktop = std::move(desktop);
+    m_app = std::make_unique<TessarinStudioApp>(QStringList{programName} + arguments, std::move(platform));
+    m_app->launch();
+    if (!QTest::qWaitForWindowExposed(m_app->mainWindow()))
+        qWarning("the main window was not exposed");
+    return *m_app;
+}
+
+void ApplicationTest::demoRunsOnTheDemoWorkspaceAlone()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    QVERIFY(app.isDemo());
+    AppModel &model = app.model();
+    QVERIFY(!model.showOnboarding());
+    QTRY_COMPARE(model.projects().size(), DemoEnvironment::specs().size());
+    for (const XcodeProject &project : model.projects())
+        QVERIFY2(project.url.startsWith(DemoEnvironment::workspaceURL()), qPrintable(project.url));
+
+    // Nothing the demo does reaches the user's settings.
+    model.settings().setParallelWorkers(3);
+    const std::unique_ptr<UserDefaults> user = UserDefaults::atFile(UserDefaults::defaultFilePath());
+    QVERIFY(!user->contains(SettingsStore::projectsRootKey));
+    QVERIFY(!user->contains(SettingsStore::onboardingCompletedKey));
+    QVERIFY(!user->contains(QStringLiteral("projects.cache")));
+    QVERIFY(!user->contains(SettingsStore::parallelWorkersKey));
+}
+
+void ApplicationTest::startupTasksRunWhenTheMainWindowShows()
+{
+    FakeHttpServer tracker([](const FakeHttpRequest &) { return FakeHttpResponse{200, "{}"}; });
+    const QString projects = QDir::home().filePath(QStringLiteral("workspace"));
+    QVERIFY(makeProject(projects, QStringLiteral("Alpha")));
+    TessarinStudioApp &app = start({}, {{SettingsStore::telemetryEndpointKey, tracker.baseUrl()},
+                                        {SettingsStore::onboardingCompletedKey, true},
+                                        {SettingsStore::projectsRootKey, projects}});
+    QVERIFY(!app.isDemo());
+    QVERIFY(app.runStatus().isStarted());
+    QVERIFY(QFileInfo(QDir::home().filePath(QStringLiteral(".tessarin/runs"))).isDir());
+    QTRY_COMPARE(app.model().projects().size(), 1);
+    QVERIFY(!root()->onboardingSheet());
+
+    QTRY_COMPARE(tracker.requests().size(), 1);
+    const FakeHttpRequest &launch = tracker.requests().first();
+    QCOMPARE(launch.target, QByteArray("/matomo.php"));
+    QVERIFY2(launch.body.contains("e%5Fc=App&e%5Fa=Launch&e%5Fn=edition%3Dcrest"), launch.body.constData());
+}
+
+void ApplicationTest::staleKeyFilesGoAtLaunch()
+{
+    const std::optional<QString> folder = FastlaneAPIKeyFile::folder();
+    QVERIFY(folder);
+    const QString stale = *folder + QStringLiteral("/tsn-asc-1C2D.json");
+    const QString other = *folder + QStringLiteral("/keep.json");
+    QVERIFY(writeFileAtomically(stale, "{}"));
+    QVERIFY(writeFileAtomically(other, "{}"));
+    start({demoArgument});
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(other));
+}
+
+void ApplicationTest::mainWindowHostsTheRootView()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    MainWindow *window = app.mainWindow();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tessarin Studio"));
+    QCOMPARE(window->minimumSize(), QSize(900, 600));
+    QCOMPARE(window->centralWidget(), root());
+    QVERIFY(window->isVisible());
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tessarin Studio"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Tessarin Studio"));
+
+    QCOMPARE(root()->splitter()->sizes().first(), RootView::sidebarIdealWidth);
+    QCOMPARE(root()->sidebar()->minimumWidth(), RootView::sidebarMinimumWidth);
+    // Neither bar nor banner without runs or an offer.
+    QVERIFY(root()->runStatusBar()->isHidden());
+    QVERIFY(root()->updateBanner()->isHidden());
+    QVERIFY(!root()->marketingPanel()->isPresented());
+}
+
+void ApplicationTest::menuCommands_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("about") << QStringLiteral("Über Tessarin Studio") << QKeySequence();
+    QTest::newRow("settings") << QStringLiteral("Einstellungen…") << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    QTest::newRow("refresh") << QStringLiteral("Projekte aktualisieren") << QKeySequence(Qt::CTRL | Qt::Key_R);
+}
+
+void ApplicationTest::menuCommands()
+{
+    QFETCH(QString, text);
+    QFETCH(QKeySequence, shortcut);
+    start({demoArgument});
+    const QAction *action = actionNamed(m_app->mainWindow()->menuBar(), text);
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), shortcut);
+    QVERIFY(action->isEnabled());
+}
+
+void ApplicationTest::aboutOpensOneWindow()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    QAction *about = app.mainWindow()->commands()->aboutAction();
+    about->trigger();
+    AboutWindow *window = app.aboutWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Über Tessarin Studio"));
+    QCOMPARE(window->width(), AboutView::fixedWidth);
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+
+    window->showMinimized();
+    about->trigger();
+    QCOMPARE(app.aboutWindow(), window);
+    QVERIFY(!window->isMinimized());
+    const QList<AboutWindow *> abouts = [] {
+        QList<AboutWindow *> found;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *about = qobject_cast<AboutWindow *>(widget))
+                found.append(about);
+        }
+        return found;
+    }();
+    QCOMPARE(abouts.size(), 1);
+}
+
+void ApplicationTest::settingsCommandWritesOnlyAChange()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    QSignalSpy changed(&app.model(), &AppModel::sectionChanged);
+    QAction *settings = app.mainWindow()->commands()->settingsAction();
+    settings->trigger();
+    QCOMPARE(app.model().section(), Section::Settings);
+    QCOMPARE(changed.size(), 1);
+    settings->trigger();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(placeholderTitle(root()->currentScreen()), QStringLiteral("Einstellungen"));
+}
+
+void ApplicationTest::refreshCommandsMayOverlap()
+{
+    // Without the onboarding done, launching scans nothing; the command scans anyway.
+    const QString projects = QDir::home().filePath(QStringLiteral("workspace"));
+    QVERIFY(makeProject(projects, QStringLiteral("Alpha")));
+    TessarinStudioApp &app = start({}, {{SettingsStore::projectsRootKey, projects}});
+    QVERIFY(!app.model().isScanning());
+    QAction *refresh = app.mainWindow()->commands()->refreshAction();
+    refresh->trigger();
+    refresh->trigger();
+    QVERIFY(app.model().isScanning());
+    QTRY_VERIFY(!app.model().isScanning());
+    QCOMPARE(app.model().projects().size(), 1);
+}
+
+void ApplicationTest::sectionsShowTheirScreens_data()
+{
+    QTest::addColumn<Section>("section");
+    QTest::addColumn<QString>("placeholder"); // empty: the key page
+    QTest::newRow("projects") << Section::Projects << QStringLiteral("Projekt");
+    QTest::newRow("connection") << Section::Connection << QString();
+    QTest::newRow("settings") << Section::Settings << QStringLiteral("Einstellungen");
+}
+
+void ApplicationTest::sectionsShowTheirScreens()
+{
+    QFETCH(Section, section);
+    QFETCH(QString, placeholder);
+    TessarinStudioApp &app = start({demoArgument});
+    QCOMPARE(placeholderTitle(root()->currentScreen()), QStringLiteral("Projekt"));
+    QCOMPARE(placeholderTitle(root()->sidebar()), QStringLiteral("Projekte"));
+
+    // The section alone decides, whatever project is selected.
+    QTRY_VERIFY(!app.model().projects().isEmpty());
+    app.model().setSelectedProjectID(app.model().projects().first().id);
+    app.model().setSection(Section::Connection);
+    app.model().setSection(section);
+    QWidget *screen = root()->currentScreen();
+    QVERIFY(screen->isVisible());
+    if (placeholder.isEmpty()) {
+        QVERIFY(qobject_cast<ConnectionView *>(screen));
+    } else {
+        QCOMPARE(placeholderTitle(screen), placeholder);
+    }
+    // Coming back shows the same screen again.
+    app.model().setSection(section == Section::Settings ? Section::Projects : Section::Settings);
+    app.model().setSection(section);
+    QCOMPARE(root()->currentScreen(), screen);
+}
+
+void ApplicationTest::runBarAndLogFollowTheRunCenter()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    RunStatusBar *bar = root()->runStatusBar();
+    QVERIFY(bar->isHidden());
+    LaneRunModel *run = app.runs().addExternal(LaneRunModel::external(QStringLiteral("Screenshots · Glint Dash")));
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->rows().size(), 1);
+    QCOMPARE(bar->visibleRowLimit(), RootView::runBarRowLimit);
+    // The bar sits below the section's screen, in the detail column.
+    QVERIFY(bar->mapTo(root(), QPoint(0, 0)).y() >= root()->currentScreen()->mapTo(root(), QPoint(0, 0)).y());
+    QVERIFY(bar->mapTo(root(), QPoint(0, 0)).x() >= root()->sidebar()->width());
+
+    app.runs().setOpenLogRunID(run->id());
+    QTRY_VERIFY(root()->runLogPresenter()->sheet());
+    QCOMPARE(root()->runLogPresenter()->sheet()->parentWidget(), app.mainWindow());
+    app.runs().dismiss(run);
+    QTRY_VERIFY(!root()->runLogPresenter()->sheet());
+    QTRY_VERIFY(bar->isHidden());
+}
+
+void ApplicationTest::updateBannerShowsTheOfferOnce()
+{
+    FakeHttpServer updates([](const FakeHttpRequest &) {
+        return FakeHttpResponse{200, "{\"crest\":{\"latestVersion\":\"99.0\","
+                                     "\"dmgUrl\":\"https://127.0.0.1/TessarinStudio.dmg\"}}"};
+    });
+    TessarinStudioApp &app = start({demoArgument}, {{SettingsStore::updateConfigURLKey, updates.baseUrl()}});
+    UpdateBanner *banner = root()->updateBanner();
+    QTRY_VERIFY(banner->isVisible());
+    QCOMPARE(banner->messageLabel()->text(), QStringLiteral("Tessarin Studio Crest 99.0 ist verfügbar."));
+    QVERIFY(banner->mapTo(root(), QPoint(0, 0)).y() <= root()->currentScreen()->mapTo(root(), QPoint(0, 0)).y());
+    QCOMPARE(updates.requests().size(), 1);
+    QCOMPARE(updates.requests().first().target, QByteArray("/api/config"));
+
+    banner->downloadButton()->click();
+    QCOMPARE(m_desktop->opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/TessarinStudio.dmg"))});
+
+    // Shown again, the window checks no more.
+    app.mainWindow()->hide();
+    app.openWindow(TessarinStudioApp::mainWindowID);
+    QTest::qWait(50);
+    QCOMPARE(updates.requests().size(), 1);
+}
+
+void ApplicationTest::marketingPanelFollowsThePhase_data()
+{
+    QTest::addColumn<Phase>("phase");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("spinner");
+    QTest::addColumn<double>("fraction"); // negative: no bar
+    QTest::newRow("translating") << Phase::translating(QStringLiteral("Französisch"))
+                                 << QStringLiteral("Übersetze Französisch …") << true << -1.0;
+    QTest::newRow("rendering") << Phase::rendering(3, 12) << QStringLiteral("Erzeuge 3/12 …") << false << 0.25;
+    QTest::newRow("rendering nothing of nothing")
+        << Phase::rendering(0, 0) << QStringLiteral("Erzeuge 0/0 …") << false << 0.0;
+}
+
+void ApplicationTest::marketingPanelFollowsThePhase()
+{
+    QFETCH(Phase, phase);
+    QFETCH(QString, text);
+    QFETCH(bool, spinner);
+    QFETCH(double, fraction);
+    start({demoArgument});
+    MarketingRunPanel *panel = root()->marketingPanel();
+    panel->showPhase(phase);
+    QVERIFY(panel->isPresented());
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->label()->text(), text);
+    QCOMPARE(panel->spinner()->isVisible(), spinner);
+    QCOMPARE(panel->bar()->isVisible(), fraction >= 0);
+    if (fraction >= 0)
+        QCOMPARE(panel->bar()->fraction(), fraction);
+    QCOMPARE(panel->cancelButton()->toolTip(), QStringLiteral("Lauf abbrechen"));
+    // Above the run bar, below the section's screen.
+    QVERIFY(panel->mapTo(root(), QPoint(0, 0)).y() > root()->currentScreen()->mapTo(root(), QPoint(0, 0)).y());
+
+    panel->showPhase(Phase::idle());
+    QVERIFY(!panel->isPresented());
+    QTRY_VERIFY(panel->isHidden());
+}
+
+void ApplicationTest::onboardingSheetWithoutScan()
+{
+    TessarinStudioApp &app = start({});
+    AppModel &model = app.model();
+    QVERIFY(model.showOnboarding());
+    QTRY_VERIFY(root()->onboardingSheet());
+    QDialog *sheet = root()->onboardingSheet();
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+    QCOMPARE(sheet->parentWidget(), app.mainWindow());
+    QVERIFY(!model.isScanning());
+
+    // Escape dismisses the sheet, and with it the onboarding for now.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QTRY_VERIFY(!model.showOnboarding());
+    QVERIFY(!root()->onboardingSheet());
+
+    // Asked for again, it comes back; finishing it closes the sheet and scans.
+    model.setShowOnboarding(true);
+    QTRY_VERIFY(root()->onboardingSheet());
+    QPointer<QDialog> second = root()->onboardingSheet();
+    model.completeOnboarding();
+    QVERIFY(!root()->onboardingSheet());
+    QTRY_VERIFY(!second);
+    QVERIFY(model.isScanning());
+}
+
+void ApplicationTest::reopenBringsBackMinimisedWindows()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    MainWindow *window = app.mainWindow();
+    QVERIFY(AppDelegate::hasVisibleWindows());
+    QVERIFY(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+    QVERIFY(!AppDelegate::hasVisibleWindows());
+    QVERIFY(app.delegate().applicationShouldHandleReopen(true));
+    QVERIFY(window->isMinimized());
+    QVERIFY(app.delegate().applicationShouldHandleReopen(false));
+    QTRY_VERIFY(!window->isMinimized());
+    QVERIFY(window->isVisible());
+}
+
+void ApplicationTest::galleryShot()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    app.runs().addExternal(LaneRunModel::external(QStringLiteral("Screenshots · Glint Dash")));
+    root()->marketingPanel()->showPhase(Phase::rendering(3, 12));
+    QTRY_VERIFY(root()->runStatusBar()->isVisible());
+    QTest::qWait(600); // the panel fades in
+    const QImage image = shoot(app.mainWindow(), QStringLiteral("app_main_demo"));
+    QCOMPARE(image.size(), app.mainWindow()->size() * app.mainWindow()->devicePixelRatio());
+}
+
+QTEST_MAIN(ApplicationTest)
+#include "tst_application.moc"
