@@ -25,11 +25,18 @@ AppDelegate::AppDelegate(TelemetryService &telemetry, QObject *parent) : QObject
         if (state == Qt::ApplicationActive)
             applicationShouldHandleReopen(hasVisibleWindows());
     });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_telemetry.track(QStringLiteral("App.Launch"), {{QStringLiteral("edition"), QStringLiteral("crest")}});
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    // Nothing to save: every change was written when it was made. The temporary API-key
+    // files that runs still hold must not outlive the application; they go here.
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

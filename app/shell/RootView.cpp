@@ -93,8 +93,9 @@ void RootView::showEvent(QShowEvent *event)
     m_shownBefore = true;
     m_split->setSizes({sidebarIdealWidth, std::max(m_split->width() - sidebarIdealWidth, 1)});
     m_context.updates->check();
-    // A sheet needs its window on screen: the first one waits for the first show.
-    syncOnboarding();
+    // A sheet needs its window on screen: the first one waits until the window is shown
+    // and raised, so that it opens over it.
+    QMetaObject::invokeMethod(this, &RootView::syncOnboarding, Qt::QueuedConnection);
 }
 
 void RootView::syncOnboarding()

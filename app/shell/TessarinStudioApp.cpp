@@ -63,7 +63,8 @@ TessarinStudioApp::TessarinStudioApp(const QStringList &arguments, Platform plat
         modelDefaults = m_demoDefaults.get();
     }
     m_model = std::make_unique<AppModel>(*modelDefaults, *m_secrets);
-    m_runs = std::make_unique<RunCenter>(*m_defaults);
+    // The build-step counts of demo runs stay with the demo.
+    m_runs = std::make_unique<RunCenter>(*modelDefaults);
     m_runStatus = std::make_unique<RunStatusImporter>();
 
     SettingsStore &settings = m_model->settings();
