@@ -15,9 +15,7 @@
 #include "app/runs/RunKeyFile.h"
 #include "app/shell/AppModel.h"
 
-#include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,10 +94,10 @@ QPushButton *borderedButton(const QString &text, QWidget *parent)
 
 QFont monospacedBody() { return Fonts::style(TextStyle::Body, QFont::Normal, FontDesign::Monospaced); }
 
-void removeFile(const std::optional<QString> &path)
+void removeKeyFile(const std::optional<QString> &path)
 {
     if (path)
-        QFile::remove(*path);
+        RunKeyFile::remove(*path);
 }
 
 // Every run of the pane ends with a quiet rescan, started from the event loop like a
@@ -144,8 +142,6 @@ AutomationPane::AutomationPane(AppModel &model, RunCenter &runs, Desktop &deskto
     for (auto changed : {&ASCCredentialsStore::keyIDChanged, &ASCCredentialsStore::issuerIDChanged,
                          &ASCCredentialsStore::p8PathChanged, &ASCCredentialsStore::loaded})
         connect(&credentials, changed, this, &AutomationPane::updateKeyHint);
-    if (QCoreApplication *application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &AutomationPane::dropPendingUpload);
     rebuild();
 }
 
@@ -153,7 +149,7 @@ AutomationPane::~AutomationPane()
 {
     // The alert is a child and goes with the pane; only the key file needs removing.
     if (m_pendingUpload)
-        removeFile(temporaryKeyFile(m_pendingUpload->arguments));
+        removeKeyFile(temporaryKeyFile(m_pendingUpload->arguments));
 }
 
 void AutomationPane::setProject(const XcodeProject &project)
@@ -176,6 +172,7 @@ QStringList AutomationPane::arguments(const AutomationAction &action) const
     const std::optional<QString> keyFile = m_model.asc().writeFastlaneAPIKeyFile();
     if (!keyFile)
         return base;
+    RunKeyFile::track(*keyFile);
     return base + QStringList{apiKeyPathOption, *keyFile};
 }
 
@@ -191,7 +188,7 @@ void AutomationPane::start(const RunRequest &request)
 {
     const std::optional<QString> keyFile = temporaryKeyFile(request.arguments);
     if (!m_project.fastlaneDirectory) {
-        removeFile(keyFile);
+        removeKeyFile(keyFile);
         return;
     }
     auto run = LaneRunModel::fastlane(request.title, request.arguments, *m_project.fastlaneDirectory,
@@ -210,8 +207,10 @@ void AutomationPane::runLane(const QString &name)
 
 void AutomationPane::runScript(const QString &path)
 {
+    // The path goes to the shell as an argument, never into the command line.
     auto run = LaneRunModel::shell(QStringLiteral("Script: ") + QFileInfo(path).fileName(),
-                                   ProjectScripts::commandLine(path), m_project.url);
+                                   ProjectScripts::commandLine(path), m_project.url,
+                                   {QFileInfo(path).absoluteFilePath()});
     run->setOnFinish(rescanAfterRun(m_model));
     m_runs.start(std::move(run));
 }
@@ -283,7 +282,7 @@ void AutomationPane::uploadAlertFinished(QMessageBox *alert, bool upload)
 void AutomationPane::dropPendingUpload()
 {
     if (m_pendingUpload)
-        removeFile(temporaryKeyFile(std::exchange(m_pendingUpload, std::nullopt)->arguments));
+        removeKeyFile(temporaryKeyFile(std::exchange(m_pendingUpload, std::nullopt)->arguments));
     if (QMessageBox *alert = std::exchange(m_uploadAlert, nullptr)) {
         alert->close();
         alert->deleteLater();

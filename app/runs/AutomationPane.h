@@ -27,8 +27,9 @@ class RunCenter;
 // pane. The pane follows the model's project list (a project of the same id replaces
 // its own) and the stored credentials.
 //
-// A request whose confirmation is still open when the pane goes away or the
-// application quits is dropped with its key file.
+// A request whose confirmation is still open when the pane goes away is dropped with
+// its key file; at quit, RunKeyFile::removeAll() removes the key files of pending
+// requests and running runs alike.
 //
 // `model`, `runs` and `desktop` must outlive the pane; the headers (either may be
 // null) are handed to the scroll container. GUI thread only.

@@ -46,14 +46,13 @@ QStringList list(const QString &projectFolder)
 
 QString commandLine(const QString &script)
 {
+    const QString self = QStringLiteral("\"$1\"");
     const QFileInfo file(script);
-    QStringList words;
-    if (const ScriptKind *kind = kindOf(file); kind && !file.isExecutable())
-        words.append(QString::fromLatin1(kind->interpreter.data(), qsizetype(kind->interpreter.size())));
-    words.append(file.absoluteFilePath());
-    for (QString &word : words)
-        word = shellQuote(word);
-    return words.join(QLatin1Char(' '));
+    const ScriptKind *kind = kindOf(file);
+    if (!kind || file.isExecutable())
+        return self;
+    const QString interpreter = QString::fromLatin1(kind->interpreter.data(), qsizetype(kind->interpreter.size()));
+    return shellQuote(interpreter) + QLatin1Char(' ') + self;
 }
 
 } // namespace tsn::ProjectScripts

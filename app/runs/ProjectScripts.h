@@ -32,10 +32,11 @@ inline constexpr std::array<ScriptKind, 6> kinds{{
 // folder cannot be listed. Reads the disk at every call.
 QStringList list(const QString &projectFolder);
 
-// The shell command line that runs `script`. An executable file runs itself; a file
-// that is not executable runs through the interpreter of its extension (`kinds`), found
-// on the search path of the login shell. Every word is quoted for the shell, so
-// that spaces, quotation marks or "$" in the path are never interpreted.
+// The shell command line that runs `script` when its path is passed to the shell as
+// "$1" (LaneRunModel::shell's arguments): the path itself is never written into the
+// command. An executable file runs itself; a file that is not executable runs through
+// the interpreter of its extension (`kinds`), found on the search path of the login
+// shell. The interpreter's name is quoted for the shell as well.
 QString commandLine(const QString &script);
 
 } // namespace ProjectScripts

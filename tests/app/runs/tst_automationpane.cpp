@@ -8,6 +8,7 @@
 #include "app/runs/BuildConfiguration.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
+#include "app/runs/RunKeyFile.h"
 #include "app/shell/AppModel.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
@@ -48,8 +49,6 @@ QStringList keyFiles()
     return folder ? QDir(*folder).entryList({QStringLiteral("tsn-asc-*.json")}, QDir::Files | QDir::Hidden)
                   : QStringList();
 }
-
-void fireAboutToQuit() { QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit")); }
 
 } // namespace
 
@@ -113,7 +112,11 @@ void AutomationPaneTest::initTestCase()
 {
     QVERIFY(m_base.isValid());
     // Key files go to the temporary folder: keep them apart from other tests'.
-    qputenv("TMPDIR", QFile::encodeName(m_base.path()));
+    // A temporary folder whose path has spaces and quotation marks: the key file's path
+    // must still reach fastlane as one argument.
+    const QString temporary = m_base.filePath(QStringLiteral("it's a \"tmp\" dir"));
+    QVERIFY(QDir().mkpath(temporary));
+    qputenv("TMPDIR", QFile::encodeName(temporary));
     QVERIFY(QDir().mkpath(m_base.filePath(QStringLiteral("home"))));
     qputenv("HOME", QFile::encodeName(m_base.filePath(QStringLiteral("home"))));
     prependToPath(stubsDir());
@@ -405,11 +408,11 @@ void AutomationPaneTest::droppedUploadLeavesNoKeyFile()
     } else if (how == QLatin1String("pane")) {
         m_pane.reset();
     } else {
-        fireAboutToQuit();
+        RunKeyFile::removeAll(); // what the quit path calls
     }
     QCOMPARE(keyFiles(), QStringList());
     QVERIFY(m_runs->runs().isEmpty());
-    if (m_pane) {
+    if (m_pane && how != QLatin1String("quit")) {
         QVERIFY(!m_pane->pendingUpload());
         QTRY_VERIFY(!m_pane->uploadAlert());
     }
@@ -440,8 +443,11 @@ void AutomationPaneTest::keyFileLastsUntilTheRunStops()
     else if (how == QLatin1String("dismiss"))
         m_runs->dismiss(run);
     else
-        fireAboutToQuit();
+        RunKeyFile::removeAll(); // what the quit path calls
     QCOMPARE(keyFiles(), QStringList());
+    // Removing the key files at quit leaves the runs alone.
+    if (how == QLatin1String("quit"))
+        QVERIFY(run->isRunning());
 }
 
 void AutomationPaneTest::scriptRunsThatFile_data()
@@ -483,6 +489,9 @@ void AutomationPaneTest::scriptRunsThatFile()
     QCOMPARE(run->title(), QStringLiteral("Script: ") + name);
     QCOMPARE(run->kind(), LaneRunModel::Kind::Shell);
     QCOMPARE(run->workingDirectory(), projectDir());
+    // The path reaches the shell as an argument; the command line never holds it.
+    QCOMPARE(run->shellArguments(), QStringList{path});
+    QVERIFY2(!run->shellCommand()->contains(QFileInfo(path).completeBaseName()), qPrintable(*run->shellCommand()));
     QTRY_VERIFY(run->progress().finished);
     QVERIFY2(run->progress().exitCode == 0, qPrintable(run->progress().recentLines.join(u'\n')));
     // The script wrote its own path into the project folder, its working folder.
