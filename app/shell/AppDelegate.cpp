@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/runs/RunKeyFile.h"
 #include "app/shell/TelemetryService.h"
 
 #include <QApplication>
@@ -35,8 +36,9 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
-    // Nothing to save: every change was written when it was made. The temporary API-key
-    // files that runs still hold must not outlive the application; they go here.
+    // Nothing to save: every change was written when it was made. Runs keep running, but
+    // their temporary API-key files must not outlive the application.
+    RunKeyFile::removeAll();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

@@ -7,9 +7,9 @@ class TelemetryService;
 
 // What the application does at the turning points of its life: the usage event when
 // launching has finished, bringing its windows back when the user reopens it without a
-// visible window (the Dock icon on macOS), and the one step at quit. Closing the last
-// window quits the application; state is written when it changes, and child processes
-// of runs are not ended.
+// visible window (the Dock icon on macOS), and at quit removing the API-key files that
+// runs still hold. Closing the last window quits the application; state is written when
+// it changes, and child processes of runs are not ended.
 // `telemetry` must outlive the delegate. GUI thread only.
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -18,7 +18,8 @@ public:
 
     // Sends "App.Launch" with "edition" = "crest"; nothing when usage statistics are off.
     void applicationDidFinishLaunching();
-    // Called once when the application is about to quit; the one place for work at quit.
+    // Called once when the application is about to quit: removes the temporary API-key
+    // files that runs still hold.
     void applicationWillTerminate();
     // Without visible windows, shows every window that can become the main window again
     // and brings it to the front. Always true: the platform's own handling follows.

@@ -9,6 +9,7 @@
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/PlainSymbolButton.h"
 #include "app/runs/RunCenter.h"
+#include "app/runs/RunKeyFile.h"
 #include "app/runs/RunLogPresenter.h"
 #include "app/runs/RunLogView.h"
 #include "app/runs/RunStatusBar.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
 
     void demoRunsOnTheDemoWorkspaceAlone();
     void startupTasksRunWhenTheMainWindowShows();
-    void staleKeyFilesGoAtLaunch();
+    void keyFilesGoAtLaunchAndAtQuit();
     void mainWindowHostsTheRootView();
     void menuCommands_data();
     void menuCommands();
@@ -205,7 +206,7 @@ void ApplicationTest::startupTasksRunWhenTheMainWindowShows()
     QVERIFY2(launch.body.contains("e%5Fc=App&e%5Fa=Launch&e%5Fn=edition%3Dcrest"), launch.body.constData());
 }
 
-void ApplicationTest::staleKeyFilesGoAtLaunch()
+void ApplicationTest::keyFilesGoAtLaunchAndAtQuit()
 {
     const std::optional<QString> folder = FastlaneAPIKeyFile::folder();
     QVERIFY(folder);
@@ -213,8 +214,16 @@ void ApplicationTest::staleKeyFilesGoAtLaunch()
     const QString other = *folder + QStringLiteral("/keep.json");
     QVERIFY(writeFileAtomically(stale, "{}"));
     QVERIFY(writeFileAtomically(other, "{}"));
-    start({demoArgument});
+    TessarinStudioApp &app = start({demoArgument});
     QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(other));
+
+    // A run's key file does not outlive the application.
+    const QString held = *folder + QStringLiteral("/tsn-asc-3E4F.json");
+    QVERIFY(writeFileAtomically(held, "{}"));
+    RunKeyFile::track(held);
+    app.delegate().applicationWillTerminate();
+    QVERIFY(!QFileInfo::exists(held));
     QVERIFY(QFileInfo::exists(other));
 }
 
