@@ -50,12 +50,17 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
         // Only windows the user has: a minimised one counts, a closed one does not.
         if (!canBecomeMain(window) || (!window->isVisible() && !window->isMinimized()))
             continue;
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        window->show();
-        window->raise();
-        window->activateWindow();
+        bringForward(*window);
     }
     return true;
+}
+
+void AppDelegate::bringForward(QWidget &window)
+{
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 bool AppDelegate::hasVisibleWindows()

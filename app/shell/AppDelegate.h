@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 
+class QWidget;
+
 namespace tsn {
 
 class TelemetryService;
@@ -27,6 +29,8 @@ public:
     // True: closing the last window quits.
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
 
+    // Shows `window`, not minimised, in front of the others and active.
+    static void bringForward(QWidget &window);
     // Whether any top-level window is on screen and not minimised.
     static bool hasVisibleWindows();
 

@@ -32,14 +32,6 @@ std::unique_ptr<T> orElse(std::unique_ptr<T> given, Make make)
     return given ? std::move(given) : make();
 }
 
-void bringForward(QWidget *window)
-{
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 } // namespace
 
 TessarinStudioApp::TessarinStudioApp(const QStringList &arguments, Platform platform, QObject *parent)
@@ -118,11 +110,11 @@ void TessarinStudioApp::openWindow(const QString &windowID)
             m_mainWindow = std::make_unique<MainWindow>(m_context, RootScreens::standard());
             connect(m_mainWindow.get(), &MainWindow::contentShown, this, &TessarinStudioApp::runStartupTasks);
         }
-        bringForward(m_mainWindow.get());
+        AppDelegate::bringForward(*m_mainWindow);
     } else if (windowID == aboutWindowID) {
         if (!m_aboutWindow)
             m_aboutWindow = std::make_unique<AboutWindow>(*m_desktop);
-        bringForward(m_aboutWindow.get());
+        AppDelegate::bringForward(*m_aboutWindow);
     }
 }
 
