@@ -17,7 +17,8 @@ AppModel::AppModel(UserDefaults &defaults, SecretStore &secrets, QObject *parent
       m_agentSessions(std::make_unique<AgentTerminalSessionStore>(defaults)),
       m_marketingRun(std::make_unique<MarketingRunModel>()),
       m_cache(defaults),
-      m_status(m_asc, m_settings, m_cache)
+      m_status(m_asc, m_settings, m_cache),
+      m_store(m_settings, m_asc, m_status, m_messages, [this] { return refresh(); })
 {
     m_scanThread.setMaxThreadCount(1);
     connect(&m_status, &AppStatusLoader::statusesChanged, this, &AppModel::statusesChanged);
@@ -194,6 +195,61 @@ QFuture<void> AppModel::refreshStatus(const XcodeProject &project, std::optional
 std::optional<bool> AppModel::isUnreleased(const XcodeProject &project) const
 {
     return m_status.isUnreleased(project);
+}
+
+QFuture<void> AppModel::downloadMetadata(const XcodeProject &project,
+                                         std::optional<AppPlatform> platform)
+{
+    if (m_isDemo)
+        return QtFuture::makeReadyFuture();
+    return m_store.downloadMetadata(project, platform);
+}
+
+QFuture<void> AppModel::uploadMetadata(const XcodeProject &project,
+                                       std::optional<AppPlatform> platform,
+                                       const std::optional<QString> &locale)
+{
+    if (m_isDemo)
+        return QtFuture::makeReadyFuture();
+    return m_store.uploadMetadata(project, platform, locale);
+}
+
+QFuture<void> AppModel::createVersion(const XcodeProject &project, const QString &version,
+                                      std::optional<AppPlatform> platform)
+{
+    if (m_isDemo)
+        return QtFuture::makeReadyFuture();
+    return m_store.createVersion(project, version, platform);
+}
+
+QFuture<void> AppModel::setLocalVersion(const XcodeProject &project,
+                                        std::optional<AppPlatform> platform,
+                                        const QString &version)
+{
+    if (m_isDemo)
+        return QtFuture::makeReadyFuture();
+    return m_store.setLocalVersion(project, platform, version);
+}
+
+QFuture<void> AppModel::uploadScreenshots(const XcodeProject &project,
+                                          std::optional<AppPlatform> platform,
+                                          const std::optional<QString> &locale,
+                                          StoreOperations::TextCallback onProgress,
+                                          StoreOperations::FractionCallback onFraction)
+{
+    if (m_isDemo)
+        return QtFuture::makeReadyFuture();
+    return m_store.uploadScreenshots(project, platform, locale, std::move(onProgress),
+                                     std::move(onFraction));
+}
+
+QFuture<void> AppModel::downloadScreenshots(const XcodeProject &project,
+                                            std::optional<AppPlatform> platform,
+                                            StoreOperations::TextCallback onProgress)
+{
+    if (m_isDemo)
+        return QtFuture::makeReadyFuture();
+    return m_store.downloadScreenshots(project, platform, std::move(onProgress));
 }
 
 } // namespace tsn

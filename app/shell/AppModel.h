@@ -3,6 +3,7 @@
 #include "app/shell/AppStatusLoader.h"
 #include "app/shell/SettingsStore.h"
 #include "app/shell/StoreMessages.h"
+#include "app/shell/StoreOperations.h"
 #include "core/HiddenProjectsStore.h"
 #include "core/ProjectCache.h"
 #include "core/ProjectChoices.h"
@@ -122,6 +123,34 @@ public:
     // Nothing when no status is known for the project; else whether it was never released.
     std::optional<bool> isUnreleased(const XcodeProject &project) const;
 
+    // ---- Store operations ----
+    // They report only through messages() and throw nothing; in demo mode, without
+    // credentials or without a bundle identifier they end at once and say nothing
+    // (setLocalVersion needs neither). Each future finishes once the operation's
+    // messages are final. `platform`: the project's first platform when not given.
+
+    // Writes the store texts of the App Store version into the project's store-text tree.
+    QFuture<void> downloadMetadata(const XcodeProject &project, std::optional<AppPlatform> platform);
+    // Sends the saved store texts of `locale`, or of every language, to the editable version.
+    QFuture<void> uploadMetadata(const XcodeProject &project, std::optional<AppPlatform> platform,
+                                 const std::optional<QString> &locale);
+    // Creates a new App Store version; the project's status shows it at once.
+    QFuture<void> createVersion(const XcodeProject &project, const QString &version,
+                                std::optional<AppPlatform> platform);
+    // Rewrites the marketing version in the project's project.pbxproj, then refreshes.
+    QFuture<void> setLocalVersion(const XcodeProject &project, std::optional<AppPlatform> platform,
+                                  const QString &version);
+    // Uploads the upload selection of `locale`, or of every language; progress texts and
+    // fractions also reach the callbacks, on the GUI thread.
+    QFuture<void> uploadScreenshots(const XcodeProject &project, std::optional<AppPlatform> platform,
+                                    const std::optional<QString> &locale,
+                                    StoreOperations::TextCallback onProgress = {},
+                                    StoreOperations::FractionCallback onFraction = {});
+    // Downloads the store's screenshots into the library; they become the selection of
+    // their languages.
+    QFuture<void> downloadScreenshots(const XcodeProject &project, std::optional<AppPlatform> platform,
+                                      StoreOperations::TextCallback onProgress = {});
+
 Q_SIGNALS:
     void sectionChanged();
     void projectsChanged();
@@ -150,6 +179,8 @@ private:
     ProjectCache m_cache;
     AppStatusLoader m_status;
     StoreMessages m_messages;
+    // After the status and the messages, which its running operations still reach.
+    StoreOperations m_store;
 
     Section m_section = Section::Projects;
     QList<XcodeProject> m_projects;
