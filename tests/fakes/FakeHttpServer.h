@@ -1,8 +1,9 @@
 #pragma once
-// A tiny HTTP/1.1 server on 127.0.0.1 for tests of clients that fetch a document: each
-// request is answered by a handler with a status and a body, or left unanswered (for
-// time-outs). It serves on the thread that created it, from its event loop, so a test
-// that waits for an answer also proves that the client did not block that thread.
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests of clients that fetch or post a document:
+// each request (with its body) is answered by a handler with a status and a body, or
+// left unanswered (for time-outs). It serves on the thread that created it, from its
+// event loop, so a test that waits for an answer also proves that the client did not
+// block that thread.
 // Header-only: tests include it without linking anything else.
 #include <QByteArray>
 #include <QHostAddress>
@@ -18,6 +19,7 @@ struct FakeHttpRequest {
     QByteArray method;
     QByteArray target; // path and query as sent
     QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body; // as many bytes as Content-Length says; empty without it
 };
 
 struct FakeHttpResponse {
@@ -54,12 +56,16 @@ private:
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
                 buffer->append(socket->readAll());
-                // Requests without a body (GET) end at the blank line after the headers.
+                // The head ends at the blank line; a body follows when Content-Length says so.
                 const qsizetype end = buffer->indexOf("\r\n\r\n");
                 if (end < 0)
                     return;
-                const FakeHttpRequest request = parse(buffer->left(end));
-                buffer->remove(0, end + 4);
+                FakeHttpRequest request = parse(buffer->left(end));
+                const qsizetype length = contentLength(request);
+                if (buffer->size() < end + 4 + length)
+                    return;
+                request.body = buffer->mid(end + 4, length);
+                buffer->remove(0, end + 4 + length);
                 m_requests.append(request);
                 respond(socket, m_handler(request));
             });
@@ -79,6 +85,15 @@ private:
                 request.headers.append({lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
         }
         return request;
+    }
+
+    static qsizetype contentLength(const FakeHttpRequest &request)
+    {
+        for (const auto &[name, value] : request.headers) {
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                return value.toLongLong();
+        }
+        return 0;
     }
 
     static void respond(QTcpSocket *socket, const FakeHttpResponse &response)

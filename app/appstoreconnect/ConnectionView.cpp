@@ -1,0 +1,254 @@
+#include "app/appstoreconnect/ConnectionView.h"
+
+#include "app/appstoreconnect/ASCCredentialsStore.h"
+#include "app/kit/Binding.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/GlassCard.h"
+#include "app/kit/Labels.h"
+#include "app/kit/SymbolLabel.h"
+#include "app/platform/Desktop.h"
+#include "app/platform/SecretStore.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tsn {
+
+namespace {
+
+// The platform's standard padding around a view.
+constexpr int padding = 16;
+constexpr int columnSpacing = 20;
+constexpr int rowSpacing = 12;
+constexpr int helpSpacing = 4;
+
+const QString keyFilePrefix = QStringLiteral("AuthKey_");
+
+QUrl consoleUrl() { return QUrl(QStringLiteral("https://appstoreconnect.apple.com/access/integrations/api")); }
+
+// A text field that edits `value` at every keystroke and shows the changes others make.
+QLineEdit *boundField(const Binding<QString> &value, const QString &placeholder, QWidget *parent)
+{
+    auto *field = new QLineEdit(value.value(), parent);
+    field->setPlaceholderText(placeholder);
+    field->setClearButtonEnabled(false);
+    QObject::connect(field, &QLineEdit::textEdited, field, [value](const QString &text) { value.setValue(text); });
+    value.observe(field, [field, value] {
+        if (field->text() != value.value())
+            field->setText(value.value());
+    });
+    return field;
+}
+
+QLabel *captionText(const QString &text, QWidget *parent)
+{
+    QLabel *label = Labels::plain(text, parent);
+    label->setFont(Fonts::style(TextStyle::Caption));
+    label->setWordWrap(true);
+    return label;
+}
+
+void setButtonColours(QPushButton *button, const QColor &fill, const QColor &text)
+{
+    QPalette palette = button->palette();
+    if (fill.isValid())
+        palette.setColor(QPalette::Button, fill);
+    palette.setColor(QPalette::ButtonText, text);
+    button->setPalette(palette);
+}
+
+} // namespace
+
+ConnectionView::ConnectionView(ASCCredentialsStore &store, SecretStore &secrets, Desktop &desktop,
+                               std::function<void()> loadStatuses, QWidget *parent)
+    : QWidget(parent), m_store(store), m_secrets(secrets), m_desktop(desktop), m_loadStatuses(std::move(loadStatuses))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget(page);
+    column->setMaximumWidth(maximumColumnWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Centred: the column takes the width up to its maximum, the sides share the rest.
+    auto *centred = new QHBoxLayout;
+    centred->setSpacing(0);
+    centred->addStretch(0);
+    centred->addWidget(column, 1);
+    centred->addStretch(0);
+    pageLayout->addLayout(centred);
+    pageLayout->addStretch(1);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(padding, padding, padding, padding);
+    columnLayout->setSpacing(columnSpacing);
+
+    QLabel *title = Labels::plain(QStringLiteral("App Store Connect"), column);
+    title->setFont(Fonts::style(TextStyle::LargeTitle, QFont::Bold));
+    columnLayout->addWidget(title);
+
+    m_card = new GlassCard(QStringLiteral("API-Key hinterlegen (.p8 + Secret)"), "key.fill", nullptr, column);
+    columnLayout->addWidget(m_card);
+    QVBoxLayout *cardLayout = m_card->contentLayout();
+
+    auto *fields = new QFormLayout;
+    fields->setVerticalSpacing(rowSpacing);
+    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    fields->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_keyID = boundField(Binding<QString>::of(&m_store, &ASCCredentialsStore::keyID, &ASCCredentialsStore::setKeyID,
+                                              &ASCCredentialsStore::keyIDChanged),
+                         QStringLiteral("z. B. 2X9R4HXF34"), m_card);
+    m_issuerID = boundField(Binding<QString>::of(&m_store, &ASCCredentialsStore::issuerID,
+                                                 &ASCCredentialsStore::setIssuerID, &ASCCredentialsStore::issuerIDChanged),
+                            QStringLiteral("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx"), m_card);
+    m_p8Path = boundField(Binding<QString>::of(&m_store, &ASCCredentialsStore::p8Path, &ASCCredentialsStore::setP8Path,
+                                               &ASCCredentialsStore::p8PathChanged),
+                          QStringLiteral("~/.appstoreconnect/private_keys/AuthKey_XXXX.p8"), m_card);
+    m_choose = new QPushButton(QStringLiteral("Datei wählen…"), m_card);
+    connect(m_choose, &QPushButton::clicked, this, &ConnectionView::chooseKeyFile);
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_p8Path, 1);
+    pathRow->addWidget(m_choose);
+    fields->addRow(Labels::plain(QStringLiteral("Key-ID"), m_card), m_keyID);
+    fields->addRow(Labels::plain(QStringLiteral("Issuer-ID"), m_card), m_issuerID);
+    fields->addRow(Labels::plain(QStringLiteral("p8-Pfad"), m_card), pathRow);
+    cardLayout->addLayout(fields);
+
+    m_note = captionText(
+        QStringLiteral("Die .p8-Datei bleibt auf der Platte, Key- und Issuer-ID landen in der Keychain."), m_card);
+    cardLayout->addWidget(m_note);
+
+    auto *help = new QVBoxLayout;
+    help->setSpacing(helpSpacing);
+    m_help = captionText(QStringLiteral("Key-ID und Issuer-ID findest du in App Store Connect unter Benutzer und Zugriff, "
+                                        "Integrationen, Team-Schlüssel. Die Issuer-ID steht oben auf der Seite, die Key-ID "
+                                        "in der Zeile des Schlüssels, und die .p8 lädst du dort einmalig herunter."),
+                         m_card);
+    help->addWidget(m_help);
+    if (consoleUrl().isValid()) {
+        m_consoleLink = new QLabel(m_card);
+        m_consoleLink->setTextFormat(Qt::RichText);
+        m_consoleLink->setFont(Fonts::style(TextStyle::Caption));
+        m_consoleLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(m_consoleLink, &QLabel::linkActivated, this, [this] { m_desktop.openUrl(consoleUrl()); });
+        help->addWidget(m_consoleLink, 0, Qt::AlignLeft);
+    }
+    cardLayout->addLayout(help);
+
+    auto *actions = new QHBoxLayout;
+    m_save = new QPushButton(QStringLiteral("In Keychain speichern"), m_card);
+    connect(m_save, &QPushButton::clicked, this, &ConnectionView::save);
+    m_configured = new SymbolLabel("checkmark.circle.fill", QStringLiteral("hinterlegt"), m_card);
+    m_remove = new QPushButton(QStringLiteral("Entfernen"), m_card);
+    connect(m_remove, &QPushButton::clicked, this, &ConnectionView::remove);
+    actions->addWidget(m_save);
+    actions->addWidget(m_configured);
+    actions->addStretch(1);
+    actions->addWidget(m_remove);
+    cardLayout->addLayout(actions);
+
+    // A failed save is told here; the values stay in memory as typed.
+    m_saveError = captionText(m_store.saveError(), m_card);
+    m_saveError->setVisible(!m_store.saveError().isEmpty());
+    cardLayout->addWidget(m_saveError);
+    connect(&m_store, &ASCCredentialsStore::saveErrorChanged, this, [this] {
+        m_saveError->setText(m_store.saveError());
+        m_saveError->setVisible(!m_store.saveError().isEmpty());
+    });
+
+    scroll->setWidget(page);
+    for (const auto changed :
+         {&ASCCredentialsStore::keyIDChanged, &ASCCredentialsStore::issuerIDChanged, &ASCCredentialsStore::p8PathChanged})
+        connect(&m_store, changed, this, &ConnectionView::updateActions);
+    updateActions();
+    applyColours();
+}
+
+void ConnectionView::chooseKeyFile()
+{
+    auto *dialog =
+        new QFileDialog(this, QStringLiteral("App-Store-Connect-API-Key wählen"), ASCCredentialsStore::defaultKeyFolder());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("API-Key (*.p8)"));
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (!path.isEmpty())
+            applyChosenKeyFile(m_store, path);
+    });
+    dialog->open();
+}
+
+void ConnectionView::applyChosenKeyFile(ASCCredentialsStore &store, const QString &path)
+{
+    const QFileInfo file(path);
+    store.setP8Path(file.absoluteFilePath());
+    const QString name = file.completeBaseName();
+    if (store.keyID().isEmpty() && name.startsWith(keyFilePrefix))
+        store.setKeyID(name.mid(keyFilePrefix.size()));
+}
+
+void ConnectionView::save()
+{
+    // The statuses are loaded again with the values in memory, whether the save worked or not.
+    m_store.save().then(this, [this](const std::optional<KeychainError> &) {
+        if (m_loadStatuses)
+            m_loadStatuses();
+    });
+}
+
+void ConnectionView::remove()
+{
+    for (const QString &account :
+         {ASCCredentialsStore::keyIDAccount, ASCCredentialsStore::issuerIDAccount, ASCCredentialsStore::p8PathAccount})
+        m_secrets.remove(account);
+    m_store.setKeyID(QString());
+    m_store.setIssuerID(QString());
+}
+
+void ConnectionView::updateActions()
+{
+    m_save->setEnabled(!m_store.keyID().isEmpty() && !m_store.issuerID().isEmpty());
+    m_remove->setEnabled(m_store.isConfigured());
+    m_configured->setVisible(m_store.isConfigured());
+}
+
+void ConnectionView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+}
+
+void ConnectionView::applyColours()
+{
+    Labels::setColour(m_note, Colors::secondaryLabel(this));
+    Labels::setColour(m_help, Colors::secondaryLabel(this));
+    Labels::setColour(m_saveError, Colors::red());
+    m_configured->setColour(Colors::accent(this));
+    // Rich text takes its link colour when the text is set.
+    if (m_consoleLink)
+        m_consoleLink->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">App Store Connect öffnen</a>")
+                                   .arg(consoleUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                        Colors::accent(this).name()));
+    setButtonColours(m_save, Colors::accent(this), palette().color(QPalette::HighlightedText));
+    setButtonColours(m_remove, QColor(), Colors::red());
+}
+
+} // namespace tsn
