@@ -11,13 +11,15 @@ namespace tsn {
 
 StoreOperations::StoreOperations(const SettingsStore &settings,
                                  const ASCCredentialsStore &credentials, AppStatusLoader &status,
-                                 StoreMessages &messages, Rescan rescan, QObject *parent)
+                                 StoreMessages &messages, Rescan rescan, bool demo,
+                                 QObject *parent)
     : QObject(parent),
       m_settings(settings),
       m_credentials(credentials),
       m_status(status),
       m_messages(messages),
-      m_rescan(std::move(rescan))
+      m_rescan(std::move(rescan)),
+      m_demo(demo)
 {
     // Transfers may overlap (an upload beside a download, texts beside screenshots).
     m_workers.setMaxThreadCount(8);
@@ -31,7 +33,7 @@ StoreOperations::~StoreOperations()
 std::optional<StoreOperations::Target> StoreOperations::target(const XcodeProject &project,
                                                                std::optional<AppPlatform> platform) const
 {
-    if (!m_credentials.isConfigured() || !project.bundleIdentifier
+    if (m_demo || !m_credentials.isConfigured() || !project.bundleIdentifier
         || project.bundleIdentifier->isEmpty())
         return std::nullopt;
     Target target;

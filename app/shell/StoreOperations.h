@@ -27,10 +27,11 @@ class SettingsStore;
 // operation); they return no result and throw nothing. The returned futures finish once
 // an operation's messages are final.
 //
-// The App Store Connect operations end at once, changing nothing, without credentials or
-// without a bundle identifier. Each of their calls runs on a new ASCClient on a worker;
-// every progress report reaches the GUI thread as an event of its own. Operations may
-// overlap; their messages then interleave. Files are read and written off the GUI thread.
+// In demo mode every operation ends at once, changing nothing and saying nothing; so do
+// the App Store Connect operations without credentials or without a bundle identifier.
+// Each App Store Connect call runs on a new ASCClient on a worker; every progress report
+// reaches the GUI thread as an event of its own. Operations may overlap; their messages
+// then interleave. Files are read and written off the GUI thread.
 // GUI thread only; the services passed in must outlive the object.
 class StoreOperations : public QObject {
     Q_OBJECT
@@ -41,7 +42,7 @@ public:
     using Rescan = std::function<QFuture<void>()>;
 
     StoreOperations(const SettingsStore &settings, const ASCCredentialsStore &credentials,
-                    AppStatusLoader &status, StoreMessages &messages, Rescan rescan,
+                    AppStatusLoader &status, StoreMessages &messages, Rescan rescan, bool demo,
                     QObject *parent = nullptr);
     // Waits for the calls still running; their outcomes are not shown.
     ~StoreOperations() override;
@@ -97,7 +98,7 @@ private:
         QString error;
     };
 
-    // Nothing without credentials or a bundle identifier. The platform is `platform`,
+    // Nothing in demo mode, without credentials or without a bundle identifier. The platform is `platform`,
     // else the project's first one; the fastlane folder the project's, else its folder
     // "fastlane".
     std::optional<Target> target(const XcodeProject &project,
@@ -122,6 +123,7 @@ private:
     AppStatusLoader &m_status;
     StoreMessages &m_messages;
     Rescan m_rescan;
+    const bool m_demo;
     // The calls wait for the network; a pool of their own keeps the shared one free.
     QThreadPool m_workers;
 };

@@ -6,6 +6,7 @@
 #include "app/shell/AppStatusLoader.h"
 #include "core/MarketingVersionWriter.h"
 #include "core/support/Files.h"
+#include "core/support/Text.h"
 
 #include <QFile>
 
@@ -16,19 +17,6 @@ namespace {
 using Field = StoreMessages::Field;
 
 const QString noVersionText = QStringLiteral("Keine Versionsnummer angegeben.");
-
-// `text` without spaces and tabs at both ends; line breaks stay.
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
 
 // How rewriting project.pbxproj ended: nothing on success, else the error text.
 std::optional<QString> rewriteMarketingVersion(const QString &path, const QString &oldVersion,
@@ -110,6 +98,8 @@ QFuture<void> StoreOperations::setLocalVersion(const XcodeProject &project,
                                                std::optional<AppPlatform> platform,
                                                const QString &version)
 {
+    if (m_demo)
+        return QtFuture::makeReadyFuture();
     show(Field::VersionSetError, std::nullopt);
     show(Field::VersionSetSuccess, std::nullopt);
     const auto fail = [this](const QString &text) {

@@ -2,13 +2,10 @@
 #include "app/platform/MemorySecretStore.h"
 #include "app/shell/AppModel.h"
 #include "core/UserDefaults.h"
+#include "tests/app/appstoreconnect/TransferTestSupport.h"
 #include "tests/fakes/FakeAscRig.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -93,28 +90,6 @@ struct StoreModelFixture {
 inline bool finishes(const QFuture<void> &future)
 {
     return QTest::qWaitFor([&future] { return future.isFinished(); }, 20000);
-}
-
-// A PNG of the given pixel size; `seed` makes its bytes differ from other images'.
-inline QByteArray png(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_Mono);
-    image.fill(0);
-    for (int i = 0; i < 40; ++i)
-        image.setPixel((seed * 131 + i * 17) % width, (seed * 71 + i * 29) % height, 1);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// Writes `bytes` to `path`, creating its folder.
-inline bool writeTo(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
-        && file.write(bytes) == bytes.size();
 }
 
 } // namespace tsn::test

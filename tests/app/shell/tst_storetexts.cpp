@@ -38,12 +38,6 @@ QString writeProject(const QString &root, const QString &name, const QString &fi
     return path;
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 class StoreTextsTest : public QObject {
@@ -150,8 +144,8 @@ void StoreTextsTest::downloadTakesThePreferredVersion()
     QVERIFY(m_fx.launch());
 
     QVERIFY(finishes(m_fx.model->downloadMetadata(m_fx.project(), std::nullopt)));
-    QCOMPARE(contents(folder + "/de-DE/description.txt"), description.toUtf8() + '\n');
-    QCOMPARE(contents(folder + "/de-DE/name.txt"), QByteArray("Wetterfrosch\n"));
+    QCOMPARE(testFileContents(folder + "/de-DE/description.txt"), description.toUtf8() + '\n');
+    QCOMPARE(testFileContents(folder + "/de-DE/name.txt"), QByteArray("Wetterfrosch\n"));
     QCOMPARE(QFileInfo::exists(folder + "/en-US/description.txt"), preference != "live");
     QCOMPARE(m_fx.message(Field::MetadataDownloadError), none);
     const QStringList progress = m_fx.shown.value(Field::MetadataDownload);
@@ -377,7 +371,7 @@ void StoreTextsTest::setLocalVersionRewritesEveryLiteral()
     QFETCH(int, occurrences);
     const QString root = m_fx.dir->filePath("projekte");
     const QString path = writeProject(root, "App", fixture);
-    const QByteArray before = contents(path);
+    const QByteArray before = testFileContents(path);
     m_fx.defaults->setString(SettingsStore::projectsRootKey, root);
     QVERIFY(m_fx.launch());
     QVERIFY(finishes(m_fx.model->refresh()));
@@ -391,7 +385,7 @@ void StoreTextsTest::setLocalVersionRewritesEveryLiteral()
     QByteArray expected = before;
     expected.replace(QByteArray("MARKETING_VERSION = " + oldVersion.toUtf8() + ';'),
                      QByteArray("MARKETING_VERSION = 7.0.1;"));
-    QCOMPARE(contents(path), expected);
+    QCOMPARE(testFileContents(path), expected);
     QCOMPARE(expected.count("MARKETING_VERSION = 7.0.1;"), occurrences);
     // The projects were scanned again.
     QCOMPARE(m_fx.model->projects().first().marketingVersionFor(platform).value_or(none), "7.0.1");
@@ -444,7 +438,7 @@ void StoreTextsTest::setLocalVersionRefuses()
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     else
         path = writeProject(root, "App", fixture);
-    const QByteArray before = contents(path);
+    const QByteArray before = testFileContents(path);
     XcodeProject project;
     project.id = root + "/App";
     project.name = "App";
@@ -460,9 +454,9 @@ void StoreTextsTest::setLocalVersionRefuses()
     const QString shownError = m_fx.message(Field::VersionSetError);
     QVERIFY2(shownError.startsWith(error.isEmpty() ? none : error), qPrintable(shownError));
     QCOMPARE(m_fx.message(Field::VersionSetSuccess), success.isEmpty() ? none : success);
-    QCOMPARE(contents(path), before);
+    QCOMPARE(testFileContents(path), before);
     QVERIFY(m_fx.model->projects().isEmpty()); // no rescan
 }
 
 QTEST_MAIN(StoreTextsTest)
-#include "storetexts_test.moc"
+#include "tst_storetexts.moc"

@@ -20,23 +20,9 @@ const QString nothingUploaded =
     QStringLiteral("Nichts hochgeladen. Passen die Bild-Dimensionen zu einem ASC-Display-Typ, und "
                    "gibt es passende Sprachen in ASC?");
 
-QStringList fileNames(const QList<FakeAscStore::Screenshot> &screenshots)
-{
-    QStringList names;
-    for (const FakeAscStore::Screenshot &screenshot : screenshots)
-        names.append(screenshot.fileName);
-    return names;
-}
-
 QStringList folderListing(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -64,7 +50,7 @@ private:
     {
         static int seed = 0;
         const QByteArray bytes = fits ? png(1290, 2796, ++seed) : png(100, 100, ++seed);
-        if (!writeTo(m_fx.fastlane() + "/screenshots/" + localeAndName, bytes))
+        if (!writeTestFile(m_fx.fastlane() + "/screenshots/" + localeAndName, bytes))
             qFatal("cannot write %s", qPrintable(localeAndName));
     }
     void saveSelection(const ScreenshotSelection &selection)
@@ -246,7 +232,7 @@ void ScreenshotTransfersTest::downloadMakesTheImagesTheSelection()
                         png(1290, 2796, 4));
     writeShot("de-DE/01.png");
     writeShot("de-DE/01-store.png");
-    QVERIFY(writeTo(selectionFile(), stored));
+    QVERIFY(writeTestFile(selectionFile(), stored));
     m_fx.defaults->setString(SettingsStore::versionPreferenceKey, "live");
     QVERIFY(m_fx.launch());
 
@@ -263,7 +249,7 @@ void ScreenshotTransfersTest::downloadMakesTheImagesTheSelection()
     const QString german = m_fx.fastlane() + "/screenshots/de-DE";
     const QStringList downloaded{"app_iphone_67_01.png", "app_iphone_67_02.png"};
     QCOMPARE(folderListing(german), downloaded);
-    QCOMPARE(contents(german + "/app_iphone_67_01.png"), first);
+    QCOMPARE(testFileContents(german + "/app_iphone_67_01.png"), first);
     const ScreenshotSelection selection = ScreenshotSelectionStore::load(m_fx.fastlane());
     QCOMPARE(selection.keys(), (QStringList{"de-DE", "en-US"} + keptLanguages));
     QCOMPARE(selection.value("de-DE"), downloaded);
@@ -300,19 +286,19 @@ void ScreenshotTransfersTest::downloadErrors()
             store.addScreenshot(store.addScreenshotSet(german, "APP_IPHONE_67"), png(1290, 2796, 5));
     }
     if (blockSelection)
-        QVERIFY(writeTo(m_fx.fastlane() + "/tessarinstudio", "kein Ordner"));
+        QVERIFY(writeTestFile(m_fx.fastlane() + "/tessarinstudio", "kein Ordner"));
     else
         saveSelection({{"de-DE", {"01.png"}}});
-    const QByteArray before = contents(selectionFile());
+    const QByteArray before = testFileContents(selectionFile());
     QVERIFY(m_fx.launch());
 
     QVERIFY(finishes(m_fx.model->downloadScreenshots(m_fx.project(), std::nullopt)));
     QCOMPARE(m_fx.message(Field::ScreenshotDownloadError), error);
     QCOMPARE(m_fx.message(Field::ScreenshotDownload), none);
-    QCOMPARE(contents(selectionFile()), before);
+    QCOMPARE(testFileContents(selectionFile()), before);
     // What was downloaded stays.
     QCOMPARE(folderListing(m_fx.fastlane() + "/screenshots/de-DE").size(), screenshots ? 1 : 0);
 }
 
 QTEST_MAIN(ScreenshotTransfersTest)
-#include "screenshottransfers_test.moc"
+#include "tst_screenshottransfers.moc"
