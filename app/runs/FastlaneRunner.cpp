@@ -9,10 +9,13 @@ std::unique_ptr<ChildProcess> stream(ChildProcess::Spec spec)
     return child;
 }
 
-ChildProcess::Spec shellSpec(const QString &commandLine, const QString &folder)
+ChildProcess::Spec shellSpec(const QString &commandLine, const QString &folder, const QStringList &arguments)
 {
+    QStringList shellArguments{QStringLiteral("-lc"), commandLine};
+    if (!arguments.isEmpty())
+        shellArguments += QStringList{QStringLiteral("sh")} + arguments;
     return {QStringLiteral("/bin/sh"),
-            {QStringLiteral("-lc"), commandLine},
+            shellArguments,
             folder,
             {},
             QStringLiteral("Konnte den Befehl nicht starten")};

@@ -26,10 +26,11 @@ std::unique_ptr<LaneRunModel> LaneRunModel::fastlane(const QString &title, const
 }
 
 std::unique_ptr<LaneRunModel> LaneRunModel::shell(const QString &title, const QString &shellCommand,
-                                                  const QString &workingDirectory)
+                                                  const QString &workingDirectory, const QStringList &shellArguments)
 {
     std::unique_ptr<LaneRunModel> run(new LaneRunModel(title));
     run->m_shellCommand = shellCommand;
+    run->m_shellArguments = shellArguments;
     run->m_workingDirectory = workingDirectory;
     return run;
 }
@@ -98,7 +99,7 @@ void LaneRunModel::start()
 
     ChildProcess::Spec spec;
     if (m_shellCommand) {
-        spec = FastlaneRunner::shellSpec(*m_shellCommand, m_workingDirectory);
+        spec = FastlaneRunner::shellSpec(*m_shellCommand, m_workingDirectory, m_shellArguments);
     } else {
         QMap<QString, QString> environment = m_extraEnvironment;
         environment.insert(QStringLiteral("FASTLANE_SKIP_UPDATE_CHECK"), QStringLiteral("1"));

@@ -40,9 +40,11 @@ public:
     static std::unique_ptr<LaneRunModel> fastlane(const QString &title, const QStringList &arguments,
                                                   const QString &workingDirectory,
                                                   const QMap<QString, QString> &extraEnvironment = {});
-    // "/bin/sh -lc COMMAND" in `workingDirectory`.
+    // "/bin/sh -lc COMMAND" in `workingDirectory`; `shellArguments` reach the command as
+    // "$1" … (FastlaneRunner::shellSpec).
     static std::unique_ptr<LaneRunModel> shell(const QString &title, const QString &shellCommand,
-                                               const QString &workingDirectory);
+                                               const QString &workingDirectory,
+                                               const QStringList &shellArguments = {});
     static std::unique_ptr<LaneRunModel> operation(const QString &title, const QString &operationLabel,
                                                    Operation operation);
     // A run of the command-line tool, shown as running; it is never started here.
@@ -57,6 +59,7 @@ public:
     QString workingDirectory() const { return m_workingDirectory; }
     QMap<QString, QString> extraEnvironment() const { return m_extraEnvironment; }
     std::optional<QString> shellCommand() const { return m_shellCommand; }
+    QStringList shellArguments() const { return m_shellArguments; }
     std::optional<QString> operationLabel() const { return m_operationLabel; }
     bool isExternal() const { return m_external; }
     // True from start() until cancel(); stays true after the run has ended.
@@ -102,6 +105,7 @@ private:
     QString m_workingDirectory;
     QMap<QString, QString> m_extraEnvironment;
     std::optional<QString> m_shellCommand;
+    QStringList m_shellArguments;
     Operation m_operation;
     std::optional<QString> m_operationLabel;
     FinishHandler m_onFinish;

@@ -1,8 +1,9 @@
 #pragma once
-// A desktop that opens nothing and remembers what it was asked to open.
+// A desktop that opens nothing and remembers what it was asked to open or show.
 #include "app/platform/Desktop.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 namespace tsn::test {
@@ -15,7 +16,10 @@ public:
         return true;
     }
 
+    void revealFile(const QString &path) override { revealed.append(path); }
+
     QList<QUrl> opened;
+    QStringList revealed;
 };
 
 } // namespace tsn::test
