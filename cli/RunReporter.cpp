@@ -1,6 +1,7 @@
 #include "cli/RunReporter.h"
 
 #include "core/RunStatusChannel.h"
+#include "core/support/Text.h"
 
 #include <QUuid>
 
@@ -11,22 +12,6 @@ namespace tsn::cli {
 namespace {
 
 constexpr qint64 throttleMs = 200;
-
-bool isSpaceOrTab(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QString trimSpacesAndTabs(const QString &line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && isSpaceOrTab(line[begin]))
-        ++begin;
-    while (end > begin && isSpaceOrTab(line[end - 1]))
-        --end;
-    return line.mid(begin, end - begin);
-}
 
 } // namespace
 
@@ -55,7 +40,7 @@ void RunReporter::status(const QString &summary)
 
 void RunReporter::log(const QString &line)
 {
-    const QString trimmed = trimSpacesAndTabs(line);
+    const QString trimmed = trimmedSpacesAndTabs(line);
     if (trimmed.isEmpty())
         return;
     m_record.recentLines.append(trimmed);

@@ -36,14 +36,6 @@ void warn(const QString &line)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-QString trimSpacesAndTabs(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    const auto begin = std::find_if_not(text.cbegin(), text.cend(), blank);
-    const auto end = std::find_if_not(text.crbegin(), std::make_reverse_iterator(begin), blank).base();
-    return QString(begin, end - begin);
-}
-
 QString quoted(const QString &text)
 {
     return QStringLiteral("„") + text + QStringLiteral("“");
@@ -63,7 +55,7 @@ QList<Slot> selectSlots(const ScreenshotConfig &config, const std::optional<QStr
         return config.slots;
     QStringList wanted;
     for (const QString &part : option->split(QLatin1Char(','), Qt::SkipEmptyParts))
-        wanted.append(trimSpacesAndTabs(part));
+        wanted.append(trimmedSpacesAndTabs(part));
     QList<Slot> selected;
     for (const Slot &slot : config.slots) {
         if (wanted.contains(slot.ascType))
@@ -232,7 +224,7 @@ int screenshotsRun(const QStringList &args)
                 }
                 if (isRelevantTestLine(line)) {
                     reporter.log(line);
-                    printNow(QStringLiteral("   ") + trimSpacesAndTabs(line));
+                    printNow(QStringLiteral("   ") + trimmedSpacesAndTabs(line));
                 }
             });
         QStringList problems;

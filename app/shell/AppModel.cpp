@@ -2,28 +2,43 @@
 
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/marketing/MarketingRunModel.h"
+#include "app/platform/MemorySecretStore.h"
 #include "app/shell/AssignIfChanged.h"
+#include "app/shell/DemoEnvironment.h"
 
 #include <QtConcurrent>
+#include <algorithm>
 #include <utility>
 
 namespace tsn {
 
 AppModel::AppModel(UserDefaults &defaults, SecretStore &secrets, QObject *parent)
+    : AppModel(defaults, secrets, DemoEnvironment::isActive() ? Mode::Demo : Mode::Normal, parent)
+{
+}
+
+AppModel::AppModel(UserDefaults &defaults, SecretStore &secrets, Mode mode, QObject *parent)
     : QObject(parent),
+      m_isDemo(mode == Mode::Demo),
+      m_demoSecrets(m_isDemo ? std::make_unique<MemorySecretStore>() : nullptr),
       m_settings(defaults),
-      m_asc(secrets),
+      m_asc(m_isDemo ? *m_demoSecrets : secrets),
       m_hidden(defaults),
       m_agentSessions(std::make_unique<AgentTerminalSessionStore>(defaults)),
       m_marketingRun(std::make_unique<MarketingRunModel>()),
       m_cache(defaults),
-      m_status(m_asc, m_settings, m_cache)
+      m_status(m_asc, m_settings, m_cache),
+      m_store(m_settings, m_asc, m_status, m_messages, [this] { return refresh(); }, m_isDemo)
 {
     m_scanThread.setMaxThreadCount(1);
     connect(&m_status, &AppStatusLoader::statusesChanged, this, &AppModel::statusesChanged);
     connect(&m_status, &AppStatusLoader::statusErrorsChanged, this, &AppModel::statusErrorsChanged);
     connect(&m_status, &AppStatusLoader::loadingStatusChanged, this, &AppModel::loadingStatusChanged);
 
+    if (m_isDemo) {
+        enterDemoMode();
+        return;
+    }
     m_showOnboarding = !m_settings.onboardingCompleted();
     if (m_showOnboarding)
         return; // the model starts empty behind the onboarding
@@ -37,6 +52,19 @@ AppModel::AppModel(UserDefaults &defaults, SecretStore &secrets, QObject *parent
 }
 
 AppModel::~AppModel() = default;
+
+void AppModel::enterDemoMode()
+{
+    // Generating the workspace writes some hundred files: the scan thread does it, and
+    // every scan queued behind it finds the workspace complete.
+    m_demoRoot = DemoEnvironment::workspaceURL();
+    QtConcurrent::run(&m_scanThread, [root = m_demoRoot] { DemoEnvironment::prepareWorkspace(root); });
+    m_asc.setKeyID(DemoEnvironment::demoKeyID);
+    m_asc.setIssuerID(DemoEnvironment::demoIssuerID);
+    m_asc.setP8Path(DemoEnvironment::demoKeyPath);
+    m_status.setStatuses(DemoEnvironment::demoStatuses(m_demoRoot));
+    // No onboarding, nothing from the cache, no selection until the first refresh.
+}
 
 void AppModel::setSection(Section section)
 {
@@ -130,9 +158,14 @@ void AppModel::applyScan(int request, const QList<XcodeProject> &scanned)
 {
     if (request != m_scanRequest)
         return; // a newer scan owns the list
-    setProjects(scanned);
-    if (!m_isDemo)
+    if (m_isDemo) {
+        QList<XcodeProject> ordered = scanned;
+        std::stable_sort(ordered.begin(), ordered.end(), DemoEnvironment::demoOrder);
+        setProjects(ordered);
+    } else {
+        setProjects(scanned);
         m_cache.saveProjects(scanned);
+    }
     if (!m_refreshPending)
         return; // a quiet rescan with no refresh waiting for it
     // The first project of the whole list, hidden or not; a selection that exists stays,
@@ -194,6 +227,49 @@ QFuture<void> AppModel::refreshStatus(const XcodeProject &project, std::optional
 std::optional<bool> AppModel::isUnreleased(const XcodeProject &project) const
 {
     return m_status.isUnreleased(project);
+}
+
+QFuture<void> AppModel::downloadMetadata(const XcodeProject &project,
+                                         std::optional<AppPlatform> platform)
+{
+    return m_store.downloadMetadata(project, platform);
+}
+
+QFuture<void> AppModel::uploadMetadata(const XcodeProject &project,
+                                       std::optional<AppPlatform> platform,
+                                       const std::optional<QString> &locale)
+{
+    return m_store.uploadMetadata(project, platform, locale);
+}
+
+QFuture<void> AppModel::createVersion(const XcodeProject &project, const QString &version,
+                                      std::optional<AppPlatform> platform)
+{
+    return m_store.createVersion(project, version, platform);
+}
+
+QFuture<void> AppModel::setLocalVersion(const XcodeProject &project,
+                                        std::optional<AppPlatform> platform,
+                                        const QString &version)
+{
+    return m_store.setLocalVersion(project, platform, version);
+}
+
+QFuture<void> AppModel::uploadScreenshots(const XcodeProject &project,
+                                          std::optional<AppPlatform> platform,
+                                          const std::optional<QString> &locale,
+                                          StoreOperations::TextCallback onProgress,
+                                          StoreOperations::FractionCallback onFraction)
+{
+    return m_store.uploadScreenshots(project, platform, locale, std::move(onProgress),
+                                     std::move(onFraction));
+}
+
+QFuture<void> AppModel::downloadScreenshots(const XcodeProject &project,
+                                            std::optional<AppPlatform> platform,
+                                            StoreOperations::TextCallback onProgress)
+{
+    return m_store.downloadScreenshots(project, platform, std::move(onProgress));
 }
 
 } // namespace tsn

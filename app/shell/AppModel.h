@@ -3,6 +3,7 @@
 #include "app/shell/AppStatusLoader.h"
 #include "app/shell/SettingsStore.h"
 #include "app/shell/StoreMessages.h"
+#include "app/shell/StoreOperations.h"
 #include "core/HiddenProjectsStore.h"
 #include "core/ProjectCache.h"
 #include "core/ProjectChoices.h"
@@ -16,12 +17,14 @@
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+#include <memory>
 #include <optional>
 
 namespace tsn {
 
 class AgentTerminalSessionStore;
 class MarketingRunModel;
+class MemorySecretStore;
 class SecretStore;
 class UserDefaults;
 
@@ -31,12 +34,18 @@ class UserDefaults;
 // credentials, hidden projects, scanner, agent sessions, marketing runs, project cache).
 // Made once at start; shows the cached projects and statuses at once and scans nothing
 // until refresh() is called. Fields notify only when their value changes.
+//
+// In demo mode the model works on the generated demo workspace instead: demo credentials
+// held in memory only (the secret store is neither read nor written), the demo statuses,
+// no onboarding, nothing read from or written to the project cache, no status loads and
+// no store operations.
 // GUI thread only; `defaults` and `secrets` must outlive the model.
 class AppModel : public QObject {
     Q_OBJECT
 public:
     enum class Section { Projects, Connection, Settings };
     Q_ENUM(Section)
+    enum class Mode { Normal, Demo };
 
 private:
     Q_PROPERTY(tsn::AppModel::Section section READ section WRITE setSection NOTIFY sectionChanged)
@@ -52,8 +61,11 @@ private:
 
 public:
     // Builds the services over `defaults` and `secrets`; the App Store Connect host is
-    // the setting "asc.baseURL".
+    // the setting "asc.baseURL". Demo mode when the process was started with "--demo".
     AppModel(UserDefaults &defaults, SecretStore &secrets, QObject *parent = nullptr);
+    // The same in the given mode. A demo model starts generating the demo workspace
+    // (when it has none yet) off the GUI thread; its first scan waits for it.
+    AppModel(UserDefaults &defaults, SecretStore &secrets, Mode mode, QObject *parent = nullptr);
     ~AppModel() override;
 
     // ---- Services, made once and never replaced ----
@@ -86,8 +98,9 @@ public:
     const QMap<QString, QString> &statusErrors() const { return m_status.statusErrors(); }
     const QSet<QString> &loadingStatus() const { return m_status.loadingStatus(); }
 
-    // Fixed for the process.
+    // Fixed for the life of the model.
     bool isDemo() const { return m_isDemo; }
+    // The demo workspace in demo mode; empty otherwise.
     QString demoRoot() const { return m_demoRoot; }
 
     // ---- Projects and selection ----
@@ -122,6 +135,25 @@ public:
     // Nothing when no status is known for the project; else whether it was never released.
     std::optional<bool> isUnreleased(const XcodeProject &project) const;
 
+    // ---- Store operations (StoreOperations says what each one does) ----
+    // They report only through messages() and throw nothing; in demo mode, without
+    // credentials or without a bundle identifier they end at once and say nothing
+    // (setLocalVersion needs neither). Each future finishes once the operation's
+    // messages are final. `platform`: the project's first platform when not given.
+    QFuture<void> downloadMetadata(const XcodeProject &project, std::optional<AppPlatform> platform);
+    QFuture<void> uploadMetadata(const XcodeProject &project, std::optional<AppPlatform> platform,
+                                 const std::optional<QString> &locale);
+    QFuture<void> createVersion(const XcodeProject &project, const QString &version,
+                                std::optional<AppPlatform> platform);
+    QFuture<void> setLocalVersion(const XcodeProject &project, std::optional<AppPlatform> platform,
+                                  const QString &version);
+    QFuture<void> uploadScreenshots(const XcodeProject &project, std::optional<AppPlatform> platform,
+                                    const std::optional<QString> &locale,
+                                    StoreOperations::TextCallback onProgress = {},
+                                    StoreOperations::FractionCallback onFraction = {});
+    QFuture<void> downloadScreenshots(const XcodeProject &project, std::optional<AppPlatform> platform,
+                                      StoreOperations::TextCallback onProgress = {});
+
 Q_SIGNALS:
     void sectionChanged();
     void projectsChanged();
@@ -135,10 +167,16 @@ Q_SIGNALS:
     void sidebarSelectionChanged();
 
 private:
+    void enterDemoMode();
     QFuture<void> scan(bool refresh);
     void applyScan(int request, const QList<XcodeProject> &scanned);
     void setProjects(const QList<XcodeProject> &projects);
     void setRefreshPending(bool pending);
+
+    const bool m_isDemo;
+    // Where a demo model keeps its credentials, so that no demo value reaches the
+    // user's secret store, not even when the key screen saves.
+    std::unique_ptr<MemorySecretStore> m_demoSecrets;
 
     // Services, in the order they are made.
     SettingsStore m_settings;
@@ -150,6 +188,8 @@ private:
     ProjectCache m_cache;
     AppStatusLoader m_status;
     StoreMessages m_messages;
+    // After the status and the messages, which its running operations still reach.
+    StoreOperations m_store;
 
     Section m_section = Section::Projects;
     QList<XcodeProject> m_projects;
@@ -157,7 +197,6 @@ private:
     bool m_showHidden = false;
     bool m_showOnboarding = false;
     std::optional<SidebarItem> m_sidebarSelection;
-    bool m_isDemo = false;
     QString m_demoRoot;
 
     // Scans in flight: the newest one owns the list.
@@ -165,8 +204,9 @@ private:
     // A refresh waits for its list: a refresh whose scan was overtaken leaves its
     // selection and status load to the scan that overtook it. Shown as isScanning.
     bool m_refreshPending = false;
-    // The scanner is used by one worker at a time; declared last, so that it is
-    // stopped before anything a scan reaches.
+    // The scanner is used by one worker at a time, and a demo workspace is generated on
+    // it before the first scan; declared last, so that it is stopped before anything a
+    // scan reaches.
     QThreadPool m_scanThread;
 };
 

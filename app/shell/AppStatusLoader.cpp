@@ -210,6 +210,16 @@ QFuture<void> AppStatusLoader::refresh(const XcodeProject &project, std::optiona
         });
 }
 
+void AppStatusLoader::showCreatedVersion(const ASCCreatedVersion &created, const QString &key)
+{
+    std::optional<ASCAppStatus> current;
+    if (const auto found = m_statuses.constFind(key); found != m_statuses.cend())
+        current = *found;
+    setStatus(key, m_updates.registerCreatedVersion(created, key, current));
+    setError(key, std::nullopt);
+    saveStatuses();
+}
+
 std::optional<bool> AppStatusLoader::isUnreleased(const XcodeProject &project) const
 {
     const auto status = m_statuses.constFind(statusKey(project));

@@ -69,6 +69,10 @@ public:
     // Nothing happens without credentials or a bundle identifier. The future finishes
     // once the answer is applied (or dropped).
     QFuture<void> refresh(const XcodeProject &project, std::optional<AppPlatform> platform);
+    // Shows `created` as the latest version under `key` at once and keeps it there until
+    // a status fetch lists it; status requests of the key still running are dropped.
+    // Clears the key's error and writes the statuses to the cache.
+    void showCreatedVersion(const ASCCreatedVersion &created, const QString &key);
 
     // Nothing when no status is known under the project's key (first platform); else
     // whether the app has never been released (no live version).

@@ -19,6 +19,18 @@ bool isSafeFileName(const QString &name)
     return !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
+QString trimmedSpacesAndTabs(const QString &text)
+{
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 int naturalCompare(const QString &a, const QString &b)
 {
     thread_local QCollator collator = [] {

@@ -11,6 +11,9 @@ QString shellQuote(const QString &text);
 // become part of a path.
 bool isSafeFileName(const QString &name);
 
+// `text` without spaces and tabs at both ends; line breaks and other white space stay.
+QString trimmedSpacesAndTabs(const QString &text);
+
 // The file browser's order of names: numbers inside names compared by value,
 // letter case ignored, the user's locale collating. Negative, zero or positive.
 // Thread-safe (one collator per thread).

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void shellQuoteSurvivesTheShell();
     void safeFileName_data();
     void safeFileName();
+    void trimmedSpacesAndTabs_data();
+    void trimmedSpacesAndTabs();
     void naturalOrder();
 };
 
@@ -123,6 +125,23 @@ void SupportTest::safeFileName()
     QFETCH(QString, name);
     QFETCH(bool, safe);
     QCOMPARE(isSafeFileName(name), safe);
+}
+
+void SupportTest::trimmedSpacesAndTabs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("both ends") << " \t1.5\t " << "1.5";
+    QTest::newRow("inner blanks stay") << "\t1 .5 " << "1 .5";
+    QTest::newRow("line breaks stay") << " 1.5\n" << "1.5\n";
+    QTest::newRow("only blanks") << " \t " << "";
+}
+
+void SupportTest::trimmedSpacesAndTabs()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(tsn::trimmedSpacesAndTabs(text), trimmed);
 }
 
 void SupportTest::naturalOrder()

@@ -3,9 +3,11 @@
 #include "core/support/Files.h"
 #include "tests/fakes/FakeAscRig.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -21,6 +23,29 @@ inline bool writeTestFile(const QString &path, const QByteArray &bytes)
 inline QByteArray testFileContents(const QString &path)
 {
     return readFile(path).value_or("<missing>");
+}
+
+// A PNG of the given pixel size; `seed` makes its bytes differ from other images'.
+inline QByteArray png(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    for (int i = 0; i < 40; ++i)
+        image.setPixel((seed * 131 + i * 17) % width, (seed * 71 + i * 29) % height, 1);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The file names of screenshots in the fake store, in their order.
+inline QStringList fileNames(const QList<FakeAscStore::Screenshot> &screenshots)
+{
+    QStringList names;
+    for (const FakeAscStore::Screenshot &screenshot : screenshots)
+        names.append(screenshot.fileName);
+    return names;
 }
 
 // What the transfer tests share: per test function a fresh fake App Store Connect and

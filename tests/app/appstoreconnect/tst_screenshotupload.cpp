@@ -4,36 +4,11 @@
 #include "tests/fakes/AscApiReference.h"
 #include "tests/support/TestSupport.h"
 
-#include <QBuffer>
-#include <QImage>
-
 using namespace tsn;
 using namespace tsn::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A PNG of the given pixel size; `seed` makes its bytes differ from other images'.
-QByteArray png(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_Mono);
-    image.fill(0);
-    for (int i = 0; i < 40; ++i)
-        image.setPixel((seed * 131 + i * 17) % width, (seed * 71 + i * 29) % height, 1);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QStringList fileNames(const QList<FakeAscStore::Screenshot> &screenshots)
-{
-    QStringList names;
-    for (const FakeAscStore::Screenshot &screenshot : screenshots)
-        names.append(screenshot.fileName);
-    return names;
-}
 
 int countRequests(const FakeAscServer &server, const QByteArray &method,
                   const QString &pathTemplate)

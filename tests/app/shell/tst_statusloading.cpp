@@ -393,4 +393,4 @@ void StatusLoadingTest::everyRefreshLoadsStatuses()
 }
 
 QTEST_MAIN(StatusLoadingTest)
-#include "statusloading_test.moc"
+#include "tst_statusloading.moc"
