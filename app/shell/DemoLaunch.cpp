@@ -5,7 +5,7 @@
 
 namespace tsn::DemoLaunch {
 
-std::unique_ptr<UserDefaults> sandboxDefaults(const UserDefaults &user, const QString &workspace)
+std::unique_ptr<UserDefaults> sandboxDefaults(const UserDefaults &user)
 {
     std::unique_ptr<UserDefaults> sandbox = UserDefaults::inMemory();
     const QString settingsKeys[] = {
@@ -18,10 +18,7 @@ std::unique_ptr<UserDefaults> sandboxDefaults(const UserDefaults &user, const QS
         if (user.contains(key))
             sandbox->setValue(key, user.value(key));
     }
-    sandbox->setString(SettingsStore::projectsRootKey, workspace);
     sandbox->setBoolean(SettingsStore::onboardingCompletedKey, true);
-    // The demo credentials open no account: asking for states would only fail.
-    sandbox->setBoolean(SettingsStore::preloadStatusKey, false);
     return sandbox;
 }
 

@@ -51,10 +51,12 @@ TessarinStudioApp::TessarinStudioApp(const QStringList &arguments, Platform plat
 
     UserDefaults *modelDefaults = m_defaults.get();
     if (m_demo) {
-        m_demoDefaults = DemoLaunch::sandboxDefaults(*m_defaults, DemoEnvironment::prepareWorkspace());
+        m_demoDefaults = DemoLaunch::sandboxDefaults(*m_defaults);
         modelDefaults = m_demoDefaults.get();
     }
-    m_model = std::make_unique<AppModel>(*modelDefaults, *m_secrets);
+    // The model prepares the demo workspace and puts in the demo's credentials and states.
+    m_model = std::make_unique<AppModel>(*modelDefaults, *m_secrets,
+                                         m_demo ? AppModel::Mode::Demo : AppModel::Mode::Normal);
     // The build-step counts of demo runs stay with the demo.
     m_runs = std::make_unique<RunCenter>(*modelDefaults);
     m_runStatus = std::make_unique<RunStatusImporter>();

@@ -41,6 +41,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 using namespace tsn;
 using namespace tsn::test;
@@ -176,6 +177,12 @@ void ApplicationTest::demoRunsOnTheDemoWorkspaceAlone()
     QTRY_COMPARE(model.projects().size(), DemoEnvironment::specs().size());
     for (const XcodeProject &project : model.projects())
         QVERIFY2(project.url.startsWith(DemoEnvironment::workspaceURL()), qPrintable(project.url));
+    // The demo's own credentials and App Store states, and its list order.
+    QCOMPARE(model.asc().keyID(), DemoEnvironment::demoKeyID);
+    QCOMPARE(model.statuses(), DemoEnvironment::demoStatuses(DemoEnvironment::workspaceURL()));
+    QList<XcodeProject> ordered = model.projects();
+    std::stable_sort(ordered.begin(), ordered.end(), DemoEnvironment::demoOrder);
+    QCOMPARE(model.projects(), ordered);
 
     // Nothing the demo does reaches the user's settings.
     model.settings().setParallelWorkers(3);
