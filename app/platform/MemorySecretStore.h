@@ -7,7 +7,8 @@
 
 namespace tsn {
 
-// A SecretStore in memory, for tests. Futures are finished when they
+// A SecretStore in memory, for tests and for the demo, whose credentials must never
+// reach the Keychain. Futures are finished when they
 // are returned. Not thread-safe: one thread only.
 class MemorySecretStore final : public SecretStore {
 public:
