@@ -16,7 +16,7 @@ namespace {
 const QString envExecutable = QStringLiteral("/usr/bin/env");
 
 // The program that `/usr/bin/env NAME …` would run, when NAME is to be looked up on the
-// child's PATH; empty when the spec names no such program.
+// child's PATH; empty when the command runs no such program.
 QString programLookedUpByEnv(const ChildProcess::Spec &spec)
 {
     if (spec.executable != envExecutable || spec.arguments.isEmpty())
