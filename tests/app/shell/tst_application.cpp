@@ -468,9 +468,10 @@ void ApplicationTest::onboardingSheetWithoutScan()
     QTRY_VERIFY(root()->onboardingSheet());
     QPointer<QDialog> second = root()->onboardingSheet();
     model.completeOnboarding();
+    // Checked before the event loop runs again: the scan may be over by then.
+    QVERIFY(model.isScanning());
     QVERIFY(!root()->onboardingSheet());
     QTRY_VERIFY(!second);
-    QVERIFY(model.isScanning());
 }
 
 void ApplicationTest::reopenBringsBackMinimisedWindows()
