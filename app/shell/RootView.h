@@ -3,11 +3,11 @@
 #include "app/shell/AppModel.h"
 #include "app/shell/RootScreens.h"
 
+#include <QDialog>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
 
-class QDialog;
 class QSplitter;
 class QStackedWidget;
 

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QTemporaryDir>
 
 using namespace tsn;

@@ -1,6 +1,6 @@
 #pragma once
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 namespace tsn::test {
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace tsn::test {
 

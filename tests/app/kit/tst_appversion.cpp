@@ -2,7 +2,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QGuiApplication>
-#include <QtTest>
+#include <QTest>
 
 using namespace tsn;
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace tsn;
 

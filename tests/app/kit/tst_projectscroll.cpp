@@ -2,7 +2,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 using namespace tsn;
 

@@ -7,7 +7,7 @@
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 using namespace tsn;
 

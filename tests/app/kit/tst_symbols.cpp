@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using namespace tsn;
 

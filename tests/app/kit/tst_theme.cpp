@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace tsn;
 

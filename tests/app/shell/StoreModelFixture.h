@@ -7,7 +7,7 @@
 
 #include <QHash>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace tsn::test {

@@ -9,7 +9,7 @@
 #include "tests/fakes/RecordingDesktop.h"
 
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 using namespace tsn;
 using namespace tsn::test;

@@ -40,7 +40,8 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 
 using namespace tsn;

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QMetaProperty>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace tsn;
 

@@ -11,7 +11,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QtTest>
+#include <QTest>
 
 using namespace tsn;
 using namespace tsn::test;

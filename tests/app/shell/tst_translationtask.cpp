@@ -5,7 +5,7 @@
 #include "app/shell/TranslationTask.h"
 
 #include <QPromise>
-#include <QtTest>
+#include <QTest>
 
 using namespace tsn;
 using Requests = QList<OnDeviceTranslationRequest>;
