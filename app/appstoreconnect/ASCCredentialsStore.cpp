@@ -133,6 +133,12 @@ QFuture<std::optional<KeychainError>> ASCCredentialsStore::save()
     return future;
 }
 
+void ASCCredentialsStore::removeStored()
+{
+    for (const QString &account : {keyIDAccount, issuerIDAccount, p8PathAccount})
+        m_secrets.remove(account);
+}
+
 void ASCCredentialsStore::writeInOrder(
     QList<std::pair<QString, QString>> items,
     std::shared_ptr<QPromise<std::optional<KeychainError>>> promise)

@@ -56,6 +56,8 @@ public:
     QFuture<std::optional<KeychainError>> save();
     // The message of the last save that failed; empty once a save succeeds.
     QString saveError() const { return m_saveError; }
+    // Deletes the three saved accounts; the values in memory stay.
+    void removeStored();
 
     // A new fastlane API-key file (FastlaneAPIKeyFile::write) that the caller owns and
     // removes; nothing when not configured or when it cannot be written.

@@ -8,7 +8,6 @@
 #include "app/kit/Labels.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/platform/Desktop.h"
-#include "app/platform/SecretStore.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -69,9 +68,9 @@ void setButtonColours(QPushButton *button, const QColor &fill, const QColor &tex
 
 } // namespace
 
-ConnectionView::ConnectionView(ASCCredentialsStore &store, SecretStore &secrets, Desktop &desktop,
+ConnectionView::ConnectionView(ASCCredentialsStore &store, Desktop &desktop,
                                std::function<void()> loadStatuses, QWidget *parent)
-    : QWidget(parent), m_store(store), m_secrets(secrets), m_desktop(desktop), m_loadStatuses(std::move(loadStatuses))
+    : QWidget(parent), m_store(store), m_desktop(desktop), m_loadStatuses(std::move(loadStatuses))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -215,9 +214,7 @@ void ConnectionView::save()
 
 void ConnectionView::remove()
 {
-    for (const QString &account :
-         {ASCCredentialsStore::keyIDAccount, ASCCredentialsStore::issuerIDAccount, ASCCredentialsStore::p8PathAccount})
-        m_secrets.remove(account);
+    m_store.removeStored();
     m_store.setKeyID(QString());
     m_store.setIssuerID(QString());
 }

@@ -11,23 +11,22 @@ namespace tsn {
 class ASCCredentialsStore;
 class Desktop;
 class GlassCard;
-class SecretStore;
 class SymbolLabel;
 
 // The page on which the user enters the App Store Connect API key: key ID, issuer ID and
 // the path of the ".p8" file. The fields edit `store` at every keystroke (in memory);
 // "In Keychain speichern" saves the three values, shows a failed save's message on the
 // page and then calls `loadStatuses`, failed or not; "Entfernen" deletes the three
-// Keychain items from `secrets` and empties key ID and issuer ID (the path stays in
+// Keychain items of `store` and empties key ID and issuer ID (the path stays in
 // memory). Buttons and the "hinterlegt" mark follow the store's values in memory. The
-// link to the keys page opens through `desktop`. `store`, `secrets` and `desktop` must
-// outlive the page. GUI thread only.
+// link to the keys page opens through `desktop`. `store` and `desktop` must outlive the
+// page. GUI thread only.
 class ConnectionView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maximumColumnWidth = 680;
 
-    ConnectionView(ASCCredentialsStore &store, SecretStore &secrets, Desktop &desktop,
+    ConnectionView(ASCCredentialsStore &store, Desktop &desktop,
                    std::function<void()> loadStatuses, QWidget *parent = nullptr);
 
     // Opens the key-file chooser over this page (window-modal, returns at once); a chosen
@@ -58,7 +57,6 @@ private:
     void applyColours();
 
     ASCCredentialsStore &m_store;
-    SecretStore &m_secrets;
     Desktop &m_desktop;
     std::function<void()> m_loadStatuses;
     GlassCard *m_card = nullptr;

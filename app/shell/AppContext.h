@@ -8,7 +8,6 @@ class AppModel;
 class Desktop;
 class OnDeviceTranslation;
 class RunCenter;
-class SecretStore;
 class TelemetryService;
 class UpdateChecker;
 
@@ -17,7 +16,6 @@ class UpdateChecker;
 struct AppContext {
     AppModel *model = nullptr;
     RunCenter *runs = nullptr;
-    SecretStore *secrets = nullptr;
     Desktop *desktop = nullptr;
     TelemetryService *telemetry = nullptr;
     UpdateChecker *updates = nullptr;

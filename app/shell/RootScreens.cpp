@@ -12,7 +12,7 @@ namespace {
 QWidget *connectionView(const AppContext &context, QWidget *parent)
 {
     AppModel *model = context.model;
-    return new ConnectionView(model->asc(), *context.secrets, *context.desktop, [model] { model->loadStatuses(); },
+    return new ConnectionView(model->asc(), *context.desktop, [model] { model->loadStatuses(); },
                               parent);
 }
 

@@ -3,7 +3,6 @@
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
 #include "app/platform/Desktop.h"
 #include "app/platform/KeychainSecretStore.h"
-#include "app/platform/MemorySecretStore.h"
 #include "app/platform/OnDeviceTranslation.h"
 #include "app/runs/RunCenter.h"
 #include "app/runs/RunStatusImporter.h"
@@ -40,12 +39,8 @@ TessarinStudioApp::TessarinStudioApp(const QStringList &arguments, Platform plat
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     m_defaults = orElse(std::move(platform.defaults),
                         [] { return UserDefaults::atFile(UserDefaults::defaultFilePath()); });
-    // A demo never reaches the Keychain: not even a save on the key page.
-    m_secrets = orElse(std::move(platform.secrets), [this]() -> std::unique_ptr<SecretStore> {
-        if (m_demo)
-            return std::make_unique<MemorySecretStore>();
-        return std::make_unique<KeychainSecretStore>();
-    });
+    // In a demo the model keeps its credentials in memory and never reaches this store.
+    m_secrets = orElse(std::move(platform.secrets), [] { return std::make_unique<KeychainSecretStore>(); });
     m_desktop = orElse(std::move(platform.desktop), [] { return std::make_unique<Desktop>(); });
     m_translation = orElse(std::move(platform.translation), [] { return OnDeviceTranslation::system(); });
 
@@ -71,7 +66,6 @@ TessarinStudioApp::TessarinStudioApp(const QStringList &arguments, Platform plat
 
     m_context.model = m_model.get();
     m_context.runs = m_runs.get();
-    m_context.secrets = m_secrets.get();
     m_context.desktop = m_desktop.get();
     m_context.telemetry = m_telemetry.get();
     m_context.updates = m_updates.get();

@@ -32,7 +32,7 @@ class TessarinStudioApp : public QObject {
     Q_OBJECT
 public:
     // What the system provides; an empty field gets the system's own: the defaults file
-    // in the config folder, the Keychain (in memory for a demo), the desktop, the
+    // in the config folder, the Keychain (which a demo never reaches), the desktop, the
     // on-device translation. Tests put fakes here.
     struct Platform {
         std::unique_ptr<UserDefaults> defaults;

@@ -62,7 +62,7 @@ void ConnectionViewTest::init()
     QTRY_VERIFY(m_store->isLoaded());
     m_statusLoads = 0;
     m_keyIDAtLoad.reset();
-    m_view = std::make_unique<ConnectionView>(*m_store, *m_secrets, m_desktop, [this] {
+    m_view = std::make_unique<ConnectionView>(*m_store, m_desktop, [this] {
         ++m_statusLoads;
         m_keyIDAtLoad = m_secrets->rawValue(ASCCredentialsStore::keyIDAccount);
     });
@@ -168,7 +168,7 @@ void ConnectionViewTest::removeDeletesTheItemsAndKeepsThePath()
     m_secrets->setRawValue(ASCCredentialsStore::p8PathAccount, "/keys/AuthKey_K1.p8");
     ASCCredentialsStore stored(*m_secrets);
     QTRY_VERIFY(stored.isLoaded());
-    ConnectionView view(stored, *m_secrets, m_desktop, [this] { ++m_statusLoads; });
+    ConnectionView view(stored, m_desktop, [this] { ++m_statusLoads; });
     QVERIFY(view.removeButton()->isEnabled());
     const qsizetype before = m_secrets->calls().size();
 
