@@ -323,6 +323,16 @@ QList<FakeAscRequest> FakeAscServer::requests() const
     return d->requests;
 }
 
+QList<FakeAscRequest> FakeAscServer::requests(const std::function<bool(const FakeAscRequest &)> &keep) const
+{
+    QList<FakeAscRequest> kept;
+    for (const FakeAscRequest &request : requests()) {
+        if (keep(request))
+            kept.append(request);
+    }
+    return kept;
+}
+
 void FakeAscServer::setRecordBodies(bool record)
 {
     std::lock_guard lock(d->mutex);

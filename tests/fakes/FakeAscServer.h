@@ -88,6 +88,8 @@ public:
                std::chrono::milliseconds wait, int times = -1);
 
     QList<FakeAscRequest> requests() const;
+    // The recorded requests for which `keep` is true, in the order they came.
+    QList<FakeAscRequest> requests(const std::function<bool(const FakeAscRequest &)> &keep) const;
     // Whether recorded requests keep their bodies (default true); a benchmark that sends
     // hundreds of megabytes turns it off.
     void setRecordBodies(bool record);

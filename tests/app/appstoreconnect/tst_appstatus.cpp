@@ -170,12 +170,8 @@ void AppStatusTest::cleanup()
 
 QList<FakeAscRequest> AppStatusTest::buildRequests() const
 {
-    QList<FakeAscRequest> builds;
-    for (const FakeAscRequest &request : m_asc.server().requests()) {
-        if (request.path.endsWith(QLatin1String("/build")))
-            builds.append(request);
-    }
-    return builds;
+    return m_asc.server().requests(
+        [](const FakeAscRequest &request) { return request.path.endsWith(QLatin1String("/build")); });
 }
 
 void AppStatusTest::load(const std::shared_ptr<StatusBoard> &board)

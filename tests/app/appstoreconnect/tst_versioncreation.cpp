@@ -86,12 +86,7 @@ void VersionCreationTest::cleanup()
 
 QList<FakeAscRequest> VersionCreationTest::posts() const
 {
-    QList<FakeAscRequest> found;
-    for (const FakeAscRequest &request : m_asc.server().requests()) {
-        if (request.method == "POST")
-            found.append(request);
-    }
-    return found;
+    return m_asc.server().requests([](const FakeAscRequest &request) { return request.method == "POST"; });
 }
 
 void VersionCreationTest::postsTheNewVersion_data()

@@ -263,10 +263,9 @@ void StatusLoadingTest::platformsKeyedSeparately()
     QCOMPARE(m_model->statuses().keys(), (QList<QString>{iosKey, macKey}));
 
     QStringList filters;
-    for (const FakeAscRequest &request : m_asc.server().requests()) {
-        if (request.path == QLatin1String("/v1/apps"))
-            filters.append(request.queryValue(QStringLiteral("filter[appStoreVersions.platform]")));
-    }
+    for (const FakeAscRequest &request : m_asc.server().requests(
+             [](const FakeAscRequest &request) { return request.path == QLatin1String("/v1/apps"); }))
+        filters.append(request.queryValue(QStringLiteral("filter[appStoreVersions.platform]")));
     QCOMPARE(filters, (QStringList{QStringLiteral("MAC_OS"), QStringLiteral("IOS")}));
 
     // The first platform's key decides.
