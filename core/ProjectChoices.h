@@ -1,6 +1,7 @@
 #pragma once
 #include "core/support/EnumTable.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 namespace tsn {

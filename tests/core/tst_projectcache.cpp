@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace tsn;
 

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QJsonArray>
 
 using namespace tsn;
 

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace tsn;
 

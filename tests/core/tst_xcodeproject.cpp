@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
+#include <QJsonArray>
 
 using namespace tsn;
 

@@ -1,6 +1,7 @@
 #include "tests/fakes/AscApiReference.h"
 
 #include "core/support/Files.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -78,7 +79,7 @@ bool pathMatchesTemplate(const QString &path, const QString &pathTemplate)
 
 QString AscApiReference::documentPath()
 {
-    return QDir::cleanPath(QStringLiteral(TSN_SHARED_DIR "/reference/app_store_connect_api.json"));
+    return tsn::test::sharedDir() + QStringLiteral("/reference/app_store_connect_api.json");
 }
 
 const AscApiReference *AscApiReference::shared()

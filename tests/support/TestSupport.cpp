@@ -4,7 +4,8 @@
 
 namespace tsn::test {
 
-QString sharedFixtures() { return QDir::cleanPath(QStringLiteral(TSN_SHARED_DIR "/fixtures")); }
+QString sharedDir() { return QDir::cleanPath(QStringLiteral(TSN_SHARED_DIR)); }
+QString sharedFixtures() { return sharedDir() + QStringLiteral("/fixtures"); }
 QString testFixtures() { return QStringLiteral(TSN_SOURCE_DIR "/tests/fixtures"); }
 QString stubsDir() { return QStringLiteral(TSN_SOURCE_DIR "/tests/stubs"); }
 QString buildDir() { return QStringLiteral(TSN_BINARY_DIR); }

@@ -6,6 +6,8 @@ namespace tsn::test {
 
 // ../shared/fixtures: real-world files written by others, read in place.
 QString sharedFixtures();
+// ../shared: the shared folder beside the checkout (fixtures, reference documents).
+QString sharedDir();
 // tests/fixtures: small files of our own.
 QString testFixtures();
 // tests/stubs: stand-in programs (xcrun, fastlane …).

@@ -6,6 +6,7 @@
 
 #include <QUuid>
 #include <qt6keychain/keychain.h>
+#include <QSignalSpy>
 
 using namespace tsn;
 using namespace std::chrono_literals;

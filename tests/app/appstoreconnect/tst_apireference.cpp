@@ -5,6 +5,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 using namespace tsn;
 using namespace tsn::test;

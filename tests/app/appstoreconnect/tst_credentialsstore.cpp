@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QJsonObject>
 
 using namespace tsn;
 

@@ -1,6 +1,8 @@
 #include "tests/app/appstoreconnect/TransferTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QJsonArray>
+
 using namespace tsn;
 using namespace tsn::test;
 

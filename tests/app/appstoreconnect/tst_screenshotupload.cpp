@@ -4,6 +4,8 @@
 #include "tests/fakes/AscApiReference.h"
 #include "tests/support/TestSupport.h"
 
+#include <QJsonArray>
+
 using namespace tsn;
 using namespace tsn::test;
 using namespace std::chrono_literals;

@@ -6,6 +6,9 @@
 #include "tests/fakes/FakeAscServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 
 using namespace tsn;
 using namespace tsn::test;

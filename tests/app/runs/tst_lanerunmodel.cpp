@@ -5,6 +5,7 @@
 
 #include <QPromise>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 
 using namespace tsn;
 

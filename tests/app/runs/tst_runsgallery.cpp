@@ -12,6 +12,7 @@
 #include "tests/app/kit/Gallery.h"
 #include "tests/app/runs/RunStates.h"
 
+#include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 

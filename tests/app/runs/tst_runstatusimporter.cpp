@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
+#include <QSignalSpy>
 
 using namespace tsn;
 

@@ -43,6 +43,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <QPushButton>
 
 using namespace tsn;
 using namespace tsn::test;

@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>
+#include <QJsonDocument>
 
 using namespace tsn;
 using namespace tsn::test;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QSignalSpy>
 
 using namespace tsn;
 using namespace std::chrono_literals;
