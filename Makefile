@@ -18,7 +18,8 @@ configure: deps
 	fi
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@start=$$(date +%s); cmake --build $(BUILD) -j $(JOBS); status=$$?; \
+	echo "Build: $$(( $$(date +%s) - start )) s wall time"; exit $$status
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
