@@ -25,3 +25,22 @@ qt_add_resources(TessarinStudioApp tsn_kit_resources
   PREFIX "/kit"
   BASE "${CMAKE_CURRENT_BINARY_DIR}/kit"
   FILES "${tsn_symbol_font}")
+
+# The string tables of the legal pages, compiled in as the bundle "KivKit_LegalPages.bundle"
+# (one "<language>.lproj" folder per language). Its base table, for the languages without a
+# folder, is the English one, copied at build time.
+set(tsn_legal_bundle "${CMAKE_CURRENT_SOURCE_DIR}/legal/KivKit_LegalPages.bundle")
+set(tsn_legal_base_table "${CMAKE_CURRENT_BINARY_DIR}/legal/KivKit_LegalPages.bundle/Localizable.json")
+add_custom_command(OUTPUT "${tsn_legal_base_table}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${tsn_legal_bundle}/en.lproj/Localizable.json" "${tsn_legal_base_table}"
+  DEPENDS "${tsn_legal_bundle}/en.lproj/Localizable.json"
+  COMMENT "Copying the base table of the legal pages")
+set_source_files_properties("${tsn_legal_base_table}" PROPERTIES GENERATED TRUE)
+qt_add_resources(TessarinStudioApp tsn_legal_tables
+  PREFIX "/"
+  BASE "${CMAKE_CURRENT_SOURCE_DIR}/legal"
+  FILES "${tsn_legal_bundle}/de.lproj/Localizable.json" "${tsn_legal_bundle}/en.lproj/Localizable.json")
+qt_add_resources(TessarinStudioApp tsn_legal_base_table
+  PREFIX "/"
+  BASE "${CMAKE_CURRENT_BINARY_DIR}/legal"
+  FILES "${tsn_legal_base_table}")

@@ -8,9 +8,9 @@
 namespace tsn {
 
 namespace {
-class ThemeFilter : public QObject {
+class EnvironmentFilter : public QObject {
 public:
-    ThemeFilter(QWidget *widget, std::function<void(const SettingsTheme &)> apply)
+    EnvironmentFilter(QWidget *widget, std::function<void()> apply)
         : QObject(widget), m_widget(widget), m_apply(std::move(apply))
     {
         widget->installEventFilter(this);
@@ -25,20 +25,25 @@ public:
         if (watched == m_widget
             && (type == EnvChangeEvent::type() || type == QEvent::ParentChange || type == QEvent::Polish
                 || type == QEvent::Show))
-            m_apply(Env<SettingsTheme>::of(m_widget));
+            m_apply();
         return false;
     }
 
 private:
     QWidget *m_widget;
-    std::function<void(const SettingsTheme &)> m_apply;
+    std::function<void()> m_apply;
 };
 } // namespace
 
+void followEnvironment(QWidget *widget, std::function<void()> apply)
+{
+    apply();
+    new EnvironmentFilter(widget, std::move(apply));
+}
+
 void followTheme(QWidget *widget, std::function<void(const SettingsTheme &)> apply)
 {
-    apply(Env<SettingsTheme>::of(widget));
-    new ThemeFilter(widget, std::move(apply));
+    followEnvironment(widget, [widget, apply = std::move(apply)] { apply(Env<SettingsTheme>::of(widget)); });
 }
 
 } // namespace tsn

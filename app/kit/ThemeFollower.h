@@ -14,4 +14,8 @@ struct SettingsTheme;
 // constructor, once everything `apply` touches exists. GUI thread only.
 void followTheme(QWidget *widget, std::function<void(const SettingsTheme &)> apply);
 
+// The same for every environment value (Env<T>): runs `apply` now and whenever any value
+// in effect for `widget` may have changed; `apply` reads the values it needs itself.
+void followEnvironment(QWidget *widget, std::function<void()> apply);
+
 } // namespace tsn
