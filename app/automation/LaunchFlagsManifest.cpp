@@ -1,11 +1,10 @@
 #include "app/automation/LaunchFlagsManifest.h"
 
 #include "core/support/Files.h"
+#include "core/support/Json.h"
 #include "core/support/Text.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace tsn {
 
@@ -72,11 +71,8 @@ QList<LaunchFlag> load(const QString &projectFolder)
     const std::optional<QByteArray> bytes = readFile(projectFolder + QLatin1Char('/') + fileName);
     if (!bytes)
         return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return {};
-    const std::optional<File> file = fileFromJson(document.object());
+    const std::optional<QJsonObject> object = jsonObject(*bytes);
+    const std::optional<File> file = object ? fileFromJson(*object) : std::nullopt;
     return file ? file->flags : QList<LaunchFlag>();
 }
 

@@ -5,9 +5,6 @@
 #include "core/support/Json.h"
 #include "core/support/Text.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
-
 namespace tsn {
 
 ShotStore::ShotStore(QString fastlaneDirectory) : m_fastlaneDirectory(std::move(fastlaneDirectory)) {}
@@ -21,12 +18,11 @@ std::optional<ScreenshotPlan> ShotStore::load() const
     const std::optional<QByteArray> bytes = readFile(planFile());
     if (!bytes)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> object = jsonObject(*bytes);
+    if (!object)
         return std::nullopt;
     try {
-        return screenshotPlanFromJson(document.object());
+        return screenshotPlanFromJson(*object);
     } catch (const ShotPlanFormatError &) {
         return std::nullopt;
     }

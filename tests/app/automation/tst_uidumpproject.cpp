@@ -4,28 +4,18 @@
 #include "core/support/Files.h"
 #include "tests/support/TestSupport.h"
 
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 using namespace tsn;
+using tsn::test::filesBelow;
 namespace inspector = tsn::XcodeProjectInspector;
 
 namespace {
 
 QByteArray bytesOf(const QString &path) { return readFile(path).value_or(QByteArray()); }
-
-QStringList filesBelow(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
 
 QString objectId(int n) { return QStringLiteral("FADA000000000000000000%1").arg(n, 2, 16, QLatin1Char('0')).toUpper(); }
 
