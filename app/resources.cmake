@@ -44,3 +44,12 @@ qt_add_resources(TessarinStudioApp tsn_legal_base_table
   PREFIX "/"
   BASE "${CMAKE_CURRENT_BINARY_DIR}/legal"
   FILES "${tsn_legal_base_table}")
+
+# The fixed texts of the screenshot automation (parts of the generated UI tests, the
+# runner project), read at run time from ":/automation/templates/<path>".
+file(GLOB_RECURSE tsn_automation_templates CONFIGURE_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/automation/templates/*")
+qt_add_resources(TessarinStudioApp tsn_automation_templates
+  PREFIX "/automation/templates"
+  BASE "${CMAKE_CURRENT_SOURCE_DIR}/automation/templates"
+  FILES ${tsn_automation_templates})

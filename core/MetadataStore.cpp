@@ -2,6 +2,7 @@
 
 #include "core/AppMetadata.h"
 #include "core/support/Files.h"
+#include "core/support/Folders.h"
 #include "core/support/Text.h"
 
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace tsn {
 
@@ -82,16 +81,8 @@ void MetadataStore::requireLocaleFolderName(const QString &locale)
 
 void MetadataStore::createFolder(const QString &path)
 {
-    std::error_code error;
-    const std::filesystem::path native(QFile::encodeName(path).toStdString());
-    std::filesystem::create_directories(native, error);
-    if (!error && !std::filesystem::is_directory(native, error) && !error)
-        error = std::make_error_code(std::errc::not_a_directory);
-    if (error) {
-        throw StoreTextError(QStringLiteral("Der Ordner „%1“ konnte nicht angelegt werden: %2")
-                                 .arg(QDir::toNativeSeparators(path),
-                                      QString::fromLocal8Bit(error.message())));
-    }
+    if (const std::optional<QString> failure = createFolders(path))
+        throw StoreTextError(*failure);
 }
 
 QString MetadataStore::localeFolder(const QString &locale) const

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 
 namespace tsn::RunStatusChannel {
 
@@ -77,11 +76,10 @@ std::optional<RunStatusRecord> read(const QString &path)
     const auto bytes = readRecordBytes(path);
     if (!bytes)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> object = jsonObject(*bytes);
+    if (!object)
         return std::nullopt;
-    return runStatusRecordFromJson(document.object());
+    return runStatusRecordFromJson(*object);
 }
 
 QList<RunStatusRecord> list() { return list(directory()); }

@@ -1,5 +1,7 @@
 #include "core/RunStatusRecord.h"
 
+#include "core/support/Uuid.h"
+
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <cmath>
@@ -28,18 +30,6 @@ std::optional<QDateTime> dateFromString(const QString &text)
     return date.toUTC();
 }
 
-std::optional<QUuid> uuidFromString(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QUuid().toString(QUuid::WithoutBraces))
-        return std::nullopt;
-    return id;
-}
-
 std::optional<qint32> int32FromJson(const QJsonValue &value)
 {
     if (!value.isDouble())
@@ -55,7 +45,7 @@ bool isAbsent(const QJsonValue &value) { return value.isUndefined() || value.isN
 
 } // namespace
 
-QString runStatusIdString(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString runStatusIdString(const QUuid &id) { return uuidText(id); }
 
 std::optional<QJsonObject> toJson(const RunStatusRecord &r)
 {
@@ -86,7 +76,7 @@ std::optional<RunStatusRecord> runStatusRecordFromJson(const QJsonObject &o)
     const QJsonValue id = o.value(QLatin1String("id"));
     if (!id.isString())
         return std::nullopt;
-    const auto uuid = uuidFromString(id.toString());
+    const auto uuid = uuidFromText(id.toString());
     if (!uuid)
         return std::nullopt;
     r.id = *uuid;

@@ -7,13 +7,13 @@
 #include "app/kit/Surface.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
+#include "core/support/NumberText.h"
 
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <cstdio>
 
 namespace tsn {
 
@@ -112,10 +112,8 @@ StepTargetBadges::StepTargetBadges(const QString &label, std::optional<NormPoint
 
 QString StepTargetBadges::positionText(NormPoint point)
 {
-    // printf, not QString::asprintf: Qt rounds halves up (12.5 → 13), printf to even.
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f%% \u00b7 %.0f%%", point.x * 100, point.y * 100);
-    return QString::fromUtf8(text);
+    return wholeNumberText(point.x * 100) + QStringLiteral("% \u00b7 ") + wholeNumberText(point.y * 100)
+           + QLatin1Char('%');
 }
 
 void StepTargetBadges::changeEvent(QEvent *event)

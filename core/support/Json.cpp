@@ -25,4 +25,13 @@ bool writeJson(const QString &path, const QJsonValue &value, JsonStyle style, QS
     return writeFileAtomically(path, jsonBytes(value, style), error);
 }
 
+std::optional<QJsonObject> jsonObject(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
 } // namespace tsn

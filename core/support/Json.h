@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 
 namespace tsn {
 
@@ -15,5 +17,8 @@ QByteArray jsonBytes(const QJsonValue &value, JsonStyle style);
 // jsonBytes() written atomically (writeFileAtomically). False and `error` on failure.
 bool writeJson(const QString &path, const QJsonValue &value, JsonStyle style,
                QString *error = nullptr);
+
+// The object of a JSON text; nothing when the text does not parse or holds no object.
+std::optional<QJsonObject> jsonObject(const QByteArray &bytes);
 
 } // namespace tsn

@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <algorithm>
 
 namespace tsn {
 
@@ -49,6 +50,33 @@ int naturalCompare(const QString &a, const QString &b)
         return result;
     // Names the collator treats as equal (case only) still get a stable order.
     return QString::compare(a, b, Qt::CaseSensitive);
+}
+
+QString trimmedSpaceSeparatorsAndTabs(const QString &text)
+{
+    // Every space separator lies in the Basic Multilingual Plane: one QChar each.
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    };
+    const auto begin = std::find_if_not(text.cbegin(), text.cend(), blank);
+    const auto end = std::find_if_not(text.crbegin(), QString::const_reverse_iterator(begin), blank).base();
+    return QString(begin, end - begin);
+}
+
+bool codePointLess(const QString &a, const QString &b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const QChar x = a[i];
+        const QChar y = b[i];
+        if (x == y)
+            continue;
+        // A surrogate starts a code point above U+FFFF, greater than any single unit.
+        if (x.isSurrogate() != y.isSurrogate())
+            return !x.isSurrogate();
+        return x.unicode() < y.unicode();
+    }
+    return a.size() < b.size();
 }
 
 } // namespace tsn

@@ -20,4 +20,12 @@ QString trimmedSpacesAndTabs(const QString &text);
 int naturalCompare(const QString &a, const QString &b);
 inline bool naturalLess(const QString &a, const QString &b) { return naturalCompare(a, b) < 0; }
 
+// `text` without tabs and Unicode space separators (category Zs: the space, the
+// no-break space, the ideographic space …) at both ends; line breaks stay.
+QString trimmedSpaceSeparatorsAndTabs(const QString &text);
+
+// Ascending order of Unicode code points. QString's own operator< compares UTF-16 units,
+// which puts characters beyond U+FFFF before those from U+E000 to U+FFFF.
+bool codePointLess(const QString &a, const QString &b);
+
 } // namespace tsn

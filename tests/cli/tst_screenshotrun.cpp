@@ -7,7 +7,6 @@
 #include "tests/cli/CliTool.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,16 +36,6 @@ struct XcrunCall {
     QString env;                          // "xcodebuild test" only
     std::optional<RunStatusRecord> record; // the run's record when the call came
 };
-
-QStringList files(const QString &folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names.append(QDir(folder).relativeFilePath(it.next()));
-    names.sort();
-    return names;
-}
 
 QByteArray bytesOf(const QString &path)
 {
@@ -201,7 +190,7 @@ void ScreenshotRunTest::wholeRunFilesBacksUpAndSelects()
              "✅ Fertig. screenshots_ios/<locale>/<view>_<slot>.png + Auswahl gesetzt. Upload bleibt in der App.");
 
     // Filed under their fixed names; the launch-test attachment is not a screenshot.
-    QCOMPARE(files(library()), QStringList({".DS_Store", "de-DE/01-home_ipad13.png", "de-DE/01-home_iphone67.png",
+    QCOMPARE(filesBelow(library()), QStringList({".DS_Store", "de-DE/01-home_ipad13.png", "de-DE/01-home_iphone67.png",
                                             "de-DE/02-detail_iphone67.png", "de-DE/old.png",
                                             "en-US/01-home_ipad13.png", "en-US/01-home_iphone67.png",
                                             "en-US/02-detail_iphone67.png"}));
@@ -214,7 +203,7 @@ void ScreenshotRunTest::wholeRunFilesBacksUpAndSelects()
     QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\dZ$").match(stamps.first()).hasMatch());
     QVERIFY(out.first().endsWith(stamps.first() + "/"));
     const QString backup = fastlane() + "/screenshots_ios_legacy/" + stamps.first();
-    QCOMPARE(files(backup), QStringList({".DS_Store", "de-DE/old.png"}));
+    QCOMPARE(filesBelow(backup), QStringList({".DS_Store", "de-DE/old.png"}));
     QCOMPARE(bytesOf(backup + "/de-DE/old.png"), pngBytes(1290, 2796));
 
     // The existing entry keeps its order; new names follow in library order.
@@ -289,7 +278,7 @@ void ScreenshotRunTest::optionsReachTheTests()
     QCOMPARE(callsOf("xcodebuild").size(), 1);
     // The project name is the last component of the text as typed.
     QCOMPARE(records().value(0).project, std::optional<QString>("fastlane"));
-    QCOMPARE(files(library() + "/en-US"), QStringList({"01-home_ipad13.png"}));
+    QCOMPARE(filesBelow(library() + "/en-US"), QStringList({"01-home_ipad13.png"}));
 }
 
 void ScreenshotRunTest::testOutputIsReadLineByLine()
@@ -425,7 +414,7 @@ void ScreenshotRunTest::stopsWithAFinishedRecord()
     // What was filed before the stop stays; the selection is left alone.
     QStringList expected = QStringList({".DS_Store", "de-DE/old.png"}) + newFiles;
     expected.sort();
-    QCOMPARE(files(library()), expected);
+    QCOMPARE(filesBelow(library()), expected);
     QCOMPARE(ScreenshotSelectionStore::load(fastlane()), ScreenshotSelection({{"de-DE", {"old.png"}}}));
     QCOMPARE(QFileInfo(fastlane() + "/screenshots_ios_legacy").isDir(), backedUp);
     QCOMPARE(QDir(scratch()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
@@ -444,7 +433,7 @@ void ScreenshotRunTest::failedSlotAmongGoodOnesEndsWithStatus1()
     QVERIFY(!result.out.contains("✅"));
 
     // The good slot and the failed slot's finished language are filed and selected.
-    QCOMPARE(files(library()), QStringList({".DS_Store", "de-DE/01-home_ipad13.png", "de-DE/01-home_iphone67.png",
+    QCOMPARE(filesBelow(library()), QStringList({".DS_Store", "de-DE/01-home_ipad13.png", "de-DE/01-home_iphone67.png",
                                             "de-DE/02-detail_iphone67.png", "de-DE/old.png",
                                             "en-US/01-home_iphone67.png", "en-US/02-detail_iphone67.png"}));
     QCOMPARE(ScreenshotSelectionStore::load(fastlane()).value("en-US"),
@@ -532,7 +521,7 @@ void ScreenshotRunTest::sortAttachments()
     QVERIFY(writeBytes(raw + "/manifest.json",
                        QJsonDocument(QJsonArray{QJsonObject{{"attachments", QJsonArray{attachment}}}}).toJson()));
 
-    QStringList expected = files(library());
+    QStringList expected = filesBelow(library());
     const FilingResult result = tsn::cli::sortAttachments(raw, fastlane(), "screenshots_ios",
                                                           twoLanguageConfig({"APP_IPHONE_67", "APP_IPAD_PRO_3GEN_129"}));
     QVERIFY(result.manifestRead);
@@ -544,7 +533,7 @@ void ScreenshotRunTest::sortAttachments()
     if (!filed.isEmpty() && !expected.contains(filed))
         expected.append(filed);
     expected.sort();
-    QCOMPARE(files(library()), expected);
+    QCOMPARE(filesBelow(library()), expected);
     if (!filed.isEmpty())
         QCOMPARE(bytesOf(library() + "/" + filed), QByteArray("new image"));
     else
@@ -599,7 +588,7 @@ void ScreenshotRunTest::backupLegacyCopiesTheWholeSet()
     QCOMPARE(second.folder, "screenshots_ios_legacy/2026-12-15T09-28-39Z-2");
     for (const BackupResult &backup : {first, second}) {
         const QString folder = fastlane() + "/" + backup.folder;
-        QCOMPARE(files(folder), QStringList({".DS_Store", "de-DE/old.png", "latest.png"}));
+        QCOMPARE(filesBelow(folder), QStringList({".DS_Store", "de-DE/old.png", "latest.png"}));
         QCOMPARE(QFileInfo(folder + "/latest.png").symLinkTarget(), folder + "/de-DE/old.png");
     }
 }

@@ -3,10 +3,10 @@
 #include "core/MetadataStore.h"
 #include "tests/support/TestSupport.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 
 using namespace tsn;
+using tsn::test::filesBelow;
 
 namespace {
 
@@ -31,16 +31,6 @@ QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList filesBelow(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 // Copies a shared fixture tree into `target`, every file dated in 2001 so that any

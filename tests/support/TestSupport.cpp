@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 namespace tsn::test {
 
@@ -14,6 +15,16 @@ void prependToPath(const QString &dir)
 {
     const QByteArray old = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(dir) + (old.isEmpty() ? QByteArray() : ":" + old));
+}
+
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
 }
 
 } // namespace tsn::test

@@ -16,6 +16,9 @@ QString stubsDir();
 QString buildDir();
 // Puts `dir` first on PATH for this process and its children.
 void prependToPath(const QString &dir);
+// The files below `root` (hidden ones included, folders left out) as paths relative to
+// it, sorted.
+QStringList filesBelow(const QString &root);
 
 } // namespace tsn::test
 

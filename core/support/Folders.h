@@ -1,0 +1,18 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace tsn {
+
+// Creates the folder `path` with every missing parent; an existing folder is fine.
+// Nothing on success, else the German message naming the folder and the system's
+// reason (also when `path` or one of its parents is a plain file). Any thread.
+std::optional<QString> createFolders(const QString &path);
+
+// Creates the folder of `path` as createFolders() does, then writes `bytes` to `path`
+// atomically (writeFileAtomically). Throws tsn::Error with the German message at the
+// first failure; an earlier file at `path` then stays whole. Any thread.
+void writeFileCreatingFolder(const QString &path, const QByteArray &bytes);
+
+} // namespace tsn
