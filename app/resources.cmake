@@ -26,8 +26,8 @@ qt_add_resources(TessarinStudioApp tsn_kit_resources
   BASE "${CMAKE_CURRENT_BINARY_DIR}/kit"
   FILES "${tsn_symbol_font}")
 
-# The string tables of the legal pages, compiled in as the bundle "KivKit_LegalPages.bundle"
-# (one "<language>.lproj" folder per language). Its base table, for the languages without a
+# The string tables of the legal pages and the publisher's wordmark, compiled in as the
+# bundle "KivKit_LegalPages.bundle" (one "<language>.lproj" folder per language). Its base table, for the languages without a
 # folder, is the English one, copied at build time.
 set(tsn_legal_bundle "${CMAKE_CURRENT_SOURCE_DIR}/legal/KivKit_LegalPages.bundle")
 set(tsn_legal_base_table "${CMAKE_CURRENT_BINARY_DIR}/legal/KivKit_LegalPages.bundle/Localizable.json")
@@ -39,7 +39,8 @@ set_source_files_properties("${tsn_legal_base_table}" PROPERTIES GENERATED TRUE)
 qt_add_resources(TessarinStudioApp tsn_legal_tables
   PREFIX "/"
   BASE "${CMAKE_CURRENT_SOURCE_DIR}/legal"
-  FILES "${tsn_legal_bundle}/de.lproj/Localizable.json" "${tsn_legal_bundle}/en.lproj/Localizable.json")
+  FILES "${tsn_legal_bundle}/de.lproj/Localizable.json" "${tsn_legal_bundle}/en.lproj/Localizable.json"
+        "${tsn_legal_bundle}/zebwrightWordmark.svg")
 qt_add_resources(TessarinStudioApp tsn_legal_base_table
   PREFIX "/"
   BASE "${CMAKE_CURRENT_BINARY_DIR}/legal"

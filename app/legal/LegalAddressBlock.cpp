@@ -62,15 +62,17 @@ LegalAddressBlock::LegalAddressBlock(const QStringList &lines, bool appendLocali
         stack->addWidget(m_germany);
     }
 
-    followEnvironment(this, [this] {
-        const SettingsTheme theme = Env<SettingsTheme>::of(this);
+    followTheme(this, [this](const SettingsTheme &theme) {
         for (qsizetype i = 0; i < m_labels.size(); ++i)
             Labels::setColour(m_labels[i], i == 0 ? theme.textPrimary : theme.textSecondary);
-        if (m_germany) {
+        if (m_germany)
             Labels::setColour(m_germany, theme.textSecondary);
-            m_germany->setText(LegalStrings::of(this).text(QStringLiteral("legal.country.germany")));
-        }
     });
+    if (m_germany) {
+        followLegalStrings(this, [this](const LegalStrings &strings, const QLocale &) {
+            m_germany->setText(strings.text(QStringLiteral("legal.country.germany")));
+        });
+    }
 }
 
 QList<QLabel *> LegalAddressBlock::lineLabels() const

@@ -3,13 +3,12 @@
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
-#include "app/kit/LocaleEnv.h"
 #include "app/kit/SettingsTheme.h"
 #include "app/kit/ThemeFollower.h"
-#include "app/legal/LegalBundle.h"
 #include "app/legal/LegalStrings.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -50,10 +49,9 @@ LegalLastUpdated::LegalLastUpdated(QDateTime date, QWidget *parent) : QWidget(pa
     m_text->setWordWrap(true);
     stack->addWidget(m_text);
 
-    followEnvironment(this, [this] {
-        const QLocale locale = Env<QLocale>::of(this);
-        Labels::setColour(m_text, Env<SettingsTheme>::of(this).textSecondary);
-        m_text->setText(lineText(LegalBundle::shared().strings(locale), m_date, locale));
+    followTheme(this, [this](const SettingsTheme &theme) { Labels::setColour(m_text, theme.textSecondary); });
+    followLegalStrings(this, [this](const LegalStrings &strings, const QLocale &locale) {
+        m_text->setText(lineText(strings, m_date, locale));
     });
 }
 

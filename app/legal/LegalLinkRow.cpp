@@ -34,7 +34,6 @@ LegalLinkRow::LegalLinkRow(Symbol icon, const QString &label, const QString &val
     // Labels inside a button would otherwise paint in the button's text colour.
     Labels::useWindowRoles(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setAccessibleName(label + QStringLiteral(": ") + value);
 
     const QFont body = Fonts::style(TextStyle::Body);
     const QFont caption = Fonts::style(TextStyle::Caption);
@@ -59,11 +58,19 @@ LegalLinkRow::LegalLinkRow(Symbol icon, const QString &label, const QString &val
     m_arrow = new SymbolView("arrow.up.right", QColor(), Symbols::sizeFor(caption), this);
     row->addWidget(m_arrow, 0, Qt::AlignVCenter);
 
+    setLabel(label);
+
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!m_displayOnly)
             m_desktop.openUrl(m_destination);
     });
     followEnvironment(this, [this] { applyEnvironment(); });
+}
+
+void LegalLinkRow::setLabel(const QString &label)
+{
+    m_caption->setText(label);
+    setAccessibleName(label + QStringLiteral(": ") + m_value->text());
 }
 
 void LegalLinkRow::applyEnvironment()

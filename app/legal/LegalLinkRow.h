@@ -24,6 +24,9 @@ public:
     LegalLinkRow(Symbol icon, const QString &label, const QString &value, QUrl destination, Desktop &desktop,
                  QWidget *parent = nullptr);
 
+    // A new caption, for a page that changes its language.
+    void setLabel(const QString &label);
+
     QUrl destination() const { return m_destination; }
     bool isDisplayOnly() const { return m_displayOnly; }
 

@@ -1,11 +1,13 @@
 #include "app/legal/LegalStrings.h"
 
 #include "app/kit/LocaleEnv.h"
+#include "app/kit/ThemeFollower.h"
 #include "app/legal/LegalBundle.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 namespace tsn {
 
@@ -57,6 +59,17 @@ QString LegalStrings::text(const QString &key, const QString &argument) const
         }
     }
     return result;
+}
+
+void followLegalStrings(QWidget *widget, std::function<void(const LegalStrings &, const QLocale &)> apply)
+{
+    followEnvironment(widget, [widget, apply = std::move(apply), applied = std::optional<QLocale>()]() mutable {
+        const QLocale locale = Env<QLocale>::of(widget);
+        if (applied == locale)
+            return;
+        applied = locale;
+        apply(LegalBundle::shared().strings(locale), locale);
+    });
 }
 
 } // namespace tsn

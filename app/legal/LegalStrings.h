@@ -1,7 +1,9 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <functional>
 
+class QLocale;
 class QWidget;
 
 namespace tsn {
@@ -33,5 +35,11 @@ public:
 private:
     QHash<QString, QString> m_texts;
 };
+
+// Runs `apply` with the string table of the locale in effect for `widget` (Env<QLocale>)
+// now, and again whenever that locale changes, so a view reads its table once per change
+// of language rather than once per text. Call it at the end of the constructor, once
+// everything `apply` touches exists. GUI thread only.
+void followLegalStrings(QWidget *widget, std::function<void(const LegalStrings &, const QLocale &)> apply);
 
 } // namespace tsn

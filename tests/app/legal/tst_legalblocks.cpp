@@ -21,6 +21,7 @@
 #include "app/legal/LegalText.h"
 #include "app/legal/LegalTitledItem.h"
 #include "tests/app/kit/Gallery.h"
+#include "tests/app/legal/LegalSamples.h"
 #include "tests/fakes/RecordingDesktop.h"
 
 #include <QLabel>
@@ -28,31 +29,15 @@
 #include <QScrollBar>
 
 using namespace tsn;
+using tsn::test::plainTheme;
 using tsn::test::RecordingDesktop;
+using tsn::test::sampleEntity;
+using tsn::test::textColour;
 
 namespace {
 
-const QLocale german(QStringLiteral("de_DE"));
-const QLocale english(QStringLiteral("en_GB"));
-
-LegalEntity sampleEntity(std::optional<QString> country = std::nullopt)
-{
-    return LegalEntity(QStringLiteral("Beispiel Apps GmbH"), QStringLiteral("Erika Muster"),
-                       QStringLiteral("Hauptweg 1"), QStringLiteral("12345 Musterstadt"), std::move(country),
-                       QStringLiteral("hallo@beispiel.example"), std::nullopt,
-                       QUrl(QStringLiteral("https://beispiel.example")), QStringLiteral("beispiel.example"),
-                       std::nullopt, QStringLiteral("DE000000000"));
-}
-
-// A theme whose colours are easy to find in a picture.
-SettingsTheme plainTheme()
-{
-    SettingsTheme theme = SettingsTheme::defaultTheme();
-    theme.accent = QColor(0, 0, 255);
-    theme.textPrimary = QColor(10, 10, 10);
-    theme.textSecondary = QColor(90, 90, 90);
-    return theme;
-}
+const QLocale &german = tsn::test::germanLocale;
+const QLocale &english = tsn::test::englishLocale;
 
 // A white window holding one block, 300 points wide.
 struct Holder : QWidget {
@@ -76,8 +61,6 @@ QColor blendOnWhite(const QColor &tint, qreal opacity)
     auto mix = [opacity](int channel) { return qRound(255 * (1 - opacity) + channel * opacity); };
     return QColor(mix(tint.red()), mix(tint.green()), mix(tint.blue()));
 }
-
-QColor textColour(const QLabel *label) { return label->palette().color(QPalette::WindowText); }
 
 QStringList texts(const QList<QLabel *> &labels)
 {
