@@ -1,6 +1,6 @@
 #pragma once
 #include "app/appstoreconnect/ASCClient.h"
-#include "app/shell/StoreMessages.h"
+#include "app/model/StoreMessages.h"
 #include "core/AppPlatform.h"
 #include "core/XcodeProject.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/CLIInstaller.h"
+#include "app/model/CLIInstaller.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,10 +1,10 @@
-#include "app/shell/AppModel.h"
+#include "app/model/AppModel.h"
 
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/marketing/MarketingRunModel.h"
+#include "app/model/DemoEnvironment.h"
 #include "app/platform/MemorySecretStore.h"
-#include "app/shell/AssignIfChanged.h"
-#include "app/shell/DemoEnvironment.h"
+#include "core/support/AssignIfChanged.h"
 
 #include <QtConcurrent>
 #include <algorithm>
