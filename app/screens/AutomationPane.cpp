@@ -1,4 +1,4 @@
-#include "app/runs/AutomationPane.h"
+#include "app/screens/AutomationPane.h"
 
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
