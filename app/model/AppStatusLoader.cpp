@@ -6,7 +6,7 @@
 #include "core/support/AssignIfChanged.h"
 #include "core/support/CancelToken.h"
 
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 #include <utility>
 
 namespace tsn {

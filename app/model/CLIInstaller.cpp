@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>

@@ -9,7 +9,7 @@
 #include <QPromise>
 #include <QString>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrentRun>
 #include <functional>
 #include <memory>
 #include <optional>
