@@ -1,5 +1,5 @@
 #pragma once
-#include "app/automation/ShotPlan.h"
+#include "app/kit/NormPoint.h"
 
 #include <QWidget>
 #include <optional>

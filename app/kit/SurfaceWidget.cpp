@@ -44,6 +44,13 @@ SurfaceWidget::SurfaceWidget(SurfaceStyle style, QWidget *parent) : QWidget(pare
     updateShadow();
 }
 
+SurfaceWidget::~SurfaceWidget()
+{
+    // The shadow effect asks this widget for its style and theme; removed by QWidget's
+    // destructor it would ask a widget that is half gone.
+    setGraphicsEffect(nullptr);
+}
+
 void SurfaceWidget::setSurfaceStyle(const SurfaceStyle &style)
 {
     if (m_style == style)

@@ -12,6 +12,7 @@ class SurfaceWidget : public QWidget {
     Q_OBJECT
 public:
     explicit SurfaceWidget(SurfaceStyle style, QWidget *parent = nullptr);
+    ~SurfaceWidget() override;
 
     SurfaceStyle surfaceStyle() const { return m_style; }
     void setSurfaceStyle(const SurfaceStyle &style);

@@ -158,10 +158,11 @@ QString RunLogView::logText(const LaneRunModel &run)
 
 bool RunLogView::event(QEvent *event)
 {
-    const bool handled = SheetDialog::event(event);
-    if (m_log && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange))
+    // Restyled before the base class sees the event: a sheet closed through deleteLater()
+    // is deleted there, so nothing of it may be touched after the call.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange) && m_log)
         applyStyle();
-    return handled;
+    return SheetDialog::event(event);
 }
 
 void RunLogView::refresh()

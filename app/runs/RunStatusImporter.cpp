@@ -82,4 +82,9 @@ void RunStatusImporter::forget(LaneRunModel &run)
     }
 }
 
+LaneRunModel *RunStatusImporter::run(const QUuid &recordID) const
+{
+    return m_models.value(recordID);
+}
+
 } // namespace tsn

@@ -40,6 +40,9 @@ public:
     static QString runTitle(const RunStatusRecord &record);
     // The dismissal handler: deletes the record of a run this importer made.
     void forget(LaneRunModel &run);
+    // The run that mirrors the record `recordID`; null when there is none, also once the
+    // run center (which owns the runs) is gone.
+    LaneRunModel *run(const QUuid &recordID) const;
 
 private:
     QPointer<RunCenter> m_runs;

@@ -2,7 +2,7 @@
 
 #include "core/RunStatusChannel.h"
 
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 namespace tsn {
 

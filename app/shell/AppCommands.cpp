@@ -1,6 +1,6 @@
 #include "app/shell/AppCommands.h"
 
-#include "app/shell/AppModel.h"
+#include "app/model/AppModel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/model/TelemetryService.h"
 #include "app/runs/RunKeyFile.h"
-#include "app/shell/TelemetryService.h"
 
 #include <QApplication>
 #include <QWidget>

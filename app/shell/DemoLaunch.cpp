@@ -1,6 +1,6 @@
 #include "app/shell/DemoLaunch.h"
 
-#include "app/shell/SettingsStore.h"
+#include "app/model/SettingsStore.h"
 #include "core/UserDefaults.h"
 
 namespace tsn::DemoLaunch {

@@ -1,7 +1,7 @@
 #include "app/shell/MainWindow.h"
 
+#include "app/model/AppContext.h"
 #include "app/shell/AppCommands.h"
-#include "app/shell/AppContext.h"
 #include "app/shell/RootView.h"
 
 #include <QGuiApplication>

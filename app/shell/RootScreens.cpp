@@ -2,8 +2,8 @@
 
 #include "app/appstoreconnect/ConnectionView.h"
 #include "app/kit/PlaceholderPane.h"
-#include "app/shell/AppContext.h"
-#include "app/shell/AppModel.h"
+#include "app/model/AppContext.h"
+#include "app/model/AppModel.h"
 
 namespace tsn {
 

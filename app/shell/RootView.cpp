@@ -1,14 +1,14 @@
 #include "app/shell/RootView.h"
 
 #include "app/marketing/MarketingRunModel.h"
-#include "app/runs/RunLogPresenter.h"
+#include "app/model/UpdateChecker.h"
 #include "app/runs/LaneRunModel.h" // the presenter's and the sheet's inline getters need whole types
+#include "app/runs/RunLogPresenter.h"
 #include "app/runs/RunLogView.h"
 #include "app/runs/RunStatusBar.h"
 #include "app/shell/MarketingRunPanel.h"
 #include "app/shell/TranslationTask.h"
 #include "app/shell/UpdateBanner.h"
-#include "app/shell/UpdateChecker.h"
 #include "app/shell/WindowSizeConfigurator.h"
 
 #include <QDialog>

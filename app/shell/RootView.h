@@ -1,6 +1,6 @@
 #pragma once
-#include "app/shell/AppContext.h"
-#include "app/shell/AppModel.h"
+#include "app/model/AppContext.h"
+#include "app/model/AppModel.h"
 #include "app/shell/RootScreens.h"
 
 #include <QDialog>

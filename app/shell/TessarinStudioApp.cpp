@@ -1,6 +1,10 @@
 #include "app/shell/TessarinStudioApp.h"
 
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/model/AppModel.h"
+#include "app/model/DemoEnvironment.h"
+#include "app/model/TelemetryService.h"
+#include "app/model/UpdateChecker.h"
 #include "app/platform/Desktop.h"
 #include "app/platform/KeychainSecretStore.h"
 #include "app/platform/OnDeviceTranslation.h"
@@ -8,13 +12,9 @@
 #include "app/runs/RunStatusImporter.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/AppModel.h"
-#include "app/shell/DemoEnvironment.h"
 #include "app/shell/DemoLaunch.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RootScreens.h"
-#include "app/shell/TelemetryService.h"
-#include "app/shell/UpdateChecker.h"
 #include "core/UserDefaults.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
+#include "app/model/AppContext.h"
 #include "app/platform/Desktop.h"
 #include "app/platform/OnDeviceTranslation.h"
 #include "app/platform/SecretStore.h"
-#include "app/shell/AppContext.h"
 #include "core/UserDefaults.h"
 
 #include <QObject>

@@ -3,10 +3,10 @@
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
-#include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
+#include "app/kit/Symbols.h"
+#include "app/model/UpdateChecker.h"
 #include "app/runs/PlainSymbolButton.h"
-#include "app/shell/UpdateChecker.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

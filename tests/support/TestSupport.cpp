@@ -7,6 +7,7 @@ namespace tsn::test {
 
 QString sharedDir() { return QDir::cleanPath(QStringLiteral(TSN_SHARED_DIR)); }
 QString sharedFixtures() { return sharedDir() + QStringLiteral("/fixtures"); }
+QString sourceDir() { return QStringLiteral(TSN_SOURCE_DIR); }
 QString testFixtures() { return QStringLiteral(TSN_SOURCE_DIR "/tests/fixtures"); }
 QString stubsDir() { return QStringLiteral(TSN_SOURCE_DIR "/tests/stubs"); }
 QString buildDir() { return QStringLiteral(TSN_BINARY_DIR); }

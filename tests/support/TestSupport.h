@@ -4,6 +4,8 @@
 
 namespace tsn::test {
 
+// The top of the checkout.
+QString sourceDir();
 // ../shared/fixtures: real-world files written by others, read in place.
 QString sharedFixtures();
 // ../shared: the shared folder beside the checkout (fixtures, reference documents).

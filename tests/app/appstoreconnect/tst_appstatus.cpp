@@ -10,7 +10,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QScopeGuard>
-#include <QtConcurrent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtConcurrentRun>
 #include <condition_variable>
 #include <mutex>
 

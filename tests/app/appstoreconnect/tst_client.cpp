@@ -6,7 +6,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtConcurrent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtConcurrentRun>
 
 using namespace tsn;
 using namespace tsn::test;

@@ -1,12 +1,12 @@
 // The shared view components: stat tiles line up with and without a note, the icon
 // button's colours, hover and hit area, the placeholder's card and bullets, and the
 // step-target badges.
-#include "app/automation/ShotPlan.h"
 #include "app/kit/Colors.h"
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/GlassCard.h"
 #include "app/kit/IconActionButton.h"
+#include "app/kit/NormPoint.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/StatTile.h"
 #include "app/kit/StepTargetBadges.h"

@@ -2,7 +2,6 @@
 // <build>/gallery for a look. The checks are geometry and colours (paddings, spacings,
 // radii, line breaks, fills), never the pixels of glyphs. New components get a test
 // function of their own here, built on the helpers of Gallery.h.
-#include "app/automation/ShotPlan.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/FlowLayout.h"
@@ -10,6 +9,7 @@
 #include "app/kit/GlassCard.h"
 #include "app/kit/IconActionButton.h"
 #include "app/kit/InfoRow.h"
+#include "app/kit/NormPoint.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SettingsAccordionCard.h"
@@ -29,8 +29,8 @@
 #include "app/kit/SurfaceWidget.h"
 #include "app/kit/Switch.h"
 #include "app/kit/SymbolLabel.h"
-#include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
+#include "app/kit/Symbols.h"
 #include "tests/app/kit/Gallery.h"
 
 #include <QHBoxLayout>

@@ -15,6 +15,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAnimationDriver>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,29 @@ SettingsTheme themeWith(const std::function<void(SettingsTheme &)> &change)
     change(theme);
     return theme;
 }
+
+// Animation time that moves only when the test moves it, so what an animation shows at a
+// moment does not depend on how busy the machine is. Every animation of the thread runs
+// on it while it exists.
+class ManualAnimationClock : public QAnimationDriver {
+public:
+    ManualAnimationClock() { install(); }
+    ~ManualAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return m_now; }
+    // Moves the time on by `milliseconds`, in frames of 16 ms.
+    void run(qint64 milliseconds)
+    {
+        QCoreApplication::processEvents(); // animations started since the last frame join
+        for (const qint64 end = m_now + milliseconds; m_now < end;) {
+            m_now = std::min(end, m_now + 16);
+            advance();
+            QCoreApplication::processEvents();
+        }
+    }
+
+private:
+    qint64 m_now = 0;
+};
 
 // An accordion on a page, with a count of how often its body was built.
 struct AccordionPage {
@@ -180,6 +204,7 @@ void SettingsCardsTest::collapsedAccordionNeverBuildsItsBody()
 
 void SettingsCardsTest::expandingBuildsTheBodyAndFadesItInLate()
 {
+    ManualAnimationClock clock;
     AccordionPage page;
     QVERIFY(QTest::qWaitForWindowExposed(&page.page));
     QSignalSpy changed(page.card, &SettingsAccordionCard::expandedChanged);
@@ -192,11 +217,15 @@ void SettingsCardsTest::expandingBuildsTheBodyAndFadesItInLate()
     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(content->graphicsEffect());
     QVERIFY(fade);
     QCOMPARE(fade->opacity(), 0.0);
-    // The fade waits 0.6 s; whatever the machine's load, 0.4 s later it has not begun.
-    QTest::qWait(400);
+    // The fade waits 0.6 s, then takes 0.3 s; the content is drawn plainly after it.
+    clock.run(590);
     QCOMPARE(fade->opacity(), 0.0);
-    QTRY_VERIFY_WITH_TIMEOUT(!content->graphicsEffect(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!page.card->isAnimating(), 5000);
+    clock.run(160);
+    QVERIFY(fade->opacity() > 0.0 && fade->opacity() < 1.0);
+    clock.run(250);
+    QVERIFY(!content->graphicsEffect());
+    clock.run(5000);
+    QVERIFY(!page.card->isAnimating());
     QCOMPARE(page.builds, 1);
     QCOMPARE(page.card->header()->chevronAngle(), 0.0);
 

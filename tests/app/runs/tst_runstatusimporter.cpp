@@ -214,10 +214,22 @@ void RunStatusImporterTest::runCenterReleasedMakesNothing()
 {
     RunStatusImporter importer;
     importer.start(*m_center);
+    const RunStatusRecord before = toolRecord();
+    importer.apply({before});
+    QVERIFY(importer.run(before.id));
     m_center.reset();
-    importer.apply({toolRecord()});
-    RunStatusChannel::write(toolRecord());
+    // The mirrored run went with its center, and new records make no run.
+    QVERIFY(!importer.run(before.id));
+    const RunStatusRecord after = toolRecord(QStringLiteral("Beta"));
+    importer.apply({before, after});
+    QVERIFY(!importer.run(before.id));
+    QVERIFY(!importer.run(after.id));
+    // The watcher still reads the folder; what it reads makes nothing either, and the
+    // record stays for the tool.
+    RunStatusChannel::write(after);
     QTest::qWait(RunStatusWatcher::debounceMilliseconds + 200);
+    QVERIFY(!importer.run(after.id));
+    QVERIFY(QFileInfo::exists(RunStatusChannel::url(after.id)));
 }
 
 void RunStatusImporterTest::recordsFromTheToolShowLive()

@@ -1,7 +1,7 @@
+#include "app/model/UpdateChecker.h"
 #include "app/platform/Desktop.h"
 #include "app/runs/PlainSymbolButton.h"
 #include "app/shell/UpdateBanner.h"
-#include "app/shell/UpdateChecker.h"
 #include "core/UserDefaults.h"
 #include "tests/app/kit/Gallery.h"
 #include "tests/fakes/FakeHttpServer.h"

@@ -1,4 +1,4 @@
-#include "app/shell/DemoEnvironment.h"
+#include "app/model/DemoEnvironment.h"
 
 #include "core/XcodeProject.h"
 #include "core/support/Files.h"

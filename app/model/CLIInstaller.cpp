@@ -1,4 +1,4 @@
-#include "app/shell/CLIInstaller.h"
+#include "app/model/CLIInstaller.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "app/shell/SettingsStore.h"
+#include "app/model/SettingsStore.h"
 #include "core/UserDefaults.h"
 
 #include <QDir>

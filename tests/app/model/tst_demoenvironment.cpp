@@ -1,4 +1,4 @@
-#include "app/shell/DemoEnvironment.h"
+#include "app/model/DemoEnvironment.h"
 #include "core/MetadataStore.h"
 #include "core/XcodeProject.h"
 #include "core/XcodeProjectScanner.h"

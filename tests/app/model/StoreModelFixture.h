@@ -1,6 +1,6 @@
 #pragma once
+#include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
-#include "app/shell/AppModel.h"
 #include "core/UserDefaults.h"
 #include "tests/app/appstoreconnect/TransferTestSupport.h"
 #include "tests/fakes/FakeAscRig.h"

@@ -1,4 +1,4 @@
-#include "app/shell/SettingsStore.h"
+#include "app/model/SettingsStore.h"
 
 #include "app/appstoreconnect/ASCClient.h"
 #include "core/UserDefaults.h"

@@ -1,12 +1,12 @@
-#include "app/shell/AppStatusLoader.h"
+#include "app/model/AppStatusLoader.h"
 
 #include "app/appstoreconnect/ASCClient.h"
 #include "app/appstoreconnect/ASCCredentialsStore.h"
-#include "app/shell/AssignIfChanged.h"
-#include "app/shell/SettingsStore.h"
+#include "app/model/SettingsStore.h"
+#include "core/support/AssignIfChanged.h"
 #include "core/support/CancelToken.h"
 
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 #include <utility>
 
 namespace tsn {

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/appstoreconnect/ASCClient.h"
-#include "app/shell/StoreMessages.h"
+#include "app/model/StoreMessages.h"
 #include "core/AppPlatform.h"
 #include "core/XcodeProject.h"
 
@@ -9,7 +9,7 @@
 #include <QPromise>
 #include <QString>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrentRun>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "app/shell/TelemetryService.h"
+#include "app/model/TelemetryService.h"
 
-#include "app/shell/UpdateChecker.h"
+#include "app/model/UpdateChecker.h"
 #include "core/UserDefaults.h"
 
 #include <QJsonArray>

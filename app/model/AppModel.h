@@ -1,9 +1,9 @@
 #pragma once
 #include "app/appstoreconnect/ASCCredentialsStore.h"
-#include "app/shell/AppStatusLoader.h"
-#include "app/shell/SettingsStore.h"
-#include "app/shell/StoreMessages.h"
-#include "app/shell/StoreOperations.h"
+#include "app/model/AppStatusLoader.h"
+#include "app/model/SettingsStore.h"
+#include "app/model/StoreMessages.h"
+#include "app/model/StoreOperations.h"
 #include "core/HiddenProjectsStore.h"
 #include "core/ProjectCache.h"
 #include "core/ProjectChoices.h"

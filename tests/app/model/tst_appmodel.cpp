@@ -1,5 +1,5 @@
+#include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
-#include "app/shell/AppModel.h"
 #include "core/UserDefaults.h"
 #include "core/XcodeProjectScanner.h"
 #include "tests/support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "app/runs/AutomationPane.h"
+#include "app/screens/AutomationPane.h"
 
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
@@ -8,12 +8,12 @@
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
+#include "app/model/AppModel.h"
 #include "app/platform/Desktop.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/ProjectScripts.h"
 #include "app/runs/RunCenter.h"
 #include "app/runs/RunKeyFile.h"
-#include "app/shell/AppModel.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // The screenshot transfers of StoreOperations: the upload selection to App Store
 // Connect, and the store's screenshots into the library.
-#include "app/shell/StoreOperations.h"
+#include "app/model/StoreOperations.h"
 
-#include "app/shell/SettingsStore.h"
+#include "app/model/SettingsStore.h"
 #include "core/AppStoreLocales.h"
 #include "core/ScreenshotLibrary.h"
 #include "core/ScreenshotSelectionStore.h"

@@ -3,13 +3,13 @@
 // script, the upload confirmation, the temporary API-key file's lifetime, and the
 // quiet rescan after the runs.
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
-#include "app/runs/AutomationPane.h"
 #include "app/runs/BuildConfiguration.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
 #include "app/runs/RunKeyFile.h"
-#include "app/shell/AppModel.h"
+#include "app/screens/AutomationPane.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
 #include "tests/app/kit/Gallery.h"

@@ -1,8 +1,8 @@
 // The store-text operations of StoreOperations: download and upload of a project's
 // store texts.
-#include "app/shell/StoreOperations.h"
+#include "app/model/StoreOperations.h"
 
-#include "app/shell/SettingsStore.h"
+#include "app/model/SettingsStore.h"
 #include "core/LocaleDisplayName.h"
 #include "core/MetadataStore.h"
 

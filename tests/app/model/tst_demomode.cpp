@@ -1,6 +1,6 @@
+#include "app/model/AppModel.h"
+#include "app/model/DemoEnvironment.h"
 #include "app/platform/MemorySecretStore.h"
-#include "app/shell/AppModel.h"
-#include "app/shell/DemoEnvironment.h"
 #include "core/UserDefaults.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 // Installing the command-line tool into a home folder of the test's own.
-#include "app/shell/CLIInstaller.h"
+#include "app/model/CLIInstaller.h"
 #include "core/support/Files.h"
 #include "tests/support/TestSupport.h"
 

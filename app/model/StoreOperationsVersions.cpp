@@ -1,9 +1,9 @@
 // The version operations of StoreOperations: a new App Store version, and the local
 // marketing version in project.pbxproj.
-#include "app/shell/StoreOperations.h"
+#include "app/model/StoreOperations.h"
 
 #include "app/appstoreconnect/ASCCreatedVersion.h"
-#include "app/shell/AppStatusLoader.h"
+#include "app/model/AppStatusLoader.h"
 #include "core/MarketingVersionWriter.h"
 #include "core/support/Files.h"
 #include "core/support/Text.h"

@@ -1,12 +1,12 @@
-#include "app/shell/AppModel.h"
+#include "app/model/AppModel.h"
 
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/marketing/MarketingRunModel.h"
+#include "app/model/DemoEnvironment.h"
 #include "app/platform/MemorySecretStore.h"
-#include "app/shell/AssignIfChanged.h"
-#include "app/shell/DemoEnvironment.h"
+#include "core/support/AssignIfChanged.h"
 
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 #include <algorithm>
 #include <utility>
 
@@ -58,7 +58,7 @@ void AppModel::enterDemoMode()
     // Generating the workspace writes some hundred files: the scan thread does it, and
     // every scan queued behind it finds the workspace complete.
     m_demoRoot = DemoEnvironment::workspaceURL();
-    QtConcurrent::run(&m_scanThread, [root = m_demoRoot] { DemoEnvironment::prepareWorkspace(root); });
+    m_scanThread.start([root = m_demoRoot] { DemoEnvironment::prepareWorkspace(root); });
     m_asc.setKeyID(DemoEnvironment::demoKeyID);
     m_asc.setIssuerID(DemoEnvironment::demoIssuerID);
     m_asc.setP8Path(DemoEnvironment::demoKeyPath);

@@ -1,4 +1,4 @@
-#include "app/shell/UpdateChecker.h"
+#include "app/model/UpdateChecker.h"
 
 #include "app/kit/AppVersion.h"
 #include "app/platform/Desktop.h"

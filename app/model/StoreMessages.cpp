@@ -1,6 +1,6 @@
-#include "app/shell/StoreMessages.h"
+#include "app/model/StoreMessages.h"
 
-#include "app/shell/AssignIfChanged.h"
+#include "core/support/AssignIfChanged.h"
 
 namespace tsn {
 

@@ -1,6 +1,6 @@
 // Usage events against a loopback tracking server: what each event sends, when nothing
 // is sent, and the visitor that opting in and out starts anew.
-#include "app/shell/TelemetryService.h"
+#include "app/model/TelemetryService.h"
 #include "core/UserDefaults.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/support/TestSupport.h"

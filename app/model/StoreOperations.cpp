@@ -1,8 +1,8 @@
-#include "app/shell/StoreOperations.h"
+#include "app/model/StoreOperations.h"
 
 #include "app/appstoreconnect/ASCCredentialsStore.h"
-#include "app/shell/AppStatusLoader.h"
-#include "app/shell/SettingsStore.h"
+#include "app/model/AppStatusLoader.h"
+#include "app/model/SettingsStore.h"
 
 #include <QMetaObject>
 #include <utility>
