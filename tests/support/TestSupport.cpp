@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+
 namespace tsn::test {
 
 QString sharedDir() { return QDir::cleanPath(QStringLiteral(TSN_SHARED_DIR)); }
@@ -14,6 +16,14 @@ void prependToPath(const QString &dir)
 {
     const QByteArray old = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(dir) + (old.isEmpty() ? QByteArray() : ":" + old));
+}
+
+int fileMode(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 } // namespace tsn::test

@@ -16,6 +16,9 @@ QString stubsDir();
 QString buildDir();
 // Puts `dir` first on PATH for this process and its children.
 void prependToPath(const QString &dir);
+// The permission bits (07777) of the item at `path`, a link itself rather than its
+// target; -1 when there is none.
+int fileMode(const QString &path);
 
 } // namespace tsn::test
 
