@@ -101,6 +101,8 @@ void RecordingMagickRunner::run(const QString &program, const QStringList &argum
         beforeEach(arguments);
     if (m_next)
         m_next->run(program, arguments);
+    if (afterEach)
+        afterEach(arguments);
 }
 
 QList<MagickCommand> RecordingMagickRunner::commands() const

@@ -32,7 +32,8 @@ struct MagickCommand {
 };
 
 // Records every command and then hands it on to `next`, or runs nothing without one.
-// `beforeEach` sees each command first and may throw to make it fail. Thread-safe.
+// `beforeEach` sees each command first and may throw to make it fail; `afterEach` sees
+// each command that succeeded. Thread-safe.
 class RecordingMagickRunner : public MagickRunner {
 public:
     explicit RecordingMagickRunner(MagickRunner *next = nullptr) : m_next(next) {}
@@ -43,6 +44,7 @@ public:
     void clear();
 
     std::function<void(const QStringList &arguments)> beforeEach;
+    std::function<void(const QStringList &arguments)> afterEach;
 
 private:
     MagickRunner *m_next;

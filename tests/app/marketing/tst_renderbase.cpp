@@ -9,8 +9,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QSet>
+#include <QtConcurrent>
 
-#include <sys/stat.h>
 
 using namespace tsn;
 using Renderer = MarketingShotRenderer;
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void refusedAfterTheCanvas();
     void unreadableFrameSizeAssumed();
     void failedCommandEndsRenderingAndFolder();
+    void rendersOnWorkersAtOnce();
     void realPhone_data();
     void realPhone();
     void realWatch();
@@ -301,9 +303,7 @@ void RenderBaseTest::failedCommandEndsRenderingAndFolder()
     rig.recorder().beforeEach = [&](const QStringList &arguments) {
         // The work folder is ours alone while the commands run.
         const QString folder = QFileInfo(arguments.last()).path();
-        struct stat info {};
-        QVERIFY(::lstat(QFile::encodeName(folder).constData(), &info) == 0);
-        QCOMPARE(int(info.st_mode & 07777), 0700);
+        QCOMPARE(test::fileMode(folder), 0700);
         QCOMPARE(QFileInfo(folder).path(), rig.temporaryFolder());
         if (++seen == 3)
             throw MarketingRenderError::failed(QStringLiteral("convert: kaputt"));
@@ -315,6 +315,37 @@ void RenderBaseTest::failedCommandEndsRenderingAndFolder()
         QCOMPARE(error.message(), QStringLiteral("Rendern fehlgeschlagen: convert: kaputt"));
     }
     QCOMPARE(rig.recorder().commands().size(), 3);
+    QVERIFY(rig.leftovers().isEmpty());
+}
+
+void RenderBaseTest::rendersOnWorkersAtOnce()
+{
+    // Eight renderings on pool threads at once, each with its own work folder, sharing
+    // the mask cache; the text stage on the same threads.
+    test::RenderRig rig(test::RenderRig::Commands::RecordOnly);
+    const QString shot = screenshotOf(rig, {1320, 2868});
+    MarketingConfig config;
+    config.textColor = Qt::white;
+    config.aiLabel = QStringLiteral("KI");
+    const QList<int> jobs{0, 1, 2, 3, 4, 5, 6, 7};
+    const QList<QString> outcomes = QtConcurrent::blockingMapped(jobs, [&](int job) {
+        const QImage text = Renderer::drawHeadline(QImage(QSize(1320, 2868), QImage::Format_RGB32),
+                                                   QStringLiteral("Job %1").arg(job), config);
+        if (text.hasAlphaChannel() || text.size() != QSize(1320, 2868))
+            return QStringLiteral("text stage");
+        try {
+            Renderer::renderBase(shot, colours, job % 2, rig.tools());
+        } catch (const MarketingRenderError &error) {
+            return error.detail();
+        }
+        return QString();
+    });
+    QCOMPARE(outcomes, QList<QString>(8, QStringLiteral("Basisbild nicht lesbar")));
+    QCOMPARE(rig.recorder().commands().size(), 8 * 6);
+    QSet<QString> folders;
+    for (const QStringList &arguments : rig.recorder().argumentLists())
+        folders.insert(QFileInfo(arguments.last()).path());
+    QCOMPARE(folders.size(), 8);
     QVERIFY(rig.leftovers().isEmpty());
 }
 

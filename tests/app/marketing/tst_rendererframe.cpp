@@ -15,7 +15,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
+#include <cmath>
+
 
 using namespace tsn;
 using namespace std::chrono_literals;
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void deviceFrames();
     void gradientArguments_data();
     void gradientArguments();
+    void configEquality();
     void hexColor_data();
     void hexColor();
     void framesAvailable();
@@ -48,14 +50,6 @@ private Q_SLOTS:
 namespace {
 
 QString stub() { return test::stubsDir() + QStringLiteral("/magick-stub"); }
-
-int mode(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
 
 } // namespace
 
@@ -265,6 +259,23 @@ void RendererFrameTest::gradientArguments()
     QCOMPARE(Renderer::gradientArguments(1320, height, colors), arguments);
 }
 
+void RendererFrameTest::configEquality()
+{
+    MarketingConfig a;
+    a.gradientColors = {QColor(0x11, 0x22, 0x33), Qt::black};
+    a.textColor = Qt::white;
+    MarketingConfig b = a;
+    QCOMPARE(a, b);
+    b.gradientColors.append(Qt::red);
+    QVERIFY(a != b);
+    b = a;
+    b.aiLabel = QString();
+    QVERIFY(a != b); // an empty label is not no label
+    b = a;
+    b.fontSizeRatio = std::nan("");
+    QVERIFY(!(b == b));
+}
+
 void RendererFrameTest::hexColor_data()
 {
     QTest::addColumn<QColor>("color");
@@ -315,7 +326,7 @@ void RendererFrameTest::maskMadeOnceAndKeptPrivately()
 
     const QString mask = Renderer::frameMask(frame, work, rig.tools());
     QCOMPARE(mask, rig.maskFolder() + QStringLiteral("/Apple iPhone 16 Pro Max Black Titanium-mask.png"));
-    QCOMPARE(mode(rig.maskFolder()), 0700);
+    QCOMPARE(test::fileMode(rig.maskFolder()), 0700);
     QCOMPARE(rig.recorder().argumentLists(),
              (QList<QStringList>{{frame, "-alpha", "extract", "-bordercolor", "black", "-border", "1", "-fill", "gray",
                                   "-floodfill", "+0+0", "black", "-shave", "1x1", "-threshold", "1%", "-negate",
@@ -369,7 +380,7 @@ void RendererFrameTest::maskCacheSurvivesFailuresAndForeignFolders()
                                                          | QFile::ReadOther | QFile::ExeOther));
     const QString mask = Renderer::frameMask(frame, work, rig.tools());
     QCOMPARE(mask, rig.maskFolder() + QStringLiteral("/Apple iPad Pro (11-inch) Space Gray-mask.png"));
-    QCOMPARE(mode(rig.maskFolder()), 0700);
+    QCOMPARE(test::fileMode(rig.maskFolder()), 0700);
     QCOMPARE(rig.recorder().commands().size(), 3);
 }
 
@@ -383,7 +394,7 @@ void RendererFrameTest::workFolderIsPrivateAndRefusesOtherNames()
         QVERIFY2(QFileInfo(path).fileName().contains(
                      QRegularExpression(QStringLiteral("^tsn-mkt-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))),
                  qPrintable(path));
-        QCOMPARE(mode(path), 0700);
+        QCOMPARE(test::fileMode(path), 0700);
         QCOMPARE(work.file(QLatin1StringView("shot-resized.png")), path + QStringLiteral("/shot-resized.png"));
         QFile file(work.file(QLatin1StringView("canvas.png")));
         QVERIFY(file.open(QIODevice::WriteOnly));
