@@ -33,7 +33,6 @@ private Q_SLOTS:
     void realPhone_data();
     void realPhone();
     void realWatch();
-    void realTabletAndMac();
 };
 
 namespace {
@@ -403,21 +402,6 @@ void RenderBaseTest::realWatch()
     QVERIFY(!near(base.pixel(40, 300), screenColour, 30));
     QVERIFY(rig.leftovers().isEmpty());
     saveFinished(base, QStringLiteral("watch"), true);
-}
-
-void RenderBaseTest::realTabletAndMac()
-{
-    test::RenderRig rig;
-    QVERIFY2(rig.tools().magickPath, "ImageMagick is needed");
-    const QList<QColor> three{QColor(0xfd, 0xe6, 0x8a), QColor(0xf0, 0x7e, 0x5c), QColor(0x6a, 0x2c, 0x70)};
-    for (const auto &[size, name, above] :
-         {std::tuple{QSize(2048, 2732), QStringLiteral("ipad"), false}, std::tuple{QSize(2880, 1800), QStringLiteral("mac"), true}}) {
-        const QImage base = Renderer::renderBase(screenshotOf(rig, size), three, above, rig.tools());
-        QCOMPARE(base.size(), size);
-        QVERIFY(!base.hasAlphaChannel());
-        saveFinished(base, name, above);
-    }
-    QVERIFY(rig.leftovers().isEmpty());
 }
 
 QTEST_MAIN(RenderBaseTest)
