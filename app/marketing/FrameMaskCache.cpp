@@ -48,11 +48,12 @@ QStringList FrameMaskCache::maskArguments(const QString &frame, const QString &o
     // outside, which the flood fill from the corner turns grey; without the border,
     // everything above 1 % turns white, and the negation leaves white only in the
     // transparent opening that no edge reaches.
-    return {frame,        QStringLiteral("-alpha"),     QStringLiteral("extract"), QStringLiteral("-bordercolor"),
-            QStringLiteral("black"), QStringLiteral("-border"), QStringLiteral("1"),  QStringLiteral("-fill"),
-            QStringLiteral("gray"),  QStringLiteral("-floodfill"), QStringLiteral("+0+0"), QStringLiteral("black"),
-            QStringLiteral("-shave"), QStringLiteral("1x1"),   QStringLiteral("-threshold"), QStringLiteral("1%"),
-            QStringLiteral("-negate"), output};
+    QStringList arguments{frame};
+    for (const char *argument : {"-alpha", "extract", "-bordercolor", "black", "-border", "1", "-fill", "gray",
+                                 "-floodfill", "+0+0", "black", "-shave", "1x1", "-threshold", "1%", "-negate"})
+        arguments.append(QLatin1StringView(argument));
+    arguments.append(output);
+    return arguments;
 }
 
 QString FrameMaskCache::mask(const QString &framePath, const MagickWorkFolder &work, const QString &magick,

@@ -109,8 +109,8 @@ QSize frameScreenshot(const QString &screenshot, const Renderer::DeviceFrame &fr
                                   + QStringList{QStringLiteral("-gravity"), QStringLiteral("center"),
                                                 QStringLiteral("-composite"), shot});
     // Only the screen opening keeps the screenshot.
-    tools.runner->run(magick, {shot, work.input(mask, QLatin1StringView("frame-mask.png")), QStringLiteral("-alpha"), QStringLiteral("off"),
-                               QStringLiteral("-compose"), QStringLiteral("CopyOpacity"),
+    tools.runner->run(magick, {shot, work.input(mask, QLatin1StringView("frame-mask.png")), QStringLiteral("-alpha"),
+                               QStringLiteral("off"), QStringLiteral("-compose"), QStringLiteral("CopyOpacity"),
                                QStringLiteral("-composite"), masked});
     tools.runner->run(magick, {masked, frameInput, QStringLiteral("-compose"), QStringLiteral("over"),
                                QStringLiteral("-composite"), framed});
@@ -182,18 +182,20 @@ QString MarketingShotRenderer::standardFramesDirectory()
 
 bool MarketingShotRenderer::framesAvailable(const Tools &tools)
 {
-    return tools.magickPath
-        && QFileInfo::exists(QDir(tools.framesDirectory).filePath(QStringLiteral("Apple iPhone 16 Pro Black Titanium.png")));
+    const QString probe = QDir(tools.framesDirectory).filePath(QStringLiteral("Apple iPhone 16 Pro Black Titanium.png"));
+    return tools.magickPath && QFileInfo::exists(probe);
 }
 
 std::optional<MarketingShotRenderer::DeviceFrame> MarketingShotRenderer::deviceFrame(const QString &displayType)
 {
     static const QList<std::pair<QString, DeviceFrame>> table{
-        {QStringLiteral("APP_IPHONE_67"), {QStringLiteral("Apple iPhone 16 Pro Max Black Titanium.png"), 1320, 0, 0, true}},
+        {QStringLiteral("APP_IPHONE_67"),
+         {QStringLiteral("Apple iPhone 16 Pro Max Black Titanium.png"), 1320, 0, 0, true}},
         {QStringLiteral("APP_IPHONE_61"), {QStringLiteral("Apple iPhone 16 Pro Black Titanium.png"), 1206, 0, 0, true}},
         {QStringLiteral("APP_IPAD_PRO_3GEN_129"),
          {QStringLiteral("Apple iPad Pro (12.9-inch) (4th generation) Space Gray.png"), 2048, 0, 0, true}},
-        {QStringLiteral("APP_IPAD_PRO_3GEN_11"), {QStringLiteral("Apple iPad Pro (11-inch) Space Gray.png"), 1668, 0, 0, true}},
+        {QStringLiteral("APP_IPAD_PRO_3GEN_11"),
+         {QStringLiteral("Apple iPad Pro (11-inch) Space Gray.png"), 1668, 0, 0, true}},
         {QStringLiteral("APP_DESKTOP"), {QStringLiteral("Apple MacBook Pro 16 Space Gray.png"), 3072, 419, 98, false}},
     };
     for (const auto &[type, frame] : table) {

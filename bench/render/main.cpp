@@ -1,12 +1,12 @@
 // Renders 10 generated 1320 x 2868 screenshots whole (framed base through ImageMagick,
 // headline and AI label, PNG written) with synthetic device frames, recording every
-// ImageMagick command. In the same run a plain sh script runs the recorded commands
-// one after another, each rendering's work folder made before and removed after them,
-// as the renderer does. Prints seconds per image of both, wall-clock and CPU time (ours:
+// ImageMagick command. After each rendering a plain sh script runs its recorded commands
+// one after another, the work folder made before and removed after them, as the
+// renderer does. Prints seconds per image of both, wall-clock and CPU time (ours:
 // this process and its children; the script: sh and its children); the last line is
 // "ratio: <ours / script>" of the wall-clock times (above 1: ours is slower).
 //
-// Options: --images <n> (default 10), --rounds <n> (1): rounds alternate ours and script.
+// Options: --images <n> (default 10), --rounds <n> (1).
 
 #include "bench/common/BenchFigures.h"
 #include "app/marketing/MarketingShotRenderer.h"
@@ -56,53 +56,44 @@ MarketingConfig benchConfig(int i)
     return config;
 }
 
-// One round of ours: every screenshot rendered whole. Returns the commands of each
-// rendering.
-QList<QList<test::MagickCommand>> renderAll(test::RenderRig &rig, const QStringList &screenshots, const QString &out,
-                                            Timing &timing)
+// Renders one screenshot whole with the recording rig. Returns its commands.
+QList<test::MagickCommand> renderOne(test::RenderRig &rig, const QString &screenshot, int i, const QString &out,
+                                     Timing &timing)
 {
-    QList<QList<test::MagickCommand>> commands;
+    rig.recorder().clear();
     const double cpuBefore = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer clock;
     clock.start();
     double inCommands = 0;
     rig.recorder().beforeEach = [&](const QStringList &) { inCommands -= clock.nsecsElapsed() / 1e9; };
     rig.recorder().afterEach = [&](const QStringList &) { inCommands += clock.nsecsElapsed() / 1e9; };
-    for (int i = 0; i < screenshots.size(); ++i) {
-        rig.recorder().clear();
-        const MarketingConfig config = benchConfig(i);
-        const QImage base = MarketingShotRenderer::renderBase(screenshots[i], config.gradientColors, config.textAbove,
-                                                              rig.tools());
-        const QImage image = MarketingShotRenderer::drawHeadline(base, QStringLiteral("Plane deine Reisen in Sekunden"),
-                                                                 config);
-        MarketingShotRenderer::writePNG(image, QDir(out).filePath(QStringLiteral("%1-store.png").arg(i)));
-        commands.append(rig.recorder().commands());
-    }
+    const MarketingConfig config = benchConfig(i);
+    const QImage base = MarketingShotRenderer::renderBase(screenshot, config.gradientColors, config.textAbove,
+                                                          rig.tools());
+    const QImage image = MarketingShotRenderer::drawHeadline(base, QStringLiteral("Plane deine Reisen in Sekunden"),
+                                                             config);
+    MarketingShotRenderer::writePNG(image, QDir(out).filePath(QStringLiteral("%1-store.png").arg(i)));
     timing.wall += clock.nsecsElapsed() / 1e9;
     timing.cpu += cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     timing.inCommands += inCommands;
     rig.recorder().beforeEach = nullptr;
     rig.recorder().afterEach = nullptr;
-    return commands;
+    return rig.recorder().commands();
 }
 
-// The same commands as a plain script: per rendering, its work folder made with mode
-// 0700, the commands, the folder removed.
-QByteArray scriptOf(const QList<QList<test::MagickCommand>> &renderings)
+// The same commands as a plain script: the work folder made with mode 0700, the
+// commands, the folder removed.
+QByteArray scriptOf(const QList<test::MagickCommand> &commands)
 {
-    QByteArray script = "set -e\n";
-    for (const QList<test::MagickCommand> &commands : renderings) {
-        const QString folder = QFileInfo(commands.first().arguments.last()).path();
-        script += "mkdir -m 700 " + shellQuote(folder).toUtf8() + '\n';
-        for (const test::MagickCommand &command : commands) {
-            QString line = shellQuote(command.program);
-            for (const QString &argument : command.arguments)
-                line += u' ' + shellQuote(argument);
-            script += line.toUtf8() + " >/dev/null\n";
-        }
-        script += "rm -rf " + shellQuote(folder).toUtf8() + '\n';
+    const QString folder = QFileInfo(commands.first().arguments.last()).path();
+    QByteArray script = "set -e\nmkdir -m 700 " + shellQuote(folder).toUtf8() + '\n';
+    for (const test::MagickCommand &command : commands) {
+        QString line = shellQuote(command.program);
+        for (const QString &argument : command.arguments)
+            line += u' ' + shellQuote(argument);
+        script += line.toUtf8() + " >/dev/null\n";
     }
-    return script;
+    return script + "rm -rf " + shellQuote(folder).toUtf8() + '\n';
 }
 
 bool runScript(const QString &path, Timing &timing)
@@ -150,12 +141,15 @@ int main(int argc, char **argv)
     Timing ours;
     Timing script;
     try {
+        // Each rendering is followed at once by its script, so that both meet the same
+        // load of the machine. The mask is made in the first rendering and kept; its
+        // command is in the first script too.
         for (int round = 0; round < rounds; ++round) {
-            // The mask is made in the first rendering of the first round and kept; the
-            // script gets the commands of each round as they were.
-            const QByteArray commands = scriptOf(renderAll(rig, screenshots, out, ours));
-            if (!writeFileAtomically(scriptPath, commands) || !runScript(scriptPath, script))
-                return 1;
+            for (int i = 0; i < images; ++i) {
+                const QByteArray commands = scriptOf(renderOne(rig, screenshots[i], i, out, ours));
+                if (!writeFileAtomically(scriptPath, commands) || !runScript(scriptPath, script))
+                    return 1;
+            }
         }
     } catch (const Error &error) {
         console << "rendering failed: " << error.message() << Qt::endl;

@@ -57,8 +57,8 @@ QImage frameImage(const FrameShape &shape)
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setBrush(Qt::black);
         const QSizeF pill(opening.width() * 0.28, opening.width() * 0.08);
-        painter.drawRoundedRect(QRectF(QPointF(opening.center().x() - pill.width() / 2, opening.top() + pill.height() * 0.5), pill),
-                                pill.height() / 2, pill.height() / 2);
+        const QPointF corner(opening.center().x() - pill.width() / 2, opening.top() + pill.height() * 0.5);
+        painter.drawRoundedRect(QRectF(corner, pill), pill.height() / 2, pill.height() / 2);
     }
     return image;
 }

@@ -127,7 +127,8 @@ void HeadlineTest::headlineStaysInItsBand()
     const QRect ink = changed(image);
     QVERIFY(!ink.isNull());
     const double top = above ? 129.06 : 2868 * 0.82;
-    QVERIFY2(ink.top() >= top && ink.bottom() <= top + 387.18, qPrintable(QStringLiteral("%1–%2").arg(ink.top()).arg(ink.bottom())));
+    QVERIFY2(ink.top() >= top && ink.bottom() <= top + 387.18,
+             qPrintable(QStringLiteral("%1–%2").arg(ink.top()).arg(ink.bottom())));
     // Centred within the side margins of 105.6 pixels.
     QVERIFY(ink.left() >= 105 && ink.right() <= 1320 - 105);
     QVERIFY(std::abs(ink.left() - (1319 - ink.right())) <= 8);
