@@ -1,10 +1,11 @@
 #include "tests/support/RenderRig.h"
+#include "core/support/Files.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace tsn::test {
 
@@ -67,10 +68,22 @@ QImage frameImage(const FrameShape &shape)
 
 void writeSyntheticFrames(const QString &folder)
 {
+    // Drawn and encoded once per process; most tests want a fresh folder of them.
+    static const QList<std::pair<QString, QByteArray>> files = [] {
+        QList<std::pair<QString, QByteArray>> encoded;
+        for (const auto &[type, shape] : frameShapes()) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            if (!frameImage(shape).save(&buffer, "png"))
+                qFatal("cannot encode the synthetic frame of %s", qPrintable(type));
+            encoded.append({MarketingShotRenderer::deviceFrame(type)->frameFile, buffer.data()});
+        }
+        return encoded;
+    }();
     QDir().mkpath(folder);
-    for (const auto &[type, shape] : frameShapes()) {
-        const QString path = QDir(folder).filePath(MarketingShotRenderer::deviceFrame(type)->frameFile);
-        if (!frameImage(shape).save(path, "png"))
+    for (const auto &[name, bytes] : files) {
+        const QString path = QDir(folder).filePath(name);
+        if (!writeFileAtomically(path, bytes))
             qFatal("cannot write the synthetic frame %s", qPrintable(path));
     }
 }
