@@ -1,13 +1,11 @@
 #include "app/runs/ChildProcess.h"
+#include "app/runs/ProcessGroup.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <cerrno>
 #include <csignal>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace tsn {
 
@@ -28,15 +26,6 @@ QString programLookedUpByEnv(const ChildProcess::Spec &spec)
     return name;
 }
 
-void signalGroup(QProcess *process, pid_t group, int signal)
-{
-    if (::kill(-group, signal) == 0 || errno != ESRCH)
-        return;
-    // The child may not have made its group yet; then it is the only member.
-    if (process->state() != QProcess::NotRunning)
-        ::kill(group, signal);
-}
-
 // Takes over a child that nobody listens to any more: terminates its group, kills what
 // is left after the grace period, and deletes the process object once it is reaped.
 void endProcessGroup(QProcess *process)
@@ -46,10 +35,10 @@ void endProcessGroup(QProcess *process)
         delete process;
         return;
     }
-    const auto group = pid_t(process->processId());
-    signalGroup(process, group, SIGTERM);
+    const qint64 group = process->processId();
+    ProcessGroup::signal(*process, group, SIGTERM);
     QTimer::singleShot(ChildProcess::stopGraceMilliseconds, process, [process, group] {
-        signalGroup(process, group, SIGKILL);
+        ProcessGroup::signal(*process, group, SIGKILL);
         if (process->state() == QProcess::NotRunning)
             process->deleteLater();
         else
@@ -104,8 +93,7 @@ void ChildProcess::start()
     m_process->setProcessEnvironment(env);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardInputFile(QProcess::nullDevice());
-    // Its own group, so that stopping reaches whatever the child starts in turn.
-    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    ProcessGroup::placeInOwnGroup(*m_process);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &ChildProcess::readAvailable);
     connect(m_process, &QProcess::finished, this, [this](int exitCode) { childFinished(exitCode); });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -113,8 +101,7 @@ void ChildProcess::start()
             failLaunch(m_process->errorString());
     });
     m_process->start();
-    if (const qint64 pid = m_process->processId(); pid > 0)
-        ::setpgid(pid_t(pid), pid_t(pid)); // also from this side: a stop may come first
+    ProcessGroup::confirmOwnGroup(*m_process);
 }
 
 void ChildProcess::stop()

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QDirIterator>
 
+#include <sys/stat.h>
+
 namespace tsn::test {
 
 QString sharedDir() { return QDir::cleanPath(QStringLiteral(TSN_SHARED_DIR)); }
@@ -26,6 +28,14 @@ QStringList filesBelow(const QString &root)
         files.append(QDir(root).relativeFilePath(it.next()));
     files.sort();
     return files;
+}
+
+int fileMode(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 } // namespace tsn::test

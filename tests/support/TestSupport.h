@@ -21,6 +21,9 @@ void prependToPath(const QString &dir);
 // The files below `root` (hidden ones included, folders left out) as paths relative to
 // it, sorted.
 QStringList filesBelow(const QString &root);
+// The permission bits (07777) of the item at `path`, a link itself rather than its
+// target; -1 when there is none.
+int fileMode(const QString &path);
 
 } // namespace tsn::test
 

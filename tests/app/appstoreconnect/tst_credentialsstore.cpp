@@ -21,14 +21,6 @@ using Environment = QMap<QString, QString>;
 const QByteArray pem = "-----BEGIN PRIVATE KEY-----\nMIGTAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBHkwdwIBAQQg\n"
                        "-----END PRIVATE KEY-----\n";
 
-int mode(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
-
 } // namespace
 
 class CredentialsStoreTest : public QObject {
@@ -243,9 +235,9 @@ void CredentialsStoreTest::keyFilesArePrivateAndComplete()
     for (const QString &path : {*first, *second}) {
         QVERIFY2(name.match(QFileInfo(path).fileName()).hasMatch(), qPrintable(path));
         QCOMPARE(QFileInfo(path).absolutePath(), keyFolder());
-        QCOMPARE(mode(path), 0600);
+        QCOMPARE(test::fileMode(path), 0600);
     }
-    QCOMPARE(mode(keyFolder()), 0700);
+    QCOMPARE(test::fileMode(keyFolder()), 0700);
     QCOMPARE(readFile(*first), readFile(*second));
 
     const QJsonObject json = QJsonDocument::fromJson(*readFile(*first)).object();
@@ -304,7 +296,7 @@ void CredentialsStoreTest::keyFolderOfAnotherKindIsNotUsed()
     QVERIFY(QFile::setPermissions(keyFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                    | QFile::ReadOther | QFile::ExeOther));
     QVERIFY(FastlaneAPIKeyFile::write(credentials));
-    QCOMPARE(mode(keyFolder()), 0700);
+    QCOMPARE(test::fileMode(keyFolder()), 0700);
 }
 
 void CredentialsStoreTest::staleKeyFilesAreRemoved()

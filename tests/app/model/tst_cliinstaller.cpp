@@ -31,14 +31,6 @@ char *toString(const State &state)
 
 namespace {
 
-int modeOf(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
-
 void write(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -128,7 +120,7 @@ void CLIInstallerTest::installCreatesTheFolderAndAnExecutable()
     // A refresh never shows "checking"; an install goes through it once.
     QCOMPARE(seen, (QList<State>{State::notInstalled(), State::checking(), State::installed(true)}));
     QCOMPARE(readFile(target()), std::optional(m_tool));
-    QCOMPARE(modeOf(target()), 0755);
+    QCOMPARE(test::fileMode(target()), 0755);
     QVERIFY(temporaryFiles().isEmpty());
 
     // Nothing changed, nothing told.

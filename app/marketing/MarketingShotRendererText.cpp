@@ -1,0 +1,185 @@
+// The text stage of a marketing image: the headline in its band, the AI label at the
+// bottom edge, the opaque copy and the PNG file.
+#include "app/marketing/MarketingShotRenderer.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsn {
+
+namespace {
+
+// Up to 14 steps of 7 % each, never below 8 pixels.
+constexpr int maxShrinkSteps = 14;
+constexpr double shrinkFactor = 0.93;
+constexpr double smallestShrinkSize = 8;
+
+// Text sizes are pixels of the image, as typesetters count points in a bitmap. Fonts get
+// them as point sizes for the resolution of our images (every image drawn here is a new
+// QImage of the default resolution).
+const QImage &referenceDevice()
+{
+    thread_local const QImage device(1, 1, QImage::Format_RGB32);
+    return device;
+}
+
+QFont sansFont(double pixelSize, int weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleHint(QFont::SansSerif);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
+    const double size = std::isfinite(pixelSize) ? std::max(pixelSize, 1.0) : 1.0;
+    font.setPointSizeF(size * 72 / referenceDevice().logicalDpiY());
+    return QFont(font, &referenceDevice());
+}
+
+int weightOf(double value)
+{
+    return std::isfinite(value) ? int(std::lround(value)) : int(QFont::Bold);
+}
+
+// Line breaks of any kind, each replaced by `replacement`.
+QString replaceLineBreaks(QString text, QChar replacement)
+{
+    text.replace(QLatin1StringView("\r\n"), QString(replacement));
+    for (const QChar breakChar :
+         {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+        text.replace(breakChar, replacement);
+    return text;
+}
+
+} // namespace
+
+void MarketingShotRenderer::TypesetText::draw(QPainter &painter, double left, double top) const
+{
+    if (layout)
+        layout->draw(&painter, QPointF(left, top));
+}
+
+MarketingShotRenderer::Band MarketingShotRenderer::headlineBand(int width, int height, bool textAbove)
+{
+    const int shorter = std::min(width, height);
+    const int longer = std::max(width, height);
+    const bool large = longer > 0 && double(shorter) / longer > 0.6 && longer > 1200;
+    const double band = large ? 0.19 : 0.135;
+    const double margin = large ? 0.055 : 0.045;
+    return {textAbove ? margin : 1 - margin - band, band, margin};
+}
+
+MarketingShotRenderer::TypesetText MarketingShotRenderer::typesetText(const QString &text, const MarketingConfig &config,
+                                                                      double fontSize, double width)
+{
+    QFont font = sansFont(fontSize, weightOf(config.fontWeightValue));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.02 * std::max(fontSize, 1.0));
+
+    auto layout = std::make_shared<QTextLayout>(replaceLineBreaks(text, QChar::LineSeparator));
+    layout->setFont(font);
+    QTextOption option(Qt::AlignHCenter);
+    // At word boundaries; a word longer than the line is broken inside.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    QTextCharFormat colour;
+    colour.setForeground(config.textColor);
+    layout->setFormats({{0, int(layout->text().size()), colour}});
+
+    // Each line 102 % of its natural height, the extra above its glyphs.
+    double y = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(std::max(width, 0.0));
+        const double lineHeight = line.height() * 1.02;
+        line.setPosition(QPointF(0, y + lineHeight - line.height()));
+        y += lineHeight;
+    }
+    layout->endLayout();
+    return {std::move(layout), y};
+}
+
+QImage MarketingShotRenderer::drawHeadline(const QImage &base, const QString &headline, const MarketingConfig &config)
+{
+    const QString label = replaceLineBreaks(config.aiLabel.value_or(QString()).trimmed(), u' ');
+    if ((headline.isEmpty() && label.isEmpty()) || base.isNull())
+        return base;
+
+    QImage image(base.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return base;
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.drawImage(0, 0, base);
+    const double width = image.width();
+    const double height = image.height();
+
+    if (!headline.isEmpty()) {
+        const Band band = headlineBand(image.width(), image.height(), config.textAbove);
+        const double bandTop = band.top * height;
+        const double bandHeight = band.height * height;
+        const double side = 0.08 * width;
+        const double boxWidth = width - 2 * side;
+        double fontSize = width * config.fontSizeRatio;
+        TypesetText text = typesetText(headline, config, fontSize, boxWidth);
+        for (int step = 0; step < maxShrinkSteps && text.height > bandHeight && fontSize > smallestShrinkSize; ++step) {
+            fontSize *= shrinkFactor;
+            text = typesetText(headline, config, fontSize, boxWidth);
+        }
+        // Centred in the band when it fits; otherwise from the band's top down.
+        const double frameHeight = text.height + 6;
+        const double slack = std::max(0.0, (bandHeight - frameHeight) * 0.5);
+        text.draw(painter, side, bandTop + slack);
+    }
+
+    if (!label.isEmpty()) {
+        // One line at the bottom edge, whatever the headline's position.
+        const double size = std::max(0.024 * width, 12.0);
+        QFont font = sansFont(size, QFont::Medium);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, -0.01 * size);
+        const QRectF bounds = QFontMetricsF(font, &referenceDevice()).tightBoundingRect(label);
+        const double x = (width - bounds.width()) * 0.5 - bounds.left();
+        // The lowest ink sits max(1.1 × size, 2 % of the height) above the bottom edge.
+        const double baseline = height - std::max(size * 1.1, height * 0.02) - bounds.bottom();
+        QColor colour = config.textColor;
+        colour.setAlphaF(0.72f);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QPointF(x, baseline), label);
+    }
+    return image;
+}
+
+QImage MarketingShotRenderer::opaqueCopy(const QImage &image)
+{
+    if (image.isNull() || image.format() == QImage::Format_RGB32)
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    if (opaque.isNull())
+        return image;
+    opaque.fill(Qt::black);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    return opaque;
+}
+
+void MarketingShotRenderer::writePNG(const QImage &image, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw RenderError::failed(QStringLiteral("PNG-Ziel"));
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image) || !file.commit()) {
+        file.cancelWriting();
+        throw RenderError::failed(QStringLiteral("PNG-Export"));
+    }
+}
+
+} // namespace tsn

@@ -1,0 +1,90 @@
+#include "app/runs/BlockingProcess.h"
+#include "app/runs/ProcessGroup.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <algorithm>
+#include <csignal>
+#include <limits>
+
+namespace tsn {
+
+namespace {
+
+// How often a waiting run looks at its cancel token; the child's end wakes it at once.
+constexpr std::chrono::milliseconds pollInterval{100};
+
+int waitMilliseconds(std::chrono::milliseconds value)
+{
+    return int(std::clamp<qint64>(value.count(), 0, std::numeric_limits<int>::max()));
+}
+
+// Ends the child's whole group: SIGTERM, the grace period for the child to go, then
+// SIGKILL for whatever of the group is still there, and the child reaped.
+void endGroup(QProcess &process, qint64 group, std::chrono::milliseconds grace)
+{
+    ProcessGroup::signal(process, group, SIGTERM);
+    process.waitForFinished(waitMilliseconds(grace));
+    ProcessGroup::signal(process, group, SIGKILL);
+    if (process.state() != QProcess::NotRunning)
+        process.waitForFinished(-1);
+}
+
+} // namespace
+
+BlockingProcess::Result BlockingProcess::run(const Spec &spec)
+{
+    QProcess process;
+    process.setProgram(spec.program);
+    process.setArguments(spec.arguments);
+    if (!spec.workingDirectory.isEmpty())
+        process.setWorkingDirectory(spec.workingDirectory);
+    if (!spec.environment.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = spec.environment.cbegin(); it != spec.environment.cend(); ++it)
+            env.insert(it.key(), it.value());
+        process.setProcessEnvironment(env);
+    }
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!spec.keepStandardOutput)
+        process.setStandardOutputFile(QProcess::nullDevice());
+    ProcessGroup::placeInOwnGroup(process);
+
+    Result result;
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        result.launchError = process.errorString();
+        return result;
+    }
+    ProcessGroup::confirmOwnGroup(process);
+    const qint64 group = process.processId();
+
+    const QDeadlineTimer deadline = spec.deadline ? QDeadlineTimer(*spec.deadline) : QDeadlineTimer::Forever;
+    result.end = End::Exited;
+    while (process.state() != QProcess::NotRunning) {
+        const auto left = std::chrono::milliseconds(deadline.remainingTime());
+        const auto wait = deadline.isForever() ? pollInterval : std::min(pollInterval, left);
+        if (process.waitForFinished(waitMilliseconds(wait)) || process.state() == QProcess::NotRunning)
+            break;
+        if (spec.cancel && spec.cancel->isCancelled())
+            result.end = End::Cancelled;
+        else if (deadline.hasExpired())
+            result.end = End::TimedOut;
+        else
+            continue;
+        endGroup(process, group, spec.stopGrace);
+        break;
+    }
+
+    if (result.end == End::Exited && process.exitStatus() == QProcess::CrashExit)
+        result.end = End::Crashed;
+    result.exitCode = process.exitCode();
+    if (spec.keepStandardOutput)
+        result.standardOutput = process.readAllStandardOutput();
+    result.standardError = process.readAllStandardError();
+    return result;
+}
+
+} // namespace tsn

@@ -1,0 +1,171 @@
+// Renders 10 generated 1320 x 2868 screenshots whole (framed base through ImageMagick,
+// headline and AI label, PNG written) with synthetic device frames, recording every
+// ImageMagick command. After each rendering a plain sh script runs its recorded commands
+// one after another, the work folder made before and removed after them, as the
+// renderer does. Prints seconds per image of both, wall-clock and CPU time (ours:
+// this process and its children; the script: sh and its children); the last line is
+// "ratio: <ours / script>" of the wall-clock times (above 1: ours is slower).
+//
+// Options: --images <n> (default 10), --rounds <n> (1).
+
+#include "bench/common/BenchFigures.h"
+#include "app/marketing/MarketingShotRenderer.h"
+#include "app/runs/BlockingProcess.h"
+#include "core/support/Files.h"
+#include "core/support/Text.h"
+#include "tests/support/RenderRig.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+using namespace tsn;
+using tsn::bench::intOption;
+
+namespace {
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+    double inCommands = 0; // wall-clock time inside the ImageMagick commands
+};
+
+MarketingConfig benchConfig(int i)
+{
+    MarketingConfig config;
+    config.gradientColors = {QColor::fromHsv((i * 36) % 360, 90, 250), QColor::fromHsv((i * 36 + 200) % 360, 200, 120)};
+    if (i % 2)
+        config.gradientColors.insert(1, QColor::fromHsv((i * 36 + 100) % 360, 160, 200));
+    config.textColor = Qt::white;
+    config.fontWeightValue = 700;
+    config.fontSizeRatio = 0.072;
+    config.textAbove = i % 3 != 2;
+    config.aiLabel = QStringLiteral("Bild mit KI erstellt");
+    return config;
+}
+
+// Renders one screenshot whole with the recording rig. Returns its commands.
+QList<test::MagickCommand> renderOne(test::RenderRig &rig, const QString &screenshot, int i, const QString &out,
+                                     Timing &timing)
+{
+    rig.recorder().clear();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer clock;
+    clock.start();
+    double inCommands = 0;
+    rig.recorder().beforeEach = [&](const QStringList &) { inCommands -= clock.nsecsElapsed() / 1e9; };
+    rig.recorder().afterEach = [&](const QStringList &) { inCommands += clock.nsecsElapsed() / 1e9; };
+    const MarketingConfig config = benchConfig(i);
+    const QImage base = MarketingShotRenderer::renderBase(screenshot, config.gradientColors, config.textAbove,
+                                                          rig.tools());
+    const QImage image = MarketingShotRenderer::drawHeadline(base, QStringLiteral("Plane deine Reisen in Sekunden"),
+                                                             config);
+    MarketingShotRenderer::writePNG(image, QDir(out).filePath(QStringLiteral("%1-store.png").arg(i)));
+    timing.wall += clock.nsecsElapsed() / 1e9;
+    timing.cpu += cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    timing.inCommands += inCommands;
+    rig.recorder().beforeEach = nullptr;
+    rig.recorder().afterEach = nullptr;
+    return rig.recorder().commands();
+}
+
+// The same commands as a plain script: the work folder made with mode 0700, the
+// commands, the folder removed.
+QByteArray scriptOf(const QList<test::MagickCommand> &commands)
+{
+    const QString folder = QFileInfo(commands.first().arguments.last()).path();
+    QByteArray script = "set -e\nmkdir -m 700 " + shellQuote(folder).toUtf8() + '\n';
+    for (const test::MagickCommand &command : commands) {
+        QString line = shellQuote(command.program);
+        for (const QString &argument : command.arguments)
+            line += u' ' + shellQuote(argument);
+        script += line.toUtf8() + " >/dev/null\n";
+    }
+    return script + "rm -rf " + shellQuote(folder).toUtf8() + '\n';
+}
+
+bool runScript(const QString &path, Timing &timing)
+{
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer clock;
+    clock.start();
+    BlockingProcess::Spec spec;
+    spec.program = QStringLiteral("/bin/sh");
+    spec.arguments = {path};
+    const BlockingProcess::Result result = BlockingProcess::run(spec);
+    timing.wall += clock.nsecsElapsed() / 1e9;
+    timing.cpu += cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    if (!result.succeeded())
+        QTextStream(stderr) << "script failed: " << result.standardError << Qt::endl;
+    return result.succeeded();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream console(stdout);
+    const QStringList args = app.arguments();
+    const int images = std::max(1, intOption(args, QStringLiteral("--images"), 10));
+    const int rounds = std::max(1, intOption(args, QStringLiteral("--rounds"), 1));
+
+    test::RenderRig rig;
+    if (!rig.tools().magickPath) {
+        console << "ImageMagick not found" << Qt::endl;
+        return 1;
+    }
+    QStringList screenshots;
+    for (int i = 0; i < images; ++i) {
+        screenshots << rig.file(QStringLiteral("shot-%1.png").arg(i));
+        test::writeFlatScreenshot(screenshots.last(), {1320, 2868}, QColor::fromHsv((i * 47) % 360, 180, 210));
+    }
+    const QString out = rig.file(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const QString scriptPath = rig.file(QStringLiteral("commands.sh"));
+
+    Timing ours;
+    Timing script;
+    try {
+        // Each rendering is followed at once by its script, so that both meet the same
+        // load of the machine. The mask is made in the first rendering and kept; its
+        // command is in the first script too.
+        for (int round = 0; round < rounds; ++round) {
+            for (int i = 0; i < images; ++i) {
+                const QByteArray commands = scriptOf(renderOne(rig, screenshots[i], i, out, ours));
+                if (!writeFileAtomically(scriptPath, commands) || !runScript(scriptPath, script))
+                    return 1;
+            }
+        }
+    } catch (const Error &error) {
+        console << "rendering failed: " << error.message() << Qt::endl;
+        return 1;
+    }
+
+    const double count = double(images) * rounds;
+    console << "images: " << images << " x " << rounds << " rounds, 1320x2868, ImageMagick "
+            << *rig.tools().magickPath << Qt::endl;
+    console << "ours:   " << QString::number(ours.wall / count, 'f', 3) << " s per image, CPU "
+            << QString::number(ours.cpu / count, 'f', 3) << " s" << Qt::endl;
+    console << "  of which outside the ImageMagick commands: "
+            << QString::number((ours.wall - ours.inCommands) / count, 'f', 3) << " s per image" << Qt::endl;
+    console << "script: " << QString::number(script.wall / count, 'f', 3) << " s per image, CPU "
+            << QString::number(script.cpu / count, 'f', 3) << " s" << Qt::endl;
+    console << "CPU ratio: " << QString::number(ours.cpu / script.cpu, 'f', 3) << Qt::endl;
+    console << "ratio: " << QString::number(ours.wall / script.wall, 'f', 3) << Qt::endl;
+    return 0;
+}

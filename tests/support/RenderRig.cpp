@@ -1,0 +1,159 @@
+#include "tests/support/RenderRig.h"
+#include "core/support/Files.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QMutexLocker>
+#include <QPainter>
+
+namespace tsn::test {
+
+namespace {
+
+struct FrameShape {
+    QSize size;
+    QRect opening;
+    bool island;
+    int baseHeight; // a MacBook's lower part, as wide as the frame
+};
+
+// Bezels of a few percent around the table's screen sizes, as the real frames have.
+const QList<std::pair<QString, FrameShape>> &frameShapes()
+{
+    static const QList<std::pair<QString, FrameShape>> shapes{
+        {QStringLiteral("APP_IPHONE_67"), {{1470, 3000}, {75, 66, 1320, 2868}, true, 0}},
+        {QStringLiteral("APP_IPHONE_61"), {{1350, 2760}, {72, 69, 1206, 2622}, true, 0}},
+        {QStringLiteral("APP_IPAD_PRO_3GEN_129"), {{2308, 3000}, {130, 134, 2048, 2732}, false, 0}},
+        {QStringLiteral("APP_IPAD_PRO_3GEN_11"), {{1908, 2620}, {120, 116, 1668, 2388}, false, 0}},
+        {QStringLiteral("APP_DESKTOP"), {{3910, 2300}, {419, 98, 3072, 1920}, false, 230}},
+    };
+    return shapes;
+}
+
+QImage frameImage(const FrameShape &shape)
+{
+    QImage image(shape.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF opening(shape.opening);
+    const double bezel = std::min(opening.left(), opening.top());
+    const QRectF body = shape.baseHeight > 0
+        ? opening.adjusted(-bezel * 0.4, -bezel * 0.4, bezel * 0.4, bezel * 0.4)
+        : QRectF(QPointF(0, 0), QSizeF(shape.size));
+    const double radius = shape.baseHeight > 0 ? bezel * 0.3 : opening.width() * 0.14;
+    painter.setBrush(QColor(0x1c, 0x1c, 0x1e));
+    painter.drawRoundedRect(body, radius, radius);
+    if (shape.baseHeight > 0) {
+        painter.setBrush(QColor(0x8e, 0x8e, 0x93));
+        painter.drawRoundedRect(QRectF(0, shape.size.height() - shape.baseHeight, shape.size.width(), shape.baseHeight),
+                                shape.baseHeight * 0.3, shape.baseHeight * 0.3);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    const double screenRadius = shape.baseHeight > 0 ? bezel * 0.05 : opening.width() * 0.11;
+    painter.drawRoundedRect(opening, screenRadius, screenRadius);
+    if (shape.island) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setBrush(Qt::black);
+        const QSizeF pill(opening.width() * 0.28, opening.width() * 0.08);
+        const QPointF corner(opening.center().x() - pill.width() / 2, opening.top() + pill.height() * 0.5);
+        painter.drawRoundedRect(QRectF(corner, pill), pill.height() / 2, pill.height() / 2);
+    }
+    return image;
+}
+
+} // namespace
+
+void writeSyntheticFrames(const QString &folder)
+{
+    // Drawn and encoded once per process; most tests want a fresh folder of them.
+    static const QList<std::pair<QString, QByteArray>> files = [] {
+        QList<std::pair<QString, QByteArray>> encoded;
+        for (const auto &[type, shape] : frameShapes()) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            if (!frameImage(shape).save(&buffer, "png"))
+                qFatal("cannot encode the synthetic frame of %s", qPrintable(type));
+            encoded.append({MarketingShotRenderer::deviceFrame(type)->frameFile, buffer.data()});
+        }
+        return encoded;
+    }();
+    QDir().mkpath(folder);
+    for (const auto &[name, bytes] : files) {
+        const QString path = QDir(folder).filePath(name);
+        if (!writeFileAtomically(path, bytes))
+            qFatal("cannot write the synthetic frame %s", qPrintable(path));
+    }
+}
+
+void writeFlatScreenshot(const QString &path, QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    const int w = size.width();
+    const int h = size.height();
+    painter.fillRect(QRect(w / 12, h / 10, w * 10 / 12, h / 5), Qt::white);
+    painter.fillRect(QRect(w / 12, h * 7 / 20, w * 4 / 12, h / 4), QColor(0xff, 0xc8, 0x3c));
+    painter.fillRect(QRect(w * 7 / 12, h * 7 / 20, w * 4 / 12, h / 4), QColor(0x34, 0xc7, 0x59));
+    painter.fillRect(QRect(0, h * 9 / 10, w, h / 10), QColor(0xf2, 0xf2, 0xf7));
+    painter.end();
+    if (!image.save(path, "png"))
+        qFatal("cannot write the screenshot %s", qPrintable(path));
+}
+
+void RecordingMagickRunner::run(const QString &program, const QStringList &arguments)
+{
+    {
+        const QMutexLocker locker(&m_lock);
+        m_commands.append({program, arguments});
+    }
+    if (beforeEach)
+        beforeEach(arguments);
+    if (m_next)
+        m_next->run(program, arguments);
+    if (afterEach)
+        afterEach(arguments);
+}
+
+QList<MagickCommand> RecordingMagickRunner::commands() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_commands;
+}
+
+QList<QStringList> RecordingMagickRunner::argumentLists() const
+{
+    QList<QStringList> lists;
+    for (const MagickCommand &command : commands())
+        lists.append(command.arguments);
+    return lists;
+}
+
+void RecordingMagickRunner::clear()
+{
+    const QMutexLocker locker(&m_lock);
+    m_commands.clear();
+}
+
+RenderRig::RenderRig(Commands commands, std::optional<QString> magick)
+    : m_recorder(commands == Commands::Run ? &m_process : nullptr),
+      m_masks(m_home.filePath(QStringLiteral(".cache/tsn-mkt-masks")))
+{
+    m_tools.magickPath = std::move(magick);
+    m_tools.framesDirectory = m_home.filePath(QStringLiteral(".fastlane/frameit/latest"));
+    m_tools.temporaryFolder = m_home.filePath(QStringLiteral("tmp"));
+    m_tools.runner = &m_recorder;
+    m_tools.masks = &m_masks;
+    QDir().mkpath(m_tools.temporaryFolder);
+    writeSyntheticFrames(m_tools.framesDirectory);
+}
+
+QStringList RenderRig::leftovers() const
+{
+    return QDir(m_tools.temporaryFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace tsn::test

@@ -1,0 +1,87 @@
+#pragma once
+#include "app/marketing/FrameMaskCache.h"
+#include "app/marketing/MagickRunner.h"
+#include "app/marketing/MarketingShotRenderer.h"
+#include "app/platform/ToolLocator.h"
+
+#include <QColor>
+#include <QList>
+#include <QMutex>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+
+namespace tsn::test {
+
+// Writes a stand-in for each frame of the device-frame table into `folder` under the
+// table's file name: a dark body with a transparent outside and a transparent, rounded
+// screen opening of the table's screen width where the screenshot goes (phones with an
+// island at its top; the MacBook's opening at its offset, above a base).
+void writeSyntheticFrames(const QString &folder);
+
+// A flat screenshot (a few plain blocks on a colour): quick to write and to compress.
+void writeFlatScreenshot(const QString &path, QSize size, QColor colour = QColor(0x2f, 0x6f, 0xd0));
+
+// One ImageMagick command as the renderer gave it.
+struct MagickCommand {
+    QString program;
+    QStringList arguments;
+};
+
+// Records every command and then hands it on to `next`, or runs nothing without one.
+// `beforeEach` sees each command first and may throw to make it fail; `afterEach` sees
+// each command that succeeded. Thread-safe.
+class RecordingMagickRunner : public MagickRunner {
+public:
+    explicit RecordingMagickRunner(MagickRunner *next = nullptr) : m_next(next) {}
+    void run(const QString &program, const QStringList &arguments) override;
+
+    QList<MagickCommand> commands() const;
+    QList<QStringList> argumentLists() const;
+    void clear();
+
+    std::function<void(const QStringList &arguments)> beforeEach;
+    std::function<void(const QStringList &arguments)> afterEach;
+
+private:
+    MagickRunner *m_next;
+    mutable QMutex m_lock;
+    QList<MagickCommand> m_commands;
+};
+
+// A temporary home folder with synthetic frames in ".fastlane/frameit/latest", a work
+// folder parent and a mask cache of its own, and a recording runner in front of the
+// real one (or of nothing, for tests of the commands alone).
+class RenderRig {
+public:
+    enum class Commands { Run, RecordOnly };
+
+    explicit RenderRig(Commands commands = Commands::Run,
+                       std::optional<QString> magick = MarketingShotRenderer::findMagick(ToolLocator()));
+
+    const MarketingShotRenderer::Tools &tools() const { return m_tools; }
+    MarketingShotRenderer::Tools &tools() { return m_tools; }
+    RecordingMagickRunner &recorder() { return m_recorder; }
+    FrameMaskCache &masks() { return m_masks; }
+
+    QString home() const { return m_home.path(); }
+    QString framesDirectory() const { return m_tools.framesDirectory; }
+    QString temporaryFolder() const { return m_tools.temporaryFolder; }
+    QString maskFolder() const { return m_masks.folder(); }
+    // A file path in the home folder.
+    QString file(const QString &name) const { return m_home.filePath(name); }
+    // The names in the work folder parent: empty after every rendering.
+    QStringList leftovers() const;
+
+private:
+    QTemporaryDir m_home;
+    ProcessMagickRunner m_process;
+    RecordingMagickRunner m_recorder;
+    FrameMaskCache m_masks;
+    MarketingShotRenderer::Tools m_tools;
+};
+
+} // namespace tsn::test
