@@ -114,6 +114,21 @@ bool isBlank(const VTermScreenCell &cell)
         && !cell.attrs.reverse && !cell.attrs.underline && !cell.attrs.strike;
 }
 
+bool sameColor(const VTermColor &a, const VTermColor &b)
+{
+    if (a.type != b.type)
+        return false;
+    if (VTERM_COLOR_IS_INDEXED(&a))
+        return a.indexed.idx == b.indexed.idx;
+    return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+}
+
+bool sameAttributes(const VTermScreenCellAttrs &a, const VTermScreenCellAttrs &b)
+{
+    return a.bold == b.bold && a.underline == b.underline && a.italic == b.italic && a.blink == b.blink
+        && a.reverse == b.reverse && a.strike == b.strike && a.font == b.font && a.dwl == b.dwl && a.dhl == b.dhl;
+}
+
 void appendCharacters(QString &text, const uint32_t *chars)
 {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && chars[i]; ++i) {
@@ -402,10 +417,23 @@ int TerminalEmulator::pushLine(int columns, const VTermScreenCell *cells, void *
     while (end > 0 && isBlank(cells[end - 1]))
         --end;
     StoredLine line;
-    line.cells.reserve(size_t(end));
+    if (self->m_scrollback.size() >= size_t(scrollbackCapacity)) {
+        // The oldest line goes; its storage serves the new one.
+        line = std::move(self->m_scrollback.front());
+        self->m_scrollback.pop_front();
+        line.styles.clear();
+        line.marks.clear();
+        line.text.clear();
+        line.hasText = false;
+    }
+    line.characters.resize(size_t(end));
     for (int column = 0; column < end; ++column) {
         const VTermScreenCell &cell = cells[column];
-        line.cells.push_back({cell.chars[0], cell.fg, cell.bg, cell.attrs, quint8(cell.width)});
+        line.characters[size_t(column)] = cell.chars[0];
+        const StoredStyle *last = line.styles.empty() ? nullptr : &line.styles.back();
+        if (!last || !sameColor(last->foreground, cell.fg) || !sameColor(last->background, cell.bg)
+            || !sameAttributes(last->attributes, cell.attrs))
+            line.styles.push_back({column, cell.fg, cell.bg, cell.attrs});
         if (cell.chars[0] != 0 && cell.chars[0] != continuation && cell.chars[1] != 0) {
             std::u32string marks;
             for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
@@ -414,8 +442,6 @@ int TerminalEmulator::pushLine(int columns, const VTermScreenCell *cells, void *
         }
     }
     self->m_scrollback.push_back(std::move(line));
-    if (self->m_scrollback.size() > size_t(scrollbackCapacity))
-        self->m_scrollback.pop_front();
     ++self->m_screenTop;
     self->m_damage.scrolled = true;
     return 1;
@@ -465,29 +491,33 @@ VTermScreenCell TerminalEmulator::blankCell() const
 
 VTermScreenCell TerminalEmulator::storedCell(const StoredLine &line, int column) const
 {
-    if (column < 0 || size_t(column) >= line.cells.size())
+    if (column < 0 || size_t(column) >= line.characters.size())
         return blankCell();
-    const StoredCell &stored = line.cells[size_t(column)];
     VTermScreenCell cell;
     std::memset(&cell, 0, sizeof cell);
-    cell.chars[0] = stored.character;
+    cell.chars[0] = line.characters[size_t(column)];
     for (const auto &[markColumn, marks] : line.marks) {
         if (markColumn != column)
             continue;
         for (size_t i = 0; i < marks.size() && i + 1 < VTERM_MAX_CHARS_PER_CELL; ++i)
             cell.chars[i + 1] = marks[i];
     }
-    cell.width = char(stored.width);
-    cell.attrs = stored.attributes;
-    cell.fg = stored.foreground;
-    cell.bg = stored.background;
+    const bool wide = size_t(column) + 1 < line.characters.size() && line.characters[size_t(column) + 1] == continuation;
+    cell.width = wide ? 2 : 1;
+    // The last style that starts at or before the column.
+    const auto after = std::upper_bound(line.styles.cbegin(), line.styles.cend(), column,
+                                        [](int wanted, const StoredStyle &style) { return wanted < style.column; });
+    const StoredStyle &style = *std::prev(after);
+    cell.attrs = style.attributes;
+    cell.fg = style.foreground;
+    cell.bg = style.background;
     return cell;
 }
 
 const QByteArray &TerminalEmulator::storedText(const StoredLine &line) const
 {
     if (!line.hasText) {
-        line.text = textOfCells(0, int(line.cells.size()), [&](int column) { return storedCell(line, column); })
+        line.text = textOfCells(0, int(line.characters.size()), [&](int column) { return storedCell(line, column); })
                         .toUtf8();
         line.hasText = true;
     }

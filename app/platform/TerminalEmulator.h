@@ -91,17 +91,19 @@ public:
     void setFocused(bool focused);
 
 private:
-    struct StoredCell {
-        char32_t character; // first code point; 0 for a blank
+    // A line of the scrollback: its characters, and its styles as runs, which takes a
+    // fraction of the memory of whole cells (lines rarely change style often).
+    struct StoredStyle {
+        int column; // from here to the next style's column
         VTermColor foreground;
         VTermColor background;
         VTermScreenCellAttrs attributes;
-        quint8 width;
     };
     struct StoredLine {
-        std::vector<StoredCell> cells; // trailing blanks dropped
+        std::u32string characters; // one per cell, 0 for a blank; trailing blanks dropped
+        std::vector<StoredStyle> styles;
         std::vector<std::pair<int, std::u32string>> marks; // combining marks by column
-        mutable QByteArray text;       // built at first use
+        mutable QByteArray text;                             // built at first use
         mutable bool hasText = false;
     };
 

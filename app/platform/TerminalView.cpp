@@ -1,5 +1,6 @@
 #include "app/platform/TerminalView.h"
 #include "app/platform/PtyProcess.h"
+#include "app/platform/TerminalPainter.h"
 #include "app/platform/TerminalEmulator.h"
 
 #include <QApplication>
@@ -29,16 +30,12 @@ static_assert(TerminalView::scrollbackLines == TerminalEmulator::scrollbackCapac
 
 namespace {
 
-// Room around the grid, in pixels.
-constexpr int margin = 4;
 // At most this often the screen is repainted while output streams in.
 constexpr int refreshMilliseconds = 16;
 // Wheel angle per line of scrollback (a notch of 120 scrolls three lines).
 constexpr int wheelAnglePerLine = 40;
 // Wheel reports per event, however far the wheel moved.
 constexpr int maxWheelReports = 3;
-
-enum FontVariant { Regular = 0, Bold = 1, Italic = 2 };
 
 bool isCopyShortcut(const QKeyEvent *event)
 {
@@ -79,22 +76,6 @@ bool isWordCharacter(const QString &text)
     return !text.isEmpty() && !separators.contains(text.at(0));
 }
 
-struct CellPosition {
-    qint64 line = 0;
-    int column = 0;
-    auto operator<=>(const CellPosition &) const = default;
-};
-
-// How a cell is drawn.
-struct CellStyle {
-    QColor foreground;
-    QColor background;
-    int font = Regular;
-    int underline = VTERM_UNDERLINE_OFF;
-    bool strike = false;
-    bool operator==(const CellStyle &) const = default;
-};
-
 } // namespace
 
 struct TerminalView::Impl {
@@ -109,86 +90,47 @@ struct TerminalView::Impl {
     std::optional<qint64> viewTop;
     int wheelRemainder = 0;
 
-    qreal cellWidth = 8;
-    int cellHeight = 16;
-    int ascent = 12;
-    std::array<QFont, 4> fonts;
-    // Whether a character's glyph is exactly one cell wide, so that it can be drawn as
-    // part of a run: per font variant, ASCII in a table, the rest as met.
-    std::array<std::array<qint8, 128>, 4> asciiFits{};
-    std::array<QHash<char32_t, bool>, 4> otherFits;
+    TerminalPainter painter;
 
-    std::optional<CellPosition> selectionAnchor;
-    std::optional<CellPosition> selectionEnd;
+    std::optional<TerminalCellPosition> selectionAnchor;
+    std::optional<TerminalCellPosition> selectionEnd;
     bool selecting = false;
     QString preedit;
 
     qint64 topLine() const { return viewTop.value_or(emulator.screenTop()); }
 
-    void updateMetrics()
-    {
-        const QFont base = q->font();
-        for (int variant = 0; variant < 4; ++variant) {
-            QFont font = base;
-            font.setBold(variant & Bold);
-            font.setItalic(variant & Italic);
-            fonts[size_t(variant)] = font;
-            asciiFits[size_t(variant)].fill(-1);
-            otherFits[size_t(variant)].clear();
-        }
-        const QFontMetricsF metrics(base);
-        cellWidth = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
-        cellHeight = std::max(1, int(std::ceil(metrics.height())));
-        ascent = int(std::round(metrics.ascent()));
-    }
-
-    bool fitsCell(char32_t character, int variant)
-    {
-        qint8 *ascii = character < 128 ? &asciiFits[size_t(variant)][character] : nullptr;
-        if (ascii && *ascii >= 0)
-            return *ascii;
-        if (!ascii) {
-            const auto found = otherFits[size_t(variant)].constFind(character);
-            if (found != otherFits[size_t(variant)].cend())
-                return *found;
-        }
-        const QFontMetricsF metrics(fonts[size_t(variant)]);
-        const bool fits = metrics.inFontUcs4(uint(character))
-            && std::abs(metrics.horizontalAdvance(QString::fromUcs4(&character, 1)) - cellWidth) < 0.01;
-        if (ascii)
-            *ascii = fits;
-        else
-            otherFits[size_t(variant)].insert(character, fits);
-        return fits;
-    }
-
     QRect gridRect() const { return QRect(0, 0, q->width() - scrollBar->width(), q->height()); }
 
-    QRectF cellRect(int column, int viewRow, int width = 1) const
+    // The cell under a point of the widget, clamped to the grid.
+    TerminalCellPosition cellAt(QPointF point) const
     {
-        return QRectF(margin + column * cellWidth, margin + viewRow * cellHeight, width * cellWidth, cellHeight);
+        const int column = std::clamp(int(std::floor((point.x() - TerminalPainter::margin) / painter.cellWidth())), 0,
+                                      emulator.columns() - 1);
+        const int row = std::clamp(int(std::floor((point.y() - TerminalPainter::margin) / painter.cellHeight())), 0,
+                                   emulator.rows() - 1);
+        return {topLine() + row, column};
     }
 
-    // The cell under a point of the widget, clamped to the grid.
-    CellPosition cellAt(QPointF point) const
+    TerminalPainter::Colors colors() const
     {
-        const int column = std::clamp(int(std::floor((point.x() - margin) / cellWidth)), 0, emulator.columns() - 1);
-        const int row = std::clamp(int(std::floor((point.y() - margin) / cellHeight)), 0, emulator.rows() - 1);
-        return {topLine() + row, column};
+        const QPalette &palette = q->palette();
+        return {palette.color(QPalette::Text), palette.color(QPalette::Base), palette.color(QPalette::Highlight),
+                palette.color(QPalette::HighlightedText)};
     }
 
     PtyProcess::WindowSize windowSize() const
     {
-        return {emulator.columns(), emulator.rows(), int(emulator.columns() * cellWidth),
-                emulator.rows() * cellHeight};
+        return {emulator.columns(), emulator.rows(), int(emulator.columns() * painter.cellWidth()),
+                emulator.rows() * painter.cellHeight()};
     }
 
     void updateGrid()
     {
         const int scrollBarWidth = q->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBar);
         scrollBar->setGeometry(q->width() - scrollBarWidth, 0, scrollBarWidth, q->height());
-        const int columns = std::max(1, int((q->width() - scrollBarWidth - 2 * margin) / cellWidth));
-        const int rows = std::max(1, (q->height() - 2 * margin) / cellHeight);
+        const int columns =
+            std::max(1, int((q->width() - scrollBarWidth - 2 * TerminalPainter::margin) / painter.cellWidth()));
+        const int rows = std::max(1, (q->height() - 2 * TerminalPainter::margin) / painter.cellHeight());
         if (columns == emulator.columns() && rows == emulator.rows())
             return;
         emulator.resize(rows, columns);
@@ -201,7 +143,7 @@ struct TerminalView::Impl {
     {
         const QPalette palette = q->palette();
         emulator.setDefaultColors(palette.color(QPalette::Text), palette.color(QPalette::Base));
-        q->update();
+        q->update(gridRect());
     }
 
     void followOutput()
@@ -227,11 +169,11 @@ struct TerminalView::Impl {
         if (damage.isEmpty())
             return;
         if (viewTop || damage.scrolled) {
-            q->update();
+            q->update(gridRect());
             return;
         }
-        const QRectF first = cellRect(0, damage.firstRow);
-        const QRectF last = cellRect(0, damage.lastRow);
+        const QRectF first = painter.cellRect(0, damage.firstRow);
+        const QRectF last = painter.cellRect(0, damage.lastRow);
         q->update(QRect(0, int(first.top()), gridRect().width(), int(std::ceil(last.bottom() - first.top()))));
     }
 
@@ -252,7 +194,7 @@ struct TerminalView::Impl {
         line = std::clamp(line, emulator.firstLine(), emulator.screenTop());
         viewTop = line == emulator.screenTop() ? std::nullopt : std::optional<qint64>(line);
         syncScrollBar();
-        q->update();
+        q->update(gridRect());
     }
 
     void scrollToBottom()
@@ -262,7 +204,7 @@ struct TerminalView::Impl {
     }
 
     // The selection in reading order, when there is one.
-    std::optional<std::pair<CellPosition, CellPosition>> selection() const
+    TerminalSelection selection() const
     {
         if (!selectionAnchor || !selectionEnd || *selectionAnchor == *selectionEnd)
             return std::nullopt;
@@ -272,169 +214,16 @@ struct TerminalView::Impl {
     void clearSelection()
     {
         if (selection())
-            q->update();
+            q->update(gridRect());
         selectionAnchor.reset();
         selectionEnd.reset();
         selecting = false;
     }
 
-    CellStyle style(const VTermScreenCell &cell, bool selected) const
-    {
-        const QPalette palette = q->palette();
-        CellStyle result;
-        result.foreground = emulator.color(cell.fg);
-        if (!result.foreground.isValid())
-            result.foreground = palette.color(QPalette::Text);
-        result.background = emulator.color(cell.bg);
-        if (!result.background.isValid())
-            result.background = palette.color(QPalette::Base);
-        if (bool(cell.attrs.reverse) != emulator.isReverseVideo())
-            std::swap(result.foreground, result.background);
-        if (selected) {
-            result.foreground = palette.color(QPalette::HighlightedText);
-            result.background = palette.color(QPalette::Highlight);
-        }
-        result.font = (cell.attrs.bold ? Bold : Regular) | (cell.attrs.italic ? Italic : Regular);
-        result.underline = cell.attrs.underline;
-        result.strike = cell.attrs.strike;
-        return result;
-    }
-
-    void paintDecorations(QPainter &painter, const CellStyle &style, int column, int viewRow, int width) const
-    {
-        if (style.underline == VTERM_UNDERLINE_OFF && !style.strike)
-            return;
-        const QRectF rect = cellRect(column, viewRow, width);
-        const QFontMetricsF metrics(fonts[size_t(style.font)]);
-        const qreal baseline = rect.top() + ascent;
-        const qreal thickness = std::max<qreal>(1, metrics.lineWidth());
-        if (style.underline != VTERM_UNDERLINE_OFF) {
-            const qreal y = std::min(baseline + metrics.underlinePos(), rect.bottom() - thickness);
-            painter.fillRect(QRectF(rect.left(), y, rect.width(), thickness), style.foreground);
-            if (style.underline == VTERM_UNDERLINE_DOUBLE)
-                painter.fillRect(QRectF(rect.left(), y - 2 * thickness, rect.width(), thickness), style.foreground);
-        }
-        if (style.strike)
-            painter.fillRect(QRectF(rect.left(), baseline - metrics.strikeOutPos(), rect.width(), thickness),
-                             style.foreground);
-    }
-
-    void paintRow(QPainter &painter, int viewRow, std::optional<std::pair<CellPosition, CellPosition>> selected)
-    {
-        struct Shown {
-            int column;
-            int width;
-            QString text;
-            CellStyle style;
-        };
-        const qint64 line = topLine() + viewRow;
-        const QColor base = q->palette().color(QPalette::Base);
-        std::vector<Shown> cells;
-        cells.reserve(size_t(emulator.columns()));
-        for (int column = 0; column < emulator.columns();) {
-            const VTermScreenCell cell = emulator.cell(line, column);
-            const int width = std::max(1, int(cell.width));
-            if (cell.chars[0] == TerminalEmulator::continuation) {
-                ++column;
-                continue;
-            }
-            const bool isSelected = selected && CellPosition{line, column} >= selected->first
-                && CellPosition{line, column} <= selected->second;
-            cells.push_back({column, width, TerminalEmulator::cellText(cell), style(cell, isSelected)});
-            column += width;
-        }
-
-        for (const Shown &cell : cells) {
-            if (cell.style.background != base)
-                painter.fillRect(cellRect(cell.column, viewRow, cell.width), cell.style.background);
-        }
-
-        // Narrow characters of one style are drawn as one run; the font's advance is the
-        // cell width for them. Wide characters, combining marks and glyphs from other
-        // fonts go one by one, each at its own cell.
-        QString run;
-        int runColumn = 0;
-        CellStyle runStyle;
-        const auto flush = [&] {
-            if (run.trimmed().isEmpty()) {
-                run.clear();
-                return;
-            }
-            painter.setFont(fonts[size_t(runStyle.font)]);
-            painter.setPen(runStyle.foreground);
-            painter.drawText(QPointF(margin + runColumn * cellWidth, margin + viewRow * cellHeight + ascent), run);
-            run.clear();
-        };
-        for (const Shown &cell : cells) {
-            paintDecorations(painter, cell.style, cell.column, viewRow, cell.width);
-            const char32_t first = cell.text.isEmpty() ? U' ' : cell.text.at(0).unicode();
-            const bool simple = cell.width == 1 && cell.text.size() == 1 && !cell.text.at(0).isSurrogate()
-                && fitsCell(first, cell.style.font);
-            if (simple && !run.isEmpty() && cell.style == runStyle && runColumn + run.size() == cell.column) {
-                run += cell.text;
-                continue;
-            }
-            flush();
-            if (simple) {
-                run = cell.text;
-                runColumn = cell.column;
-                runStyle = cell.style;
-                continue;
-            }
-            if (cell.text.trimmed().isEmpty())
-                continue;
-            painter.setFont(fonts[size_t(cell.style.font)]);
-            painter.setPen(cell.style.foreground);
-            painter.drawText(QPointF(margin + cell.column * cellWidth, margin + viewRow * cellHeight + ascent),
-                             cell.text);
-        }
-        flush();
-    }
-
-    void paintCursor(QPainter &painter)
-    {
-        if (viewTop || !emulator.isCursorVisible())
-            return;
-        const VTermPos cursor = emulator.cursor();
-        const VTermScreenCell cell = emulator.cell(emulator.screenTop() + cursor.row, cursor.col);
-        const int width = cell.width == 2 ? 2 : 1;
-        const QRectF rect = cellRect(cursor.col, cursor.row, width);
-        const CellStyle shown = style(cell, false);
-        if (!preedit.isEmpty()) {
-            const QFontMetricsF metrics(fonts[Regular]);
-            const QRectF area(rect.topLeft(), QSizeF(std::max(metrics.horizontalAdvance(preedit), rect.width()), rect.height()));
-            painter.fillRect(area, shown.background);
-            painter.setFont(fonts[Regular]);
-            painter.setPen(shown.foreground);
-            painter.drawText(QPointF(area.left(), area.top() + ascent), preedit);
-            painter.fillRect(QRectF(area.left(), area.bottom() - 1, area.width(), 1), shown.foreground);
-            return;
-        }
-        if (!q->hasFocus()) {
-            painter.setPen(shown.foreground);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
-            return;
-        }
-        switch (emulator.cursorShape()) {
-        case VTERM_PROP_CURSORSHAPE_UNDERLINE:
-            painter.fillRect(QRectF(rect.left(), rect.bottom() - 2, rect.width(), 2), shown.foreground);
-            return;
-        case VTERM_PROP_CURSORSHAPE_BAR_LEFT:
-            painter.fillRect(QRectF(rect.left(), rect.top(), 2, rect.height()), shown.foreground);
-            return;
-        default:
-            painter.fillRect(rect, shown.foreground);
-            painter.setFont(fonts[size_t(shown.font)]);
-            painter.setPen(shown.background);
-            painter.drawText(QPointF(rect.left(), rect.top() + ascent), TerminalEmulator::cellText(cell));
-        }
-    }
-
     // Where the program gets mouse events: only on the screen, not in the scrollback.
     std::optional<VTermPos> screenCell(QPointF point) const
     {
-        const CellPosition position = cellAt(point);
+        const TerminalCellPosition position = cellAt(point);
         const qint64 row = position.line - emulator.screenTop();
         if (row < 0 || row >= emulator.rows())
             return std::nullopt;
@@ -461,7 +250,7 @@ struct TerminalView::Impl {
         }
     }
 
-    void selectWord(CellPosition position)
+    void selectWord(TerminalCellPosition position)
     {
         const auto isWord = [&](int column) {
             return isWordCharacter(TerminalEmulator::cellText(emulator.cell(position.line, column)));
@@ -474,9 +263,9 @@ struct TerminalView::Impl {
             --first;
         while (last + 1 < emulator.columns() && isWord(last + 1))
             ++last;
-        selectionAnchor = CellPosition{position.line, first};
-        selectionEnd = CellPosition{position.line, last};
-        q->update();
+        selectionAnchor = TerminalCellPosition{position.line, first};
+        selectionEnd = TerminalCellPosition{position.line, last};
+        q->update(gridRect());
     }
 };
 
@@ -506,7 +295,7 @@ TerminalView::TerminalView(QWidget *parent) : QWidget(parent), m_impl(std::make_
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(fontPointSize);
     setFont(font);
-    m_impl->updateMetrics();
+    m_impl->painter.setFont(font);
     m_impl->updateColors();
     m_impl->updateGrid();
     m_impl->syncScrollBar();
@@ -620,7 +409,7 @@ QByteArray TerminalView::activeBufferText() const { return m_impl->emulator.acti
 TerminalView::Cell TerminalView::cellAt(int column, int row) const
 {
     const VTermScreenCell cell = m_impl->emulator.cell(m_impl->emulator.screenTop() + row, column);
-    const CellStyle style = m_impl->style(cell, false);
+    const TerminalPainter::CellStyle style = TerminalPainter::style(m_impl->emulator, cell, m_impl->colors(), false);
     Cell result;
     result.text = TerminalEmulator::cellText(cell);
     result.foreground = style.foreground;
@@ -641,8 +430,9 @@ void TerminalView::reportMouseWheel(int button, Qt::KeyboardModifiers modifiers,
 
 QSize TerminalView::sizeHint() const
 {
-    return QSize(int(std::ceil(80 * m_impl->cellWidth)) + 2 * margin + m_impl->scrollBar->sizeHint().width(),
-                 24 * m_impl->cellHeight + 2 * margin);
+    return QSize(int(std::ceil(80 * m_impl->painter.cellWidth())) + 2 * TerminalPainter::margin
+                     + m_impl->scrollBar->sizeHint().width(),
+                 24 * m_impl->painter.cellHeight() + 2 * TerminalPainter::margin);
 }
 
 QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -652,7 +442,7 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
         return isRunning();
     case Qt::ImCursorRectangle: {
         const VTermPos cursor = m_impl->emulator.cursor();
-        return m_impl->cellRect(cursor.col, cursor.row).toAlignedRect();
+        return m_impl->painter.cellRect(cursor.col, cursor.row).toAlignedRect();
     }
     case Qt::ImFont:
         return font();
@@ -677,7 +467,7 @@ void TerminalView::dataReceived(const QByteArray &data)
 
 void TerminalView::processEnded(std::optional<int> exitCode)
 {
-    update();
+    update(m_impl->gridRect());
     Q_EMIT processFinished(exitCode);
 }
 
@@ -697,13 +487,19 @@ void TerminalView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
-    painter.fillRect(area, palette().color(QPalette::Base));
-    const int firstRow = std::max(0, (area.top() - margin) / m_impl->cellHeight);
-    const int lastRow = std::min(rows() - 1, (area.bottom() - margin) / m_impl->cellHeight);
-    const auto selection = m_impl->selection();
-    for (int row = firstRow; row <= lastRow; ++row)
-        m_impl->paintRow(painter, row, selection);
-    m_impl->paintCursor(painter);
+    const int cellHeight = m_impl->painter.cellHeight();
+    const int firstRow = std::max(0, (area.top() - TerminalPainter::margin) / cellHeight);
+    const int lastRow = std::min(rows() - 1, (area.bottom() - TerminalPainter::margin) / cellHeight);
+    const TerminalPainter::Colors colors = m_impl->colors();
+    // The margins above and below the rows; the rows fill themselves.
+    const int rowsTop = int(m_impl->painter.cellRect(0, firstRow).top());
+    const int rowsBottom = int(m_impl->painter.cellRect(0, lastRow).bottom());
+    painter.fillRect(QRect(area.left(), area.top(), area.width(), rowsTop - area.top()), colors.base);
+    painter.fillRect(QRect(area.left(), rowsBottom, area.width(), area.bottom() + 1 - rowsBottom), colors.base);
+    m_impl->painter.paintRows(painter, m_impl->emulator, m_impl->topLine(), firstRow, lastRow,
+                              m_impl->gridRect().width(), colors, m_impl->selection());
+    if (!m_impl->viewTop)
+        m_impl->painter.paintCursor(painter, m_impl->emulator, colors, hasFocus(), m_impl->preedit);
 }
 
 void TerminalView::resizeEvent(QResizeEvent *event)
@@ -716,9 +512,9 @@ void TerminalView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_impl->updateMetrics();
+        m_impl->painter.setFont(font());
         m_impl->updateGrid();
-        update();
+        update(m_impl->gridRect());
     } else if (event->type() == QEvent::PaletteChange) {
         m_impl->updateColors();
     }
@@ -755,7 +551,7 @@ void TerminalView::inputMethodEvent(QInputMethodEvent *event)
         m_impl->scrollToBottom();
     }
     m_impl->preedit = event->preeditString();
-    update();
+    update(m_impl->gridRect());
     event->accept();
 }
 
@@ -793,7 +589,7 @@ void TerminalView::mouseMoveEvent(QMouseEvent *event)
     else if (event->position().y() > height())
         m_impl->scrollTo(m_impl->topLine() + 1);
     m_impl->selectionEnd = m_impl->cellAt(event->position());
-    update();
+    update(m_impl->gridRect());
 }
 
 void TerminalView::mouseReleaseEvent(QMouseEvent *event)
@@ -852,14 +648,14 @@ void TerminalView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     m_impl->emulator.setFocused(true);
-    update();
+    update(m_impl->gridRect());
 }
 
 void TerminalView::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
     m_impl->emulator.setFocused(false);
-    update();
+    update(m_impl->gridRect());
 }
 
 void TerminalView::contextMenuEvent(QContextMenuEvent *event)

@@ -192,7 +192,10 @@ void TerminalScreenTest::resizeMovesRowsThroughTheScrollbackWithoutReflow()
     const int columns = view.columns();
     QVERIFY(rows >= 10 && columns >= 30);
     const QByteArray longLine = QByteArray(columns - 4, 'x') + "Ende";
-    view.feed(numberedLines(1, rows - 1) + longLine);
+    // The first line leaves the screen and comes back with its colours, its wide
+    // character and its combining mark.
+    view.feed("\x1b[1;31mrot\x1b[0m \x1b[48;5;27m\xe6\x97\xa5\x1b[0m Cafe\xcc\x81\r\n");
+    view.feed(numberedLines(2, rows - 1) + longLine);
     const QByteArray before = view.activeBufferText();
 
     view.resize(view.width() / 2, view.height() / 2);
@@ -208,6 +211,14 @@ void TerminalScreenTest::resizeMovesRowsThroughTheScrollbackWithoutReflow()
     QTRY_COMPARE(view.rows(), rows);
     QCOMPARE(view.columns(), columns);
     QCOMPARE(view.activeBufferText(), cut);
+    QCOMPARE(view.cellAt(0, 0).foreground, QColor(224, 0, 0));
+    QVERIFY(view.cellAt(0, 0).bold);
+    QCOMPARE(view.cellAt(3, 0).foreground, view.palette().color(QPalette::Text));
+    QCOMPARE(view.cellAt(4, 0).width, 2);
+    QCOMPARE(view.cellAt(4, 0).background, QColor(0, 51, 255));
+    QCOMPARE(view.cellAt(5, 0).text, QString());
+    QCOMPARE(view.cellAt(6, 0).background, view.palette().color(QPalette::Base));
+    QCOMPARE(view.cellAt(10, 0).text, QStringLiteral("e\u0301"));
 }
 
 void TerminalScreenTest::selectionAndCopy()
