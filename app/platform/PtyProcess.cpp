@@ -128,6 +128,17 @@ private:
     bool m_killed = false;
 };
 
+// Stops watching the master before it is closed; the notifier may be the sender of the
+// signal being handled, so it goes later.
+void dropNotifier(QSocketNotifier *&notifier)
+{
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    notifier = nullptr;
+}
+
 void writeAll(int fd, const QByteArray &bytes)
 {
     const char *data = bytes.constData();
@@ -361,8 +372,7 @@ void PtyProcess::readAvailable()
 
 void PtyProcess::outputEnded()
 {
-    delete m_readNotifier;
-    m_readNotifier = nullptr;
+    dropNotifier(m_readNotifier);
     m_pendingWrites.clear();
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(false);
@@ -408,10 +418,8 @@ void PtyProcess::terminate()
 
 void PtyProcess::closeMaster()
 {
-    delete m_readNotifier;
-    m_readNotifier = nullptr;
-    delete m_writeNotifier;
-    m_writeNotifier = nullptr;
+    dropNotifier(m_readNotifier);
+    dropNotifier(m_writeNotifier);
     m_pendingWrites.clear();
     if (m_master >= 0) {
         ::close(m_master);
@@ -424,6 +432,7 @@ void PtyProcess::childExited(std::optional<int> exitCode)
     if (!m_running)
         return;
     m_running = false;
+    m_pollTimer->stop();
     Q_EMIT finished(exitCode);
 }
 

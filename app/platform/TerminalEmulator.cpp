@@ -316,14 +316,20 @@ bool TerminalEmulator::sendKey(int key, Qt::KeyboardModifiers modifiers, const Q
     }
     if (text.isEmpty())
         return false;
-    QByteArray bytes;
-#ifndef Q_OS_MACOS
-    // Alt types Escape first, as meta. On macOS the Option key composes characters.
-    if ((mods & VTERM_MOD_ALT) && isPrintable(text))
-        bytes += '\x1b';
+#ifdef Q_OS_MACOS
+    // The Option key composes characters; the text is what it composed.
+    const bool meta = false;
+#else
+    // Alt types Escape first, as meta.
+    const bool meta = (mods & VTERM_MOD_ALT) && isPrintable(text);
 #endif
-    bytes += text.toUtf8();
-    emitBytes(bytes);
+    for (const char32_t character : text.toUcs4()) {
+        // libvterm cuts a character after Escape to one byte; it gets only ASCII with Alt.
+        if (meta && character >= 0x80)
+            emitBytes("\x1b" + QString::fromUcs4(&character, 1).toUtf8());
+        else
+            vterm_keyboard_unichar(m_vterm, character, meta ? VTERM_MOD_ALT : VTERM_MOD_NONE);
+    }
     return true;
 }
 

@@ -6,12 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,7 +18,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace tsn {
@@ -37,25 +33,19 @@ constexpr int wheelAnglePerLine = 40;
 // Wheel reports per event, however far the wheel moved.
 constexpr int maxWheelReports = 3;
 
-bool isCopyShortcut(const QKeyEvent *event)
+// Copy or paste by key: the standard keys on macOS (Command-C, Command-V); elsewhere
+// Ctrl+Shift+C and Ctrl+Insert, Ctrl+Shift+V and Shift+Insert, as Ctrl+C and Ctrl+V
+// belong to the program.
+bool isClipboardShortcut(const QKeyEvent *event, QKeySequence::StandardKey action)
 {
 #ifdef Q_OS_MACOS
-    return event->matches(QKeySequence::Copy);
+    return event->matches(action);
 #else
+    const bool copy = action == QKeySequence::Copy;
+    const QKeyCombination withInsert(copy ? Qt::ControlModifier : Qt::ShiftModifier, Qt::Key_Insert);
     const QKeyCombination combination = event->keyCombination();
-    return combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C)
-        || combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Insert);
-#endif
-}
-
-bool isPasteShortcut(const QKeyEvent *event)
-{
-#ifdef Q_OS_MACOS
-    return event->matches(QKeySequence::Paste);
-#else
-    const QKeyCombination combination = event->keyCombination();
-    return combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V)
-        || combination == QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert);
+    return combination == withInsert
+        || combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, copy ? Qt::Key_C : Qt::Key_V);
 #endif
 }
 
@@ -475,7 +465,8 @@ bool TerminalView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (isCopyShortcut(key) || isPasteShortcut(key) || (isRunning() && !isApplicationShortcut(key))) {
+        if (isClipboardShortcut(key, QKeySequence::Copy) || isClipboardShortcut(key, QKeySequence::Paste)
+            || (isRunning() && !isApplicationShortcut(key))) {
             event->accept();
             return true;
         }
@@ -522,11 +513,11 @@ void TerminalView::changeEvent(QEvent *event)
 
 void TerminalView::keyPressEvent(QKeyEvent *event)
 {
-    if (isCopyShortcut(event)) {
+    if (isClipboardShortcut(event, QKeySequence::Copy)) {
         copy();
         return;
     }
-    if (isPasteShortcut(event)) {
+    if (isClipboardShortcut(event, QKeySequence::Paste)) {
         paste();
         return;
     }

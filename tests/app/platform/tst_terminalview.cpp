@@ -283,7 +283,7 @@ void TerminalViewTest::typedInput_data()
     QTest::newRow("text as UTF-8") << "sendText" << QByteArray("gr\xc3\xbc\xc3\x9f" "e");
     QTest::newRow("raw bytes") << "sendBytes" << QByteArray("\x01\xff");
     QTest::newRow("insert newline") << "insertNewline" << QByteArray("\r");
-    QTest::newRow("keys") << "keys" << QByteArray("a\xc3\xbc\r\t\x7f\x1b[A\x1b[Z\x1bOP\x03\x1bx");
+    QTest::newRow("keys") << "keys" << QByteArray("a\xc3\xbc\r\t\x7f\x1b[A\x1b[Z\x1bOP\x03\x1bx\x1b\xc3\xa4");
     QTest::newRow("input method") << "inputMethod" << QByteArray("\xe6\x97\xa5\xe6\x9c\xac");
     QTest::newRow("paste") << "paste" << QByteArray("eins\rzwei\r");
     QTest::newRow("bracketed paste") << "bracketedPaste" << QByteArray("\x1b[200~eins\rzwei\x1b[201~");
@@ -319,6 +319,8 @@ void TerminalViewTest::typedInput()
         QTest::keyClick(&view, Qt::Key_F1);
         QTest::keyClick(&view, Qt::Key_C, terminalControl);
         QTest::keyClick(&view, Qt::Key_X, Qt::AltModifier);
+        QKeyEvent altUmlaut(QEvent::KeyPress, Qt::Key_Adiaeresis, Qt::AltModifier, QStringLiteral("ä"));
+        QApplication::sendEvent(&view, &altUmlaut);
         QTest::keyClick(&view, Qt::Key_Shift); // a lone modifier types nothing
     } else if (action == QLatin1String("inputMethod")) {
         QInputMethodEvent preedit(QStringLiteral("ni"), {});
