@@ -508,8 +508,8 @@ VTermScreenCell TerminalEmulator::storedCell(const StoredLine &line, int column)
         for (size_t i = 0; i < marks.size() && i + 1 < VTERM_MAX_CHARS_PER_CELL; ++i)
             cell.chars[i + 1] = marks[i];
     }
-    const bool wide = size_t(column) + 1 < line.characters.size() && line.characters[size_t(column) + 1] == continuation;
-    cell.width = wide ? 2 : 1;
+    const size_t next = size_t(column) + 1;
+    cell.width = next < line.characters.size() && line.characters[next] == continuation ? 2 : 1;
     // The last style that starts at or before the column.
     const auto after = std::upper_bound(line.styles.cbegin(), line.styles.cend(), column,
                                         [](int wanted, const StoredStyle &style) { return wanted < style.column; });

@@ -46,7 +46,8 @@ QByteArray agentTurn(int turn)
         const QByteArray line = QByteArray::number(turn * 10 + i);
         out += "\x1b[38;5;242m" + line.rightJustified(5, ' ') + "\x1b[0m ";
         if (i % 3 == 0)
-            out += "\x1b[48;2;2;40;0m\x1b[38;2;80;200;120m+    const int width = metrics.horizontalAdvance(text);\x1b[0m\r\n";
+            out += "\x1b[48;2;2;40;0m\x1b[38;2;80;200;120m"
+                   "+    const int width = metrics.horizontalAdvance(text);\x1b[0m\r\n";
         else if (i % 3 == 1)
             out += "\x1b[48;2;61;1;0m\x1b[38;2;220;90;90m-    int width = text.size() * cellWidth;\x1b[0m\r\n";
         else
@@ -55,8 +56,9 @@ QByteArray agentTurn(int turn)
     for (int s = 0; s < 8; ++s) {
         static const char *const spinner[] = {"\xc2\xb7", "\xe2\x9c\xa2", "\xe2\x9c\xb3", "\xe2\x9c\xb6",
                                               "\xe2\x9c\xbb", "\xe2\x9c\xbd", "\xe2\x9c\xbb", "\xe2\x9c\xb6"};
-        out += "\r\x1b[2K\x1b[38;5;208m" + QByteArray(spinner[s]) + "\x1b[0m \x1b[3m\xc3\x9c" "berlege\xe2\x80\xa6\x1b[0m ("
-            + QByteArray::number(s) + "s \xc2\xb7 \xe2\x86\x91 " + n + " tokens \xc2\xb7 \x1b[1mesc\x1b[0m to interrupt)";
+        out += "\r\x1b[2K\x1b[38;5;208m" + QByteArray(spinner[s])
+            + "\x1b[0m \x1b[3m\xc3\x9c" "berlege\xe2\x80\xa6\x1b[0m (" + QByteArray::number(s) + "s \xc2\xb7 \xe2\x86\x91 " + n
+            + " tokens \xc2\xb7 \x1b[1mesc\x1b[0m to interrupt)";
     }
     out += "\r\x1b[2K\r\n";
     // The input box, drawn and then redrawn in place three rows up.

@@ -112,7 +112,8 @@ void TerminalScreenTest::bufferText_data()
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QStringList>("lines"); // the first lines of the buffer
 
-    QTest::newRow("umlauts") << QByteArray("Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln") << QStringList{"Grüße aus Köln"};
+    QTest::newRow("umlauts") << QByteArray("Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln")
+                             << QStringList{"Grüße aus Köln"};
     QTest::newRow("wide characters take two cells")
         << QByteArray("\xe6\x97\xa5\xe6\x9c\xac ok") << QStringList{QStringLiteral("日本 ok")};
     QTest::newRow("combining mark kept") << QByteArray("Cafe\xcc\x81!") << QStringList{QStringLiteral("Cafe\u0301!")};

@@ -206,7 +206,8 @@ void TerminalViewTest::outputReachesTheBuffer()
     TerminalView view;
     QVERIFY(test::showTerminal(view));
     QSignalSpy finished(&view, &TerminalView::processFinished);
-    startShell(view, QStringLiteral("printf '\\033[31mrot\\033[0m \\033[1mgr\\303\\274n\\033[0m\\n'; read line; seq 1 300"));
+    startShell(view, QStringLiteral("printf '\\033[31mrot\\033[0m \\033[1mgr\\303\\274n\\033[0m\\n'; "
+                                    "read line; seq 1 300"));
     QTRY_COMPARE_WITH_TIMEOUT(test::bufferLines(view).first(), QByteArray("rot gr\xc3\xbcn"), timeout);
     QCOMPARE(view.cellAt(0, 0).foreground, QColor(224, 0, 0));
     QVERIFY(!view.cellAt(0, 0).bold);
