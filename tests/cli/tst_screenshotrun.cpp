@@ -388,8 +388,8 @@ void ScreenshotRunTest::stopsWithAFinishedRecord_data()
     QTest::newRow("export fails") << QStringList{"export-fails", "capture"} << fixtureConfig() << false << false
                                   << "xcresult-Export fehlgeschlagen für APP_IPAD_PRO_3GEN_129." << iPhoneFiles << true;
     QTest::newRow("backup fails") << QStringList{"capture"} << fixtureConfig() << true << false
-                                  << "Der alte Satz ließ sich nicht nach screenshots_ios_legacy/ sichern: Ordner lässt "
-                                     "sich nicht anlegen. Lauf abgebrochen, bevor etwas überschrieben wurde."
+                                  << "Der alte Satz ließ sich nicht nach screenshots_ios_legacy/ sichern: Ein Teil des "
+                                     "Pfads ist kein Ordner. Lauf abgebrochen, bevor etwas überschrieben wurde."
                                   << QStringList{} << false;
     QTest::newRow("no xcrun") << QStringList{"capture"} << fixtureConfig() << false << true
                               << "xcrun nicht gefunden. Screenshot-Läufe brauchen Xcodes Kommandozeilenwerkzeuge "
