@@ -329,51 +329,44 @@ QString outsideFolderReason(const QString &folder)
     return QStringLiteral("führt über eine Verknüpfung aus „%1“ hinaus").arg(QDir::toNativeSeparators(folder));
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error, const WriteOptions &options)
+std::optional<QString> writeTemporaryFile(const QString &target, const QByteArray &bytes, QString *error,
+                                          std::optional<QFileDevice::Permissions> permissions)
 {
-    const QString target = resolvedPath(path, true);
-    if (!options.insideFolder.isEmpty() && !isWithin(target, resolvedPath(options.insideFolder, true)))
-        return setError(error, outsideFolderReason(options.insideFolder));
-    const QByteArray targetName = native(target);
-
+    const auto failed = [error](int errorNumber) -> std::optional<QString> {
+        setSystemError(error, errorNumber);
+        return std::nullopt;
+    };
     mode_t mode = 0666; // less the umask, applied by open()
     bool keepMode = false;
     struct stat existing;
-    if (::stat(targetName.constData(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode))
-            return setSystemError(error, EISDIR);
-        // A file its owner made read-only stays as it is.
-        if (::access(targetName.constData(), W_OK) != 0)
-            return setSystemError(error, errno);
+    if (::stat(native(target).constData(), &existing) == 0) {
         mode = existing.st_mode & 07777;
         keepMode = true;
     }
-    if (options.permissions) {
-        mode = modeOf(*options.permissions);
+    if (permissions) {
+        mode = modeOf(*permissions);
         keepMode = true;
     }
 
-    // Hidden and without the target's extension, so that no listing takes it for a file
-    // of its kind while it is written.
-    QByteArray temporary;
+    QString path;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = native(joined(parentOf(target), QLatin1Char('.') + nameOf(target)))
-            + ".tsn-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        path = joined(parentOf(target), QLatin1Char('.') + nameOf(target)) + QStringLiteral(".tsn-")
+            + QString::number(QRandomGenerator::global()->generate64(), 36);
         // With explicit permissions the file is never readable by others, not even empty.
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    options.permissions ? mode : mode_t(0666));
+        fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    permissions ? mode : mode_t(0666));
         if (fd < 0 && errno != EEXIST && errno != EINTR)
-            return setSystemError(error, errno);
+            return failed(errno);
     }
     if (fd < 0)
-        return setSystemError(error, EEXIST);
+        return failed(EEXIST);
 
     const auto cancel = [&](int errorNumber) {
         if (fd >= 0)
             ::close(fd);
-        ::unlink(temporary.constData());
-        return setSystemError(error, errorNumber);
+        ::unlink(native(path).constData());
+        return failed(errorNumber);
     };
     if (keepMode && ::fchmod(fd, mode) != 0)
         return cancel(errno);
@@ -386,8 +379,31 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     fd = -1;
     if (closed != 0)
         return cancel(errno);
-    if (std::rename(temporary.constData(), targetName.constData()) != 0)
-        return cancel(errno);
+    return path;
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error, const WriteOptions &options)
+{
+    const QString target = resolvedPath(path, true);
+    if (!options.insideFolder.isEmpty() && !isWithin(target, resolvedPath(options.insideFolder, true)))
+        return setError(error, outsideFolderReason(options.insideFolder));
+    const QByteArray targetName = native(target);
+    struct stat existing;
+    if (::stat(targetName.constData(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return setSystemError(error, EISDIR);
+        // A file its owner made read-only stays as it is.
+        if (::access(targetName.constData(), W_OK) != 0)
+            return setSystemError(error, errno);
+    }
+    const std::optional<QString> temporary = writeTemporaryFile(target, bytes, error, options.permissions);
+    if (!temporary)
+        return false;
+    if (std::rename(native(*temporary).constData(), targetName.constData()) != 0) {
+        const int renameError = errno;
+        ::unlink(native(*temporary).constData());
+        return setSystemError(error, renameError);
+    }
     return true;
 }
 

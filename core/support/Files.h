@@ -118,6 +118,14 @@ inline bool writeFileAtomically(const QString &path, const QByteArray &bytes, QS
     return writeFileAtomically(path, bytes, error, WriteOptions{permissions, {}});
 }
 
+// The first half of an atomic write, for callers that put several files in place together:
+// writes `bytes` unbuffered and synced to a new hidden file beside `target` (".<name>.tsn-…",
+// never taken for a file of the target's kind) and returns its path. Permissions as
+// writeFileAtomically() gives them. Nothing, with the reason in `error`, when it failed; no
+// file is then left.
+std::optional<QString> writeTemporaryFile(const QString &target, const QByteArray &bytes, QString *error = nullptr,
+                                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
 // Whether `path` lies inside `folder` once every link is resolved, the part of either that
 // does not exist yet taken as written. With `followLast` a link at `path` itself counts as
 // its target (what a write replaces); without, as itself (what a removal removes).
