@@ -29,8 +29,17 @@ bool isUnderFullFolder(int fd)
     return std::strncmp(path, folder, prefix) == 0 && (path[prefix] == '/' || path[prefix] == 0);
 }
 
+// True, with errno ENOSPC, when there is something to write to a file below the full folder.
+bool failsAsFull(int fd, bool empty)
+{
+    if (empty || !isUnderFullFolder(fd))
+        return false;
+    errno = ENOSPC;
+    return true;
+}
+
 template <typename F>
-F next(const char *name)
+F next(F, const char *name)
 {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
@@ -41,42 +50,26 @@ extern "C" {
 
 ssize_t write(int fd, const void *buffer, size_t count)
 {
-    static const auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
-    if (count > 0 && isUnderFullFolder(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return real(fd, buffer, count);
-}
-
-ssize_t pwrite64(int fd, const void *buffer, size_t count, off64_t offset)
-{
-    static const auto real = next<ssize_t (*)(int, const void *, size_t, off64_t)>("pwrite64");
-    if (count > 0 && isUnderFullFolder(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return real(fd, buffer, count, offset);
+    static const auto real = next(&write, "write");
+    return failsAsFull(fd, count == 0) ? -1 : real(fd, buffer, count);
 }
 
 ssize_t pwrite(int fd, const void *buffer, size_t count, off_t offset)
 {
-    static const auto real = next<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
-    if (count > 0 && isUnderFullFolder(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return real(fd, buffer, count, offset);
+    static const auto real = next(&pwrite, "pwrite");
+    return failsAsFull(fd, count == 0) ? -1 : real(fd, buffer, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void *buffer, size_t count, off64_t offset)
+{
+    static const auto real = next(&pwrite64, "pwrite64");
+    return failsAsFull(fd, count == 0) ? -1 : real(fd, buffer, count, offset);
 }
 
 ssize_t writev(int fd, const struct iovec *vector, int count)
 {
-    static const auto real = next<ssize_t (*)(int, const struct iovec *, int)>("writev");
-    if (count > 0 && isUnderFullFolder(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return real(fd, vector, count);
+    static const auto real = next(&writev, "writev");
+    return failsAsFull(fd, count == 0) ? -1 : real(fd, vector, count);
 }
 
 } // extern "C"
