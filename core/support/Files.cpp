@@ -80,22 +80,25 @@ QString joined(const QString &folder, const QString &name)
 }
 
 // An absolute, cleaned path with every link resolved: the longest part that exists is
-// made canonical and the rest appended as written. With `followLast`, links at the last
-// component are followed first (up to the kernel's own limit of 40).
+// made canonical (".." taken physically, after the links before it) and the rest appended
+// as written. With `followLast`, links at the last component are followed first (up to the
+// kernel's own limit of 40).
 QString resolvedPath(const QString &path, bool followLast)
 {
-    QString clean = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    QString current = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    while (current.size() > 1 && current.endsWith(QLatin1Char('/')))
+        current.chop(1);
     if (followLast) {
-        QFileInfo info(clean);
+        QFileInfo info(current);
         for (int depth = 0; depth < 40 && info.isSymLink(); ++depth) {
-            clean = QDir::cleanPath(info.symLinkTarget());
-            info.setFile(clean);
+            current = QDir::cleanPath(info.symLinkTarget());
+            info.setFile(current);
         }
     }
-    if (clean == QLatin1String("/"))
-        return clean;
-    QString existing = parentOf(clean);
-    QStringList rest{nameOf(clean)};
+    if (current == QLatin1String("/"))
+        return current;
+    QString existing = parentOf(current);
+    QStringList rest{nameOf(current)};
     QString canonical = QFileInfo(existing).canonicalFilePath();
     while (canonical.isEmpty() && existing != QLatin1String("/")) {
         rest.prepend(nameOf(existing));
@@ -104,7 +107,7 @@ QString resolvedPath(const QString &path, bool followLast)
     }
     if (canonical.isEmpty())
         canonical = existing;
-    return joined(canonical, rest.join(QLatin1Char('/')));
+    return QDir::cleanPath(joined(canonical, rest.join(QLatin1Char('/'))));
 }
 
 bool isWithin(const QString &resolved, const QString &root)

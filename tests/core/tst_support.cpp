@@ -196,6 +196,7 @@ void SupportTest::insideFolder_data()
     QTest::newRow("link out, as itself") << "project/out.txt" << false << true;
     QTest::newRow("linked folder out") << "project/linked/a.txt" << false << false;
     QTest::newRow("link that stays in") << "project/in.txt" << true << true;
+    QTest::newRow("up from a linked folder") << "project/linked/../a.txt" << true << false;
 }
 
 void SupportTest::insideFolder()
