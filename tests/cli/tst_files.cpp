@@ -327,16 +327,12 @@ void FilesTest::twoWritersKeepBothLocales()
 }
 
 // Images that could not be deleted are no "Geleert": root ignores the folder's
-// permissions, so the tool runs as an unprivileged user there.
+// permissions, so the tool runs without root's privileges there.
 void FilesTest::readOnlyFolderIsNoSuccess()
 {
     QTemporaryDir dir;
-    QVERIFY(openToOthers(dir.path()));
     writeProject(dir.path());
     const QString fastlane = dir.path() + "/App/fastlane";
-    for (const QString &folder : QStringList{fastlane, fastlane + "/tessarinstudio", fastlane + "/screenshots"})
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
-    QVERIFY(QFile::setPermissions(fastlane + "/tessarinstudio/upload-selection.json", QFileDevice::Permissions(0x6666)));
     QVERIFY(QFile::setPermissions(fastlane + "/screenshots/de-DE", QFileDevice::Permissions(0x5555)));
 
     const CliResult result = runBounded({"clear", "--project", "App", "--locale", "de-DE", "--delete-files"},
@@ -347,6 +343,7 @@ void FilesTest::readOnlyFolderIsNoSuccess()
     QCOMPARE(result.code, 1);
     QVERIFY(QFileInfo::exists(fastlane + "/screenshots/de-DE/a.png"));
     QCOMPARE(selectionAt(dir.path() + "/App"), QJsonDocument::fromJson("{\"de-DE\":[]}").object());
+    QVERIFY(QFile::setPermissions(fastlane + "/screenshots/de-DE", QFileDevice::Permissions(0x7755)));
 }
 
 // Output that could not be written is no success either.

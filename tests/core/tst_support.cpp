@@ -72,7 +72,7 @@ void SupportTest::atomicWriteFailureKeepsOldFile_data()
 
 // A write that fails for any reason leaves the old file whole and no temporary file, and
 // says why in German. The write runs in a child of this test: under the preloaded full
-// disk, or as an unprivileged user, since root ignores permissions.
+// disk, or without root's privileges, which ignore permissions.
 void SupportTest::atomicWriteFailureKeepsOldFile()
 {
     QFETCH(QString, fault);
@@ -84,7 +84,6 @@ void SupportTest::atomicWriteFailureKeepsOldFile()
         return;
     }
     QTemporaryDir dir;
-    QVERIFY(openToOthers(dir.path()));
     const QString folder = dir.filePath(QStringLiteral("data"));
     const QString path = folder + QStringLiteral("/a.txt");
     QVERIFY(QDir().mkpath(folder));
@@ -108,7 +107,7 @@ void SupportTest::atomicWriteFailureKeepsOldFile()
     } else if (fault == QLatin1String("read-only") && mountReadOnlyTmpfs(folder, populate)) {
         mounted.folder = folder;
     } else {
-        // Without mounting, a read-only folder binds only a user without root's privileges.
+        // Without mounting, a read-only folder binds only a process without root's privileges.
         if (fault == QLatin1String("read-only")) {
             qInfo("Cannot mount here; the folder is made read-only instead.");
             reason = QStringLiteral("Keine Berechtigung");

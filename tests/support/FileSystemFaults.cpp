@@ -95,26 +95,9 @@ QStringList unprivileged(const QStringList &command)
 {
     if (!isRoot())
         return command;
-    return QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                       QStringLiteral("--clear-groups")}
+    return QStringList{QStringLiteral("setpriv"),
+                       QStringLiteral("--bounding-set=-dac_override,-dac_read_search,-fowner")}
         + command;
-}
-
-bool openToOthers(const QString &path)
-{
-    const auto open = QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup
-        | QFileDevice::ExeGroup;
-    for (QString current = QDir::cleanPath(path); current != QLatin1String("/");
-         current = QFileInfo(current).path()) {
-        const QFileInfo info(current);
-        // Folders others may already enter (/tmp) keep their own permissions.
-        if ((info.permissions() & (QFileDevice::ExeOther | QFileDevice::ReadOther))
-            == (QFileDevice::ExeOther | QFileDevice::ReadOther))
-            continue;
-        if (!QFile::setPermissions(current, info.permissions() | open))
-            return false;
-    }
-    return true;
 }
 
 int runTestChild(const QString &testFunction, QProcessEnvironment environment, const QStringList &prefix)

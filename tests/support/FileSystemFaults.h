@@ -40,12 +40,10 @@ bool mountReadOnlyTmpfs(const QString &folder, const std::function<void()> &popu
 bool unmount(const QString &folder);
 
 bool isRoot();
-// The command run as the unprivileged user "nobody" when this process is root (setpriv),
-// as it is otherwise: either way permissions bind.
+// The command run without the privileges that let root ignore permissions (setpriv drops
+// them from its capabilities), so that permissions bind as for any owner of the files; as
+// it is when this process is no root. The files stay reachable wherever the checkout lies.
 QStringList unprivileged(const QStringList &command);
-// Opens `path` and every folder above it for others to enter, so that the unprivileged
-// user reaches a test's temporary folder.
-bool openToOthers(const QString &path);
 
 // Runs the current test program again with just `testFunction`, as `prefix` (say
 // unprivileged()) and with `environment` plus TSN_TEST_CHILD=1, so that a test can check
