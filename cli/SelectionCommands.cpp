@@ -263,8 +263,8 @@ int runStatus(const QStringList &args)
     for (const QString &locale : std::as_const(locales)) {
         const QStringList names =
             ScreenshotSelectionStore::effectiveFilenames(locale, selection, fastlane, subfolder);
-        printLine(escapedControlCharacters(locale) + QLatin1String(": ") + QString::number(names.size()) + QLatin1Char('/')
-                  + QString::number(counts.value(locale)) + QStringLiteral(" ausgewählt"));
+        printLine(escapedControlCharacters(locale) + QLatin1String(": ") + QString::number(names.size())
+                  + QLatin1Char('/') + QString::number(counts.value(locale)) + QStringLiteral(" ausgewählt"));
         const QString folder = fastlane + QLatin1Char('/') + subfolder + QLatin1Char('/') + locale;
         QMap<ScreenshotDevice, int> perDevice;
         for (const QString &name : names) {
@@ -305,7 +305,8 @@ int runList(const QStringList &args)
         projects.append({name, path});
     }
     if (projects.isEmpty()) {
-        printLine(QStringLiteral("Keine Projekte mit fastlane/ unter ") + escapedControlCharacters(root) + QLatin1Char('.'));
+        printLine(QStringLiteral("Keine Projekte mit fastlane/ unter ") + escapedControlCharacters(root)
+                  + QLatin1Char('.'));
         return 0;
     }
     std::stable_sort(projects.begin(), projects.end(),

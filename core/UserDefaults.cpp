@@ -62,8 +62,10 @@ void UserDefaults::persist()
         m_movedAsideFile = *aside;
         qWarning("Settings file %s was unreadable; moved aside to %s", qPrintable(m_path), qPrintable(*aside));
     }
-    if (!createFolder(folder, &error) || !writeJson(m_path, m_values, JsonStyle::Pretty, &error, WriteOptions::inside(folder)))
-        m_lastWriteError = QStringLiteral("Die Einstellungen konnten nicht gesichert werden: %1 (%2)").arg(m_path, error);
+    if (!createFolder(folder, &error)
+        || !writeJson(m_path, m_values, JsonStyle::Pretty, &error, WriteOptions::inside(folder)))
+        m_lastWriteError =
+            QStringLiteral("Die Einstellungen konnten nicht gesichert werden: %1 (%2)").arg(m_path, error);
     else
         m_lastWriteError.clear();
 }

@@ -453,7 +453,8 @@ bool removeFile(const QString &path, const QString &insideFolder, QString *error
 
 std::optional<QString> moveAside(const QString &path, QString *error, const QDateTime &now)
 {
-    const QString stem = path + QStringLiteral(".unreadable-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem =
+        path + QStringLiteral(".unreadable-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QByteArray from = native(path);
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const QString candidate = attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
