@@ -1,10 +1,12 @@
 #include "cli/CommandLine.h"
 
+#include "core/support/Files.h"
 #include "core/support/Text.h"
 
 #include <QDir>
 #include <QDirIterator>
 
+#include <cerrno>
 #include <cstdio>
 #include <pwd.h>
 
@@ -39,8 +41,8 @@ QString requiredProject(const QStringList &args)
 std::optional<QString> localeOption(const QStringList &args)
 {
     std::optional<QString> locale = value(u"--locale", args);
-    if (locale && !isSafeFileName(*locale))
-        fail(QStringLiteral("--locale '") + *locale
+    if (locale && !isCleanName(*locale))
+        fail(QStringLiteral("--locale '") + escapedControlCharacters(*locale)
                  + QStringLiteral("' ist kein einzelner Ordnername (z. B. de-DE)."),
              2);
     return locale;
@@ -51,9 +53,24 @@ bool hasFlag(QStringView flag, const QStringList &args)
     return args.contains(flag);
 }
 
+namespace {
+
+// The reason of the first write to standard output that failed; 0 while none has.
+int firstOutputErrno = 0;
+
+void noteOutputFailure()
+{
+    if (firstOutputErrno == 0)
+        firstOutputErrno = errno != 0 ? errno : EIO;
+}
+
+} // namespace
+
 void printRaw(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
+        noteOutputFailure();
 }
 
 void printLine(const QString &text)
@@ -61,6 +78,30 @@ void printLine(const QString &text)
     QByteArray bytes = text.toUtf8();
     bytes.append('\n');
     printRaw(bytes);
+}
+
+void flushOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0)
+        noteOutputFailure();
+}
+
+void printWarning(const QString &text)
+{
+    flushOutput();
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+std::optional<QString> outputError()
+{
+    flushOutput();
+    if (std::ferror(stdout))
+        noteOutputFailure();
+    if (firstOutputErrno == 0)
+        return std::nullopt;
+    return systemErrorText(firstOutputErrno);
 }
 
 QString expandTilde(const QString &path)

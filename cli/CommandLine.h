@@ -38,8 +38,9 @@ std::optional<QString> value(QStringView key, const QStringList &args);
 QString requiredProject(const QStringList &args);
 
 // The "--locale" value, or nothing when it is absent. It names a folder of the project, so
-// a value that is not one plain folder name ("../x", "a/b", "") fails with status 2 before
-// any file is touched; codes outside the App Store's list are accepted.
+// a value that is not one plain folder name ("../x", "a/b", "", "de-DE " or one with a
+// control character) fails with status 2 before any file is touched; codes outside the
+// App Store's list are accepted.
 std::optional<QString> localeOption(const QStringList &args);
 
 // A flag is on when any word equals it exactly.
@@ -49,6 +50,15 @@ bool hasFlag(QStringView flag, const QStringList &args);
 void printLine(const QString &text);
 // Writes the bytes to standard output as they are.
 void printRaw(const QByteArray &bytes);
+// Writes the text and one line feed to standard error, after what standard output holds.
+void printWarning(const QString &text);
+
+// Sends what standard output holds on at once (progress the user follows live).
+void flushOutput();
+// Flushes standard output; the system's reason when that or an earlier write failed (a
+// full disk, a closed pipe), so that a command never reports success for output that got
+// lost.
+std::optional<QString> outputError();
 
 // A leading "~" or "~/" becomes the home folder, "~name" that user's home folder, as the
 // shell expands it; any other text is returned unchanged.

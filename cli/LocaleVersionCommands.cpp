@@ -5,6 +5,7 @@
 #include "core/LocaleScaffold.h"
 #include "core/MarketingVersionWriter.h"
 #include "core/support/Files.h"
+#include "core/support/Text.h"
 
 #include <QFileInfo>
 
@@ -21,12 +22,25 @@ std::optional<QString> positional(const QStringList &args)
 }
 
 // The version written into the project file's setting lines: anything but a plain token
-// (";", quotes, braces, line breaks …) would break the file's syntax.
-QString plainVersion(const QString &text, const QString &what)
+// (";", quotes, braces, line breaks …) would break the file's syntax, and a version that
+// does not begin with a digit ("-1") is none.
+QString newVersion(const QString &text)
 {
     const QString version = text.trimmed();
     if (!MarketingVersionWriter::isPlainVersion(version))
-        fail(what + QStringLiteral(" '") + text
+        fail(QStringLiteral("Zielversion '") + escapedControlCharacters(text)
+                 + QStringLiteral("' ist keine gültige Version (beginnt mit einer Ziffer; nur Buchstaben, "
+                                  "Ziffern, '.', '+' und '-')."),
+             2);
+    return version;
+}
+
+// The version to replace: only found, never written, so any token will do.
+QString oldVersionOption(const QString &text)
+{
+    const QString version = text.trimmed();
+    if (!MarketingVersionWriter::isVersionToken(version))
+        fail(QStringLiteral("--from '") + escapedControlCharacters(text)
                  + QStringLiteral("' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-')."),
              2);
     return version;
@@ -57,7 +71,7 @@ int runLocaleAdd(const QStringList &args)
     try {
         result = LocaleScaffold::add(*code, from, fastlane);
     } catch (const Error &error) {
-        fail(QStringLiteral("Anlegen fehlgeschlagen: ") + error.message(), 1);
+        fail(error.message(), 1);
     }
     QString heading = QStringLiteral("Locale ") + *code + QStringLiteral(" angelegt");
     if (from)
@@ -76,18 +90,20 @@ int runVersionSet(const QStringList &args)
     if (!target)
         fail(QStringLiteral("Zielversion fehlt (z. B. 'tessarin version set 1.3.0 --project .')."), 2);
     const QString root = projectRoot(requiredProject(args));
-    const QString newVersion = plainVersion(*target, QStringLiteral("Zielversion"));
+    const QString version = newVersion(*target);
     const std::optional<QString> fromOption = value(u"--from", args);
-    const std::optional<QString> from =
-        fromOption ? std::optional(plainVersion(*fromOption, QStringLiteral("--from"))) : std::nullopt;
+    const std::optional<QString> from = fromOption ? std::optional(oldVersionOption(*fromOption)) : std::nullopt;
 
     const std::optional<QString> xcodeproj = findXcodeproj(root);
     if (!xcodeproj)
         fail(QStringLiteral("Keine .xcodeproj in ") + root + QStringLiteral(" gefunden."), 2);
     const QString pbxproj = *xcodeproj + QStringLiteral("/project.pbxproj");
-    const std::optional<QByteArray> text = readFile(pbxproj);
+    QString reason = QStringLiteral("kein UTF-8-Text");
+    const std::optional<QByteArray> text = readFile(pbxproj, FileKind::ProjectFile, &reason);
     if (!text || !text->isValidUtf8())
-        fail(QStringLiteral("project.pbxproj nicht lesbar: ") + pbxproj, 1);
+        fail(QStringLiteral("project.pbxproj nicht lesbar: ") + pbxproj + QStringLiteral(" (") + reason
+                 + QLatin1Char(')'),
+             1);
 
     QString oldVersion;
     if (from) {
@@ -104,23 +120,23 @@ int runVersionSet(const QStringList &args)
                  2);
         oldVersion = current.first();
     }
-    if (newVersion == oldVersion) {
-        printLine(QStringLiteral("MARKETING_VERSION ist bereits ") + newVersion + QStringLiteral(" — nichts zu tun."));
+    if (version == oldVersion) {
+        printLine(QStringLiteral("MARKETING_VERSION ist bereits ") + version + QStringLiteral(" — nichts zu tun."));
         return 0;
     }
 
-    const auto plan = MarketingVersionWriter::plan(*text, oldVersion, newVersion);
-    const auto changed = plan ? MarketingVersionWriter::apply(*text, oldVersion, newVersion) : std::nullopt;
+    const auto plan = MarketingVersionWriter::plan(*text, oldVersion, version);
+    const auto changed = plan ? MarketingVersionWriter::apply(*text, oldVersion, version) : std::nullopt;
     if (!changed)
         fail(QStringLiteral("MARKETING_VERSION ") + oldVersion
                  + QStringLiteral(" steht nicht literal in der pbxproj — nichts geschrieben."),
              1);
-    QString reason;
-    if (!writeFileAtomically(pbxproj, *changed, &reason))
-        fail(QStringLiteral("Schreiben fehlgeschlagen: ") + reason, 1);
+    if (!writeFileAtomically(pbxproj, *changed, &reason, WriteOptions::inside(root)))
+        fail(QStringLiteral("Schreiben fehlgeschlagen: ") + pbxproj + QStringLiteral(" (") + reason + QLatin1Char(')'),
+             1);
 
     const qint64 occurrences = plan->occurrences;
-    printLine(QStringLiteral("MARKETING_VERSION ") + plan->oldValue + QStringLiteral(" → ") + newVersion
+    printLine(QStringLiteral("MARKETING_VERSION ") + plan->oldValue + QStringLiteral(" → ") + version
               + QStringLiteral(" (") + QString::number(occurrences) + QStringLiteral(" Stelle")
               + (occurrences == 1 ? QString() : QStringLiteral("n")) + QStringLiteral(" in ")
               + QFileInfo(*xcodeproj).fileName() + QStringLiteral(")."));

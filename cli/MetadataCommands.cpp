@@ -36,9 +36,10 @@ MetadataValues metadataValues(const QStringList &args)
     if (const std::optional<QString> json = value(u"--json", args)) {
         input = json->toUtf8();
     } else if (const std::optional<QString> file = value(u"--file", args)) {
-        const std::optional<QByteArray> bytes = readFile(absolutePath(*file));
+        QString reason;
+        const std::optional<QByteArray> bytes = readFile(absolutePath(*file), FileKind::Input, &reason);
         if (!bytes)
-            fail(QStringLiteral("Datei nicht lesbar: ") + *file, 1);
+            fail(QStringLiteral("Datei nicht lesbar: ") + *file + QStringLiteral(" (") + reason + QLatin1Char(')'), 1);
         input = *bytes;
     } else {
         fail(QStringLiteral("--json oder --file fehlt"), 2);
@@ -77,18 +78,20 @@ void validateMetadata(const MetadataValues &values, const QList<MetadataField> &
     }
 }
 
-using SaveOperation = std::function<void(const MetadataValues &values, const MetadataValues &original)>;
+using SaveOperation = std::function<QStringList(const MetadataValues &values, const MetadataValues &original)>;
 
-// The given values over the current ones; the save writes only the fields that change.
+// The given values over the current ones; the save writes only the fields that change. Its
+// notes (files moved aside) go to standard error; its error names the file and the reason.
 void writeMetadata(const MetadataValues &values, const MetadataValues &current, const SaveOperation &save)
 {
     MetadataValues merged = current;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         merged.insert(it.key(), it.value());
     try {
-        save(merged, current);
+        for (const QString &note : save(merged, current))
+            printWarning(QStringLiteral("⚠️  ") + note);
     } catch (const Error &error) {
-        fail(QStringLiteral("Schreiben fehlgeschlagen: ") + error.message(), 1);
+        fail(error.message(), 1);
     }
 }
 
@@ -135,7 +138,7 @@ int runMetadataSet(const QStringList &args)
     if (locale) {
         validateMetadata(values, AppMetadata::localizedFields(), QStringLiteral("Sprache ") + *locale);
         writeMetadata(values, store.load(*locale), [&](const MetadataValues &merged, const MetadataValues &current) {
-            store.save(*locale, merged, current);
+            return store.save(*locale, merged, current);
         });
         printLine(QStringLiteral("Gesetzt: ") + *locale + QStringLiteral(" → ") + keys);
         return 0;
@@ -162,14 +165,14 @@ int runMetadataSet(const QStringList &args)
     if (!appValues.isEmpty()) {
         validateMetadata(appValues, AppMetadata::appFields(), QStringLiteral("App"));
         writeMetadata(appValues, store.loadApp(), [&](const MetadataValues &merged, const MetadataValues &current) {
-            store.saveApp(merged, current);
+            return store.saveApp(merged, current);
         });
     }
     if (!reviewValues.isEmpty()) {
         validateMetadata(reviewValues, AppMetadata::reviewFields(), QStringLiteral("Review"));
         writeMetadata(reviewValues, store.loadReview(),
                       [&](const MetadataValues &merged, const MetadataValues &current) {
-                          store.saveReview(merged, current);
+                          return store.saveReview(merged, current);
                       });
     }
     printLine(QStringLiteral("Gesetzt: ") + keys);

@@ -1,9 +1,8 @@
 #include "cli/PixelSize.h"
 
-#include <QFile>
+#include "core/support/Files.h"
 
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <unistd.h>
 
@@ -24,28 +23,22 @@ quint16 bigEndian16(const uchar *p)
 // Reads a file through one window of a few kilobytes, so that probing a header costs
 // a read or two however the header is laid out. Validation probes every image of a
 // library, so this matters.
+// Only a regular file is opened: a FIFO named like an image would block the probe for
+// ever, a link to a device would feed it endless bytes.
 class HeaderReader {
 public:
-    explicit HeaderReader(const QString &path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
-    {
-    }
-    ~HeaderReader()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+    explicit HeaderReader(const QString &path) : m_file(ReadableFile::open(path, FileKind::Image)) {}
     HeaderReader(const HeaderReader &) = delete;
     HeaderReader &operator=(const HeaderReader &) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_file.has_value(); }
 
     // Copies `count` bytes at `offset`; false when the file ends before them.
     bool read(qint64 offset, int count, uchar *out)
     {
         Q_ASSERT(count <= windowSize);
         if (offset < m_start || offset + count > m_start + m_filled) {
-            const ssize_t got = ::pread(m_fd, m_window, windowSize, off_t(offset));
+            const ssize_t got = ::pread(m_file->handle(), m_window, windowSize, off_t(offset));
             m_start = offset;
             m_filled = got > 0 ? int(got) : 0;
             if (count > m_filled)
@@ -57,7 +50,7 @@ public:
 
 private:
     static constexpr int windowSize = 4096;
-    int m_fd;
+    std::optional<ReadableFile> m_file;
     qint64 m_start = 0;
     int m_filled = 0;
     uchar m_window[windowSize];

@@ -12,6 +12,19 @@ namespace tsn::cli {
 namespace {
 
 constexpr qint64 throttleMs = 200;
+// A record holds at most maxLines lines; cut this short, even lines of escaped control
+// characters keep it far below the size the application reads.
+constexpr qsizetype maxLineLength = 2000;
+
+QString cappedLine(const QString &line)
+{
+    if (line.size() <= maxLineLength)
+        return line;
+    qsizetype cut = maxLineLength - 1;
+    if (line.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return line.left(cut) + QChar(0x2026);
+}
 
 } // namespace
 
@@ -43,7 +56,7 @@ void RunReporter::log(const QString &line)
     const QString trimmed = trimmedSpacesAndTabs(line);
     if (trimmed.isEmpty())
         return;
-    m_record.recentLines.append(trimmed);
+    m_record.recentLines.append(cappedLine(trimmed));
     const qsizetype excess = m_record.recentLines.size() - RunStatusChannel::maxLines;
     if (excess > 0)
         m_record.recentLines.remove(0, excess);

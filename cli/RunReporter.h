@@ -26,8 +26,9 @@ public:
 
     // Replaces the summary and writes.
     void status(const QString &summary);
-    // Keeps one output line, trimmed of spaces and tabs, of the last 60; a blank line is
-    // dropped. Writes unless the last write is less than 0.2 s old.
+    // Keeps one output line, trimmed of spaces and tabs and cut to 2,000 characters (the
+    // last one "…"), of the last 60; a blank line is dropped. Writes unless the last write
+    // is less than 0.2 s old.
     void log(const QString &line);
     // Writes; without `force` only when the last write is at least 0.2 s old.
     void flush(bool force);

@@ -135,7 +135,7 @@ std::optional<ScreenshotConfig> decodeScreenshotConfig(const QByteArray &json)
         return std::nullopt;
     for (const ScreenshotConfig::Locale &locale : *locales) {
         // The folder names a library folder that the run creates and copies into.
-        if (!isSafeFileName(locale.folder))
+        if (!isCleanName(locale.folder))
             return std::nullopt;
     }
     config.locales = std::move(*locales);
@@ -145,7 +145,7 @@ std::optional<ScreenshotConfig> decodeScreenshotConfig(const QByteArray &json)
 
 std::optional<ScreenshotConfig> readScreenshotConfig(const QString &path)
 {
-    const std::optional<QByteArray> bytes = readFile(path);
+    const std::optional<QByteArray> bytes = readFile(path, FileKind::Json);
     if (!bytes)
         return std::nullopt;
     return decodeScreenshotConfig(*bytes);

@@ -1,6 +1,7 @@
 #include "cli/ScreenshotRun.h"
 
 #include "cli/CommandLine.h"
+#include "cli/Interruption.h"
 #include "cli/RunReporter.h"
 #include "cli/ScreenshotConfig.h"
 #include "cli/ScreenshotRunHelpers.h"
@@ -13,7 +14,7 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cstdio>
+#include <csignal>
 #include <filesystem>
 
 namespace tsn::cli {
@@ -26,14 +27,7 @@ using Slot = ScreenshotConfig::Slot;
 void printNow(const QString &line)
 {
     printLine(line);
-    std::fflush(stdout);
-}
-
-void warn(const QString &line)
-{
-    std::fflush(stdout);
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    flushOutput();
 }
 
 QString quoted(const QString &text)
@@ -84,9 +78,28 @@ void checkSlotSuffixes(const QList<Slot> &slots)
     }
 }
 
-// Ends a run whose record exists: the record says why and is finished with 1.
+// Ends an interrupted run: the record says "abgebrochen" and is finished with the status
+// a shell gives a process ended by that signal (130 for Ctrl-C, 143 for SIGTERM). The
+// scratch folder goes as the failure unwinds.
+void stopIfInterrupted(RunReporter &reporter)
+{
+    const int signal = InterruptGuard::received();
+    if (signal == 0)
+        return;
+    const int code = 128 + signal;
+    reporter.record().summary = QStringLiteral("abgebrochen");
+    reporter.finish(code);
+    fail(QStringLiteral("Screenshot-Lauf abgebrochen (") + (signal == SIGINT ? QStringLiteral("Strg-C")
+                                                                             : QStringLiteral("SIGTERM"))
+             + QStringLiteral(")."),
+         code);
+}
+
+// Ends a run whose record exists: the record says why and is finished with 1. A step that
+// failed because the run was interrupted ends as interrupted.
 [[noreturn]] void abortRun(RunReporter &reporter, const QString &message)
 {
+    stopIfInterrupted(reporter);
     reporter.record().summary = message;
     reporter.finish(1);
     fail(message, 1);
@@ -166,6 +179,7 @@ int screenshotsRun(const QStringList &args)
                                                                          : QStringLiteral("screenshots");
 
     RunReporter reporter(QStringLiteral("Screenshots"), projectName(*project));
+    const InterruptGuard interrupts;
     if (!XcodeTools::isAvailable())
         abortRun(reporter, QStringLiteral("xcrun nicht gefunden. Screenshot-Läufe brauchen Xcodes "
                                           "Kommandozeilenwerkzeuge (simctl, xcodebuild, xcresulttool) "
@@ -177,6 +191,7 @@ int screenshotsRun(const QStringList &args)
         abortRun(reporter, backup.error);
     if (backup.outcome == BackupResult::Outcome::BackedUp)
         printNow(QStringLiteral("💾 Alter Satz gesichert → ") + backup.folder + QLatin1Char('/'));
+    stopIfInterrupted(reporter);
 
     const ScratchFolder scratch;
     QStringList failedSlots;
@@ -204,6 +219,7 @@ int screenshotsRun(const QStringList &args)
         if (config->bundleID)
             XcodeTools::uninstall(*udid, *config->bundleID);
         applyStatusBar(*udid, config->statusBar);
+        stopIfInterrupted(reporter);
 
         const QString resultBundle = scratch.path(suffix + QLatin1String(".xcresult"));
         std::error_code ignored;
@@ -227,9 +243,10 @@ int screenshotsRun(const QStringList &args)
                     printNow(QStringLiteral("   ") + trimmedSpacesAndTabs(line));
                 }
             });
+        stopIfInterrupted(reporter);
         QStringList problems;
         if (testStatus != 0) {
-            warn(QStringLiteral("⚠️  Testlauf meldete Fehler für ") + slot.ascType
+            printWarning(QStringLiteral("⚠️  Testlauf meldete Fehler für ") + slot.ascType
                  + QStringLiteral(" — Attachments werden trotzdem versucht."));
             problems.append(QStringLiteral("Testlauf fehlgeschlagen"));
         }
@@ -239,9 +256,11 @@ int screenshotsRun(const QStringList &args)
             abortRun(reporter, QStringLiteral("xcresult-Export fehlgeschlagen für ") + slot.ascType + QLatin1Char('.'));
         const FilingResult filed = sortAttachments(exportFolder, fastlane, subfolder, *config);
         for (const QString &warning : filed.warnings)
-            warn(warning);
+            printWarning(warning);
         if (!filed.manifestRead)
             problems.append(QStringLiteral("kein Manifest"));
+        if (filed.failed > 0)
+            problems.append(QString::number(filed.failed) + QStringLiteral(" nicht abgelegt"));
         if (!problems.isEmpty())
             failedSlots.append(slot.ascType + QStringLiteral(" (") + problems.join(QStringLiteral(", ")) + QLatin1Char(')'));
         printNow(QStringLiteral("   ") + QString::number(filed.count) + QStringLiteral(" Screenshots einsortiert."));
@@ -251,8 +270,13 @@ int screenshotsRun(const QStringList &args)
         reporter.status(position + QString::number(filed.count) + QStringLiteral(" Screenshots einsortiert"));
     }
 
+    stopIfInterrupted(reporter);
     QString selectionError;
-    if (!registerSelection(fastlane, subfolder, folders, &selectionError))
+    QString selectionNotice;
+    const bool registered = registerSelection(fastlane, subfolder, folders, &selectionError, &selectionNotice);
+    if (!selectionNotice.isEmpty())
+        printWarning(QStringLiteral("⚠️  ") + selectionNotice);
+    if (!registered)
         abortRun(reporter, QStringLiteral("Auswahl nicht gesetzt: ") + selectionError);
 
     fraction = 1.0;

@@ -53,8 +53,9 @@ BackupResult backupLegacy(const QString &fastlaneDir, const QString &subfolder, 
                                 + QStringLiteral("/ sichern: ") + reason
                                 + QStringLiteral(". Lauf abgebrochen, bevor etwas überschrieben wurde.")};
     };
-    if (!QDir().mkpath(parent))
-        return failed(legacyName, QStringLiteral("Ordner lässt sich nicht anlegen"));
+    QString reason;
+    if (!createFolder(parent, &reason, fastlaneDir))
+        return failed(legacyName, reason);
 
     // Two runs within one second must not mix their backups: the stamp folder is reserved
     // by creating it, which fails when it is there already.
@@ -80,7 +81,7 @@ BackupResult backupLegacy(const QString &fastlaneDir, const QString &subfolder, 
     if (error) {
         std::error_code ignored;
         std::filesystem::remove_all(fsPath(target), ignored);
-        return failed(folder, QString::fromLocal8Bit(error.message()));
+        return failed(folder, systemErrorText(error.value()));
     }
     return {BackupResult::Outcome::BackedUp, folder, {}};
 }
@@ -140,7 +141,7 @@ FilingResult sortAttachments(const QString &rawDir, const QString &fastlaneDir, 
 {
     FilingResult result;
     const QString manifestPath = rawDir + QLatin1String("/manifest.json");
-    const std::optional<QByteArray> manifestBytes = readFile(manifestPath);
+    const std::optional<QByteArray> manifestBytes = readFile(manifestPath, FileKind::Json);
     const QJsonDocument manifest = QJsonDocument::fromJson(manifestBytes.value_or(QByteArray()));
     const QJsonArray entries = manifest.array();
     const bool wellFormed = manifest.isArray()
@@ -187,16 +188,21 @@ FilingResult sortAttachments(const QString &rawDir, const QString &fastlaneDir, 
             }
 
             const QString folder = fastlaneDir + QLatin1Char('/') + subfolder + QLatin1Char('/') + parts.at(0);
-            QDir().mkpath(folder);
             const QString shown = subfolder + QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + target;
-            const std::optional<QByteArray> image = readFile(rawDir + QLatin1Char('/') + exportedName);
             QString error;
-            if (!image) {
+            const FileRead image = readFileChecked(rawDir + QLatin1Char('/') + exportedName, FileKind::Image);
+            if (image.status == FileRead::Status::Missing) {
                 error = QStringLiteral("Exportdatei ") + quoted(exportedName) + QStringLiteral(" fehlt");
-            } else if (writeFileAtomically(folder + QLatin1Char('/') + target, *image, &error)) {
+            } else if (!image.ok()) {
+                error = QStringLiteral("Exportdatei ") + quoted(exportedName) + QStringLiteral(" nicht lesbar (")
+                    + image.error + QLatin1Char(')');
+            } else if (createFolder(folder, &error, fastlaneDir)
+                       && writeFileAtomically(folder + QLatin1Char('/') + target, image.bytes, &error,
+                                              WriteOptions::inside(fastlaneDir))) {
                 ++result.count;
                 continue;
             }
+            ++result.failed;
             result.warnings.append(QStringLiteral("⚠️  ") + shown + QStringLiteral(" nicht abgelegt: ") + error
                                    + QLatin1Char('.'));
         }
@@ -205,26 +211,22 @@ FilingResult sortAttachments(const QString &rawDir, const QString &fastlaneDir, 
 }
 
 bool registerSelection(const QString &fastlaneDir, const QString &subfolder, const QStringList &folders,
-                       QString *error)
+                       QString *error, QString *notice)
 {
-    ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlaneDir);
-    for (const QString &folder : folders) {
-        const QStringList images = ScreenshotLibrary::imageURLs(fastlaneDir, folder, subfolder);
-        if (images.isEmpty())
-            continue;
-        QStringList &entry = selection[folder];
-        for (const QString &image : images) {
-            const QString name = fileName(image);
-            if (!entry.contains(name))
-                entry.append(name);
+    const auto extend = [&](ScreenshotSelection &selection) {
+        for (const QString &folder : folders) {
+            const QStringList images = ScreenshotLibrary::imageURLs(fastlaneDir, folder, subfolder);
+            if (images.isEmpty())
+                continue;
+            QStringList &entry = selection[folder];
+            for (const QString &image : images) {
+                const QString name = fileName(image);
+                if (!entry.contains(name))
+                    entry.append(name);
+            }
         }
-    }
-    QString saveError;
-    if (ScreenshotSelectionStore::save(selection, fastlaneDir, &saveError))
-        return true;
-    if (error)
-        *error = saveError;
-    return false;
+    };
+    return ScreenshotSelectionStore::update(fastlaneDir, extend, error, notice);
 }
 
 } // namespace tsn::cli

@@ -42,6 +42,7 @@ void applyStatusBar(const QString &udid, const std::optional<ScreenshotConfig::S
 struct FilingResult {
     bool manifestRead = false; // false: nothing was filed
     int count = 0;             // images put in place
+    int failed = 0;            // images that could not be put in place (missing, not written)
     QStringList warnings;      // one line each, beginning "⚠️  "
 };
 
@@ -50,15 +51,17 @@ struct FilingResult {
 // becomes <fastlane>/<subfolder>/<folder>/<view>_<slot suffix>.png, replacing that file
 // whole. The display type is the first configured slot's that the third part begins
 // with, else the third part itself. Other names are skipped silently; names that would
-// not make one plain path component are skipped with a warning.
+// not make one plain path component are skipped with a warning. Nothing is written
+// outside the fastlane folder; an image that cannot be written counts as failed.
 FilingResult sortAttachments(const QString &rawDir, const QString &fastlaneDir, const QString &subfolder,
                              const ScreenshotConfig &config);
 
 // Extends the upload selection: for each language folder (in the given order) with images
 // in the library, the names not yet in its entry are appended in library order; entries
-// stay as they are otherwise. False with a German `error` when the selection could not be
-// saved.
+// stay as they are otherwise. The change holds the selection lock; a broken selection file
+// is moved aside and `notice` says so. False with a German `error` when the selection could
+// not be saved.
 bool registerSelection(const QString &fastlaneDir, const QString &subfolder, const QStringList &folders,
-                       QString *error = nullptr);
+                       QString *error = nullptr, QString *notice = nullptr);
 
 } // namespace tsn::cli

@@ -4,11 +4,11 @@
 #include "cli/PixelSize.h"
 #include "cli/ScreenshotsCommand.h"
 #include "core/AppleScreenshotSpec.h"
-#include "core/MetadataStore.h"
 #include "core/ScreenshotDevice.h"
 #include "core/ScreenshotLibrary.h"
 #include "core/ScreenshotSelectionStore.h"
 #include "core/support/Files.h"
+#include "core/support/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace tsn::cli {
 
@@ -44,10 +45,16 @@ QString requiredLocale(const QStringList &args)
     return *locale;
 }
 
-void saveSelection(const ScreenshotSelection &selection, const QString &fastlane)
+// Changes the selection under its lock; a broken selection file is moved aside first, and
+// the user is told where it went.
+void updateSelection(const QString &fastlane, const std::function<void(ScreenshotSelection &)> &change)
 {
     QString error;
-    if (!ScreenshotSelectionStore::save(selection, fastlane, &error))
+    QString notice;
+    const bool saved = ScreenshotSelectionStore::update(fastlane, change, &error, &notice);
+    if (!notice.isEmpty())
+        printWarning(QStringLiteral("⚠️  ") + notice);
+    if (!saved)
         fail(error, 1);
 }
 
@@ -78,8 +85,12 @@ QList<OrderedImage> orderedImages(const QString &ordered)
     if (images.isEmpty())
         fail(QStringLiteral("--ordered ist leer"), 2);
     for (OrderedImage &image : images) {
-        if (!QFileInfo::exists(image.path))
+        const QFileInfo info(image.path);
+        if (!info.exists())
             fail(QStringLiteral("Datei nicht gefunden: ") + image.item, 1);
+        // A FIFO or device would block or never end the copy.
+        if (!info.isFile())
+            fail(QStringLiteral("Keine normale Datei: ") + image.item, 1);
         image.name = fileNameOf(image.path);
         const qsizetype dot = image.name.lastIndexOf(QLatin1Char('.'));
         const QString extension = dot > 0 ? image.name.mid(dot + 1).toLower() : QString();
@@ -116,22 +127,15 @@ SlotCounts countSlots(const QList<OrderedImage> &images)
 }
 
 // Puts a copy of `source` at `target` through a temporary file beside it, so that an
-// earlier image of that name stays whole until the copy is complete. The copy keeps the
-// source's modification date, which decides whether a store variant supersedes its
-// original.
-bool copyOver(const QString &source, const QString &target, QString *reason)
+// earlier image of that name stays whole until the copy is complete; nothing is written
+// outside `fastlane`. The copy keeps the source's modification date, which decides
+// whether a store variant supersedes its original.
+bool copyOver(const QString &source, const QString &target, const QString &fastlane, QString *reason)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *reason = in.errorString();
+    const std::optional<QByteArray> bytes = readFile(source, FileKind::Image, reason);
+    if (!bytes)
         return false;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        *reason = in.errorString();
-        return false;
-    }
-    if (!writeFileAtomically(target, bytes, reason))
+    if (!writeFileAtomically(target, *bytes, reason, WriteOptions::inside(fastlane)))
         return false;
     QFile out(target);
     if (out.open(QIODevice::ReadWrite))
@@ -167,25 +171,22 @@ int runSet(const QStringList &args)
     }
 
     const QString folder = fastlane + QLatin1Char('/') + libraryFolder + QLatin1Char('/') + locale;
-    try {
-        MetadataStore::createFolder(folder);
-    } catch (const Error &error) {
-        fail(QStringLiteral("Zielordner nicht anlegbar: ") + error.message(), 1);
-    }
+    QString reason;
+    if (!createFolder(folder, &reason, fastlane))
+        fail(QStringLiteral("Zielordner nicht anlegbar: ") + folder + QStringLiteral(" (") + reason
+                 + QLatin1Char(')'),
+             1);
     QStringList names;
     for (const OrderedImage &image : images) {
         names.append(image.name);
         const QString target = folder + QLatin1Char('/') + image.name;
         if (isSameFile(image.path, target))
             continue;
-        QString reason;
-        if (!copyOver(image.path, target, &reason))
+        if (!copyOver(image.path, target, fastlane, &reason))
             fail(QStringLiteral("Kopieren fehlgeschlagen für ") + image.name + QLatin1String(": ") + reason, 1);
     }
 
-    ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlane);
-    selection.insert(locale, names);
-    saveSelection(selection, fastlane);
+    updateSelection(fastlane, [&](ScreenshotSelection &selection) { selection.insert(locale, names); });
 
     QStringList summary;
     for (auto it = counts.byType.cbegin(); it != counts.byType.cend(); ++it)
@@ -204,13 +205,29 @@ int runClear(const QStringList &args)
     const QString fastlane = fastlaneDir(project);
     const bool deleteFiles = hasFlag(u"--delete-files", args);
 
+    QStringList notDeleted;
     if (deleteFiles) {
-        for (const QString &image : ScreenshotLibrary::imageURLs(fastlane, locale, libraryFolder))
-            QFile::remove(image); // a file that stays is still deselected below
+        const QStringList images = ScreenshotLibrary::imageURLs(fastlane, locale, libraryFolder);
+        // A locale folder linked from elsewhere is not ours to empty: refuse before the first
+        // deletion.
+        for (const QString &image : images) {
+            if (!isInsideFolder(image, fastlane, false))
+                fail(QStringLiteral("Nichts gelöscht: ") + image + QStringLiteral(" ") + outsideFolderReason(fastlane)
+                         + QLatin1Char('.'),
+                     1);
+        }
+        for (const QString &image : images) {
+            QString reason;
+            if (!removeFile(image, fastlane, &reason))
+                notDeleted.append(fileNameOf(image) + QStringLiteral(" (") + reason + QLatin1Char(')'));
+        }
     }
-    ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlane);
-    selection.insert(locale, {});
-    saveSelection(selection, fastlane);
+    // An image that stays is deselected all the same: nothing of the language goes up.
+    updateSelection(fastlane, [&](ScreenshotSelection &selection) { selection.insert(locale, {}); });
+    if (!notDeleted.isEmpty())
+        fail(QStringLiteral("Auswahl von ") + locale + QStringLiteral(" geleert, aber nicht gelöscht: ")
+                 + notDeleted.join(QStringLiteral(", ")) + QLatin1Char('.'),
+             1);
     printLine(QStringLiteral("Geleert: ") + locale + (deleteFiles ? QStringLiteral(" (inkl. Bilder)") : QString())
               + QLatin1Char('.'));
     return 0;
@@ -221,7 +238,11 @@ int runStatus(const QStringList &args)
     const QString fastlane = fastlaneDir(requiredProject(args));
     const std::optional<QString> onlyLocale = localeOption(args);
     const QString subfolder = cliShotsSubfolder(fastlane, args);
-    const ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlane);
+    const ScreenshotSelectionStore::SelectionFile file = ScreenshotSelectionStore::read(fastlane);
+    // Shown as if nothing were decided, every image would count as selected.
+    if (file.state == ScreenshotSelectionStore::SelectionFile::State::Unreadable)
+        fail(file.error + QStringLiteral(". Der nächste set oder clear legt sie beiseite."), 1);
+    const ScreenshotSelection &selection = file.selection;
     const QMap<QString, int> counts = ScreenshotLibrary::counts(fastlane, subfolder);
 
     QStringList locales;
@@ -242,8 +263,8 @@ int runStatus(const QStringList &args)
     for (const QString &locale : std::as_const(locales)) {
         const QStringList names =
             ScreenshotSelectionStore::effectiveFilenames(locale, selection, fastlane, subfolder);
-        printLine(locale + QLatin1String(": ") + QString::number(names.size()) + QLatin1Char('/')
-                  + QString::number(counts.value(locale)) + QStringLiteral(" ausgewählt"));
+        printLine(escapedControlCharacters(locale) + QLatin1String(": ") + QString::number(names.size())
+                  + QLatin1Char('/') + QString::number(counts.value(locale)) + QStringLiteral(" ausgewählt"));
         const QString folder = fastlane + QLatin1Char('/') + subfolder + QLatin1Char('/') + locale;
         QMap<ScreenshotDevice, int> perDevice;
         for (const QString &name : names) {
@@ -253,7 +274,7 @@ int runStatus(const QStringList &args)
                                          size ? std::optional(size->height()) : std::nullopt);
             const int number = ++perDevice[device];
             printLine(QLatin1String("  ") + rawValue(device) + QLatin1String(" #") + QString::number(number)
-                      + QLatin1String("  ") + name);
+                      + QLatin1String("  ") + escapedControlCharacters(name));
         }
     }
     return 0;
@@ -284,13 +305,15 @@ int runList(const QStringList &args)
         projects.append({name, path});
     }
     if (projects.isEmpty()) {
-        printLine(QStringLiteral("Keine Projekte mit fastlane/ unter ") + root + QLatin1Char('.'));
+        printLine(QStringLiteral("Keine Projekte mit fastlane/ unter ") + escapedControlCharacters(root)
+                  + QLatin1Char('.'));
         return 0;
     }
     std::stable_sort(projects.begin(), projects.end(),
                      [](const Project &a, const Project &b) { return a.name < b.name; });
+    // A folder name must not forge lines or columns of the output.
     for (const Project &project : std::as_const(projects))
-        printLine(project.name + QLatin1Char('\t') + project.path);
+        printLine(escapedControlCharacters(project.name) + QLatin1Char('\t') + escapedControlCharacters(project.path));
     return 0;
 }
 

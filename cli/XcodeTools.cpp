@@ -1,5 +1,7 @@
 #include "cli/XcodeTools.h"
 
+#include "cli/Interruption.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -16,6 +18,15 @@ QString strictUtf8(const QByteArray &bytes)
     QString text = decoder(bytes);
     return decoder.hasError() ? QString() : text;
 }
+
+// The child the tool waits for, while it runs: an interrupt is passed on to it.
+class WaitedChild {
+public:
+    explicit WaitedChild(const QProcess &process) { setWaitedChild(process.processId()); }
+    ~WaitedChild() { setWaitedChild(0); }
+    WaitedChild(const WaitedChild &) = delete;
+    WaitedChild &operator=(const WaitedChild &) = delete;
+};
 
 void start(QProcess &process, const QString &command, const QStringList &arguments)
 {
@@ -41,6 +52,7 @@ ShellResult shell(const QString &command, const QStringList &arguments,
     start(process, command, arguments);
     if (!process.waitForStarted(-1))
         return {};
+    const WaitedChild waited(process);
     process.waitForFinished(-1); // reads the pipe while it waits
     const QByteArray out = process.readAllStandardOutput();
     if (!endedNormally(process))
@@ -58,6 +70,7 @@ std::optional<int> streamLines(const QString &command, const QStringList &argume
     start(process, command, arguments);
     if (!process.waitForStarted(-1))
         return std::nullopt;
+    const WaitedChild waited(process);
 
     QByteArray buffer;
     const auto takeLines = [&] {

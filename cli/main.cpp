@@ -128,12 +128,12 @@ int dispatch(const QString &word, const QStringList &rest)
             return runHandler(word, command.handler, rest);
     }
     if (word == QLatin1String("help") || word == QLatin1String("-h") || word == QLatin1String("--help")) {
-        std::fputs(usage, stdout);
+        printRaw(usage);
         return 0;
     }
     const QByteArray message = "Unbekannter Befehl: " + word.toUtf8() + "\n\n";
     std::fwrite(message.constData(), 1, size_t(message.size()), stderr);
-    std::fputs(usage, stdout);
+    printRaw(usage);
     return 2;
 }
 
@@ -141,21 +141,30 @@ int dispatch(const QString &word, const QStringList &rest)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fputs(usage, stdout);
-        return 2;
-    }
     QStringList rest;
-    rest.reserve(argc - 2);
     for (int i = 2; i < argc; ++i)
         rest.append(QString::fromLocal8Bit(argv[i]));
-    try {
-        return dispatch(QString::fromLocal8Bit(argv[1]), rest);
-    } catch (const tsn::Error &failure) {
-        // Failures go out in one write so that an interleaved reader sees whole lines.
-        const QByteArray line = "Fehler: " + failure.message().toUtf8() + '\n';
+    // Failures go out in one write so that an interleaved reader sees whole lines.
+    const auto report = [](const QString &message) {
+        const QByteArray line = "Fehler: " + message.toUtf8() + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    };
+    int code = 2;
+    try {
+        if (argc < 2)
+            printRaw(usage);
+        else
+            code = dispatch(QString::fromLocal8Bit(argv[1]), rest);
+    } catch (const tsn::Error &failure) {
+        report(failure.message());
         const auto *cliFailure = dynamic_cast<const CliFailure *>(&failure);
-        return cliFailure ? cliFailure->code() : 1;
+        code = cliFailure ? cliFailure->code() : 1;
     }
+    // Output that never arrived (a full disk, a closed pipe) is no success.
+    if (const std::optional<QString> error = outputError()) {
+        report(QStringLiteral("Ausgabe konnte nicht geschrieben werden: ") + *error);
+        if (code == 0)
+            code = 1;
+    }
+    return code;
 }

@@ -39,7 +39,8 @@ Result add(const QString &locale, const std::optional<QString> &from,
     const QStringList screenshotTrees =
         trees(fastlaneDirectory, {QStringLiteral("screenshots"), QStringLiteral("screenshots_ios")});
     for (const QString &tree : screenshotTrees) {
-        MetadataStore::createFolder(fastlaneDirectory + QLatin1Char('/') + tree + QLatin1Char('/') + locale);
+        MetadataStore::createFolder(fastlaneDirectory + QLatin1Char('/') + tree + QLatin1Char('/') + locale,
+                                    fastlaneDirectory);
         result.screenshotDirs.append(tree + QLatin1Char('/') + locale);
     }
     return result;

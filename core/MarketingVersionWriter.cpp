@@ -82,6 +82,11 @@ QStringList currentValues(QByteArrayView text)
 
 bool isPlainVersion(const QString &version)
 {
+    return isVersionToken(version) && version.front() >= QLatin1Char('0') && version.front() <= QLatin1Char('9');
+}
+
+bool isVersionToken(const QString &version)
+{
     if (version.isEmpty())
         return false;
     return std::all_of(version.cbegin(), version.cend(), [](QChar c) {

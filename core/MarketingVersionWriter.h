@@ -25,7 +25,7 @@ struct Plan {
 // Why plan() gave none, so that callers can word their message.
 enum class NoPlanReason {
     EmptyVersion,      // the old or the new version is empty or only spaces
-    InvalidNewVersion, // the new version is not a plain version token (isPlainVersion)
+    InvalidNewVersion, // the new version is not a plain version (isPlainVersion)
     NotLiteral,        // no setting line holds the old version literally
 };
 
@@ -34,6 +34,10 @@ QStringList currentValues(QByteArrayView text);
 
 // Letters, digits, ".", "+" and "-" only, at least one. Anything else (";", quotes,
 // braces, "$", white space, line breaks) would break the setting line it is written into.
+bool isVersionToken(const QString &version);
+
+// A version that may be written: a version token that begins with a digit ("-1" or "beta"
+// is no marketing version the App Store accepts).
 bool isPlainVersion(const QString &version);
 
 // None when nothing can be replaced; `reason` (when given) then says why.

@@ -41,48 +41,64 @@ QString trimmedOfLineBreaks(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-std::optional<QString> readUtf8(const QString &path)
+std::optional<QString> utf8Text(const QByteArray &bytes)
 {
-    const std::optional<QByteArray> bytes = readFile(path);
-    if (!bytes)
-        return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(*bytes);
+    QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;
 }
 
-void writeText(const QString &path, const QString &text,
-               std::optional<QFileDevice::Permissions> permissions = std::nullopt)
+// The text of a field file; nothing when it is missing, unreadable (a link to a device, a
+// FIFO, too large …) or no UTF-8.
+std::optional<QString> readUtf8(const QString &path)
 {
-    QString reason;
-    if (!writeFileAtomically(path, text.toUtf8(), &reason, permissions)) {
-        throw StoreTextError(QStringLiteral("Die Datei „%1“ konnte nicht gesichert werden: %2")
-                                 .arg(QDir::toNativeSeparators(path), reason));
-    }
+    const std::optional<QByteArray> bytes = readFile(path, FileKind::StoreText);
+    return bytes ? utf8Text(*bytes) : std::nullopt;
+}
+
+// A regular field file that holds something else than UTF-8 text: replacing it would lose
+// what is in it.
+bool holdsUndecodableText(const QString &path)
+{
+    const FileRead read = readFileChecked(path, FileKind::StoreText);
+    return read.ok() && !utf8Text(read.bytes);
 }
 
 } // namespace
 
 MetadataStore::MetadataStore(const QString &fastlaneDirectory, const QString &subfolder)
-    : m_metadataDirectory(fastlaneDirectory + QLatin1Char('/') + subfolder)
+    : m_fastlaneDirectory(fastlaneDirectory),
+      m_metadataDirectory(fastlaneDirectory + QLatin1Char('/') + subfolder)
 {
+}
+
+void MetadataStore::writeText(const QString &path, const QString &text,
+                              std::optional<QFileDevice::Permissions> permissions) const
+{
+    QString reason;
+    if (!writeFileAtomically(path, text.toUtf8(), &reason, {permissions, m_fastlaneDirectory})) {
+        throw StoreTextError(QStringLiteral("Die Datei „%1“ konnte nicht gesichert werden: %2")
+                                 .arg(QDir::toNativeSeparators(path), reason));
+    }
 }
 
 void MetadataStore::requireLocaleFolderName(const QString &locale)
 {
-    if (!isSafeFileName(locale)) {
+    if (!isCleanName(locale)) {
         throw StoreTextError(
             QStringLiteral("Ungültiger Sprachcode „%1“: Er muss ein einzelner Ordnername sein.")
                 .arg(locale));
     }
 }
 
-void MetadataStore::createFolder(const QString &path)
+void MetadataStore::createFolder(const QString &path, const QString &insideFolder)
 {
-    if (const std::optional<QString> failure = createFolders(path))
-        throw StoreTextError(*failure);
+    QString reason;
+    if (!tsn::createFolder(path, &reason, insideFolder))
+        throw StoreTextError(QStringLiteral("Der Ordner „%1“ konnte nicht angelegt werden: %2")
+                                 .arg(QDir::toNativeSeparators(path), reason));
 }
 
 QString MetadataStore::localeFolder(const QString &locale) const
@@ -118,20 +134,33 @@ MetadataValues MetadataStore::read(const QList<MetadataField> &fields, const QSt
     return values;
 }
 
-void MetadataStore::write(const QList<MetadataField> &fields, const QString &folder,
-                          const MetadataValues &values, const MetadataValues &original) const
+QStringList MetadataStore::write(const QList<MetadataField> &fields, const QString &folder,
+                                 const MetadataValues &values, const MetadataValues &original) const
 {
-    createFolder(folder);
+    createFolder(folder, m_fastlaneDirectory);
+    QStringList notes;
     for (const MetadataField &field : fields) {
         const QString text = values.value(field.key);
         if (text == original.value(field.key))
             continue;
+        const QString path = fieldFile(folder, field.key);
+        if (holdsUndecodableText(path)) {
+            QString reason;
+            const std::optional<QString> aside = moveAside(path, &reason);
+            if (!aside)
+                throw StoreTextError(
+                    QStringLiteral("Die Datei „%1“ ist kein UTF-8-Text und ließ sich nicht beiseitelegen: %2")
+                        .arg(QDir::toNativeSeparators(path), reason));
+            notes.append(QStringLiteral("Die Datei „%1“ war kein UTF-8-Text und liegt jetzt als „%2“ daneben.")
+                             .arg(QDir::toNativeSeparators(path), QFileInfo(*aside).fileName()));
+        }
         // The demo account's password stays readable by its owner only.
         std::optional<QFileDevice::Permissions> permissions;
         if (field.key == QLatin1String("demo_password"))
             permissions = ownerOnlyFilePermissions;
-        writeText(fieldFile(folder, field.key), text + QLatin1Char('\n'), permissions);
+        writeText(path, text + QLatin1Char('\n'), permissions);
     }
+    return notes;
 }
 
 MetadataValues MetadataStore::load(const QString &locale) const
@@ -151,21 +180,21 @@ MetadataValues MetadataStore::loadReview() const
     return read(AppMetadata::reviewFields(), m_metadataDirectory + QLatin1Char('/') + reviewFolderName);
 }
 
-void MetadataStore::save(const QString &locale, const MetadataValues &values,
-                         const MetadataValues &original) const
+QStringList MetadataStore::save(const QString &locale, const MetadataValues &values,
+                                const MetadataValues &original) const
 {
     requireLocaleFolderName(locale);
-    write(AppMetadata::localizedFields(), localeFolder(locale), values, original);
+    return write(AppMetadata::localizedFields(), localeFolder(locale), values, original);
 }
 
-void MetadataStore::saveApp(const MetadataValues &values, const MetadataValues &original) const
+QStringList MetadataStore::saveApp(const MetadataValues &values, const MetadataValues &original) const
 {
-    write(AppMetadata::appFields(), m_metadataDirectory, values, original);
+    return write(AppMetadata::appFields(), m_metadataDirectory, values, original);
 }
 
-void MetadataStore::saveReview(const MetadataValues &values, const MetadataValues &original) const
+QStringList MetadataStore::saveReview(const MetadataValues &values, const MetadataValues &original) const
 {
-    write(AppMetadata::reviewFields(), m_metadataDirectory + QLatin1Char('/') + reviewFolderName,
+    return write(AppMetadata::reviewFields(), m_metadataDirectory + QLatin1Char('/') + reviewFolderName,
           values, original);
 }
 
@@ -175,12 +204,12 @@ QStringList MetadataStore::scaffold(const QString &locale, const std::optional<Q
     if (from)
         requireLocaleFolderName(*from);
     const QString folder = localeFolder(locale);
-    createFolder(folder);
+    createFolder(folder, m_fastlaneDirectory);
     const MetadataValues source = from ? load(*from) : MetadataValues{};
     QStringList created;
     for (const MetadataField &field : AppMetadata::localizedFields()) {
         const QString path = fieldFile(folder, field.key);
-        if (QFileInfo::exists(path))
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
             continue;
         writeText(path, source.value(field.key));
         created.append(field.key + QStringLiteral(".txt"));

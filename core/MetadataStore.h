@@ -1,6 +1,7 @@
 #pragma once
 #include "core/support/Error.h"
 
+#include <QFileDevice>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -47,13 +48,16 @@ public:
     // Write each field of the table whose text in `values` differs from the one in
     // `original` (a missing key counts as the empty text) as the text and one line feed,
     // replacing the file atomically; unchanged fields are not touched. Create the
-    // folder first. Throw StoreTextError at the first failure; fields written before
-    // it stay written. An unsafe locale is refused before anything is touched.
-    // The demo password is written readable by its owner only.
-    void save(const QString &locale, const MetadataValues &values,
-              const MetadataValues &original) const;
-    void saveApp(const MetadataValues &values, const MetadataValues &original) const;
-    void saveReview(const MetadataValues &values, const MetadataValues &original) const;
+    // folder first. Nothing is written outside the fastlane folder, also not through a
+    // link. A field file that is there but no UTF-8 text is moved aside (moveAside)
+    // before it is replaced; the returned notes (German) say where each went. Throw
+    // StoreTextError at the first failure; fields written before it stay written. An
+    // unsafe locale is refused before anything is touched. The demo password is
+    // written readable by its owner only.
+    QStringList save(const QString &locale, const MetadataValues &values,
+                     const MetadataValues &original) const;
+    QStringList saveApp(const MetadataValues &values, const MetadataValues &original) const;
+    QStringList saveReview(const MetadataValues &values, const MetadataValues &original) const;
 
     // Creates the locale folder and every localized field file it lacks, holding the
     // source locale's text (as load() reads it) without a trailing line feed, or
@@ -62,18 +66,22 @@ public:
     // no error.
     QStringList scaffold(const QString &locale, const std::optional<QString> &from) const;
 
-    // Throws StoreTextError unless `locale` can be used as one folder name.
+    // Throws StoreTextError unless `locale` can be used as one folder name that holds no
+    // control characters, line breaks or blanks at either end (isCleanName).
     static void requireLocaleFolderName(const QString &locale);
-    // Creates `path` with its missing parent folders (none when it exists); throws
-    // StoreTextError with the file system's reason when that fails.
-    static void createFolder(const QString &path);
+    // Creates `path` with its missing parent folders (none when it exists), inside
+    // `insideFolder` when given; throws StoreTextError with the reason when that fails.
+    static void createFolder(const QString &path, const QString &insideFolder = {});
 
 private:
     MetadataValues read(const QList<MetadataField> &fields, const QString &folder) const;
-    void write(const QList<MetadataField> &fields, const QString &folder,
-               const MetadataValues &values, const MetadataValues &original) const;
+    QStringList write(const QList<MetadataField> &fields, const QString &folder,
+                      const MetadataValues &values, const MetadataValues &original) const;
+    void writeText(const QString &path, const QString &text,
+                   std::optional<QFileDevice::Permissions> permissions = std::nullopt) const;
     QString localeFolder(const QString &locale) const;
 
+    QString m_fastlaneDirectory;
     QString m_metadataDirectory;
 };
 

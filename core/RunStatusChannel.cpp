@@ -14,18 +14,6 @@ namespace {
 constexpr QFileDevice::Permissions ownerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-// The whole file when it is no larger than maxRecordBytes.
-std::optional<QByteArray> readRecordBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(maxRecordBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxRecordBytes)
-        return std::nullopt;
-    return bytes;
-}
-
 } // namespace
 
 QString directory()
@@ -68,12 +56,13 @@ void write(const RunStatusRecord &record)
     const auto object = toJson(record);
     if (!object)
         return;
-    writeFileAtomically(url(record.id), jsonBytes(*object, JsonStyle::Compact));
+    writeFileAtomically(url(record.id), jsonBytes(*object, JsonStyle::Compact), nullptr,
+                        WriteOptions::inside(directory()));
 }
 
 std::optional<RunStatusRecord> read(const QString &path)
 {
-    const auto bytes = readRecordBytes(path);
+    const auto bytes = readFile(path, FileKind::RunRecord);
     if (!bytes)
         return std::nullopt;
     const std::optional<QJsonObject> object = jsonObject(*bytes);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/RunStatusRecord.h"
+#include "core/support/Files.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,7 @@ namespace RunStatusChannel {
 // The most lines writers keep in recentLines.
 inline constexpr int maxLines = 60;
 // A record file larger than this is not read: no honest record comes near it.
-inline constexpr qint64 maxRecordBytes = 1024 * 1024;
+inline constexpr qint64 maxRecordBytes = maxFileBytes(FileKind::RunRecord);
 
 // "TESSARIN_RUNS_DIR" when set and not empty (a relative path counts from the current
 // folder), else "~/.tessarin/runs". Worked out anew on every call.

@@ -1,19 +1,18 @@
 #include "core/ScreenshotLibrary.h"
 
+#include "core/support/Files.h"
 #include "core/support/Text.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tsn::ScreenshotLibrary {
 
@@ -98,14 +97,21 @@ bool isSamePlace(const QString &a, const QString &b)
 // an image extension (never listed), and only when all copies succeeded are they renamed
 // over their targets. A failed copy removes every temporary file and every folder the
 // transfer created.
+// Nothing is written outside the fastlane folder, also not through a linked locale folder.
 class Transfer {
 public:
-    explicit Transfer(QString destinationRoot) : m_root(std::move(destinationRoot)) {}
+    Transfer(QString fastlaneDirectory, QString destinationRoot)
+        : m_fastlane(std::move(fastlaneDirectory)), m_root(std::move(destinationRoot))
+    {
+    }
 
     // False (and error() set) when the image could not be copied.
     bool stage(const QString &source, const QString &locale)
     {
         const QString folder = childPath(m_root, locale);
+        if (!isInsideFolder(folder, m_fastlane))
+            return fail(QStringLiteral("Ordner %1 %2. Es wurde nichts geändert.")
+                            .arg(folder, outsideFolderReason(m_fastlane)));
         if (!ensureFolder(folder))
             return fail(QStringLiteral("Ordner konnte nicht angelegt werden: %1").arg(folder));
         const QString name = fileNameOf(source);
@@ -147,7 +153,7 @@ public:
                 m_inPlace[staged.locale].insert(staged.name);
                 continue;
             }
-            const QString reason = qt_error_string(errno);
+            const QString reason = systemErrorText(errno);
             QFile::remove(staged.temporary);
             m_failedLocales.insert(staged.locale);
             if (m_error.isEmpty())
@@ -212,44 +218,20 @@ private:
                                                   QString *reason)
     {
         const QFileInfo info(source);
-        if (!info.isFile()) {
-            *reason = QStringLiteral("keine Datei");
+        const std::optional<QByteArray> bytes = readFile(source, FileKind::Image, reason);
+        if (!bytes)
             return std::nullopt;
+        std::optional<QString> temporary =
+            writeTemporaryFile(childPath(folder, fileNameOf(source)), *bytes, reason, info.permissions());
+        if (temporary) {
+            QFile out(*temporary);
+            if (out.open(QIODevice::ReadWrite))
+                out.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
         }
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly)) {
-            *reason = in.errorString();
-            return std::nullopt;
-        }
-        QTemporaryFile out(childPath(folder, QStringLiteral(".tsn-copy-XXXXXX")));
-        if (!out.open()) {
-            *reason = out.errorString();
-            return std::nullopt;
-        }
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-                break;
-            if (out.write(chunk) != chunk.size()) {
-                *reason = out.errorString();
-                return std::nullopt;
-            }
-        }
-        if (in.error() != QFileDevice::NoError) {
-            *reason = in.errorString();
-            return std::nullopt;
-        }
-        if (!out.flush() || ::fsync(out.handle()) != 0) {
-            *reason = out.errorString();
-            return std::nullopt;
-        }
-        out.setPermissions(info.permissions());
-        out.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
-        out.setAutoRemove(false);
-        out.close();
-        return out.fileName();
+        return temporary;
     }
 
+    QString m_fastlane;
     QString m_root;
     QList<Staged> m_staged;
     QStringList m_createdFolders; // parents before children
@@ -325,7 +307,7 @@ QSet<QString> supersededOriginals(const QStringList &images)
 TransferResult importImages(const QString &fastlaneDirectory, const QString &from,
                             const QString &fallbackLocale, const QString &destSubfolder)
 {
-    Transfer transfer(childPath(fastlaneDirectory, destSubfolder));
+    Transfer transfer(fastlaneDirectory, childPath(fastlaneDirectory, destSubfolder));
     const auto stageAll = [&](const QStringList &images, const QString &locale) {
         if (locale.isEmpty())
             return true;
@@ -361,7 +343,7 @@ TransferResult replaceImages(const QString &fastlaneDirectory, const QString &fr
         return refused;
     }
 
-    Transfer transfer(destinationRoot);
+    Transfer transfer(fastlaneDirectory, destinationRoot);
     QMap<QString, QStringList> previousImages; // locale → destination images before
     for (const QString &locale : entryNames(sourceRoot)) {
         if (locale.startsWith(QLatin1Char('.')))
@@ -384,7 +366,7 @@ TransferResult replaceImages(const QString &fastlaneDirectory, const QString &fr
         const QSet<QString> kept = transfer.namesInPlace(it.key());
         for (const QString &old : it.value()) {
             if (!kept.contains(fileNameOf(old)))
-                QFile::remove(old);
+                removeFile(old, fastlaneDirectory); // an image that stays is no loss
         }
     }
     return transfer.result();

@@ -1,6 +1,7 @@
 #include "core/ScreenshotSelectionStore.h"
 
 #include "core/ScreenshotLibrary.h"
+#include "core/support/FileLock.h"
 #include "core/support/Files.h"
 #include "core/support/Json.h"
 #include "core/support/Text.h"
@@ -25,6 +26,27 @@ QString selectionFile(const QString &fastlaneDirectory)
     return selectionFolder(fastlaneDirectory) + QStringLiteral("/upload-selection.json");
 }
 
+std::optional<ScreenshotSelection> decoded(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return std::nullopt;
+    ScreenshotSelection selection;
+    const QJsonObject object = document.object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it->isArray())
+            return std::nullopt;
+        QStringList names;
+        for (const QJsonValue &name : it->toArray()) {
+            if (!name.isString())
+                return std::nullopt;
+            names.append(name.toString());
+        }
+        selection.insert(it.key(), names);
+    }
+    return selection;
+}
+
 QStringList withoutRepeats(const QStringList &names)
 {
     QStringList result;
@@ -42,28 +64,31 @@ QStringList withoutRepeats(const QStringList &names)
 
 namespace ScreenshotSelectionStore {
 
+SelectionFile read(const QString &fastlaneDirectory)
+{
+    SelectionFile file;
+    file.path = selectionFile(fastlaneDirectory);
+    const FileRead bytes = readFileChecked(file.path, FileKind::Json);
+    if (bytes.status == FileRead::Status::Missing)
+        return file;
+    std::optional<ScreenshotSelection> selection;
+    if (bytes.ok())
+        selection = decoded(bytes.bytes);
+    if (!selection) {
+        file.state = SelectionFile::State::Unreadable;
+        file.error = QStringLiteral("Upload-Auswahl nicht lesbar: %1 (%2)")
+                         .arg(file.path, bytes.ok() ? QStringLiteral("kein JSON-Objekt aus Listen von Dateinamen")
+                                                    : bytes.error);
+        return file;
+    }
+    file.state = SelectionFile::State::Read;
+    file.selection = std::move(*selection);
+    return file;
+}
+
 ScreenshotSelection load(const QString &fastlaneDirectory)
 {
-    const std::optional<QByteArray> bytes = readFile(selectionFile(fastlaneDirectory));
-    if (!bytes)
-        return {};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    if (!document.isObject())
-        return {};
-    ScreenshotSelection selection;
-    const QJsonObject object = document.object();
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (!it->isArray())
-            return {};
-        QStringList names;
-        for (const QJsonValue &name : it->toArray()) {
-            if (!name.isString())
-                return {};
-            names.append(name.toString());
-        }
-        selection.insert(it.key(), names);
-    }
-    return selection;
+    return read(fastlaneDirectory).selection;
 }
 
 bool save(const ScreenshotSelection &selection, const QString &fastlaneDirectory, QString *error)
@@ -71,15 +96,49 @@ bool save(const ScreenshotSelection &selection, const QString &fastlaneDirectory
     QJsonObject object;
     for (auto it = selection.cbegin(); it != selection.cend(); ++it)
         object.insert(it.key(), QJsonArray::fromStringList(it.value()));
-    QDir().mkpath(selectionFolder(fastlaneDirectory)); // a failure shows in the write
     const QString path = selectionFile(fastlaneDirectory);
     QString reason;
-    if (writeJson(path, object, JsonStyle::Pretty, &reason))
+    if (createFolder(selectionFolder(fastlaneDirectory), &reason, fastlaneDirectory)
+        && writeJson(path, object, JsonStyle::Pretty, &reason, WriteOptions::inside(fastlaneDirectory)))
         return true;
     if (error)
         *error = QStringLiteral("Upload-Auswahl konnte nicht gespeichert werden: %1 (%2)")
                      .arg(path, reason);
     return false;
+}
+
+std::unique_ptr<FileLock> lock(const QString &fastlaneDirectory, QString *error)
+{
+    return FileLock::acquire(selectionFolder(fastlaneDirectory) + QStringLiteral("/upload-selection.lock"),
+                             std::chrono::seconds(10), error, fastlaneDirectory);
+}
+
+bool update(const QString &fastlaneDirectory, const std::function<void(ScreenshotSelection &)> &change,
+            QString *error, QString *notice)
+{
+    QString reason;
+    const std::unique_ptr<FileLock> held = lock(fastlaneDirectory, &reason);
+    if (!held) {
+        if (error)
+            *error = QStringLiteral("Upload-Auswahl konnte nicht gespeichert werden: %1 (%2)")
+                         .arg(selectionFile(fastlaneDirectory), reason);
+        return false;
+    }
+    SelectionFile file = read(fastlaneDirectory);
+    if (file.state == SelectionFile::State::Unreadable) {
+        const std::optional<QString> aside = moveAside(file.path, &reason);
+        if (!aside) {
+            if (error)
+                *error = file.error + QStringLiteral(", und sie ließ sich nicht beiseitelegen (") + reason
+                    + QStringLiteral("). Nichts gespeichert.");
+            return false;
+        }
+        if (notice)
+            *notice = file.error + QStringLiteral(". Sie liegt jetzt als %1 daneben; die neue Auswahl beginnt leer.")
+                                       .arg(QFileInfo(*aside).fileName());
+    }
+    change(file.selection);
+    return save(file.selection, fastlaneDirectory, error);
 }
 
 QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,

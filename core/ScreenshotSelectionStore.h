@@ -1,10 +1,14 @@
 #pragma once
 #include <QMap>
+#include <functional>
+#include <memory>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 namespace tsn {
+
+class FileLock;
 
 // The upload selection of a project: locale code → the file names to upload, in upload
 // order. A locale without an entry uploads all of its images; an empty entry uploads none.
@@ -12,19 +16,46 @@ namespace tsn {
 using ScreenshotSelection = QMap<QString, QStringList>;
 
 // The selection file "tessarinstudio/upload-selection.json" of a fastlane folder, and the
-// effective file names it gives per locale. Nothing is cached: callers load, change their
-// copy and save it whole; the last writer wins. Any thread.
+// effective file names it gives per locale. Nothing is cached. Writers change the file
+// through update(), which holds the selection lock from load to save, so that the tool and
+// the application never lose each other's changes. Any thread.
 namespace ScreenshotSelectionStore {
 
+// How the selection file read: missing, a selection, or there but not one.
+struct SelectionFile {
+    enum class State { Missing, Read, Unreadable };
+    State state = State::Missing;
+    ScreenshotSelection selection; // empty unless Read
+    QString path;
+    QString error; // German, naming the file, when Unreadable
+};
+
+// The selection file as it is now.
+SelectionFile read(const QString &fastlaneDirectory);
+
 // The stored selection as written, or an empty one when the file is missing, unreadable
-// or not a JSON object of string arrays.
+// or not a JSON object of string arrays. For readers only: a writer that started from an
+// unreadable file as if it were empty would overwrite it.
 ScreenshotSelection load(const QString &fastlaneDirectory);
 
 // Replaces the selection file atomically (pretty-printed, sorted keys), creating the folder
-// "tessarinstudio" when needed. On failure the old file stays whole, and false comes back
-// with a German message in `error`.
+// "tessarinstudio" when needed; nothing is written outside the fastlane folder. On failure
+// the old file stays whole, and false comes back with a German message in `error`.
+// Callers that change a loaded selection use update() instead.
 bool save(const ScreenshotSelection &selection, const QString &fastlaneDirectory,
           QString *error = nullptr);
+
+// The selection lock, the lock file "tessarinstudio/upload-selection.lock", waiting up to
+// ten seconds. Nothing, with the reason in `error`, when it could not be taken.
+std::unique_ptr<FileLock> lock(const QString &fastlaneDirectory, QString *error = nullptr);
+
+// Loads the selection, lets `change` edit it and saves it, all under the selection lock. A
+// file that is there but unreadable is never overwritten: it is moved aside first
+// (moveAside) and `notice` says where it went, and `change` starts from an empty
+// selection. False with a German message in `error` when the lock, the move or the save
+// failed; nothing was then saved.
+bool update(const QString &fastlaneDirectory, const std::function<void(ScreenshotSelection &)> &change,
+            QString *error = nullptr, QString *notice = nullptr);
 
 // The file names to upload for one locale of one subfolder, in upload order. With an entry:
 // its names in its order, superseded originals swapped for their store variants, names

@@ -34,21 +34,40 @@ UserDefaults::UserDefaults(QString path) : m_path(std::move(path)) {}
 
 void UserDefaults::load()
 {
-    const auto bytes = readFile(m_path);
-    if (!bytes)
+    const FileRead read = readFileChecked(m_path, FileKind::Json);
+    if (read.status == FileRead::Status::Missing)
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    if (document.isObject())
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
+    if (read.ok() && document.isObject())
         m_values = document.object();
+    else
+        m_fileUnreadable = true;
 }
 
 void UserDefaults::persist()
 {
     if (m_path.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const QString folder = QFileInfo(m_path).absolutePath();
     QString error;
-    m_lastWriteError = writeJson(m_path, m_values, JsonStyle::Pretty, &error) ? QString() : error;
+    if (m_fileUnreadable) {
+        const std::optional<QString> aside = moveAside(m_path, &error);
+        if (!aside) {
+            m_lastWriteError = QStringLiteral("Die Einstellungsdatei „%1“ ist nicht lesbar und ließ sich nicht "
+                                              "beiseitelegen: %2")
+                                   .arg(m_path, error);
+            return;
+        }
+        m_fileUnreadable = false;
+        m_movedAsideFile = *aside;
+        qWarning("Settings file %s was unreadable; moved aside to %s", qPrintable(m_path), qPrintable(*aside));
+    }
+    if (!createFolder(folder, &error)
+        || !writeJson(m_path, m_values, JsonStyle::Pretty, &error, WriteOptions::inside(folder)))
+        m_lastWriteError =
+            QStringLiteral("Die Einstellungen konnten nicht gesichert werden: %1 (%2)").arg(m_path, error);
+    else
+        m_lastWriteError.clear();
 }
 
 bool UserDefaults::contains(const QString &key) const
@@ -110,7 +129,9 @@ std::optional<qint64> UserDefaults::optionalInteger(const QString &key) const
     if (!v.isDouble())
         return std::nullopt;
     const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::trunc(d))
+    // 2^63 itself is out of range; converting anything outside gives no defined value.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(d) || d != std::trunc(d) || d < -limit || d >= limit)
         return std::nullopt;
     return qint64(d);
 }
@@ -144,6 +165,12 @@ QString UserDefaults::lastWriteError() const
 {
     QMutexLocker lock(&m_mutex);
     return m_lastWriteError;
+}
+
+QString UserDefaults::movedAsideFile() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_movedAsideFile;
 }
 
 } // namespace tsn

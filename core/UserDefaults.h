@@ -15,7 +15,9 @@ namespace tsn {
 //
 // Backends: in memory (tests), or a JSON file (the application's config folder on
 // Linux). A file that cannot be written keeps the value in memory and remembers the
-// error in lastWriteError().
+// error in lastWriteError(). A file that is there but does not decode (cut short by a full
+// disk, edited by hand) is never overwritten: the first set moves it aside (moveAside) and
+// movedAsideFile() names where it went. Nothing is written outside the file's own folder.
 class UserDefaults {
 public:
     static std::unique_ptr<UserDefaults> inMemory();
@@ -43,6 +45,8 @@ public:
     void setStringList(const QString &key, const QStringList &value);
 
     QString lastWriteError() const;
+    // The path the unreadable file was moved to; empty when nothing was moved.
+    QString movedAsideFile() const;
 
 private:
     explicit UserDefaults(QString path);
@@ -53,6 +57,8 @@ private:
     QString m_path; // empty: in memory
     QJsonObject m_values;
     QString m_lastWriteError;
+    bool m_fileUnreadable = false; // there at load, but no JSON object
+    QString m_movedAsideFile;
 };
 
 } // namespace tsn

@@ -207,9 +207,11 @@ QString identifierRun(const QString &text)
     return text.left(end);
 }
 
+// Only a regular file of a sane size: a project is cloned content, and a link to a device
+// or a FIFO in it must not stall or crash the scan.
 std::optional<QByteArray> readUtf8File(const QString &path)
 {
-    std::optional<QByteArray> bytes = readFile(path);
+    std::optional<QByteArray> bytes = readFile(path, FileKind::ProjectFile);
     if (bytes && !bytes->isValidUtf8())
         return std::nullopt;
     return bytes;

@@ -1,14 +1,16 @@
 #include "app/automation/AutomationTemplates.h"
 
-#include "core/support/Files.h"
+#include <QFile>
 
 namespace tsn {
 
 QByteArray automationTemplate(const QString &path)
 {
-    const std::optional<QByteArray> text = readFile(QStringLiteral(":/automation/templates/") + path);
-    Q_ASSERT_X(text, "automationTemplate", qPrintable(path));
-    return text.value_or(QByteArray());
+    // Compiled-in resources, not files: the checked file reader knows only the file system.
+    QFile file(QStringLiteral(":/automation/templates/") + path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    Q_ASSERT_X(opened, "automationTemplate", qPrintable(path));
+    return opened ? file.readAll() : QByteArray();
 }
 
 } // namespace tsn

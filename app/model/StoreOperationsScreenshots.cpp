@@ -77,17 +77,18 @@ QString skippedNote(QStringList skipped)
 bool selectDownloaded(const QString &fastlaneDirectory, const QString &subfolder,
                       const QStringList &locales)
 {
-    ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlaneDirectory);
-    for (const QString &locale : locales) {
-        if (!isSafeFileName(locale))
-            continue; // the service's word does not become a path
-        QStringList names;
-        for (const QString &image : ScreenshotLibrary::imageURLs(fastlaneDirectory, locale, subfolder))
-            names.append(QFileInfo(image).fileName());
-        if (!names.isEmpty())
-            selection.insert(locale, names);
-    }
-    return ScreenshotSelectionStore::save(selection, fastlaneDirectory);
+    // Under the selection lock, so that a tool run at the same time loses nothing.
+    return ScreenshotSelectionStore::update(fastlaneDirectory, [&](ScreenshotSelection &selection) {
+        for (const QString &locale : locales) {
+            if (!isSafeFileName(locale))
+                continue; // the service's word does not become a path
+            QStringList names;
+            for (const QString &image : ScreenshotLibrary::imageURLs(fastlaneDirectory, locale, subfolder))
+                names.append(QFileInfo(image).fileName());
+            if (!names.isEmpty())
+                selection.insert(locale, names);
+        }
+    });
 }
 
 struct Downloaded {

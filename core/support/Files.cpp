@@ -1,55 +1,483 @@
 #include "core/support/Files.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace tsn {
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
-                         std::optional<QFileDevice::Permissions> permissions)
+namespace {
+
+QByteArray native(const QString &path)
 {
-    QSaveFile file(path);
-    auto fail = [&](const QString &message) {
-        if (error)
-            *error = message;
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (permissions && !file.setPermissions(*permissions))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    return QFile::encodeName(path);
+}
+
+bool setError(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool setSystemError(QString *error, int errorNumber)
+{
+    return setError(error, systemErrorText(errorNumber));
+}
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QString::number(bytes / 1024) + QStringLiteral(" KiB");
+    return QString::number(bytes) + QStringLiteral(" Bytes");
+}
+
+QString tooLargeReason(FileKind kind)
+{
+    return QStringLiteral("zu groß, mehr als %1").arg(sizeText(maxFileBytes(kind)));
+}
+
+const QString notRegularReason = QStringLiteral("keine normale Datei");
+
+bool isMissing(int errorNumber)
+{
+    return errorNumber == ENOENT || errorNumber == ENOTDIR;
+}
+
+// What a kind may be besides a regular file.
+bool isAcceptedType(mode_t mode, FileKind kind)
+{
+    if (S_ISREG(mode))
+        return true;
+    return kind == FileKind::Input && (S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode));
+}
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString nameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString joined(const QString &folder, const QString &name)
+{
+    return folder == QLatin1String("/") ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
+}
+
+// An absolute, cleaned path with every link resolved: the longest part that exists is
+// made canonical (".." taken physically, after the links before it) and the rest appended
+// as written. With `followLast`, links at the last component are followed first (up to the
+// kernel's own limit of 40).
+QString resolvedPath(const QString &path, bool followLast)
+{
+    QString current = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    while (current.size() > 1 && current.endsWith(QLatin1Char('/')))
+        current.chop(1);
+    if (followLast) {
+        QFileInfo info(current);
+        for (int depth = 0; depth < 40 && info.isSymLink(); ++depth) {
+            current = QDir::cleanPath(info.symLinkTarget());
+            info.setFile(current);
+        }
+    }
+    if (current == QLatin1String("/"))
+        return current;
+    QString existing = parentOf(current);
+    QStringList rest{nameOf(current)};
+    QString canonical = QFileInfo(existing).canonicalFilePath();
+    while (canonical.isEmpty() && existing != QLatin1String("/")) {
+        rest.prepend(nameOf(existing));
+        existing = parentOf(existing);
+        canonical = QFileInfo(existing).canonicalFilePath();
+    }
+    if (canonical.isEmpty())
+        canonical = existing;
+    return QDir::cleanPath(joined(canonical, rest.join(QLatin1Char('/'))));
+}
+
+bool isWithin(const QString &resolved, const QString &root)
+{
+    if (root == QLatin1String("/"))
+        return true;
+    return resolved == root || resolved.startsWith(root + QLatin1Char('/'));
+}
+
+// Writes all of `bytes` to `fd`, however the kernel splits it; false with errno set.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += written;
+        left -= written;
     }
     return true;
 }
 
-std::optional<QByteArray> readFile(const QString &path)
+mode_t modeOf(QFileDevice::Permissions permissions)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // One buffer of the file's size: readAll() would grow it beyond that, and large
-    // buffers are then mapped afresh (and page-faulted in) on every read.
-    QByteArray bytes;
-    const qint64 size = file.isSequential() ? 0 : file.size();
-    if (size > 0) {
-        bytes = QByteArray(size, Qt::Uninitialized);
-        const qint64 read = file.read(bytes.data(), size);
-        if (read < 0)
-            return std::nullopt;
-        bytes.truncate(read);
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH},
+    };
+    for (const auto &[permission, bit] : bits) {
+        if (permissions.testFlag(permission))
+            mode |= bit;
     }
-    // Whatever is left: a file that grew meanwhile, or one that reports no size.
-    bytes += file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    return mode;
+}
+
+} // namespace
+
+QString systemErrorText(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Kein Speicherplatz mehr frei");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Keine Berechtigung");
+    case EROFS:
+        return QStringLiteral("Das Dateisystem ist schreibgeschützt");
+    case EISDIR:
+        return QStringLiteral("Das ist ein Ordner");
+    case ENOENT:
+        return QStringLiteral("Datei oder Ordner nicht gefunden");
+    case ENOTDIR:
+        return QStringLiteral("Ein Teil des Pfads ist kein Ordner");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Name ist zu lang");
+    case ELOOP:
+        return QStringLiteral("Zu viele Verknüpfungen hintereinander");
+    case EFBIG:
+        return QStringLiteral("Die Datei wird zu groß");
+    case EIO:
+        return QStringLiteral("Ein-/Ausgabefehler des Datenträgers");
+    case EEXIST:
+        return QStringLiteral("Der Name ist schon vergeben");
+    default:
+        return QStringLiteral("Systemfehler %1 (%2)")
+            .arg(errorNumber)
+            .arg(QString::fromLocal8Bit(std::strerror(errorNumber)));
+    }
+}
+
+std::optional<ReadableFile> ReadableFile::open(const QString &path, FileKind kind, QString *error, bool *missing)
+{
+    if (missing)
+        *missing = false;
+    const auto failed = [&](int errorNumber) -> std::optional<ReadableFile> {
+        if (missing)
+            *missing = isMissing(errorNumber);
+        setSystemError(error, errorNumber);
         return std::nullopt;
+    };
+    const auto refused = [&](const QString &reason) -> std::optional<ReadableFile> {
+        setError(error, reason);
+        return std::nullopt;
+    };
+    const QByteArray name = native(path);
+    // Looked at before opening: opening a FIFO waits for a writer, and opening a device may
+    // do anything the device does.
+    struct stat before;
+    if (::stat(name.constData(), &before) != 0)
+        return failed(errno);
+    if (!isAcceptedType(before.st_mode, kind))
+        return refused(S_ISDIR(before.st_mode) ? systemErrorText(EISDIR) : notRegularReason);
+    if (S_ISREG(before.st_mode) && before.st_size > maxFileBytes(kind))
+        return refused(tooLargeReason(kind));
+
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(before.st_mode) ? O_NONBLOCK : 0);
+    int fd;
+    do {
+        fd = ::open(name.constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return failed(errno);
+    ReadableFile file(fd, 0, kind);
+    // The path may have been swapped between the look and the open.
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0)
+        return failed(errno);
+    if (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino || !isAcceptedType(opened.st_mode, kind))
+        return refused(notRegularReason);
+    if (S_ISREG(opened.st_mode)) {
+        if (opened.st_size > maxFileBytes(kind))
+            return refused(tooLargeReason(kind));
+        file.m_size = opened.st_size;
+    }
+    return std::optional<ReadableFile>(std::move(file));
+}
+
+ReadableFile::ReadableFile(ReadableFile &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size), m_kind(other.m_kind)
+{
+}
+
+ReadableFile &ReadableFile::operator=(ReadableFile &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_size = other.m_size;
+        m_kind = other.m_kind;
+    }
+    return *this;
+}
+
+ReadableFile::~ReadableFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<QByteArray> ReadableFile::readAll(QString *error)
+{
+    const qint64 cap = maxFileBytes(m_kind);
+    // One buffer of the file's size (one byte more shows growth): growing it step by step
+    // would map large buffers afresh on every read.
+    QByteArray bytes(qMax<qint64>(m_size + 1, 4096), Qt::Uninitialized);
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > cap)
+                break;
+            bytes.resize(qMin<qint64>(bytes.size() * 2, cap + 1));
+        }
+        const ssize_t got = ::read(m_fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            setSystemError(error, errno);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > cap) {
+        setError(error, tooLargeReason(m_kind));
+        return std::nullopt;
+    }
+    bytes.truncate(filled);
     return bytes;
+}
+
+FileRead readFileChecked(const QString &path, FileKind kind)
+{
+    FileRead result;
+    bool missing = false;
+    std::optional<ReadableFile> file = ReadableFile::open(path, kind, &result.error, &missing);
+    if (!file) {
+        result.status = missing ? FileRead::Status::Missing : FileRead::Status::Failed;
+        return result;
+    }
+    std::optional<QByteArray> bytes = file->readAll(&result.error);
+    if (!bytes) {
+        result.status = FileRead::Status::Failed;
+        return result;
+    }
+    result.status = FileRead::Status::Read;
+    result.bytes = std::move(*bytes);
+    return result;
+}
+
+std::optional<QByteArray> readFile(const QString &path, FileKind kind, QString *error)
+{
+    FileRead read = readFileChecked(path, kind);
+    if (!read.ok()) {
+        if (error)
+            *error = read.error;
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
+}
+
+bool isInsideFolder(const QString &path, const QString &folder, bool followLast)
+{
+    return isWithin(resolvedPath(path, followLast), resolvedPath(folder, true));
+}
+
+QString outsideFolderReason(const QString &folder)
+{
+    return QStringLiteral("führt über eine Verknüpfung aus „%1“ hinaus").arg(QDir::toNativeSeparators(folder));
+}
+
+std::optional<QString> writeTemporaryFile(const QString &target, const QByteArray &bytes, QString *error,
+                                          std::optional<QFileDevice::Permissions> permissions)
+{
+    const auto failed = [error](int errorNumber) -> std::optional<QString> {
+        setSystemError(error, errorNumber);
+        return std::nullopt;
+    };
+    mode_t mode = 0666; // less the umask, applied by open()
+    bool keepMode = false;
+    struct stat existing;
+    if (::stat(native(target).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+        keepMode = true;
+    }
+    if (permissions) {
+        mode = modeOf(*permissions);
+        keepMode = true;
+    }
+
+    QString path;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        path = joined(parentOf(target), QLatin1Char('.') + nameOf(target)) + QStringLiteral(".tsn-")
+            + QString::number(QRandomGenerator::global()->generate64(), 36);
+        // With explicit permissions the file is never readable by others, not even empty.
+        fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    permissions ? mode : mode_t(0666));
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            return failed(errno);
+    }
+    if (fd < 0)
+        return failed(EEXIST);
+
+    const auto cancel = [&](int errorNumber) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(native(path).constData());
+        return failed(errorNumber);
+    };
+    if (keepMode && ::fchmod(fd, mode) != 0)
+        return cancel(errno);
+    if (!writeAll(fd, bytes))
+        return cancel(errno);
+    // A full disk may only show when the data reaches it.
+    if (::fsync(fd) != 0)
+        return cancel(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return cancel(errno);
+    return path;
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error, const WriteOptions &options)
+{
+    const QString target = resolvedPath(path, true);
+    if (!options.insideFolder.isEmpty() && !isWithin(target, resolvedPath(options.insideFolder, true)))
+        return setError(error, outsideFolderReason(options.insideFolder));
+    const QByteArray targetName = native(target);
+    struct stat existing;
+    if (::stat(targetName.constData(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return setSystemError(error, EISDIR);
+        // A file its owner made read-only stays as it is.
+        if (::access(targetName.constData(), W_OK) != 0)
+            return setSystemError(error, errno);
+    }
+    const std::optional<QString> temporary = writeTemporaryFile(target, bytes, error, options.permissions);
+    if (!temporary)
+        return false;
+    if (std::rename(native(*temporary).constData(), targetName.constData()) != 0) {
+        const int renameError = errno;
+        ::unlink(native(*temporary).constData());
+        return setSystemError(error, renameError);
+    }
+    return true;
+}
+
+bool createFolder(const QString &path, QString *error, const QString &insideFolder)
+{
+    if (!insideFolder.isEmpty() && !isInsideFolder(path, insideFolder))
+        return setError(error, outsideFolderReason(insideFolder));
+    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    QStringList missing;
+    QString existing = clean;
+    struct stat info;
+    while (::stat(native(existing).constData(), &info) != 0) {
+        if (!isMissing(errno))
+            return setSystemError(error, errno);
+        missing.prepend(nameOf(existing));
+        const QString parent = parentOf(existing);
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    if (!S_ISDIR(info.st_mode))
+        return setSystemError(error, ENOTDIR);
+    QString current = existing;
+    for (const QString &name : std::as_const(missing)) {
+        current = joined(current, name);
+        if (::mkdir(native(current).constData(), 0777) != 0 && errno != EEXIST)
+            return setSystemError(error, errno);
+    }
+    if (::stat(native(clean).constData(), &info) != 0)
+        return setSystemError(error, errno);
+    if (!S_ISDIR(info.st_mode))
+        return setSystemError(error, ENOTDIR);
+    return true;
+}
+
+bool removeFile(const QString &path, const QString &insideFolder, QString *error)
+{
+    if (!insideFolder.isEmpty() && !isInsideFolder(path, insideFolder, false))
+        return setError(error, outsideFolderReason(insideFolder));
+    if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
+        return setSystemError(error, errno);
+    return true;
+}
+
+std::optional<QString> moveAside(const QString &path, QString *error, const QDateTime &now)
+{
+    const QString stem =
+        path + QStringLiteral(".unreadable-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QByteArray from = native(path);
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString candidate = attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
+        // Never over an earlier broken file: each one is kept.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, native(candidate).constData(), RENAME_NOREPLACE) == 0)
+            return candidate;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            setSystemError(error, errno);
+            return std::nullopt;
+        }
+        // A file system without the no-replace rename: look, then rename.
+        struct stat taken;
+        if (::lstat(native(candidate).constData(), &taken) == 0)
+            continue;
+        if (std::rename(from.constData(), native(candidate).constData()) == 0)
+            return candidate;
+        setSystemError(error, errno);
+        return std::nullopt;
+    }
+    setSystemError(error, EEXIST);
+    return std::nullopt;
 }
 
 } // namespace tsn

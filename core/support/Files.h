@@ -1,20 +1,154 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QFileDevice>
 #include <QString>
 #include <optional>
 
+// Every file the system reads or writes goes through these routines. Reasons handed back
+// in `error` are short German phrases ("Kein Speicherplatz mehr frei", "keine normale
+// Datei"); the caller names the file and what failed, once. Any thread.
 namespace tsn {
 
-// Replaces `path` with `bytes` through a temporary file in the same folder (QSaveFile):
-// on any failure the old file stays whole. Returns false and fills `error` (the system's
-// message) when the write failed. With `permissions` set, the temporary file gets them
-// before the first byte is written, so a secret is never readable by others.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
-                         std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+// The system's reason for `errorNumber` (an errno value) in German; the common cases (no
+// space, no permission, read-only file system, a folder, not found) word it themselves,
+// the rest give the system's text with the number.
+QString systemErrorText(int errorNumber);
 
-// The whole file, or nothing when it cannot be opened or read.
-std::optional<QByteArray> readFile(const QString &path);
+// What a file is read as. Each kind has its own size cap, so that a link to /dev/zero or a
+// huge file in a cloned project ends with a message instead of exhausting memory.
+enum class FileKind {
+    StoreText,   // one store-text field
+    Json,        // the system's own JSON files, configurations, manifests, settings
+    RunRecord,   // one run-status record
+    ProjectFile, // project.pbxproj, Fastfile
+    Image,       // a screenshot, read whole or only its header
+    Input,       // a file the user names on the command line: pipes and terminals too
+    Other,
+};
+
+// The most bytes a file of that kind may hold.
+constexpr qint64 maxFileBytes(FileKind kind)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    switch (kind) {
+    case FileKind::StoreText:
+    case FileKind::RunRecord:
+        return mebibyte;
+    case FileKind::Json:
+    case FileKind::Input:
+        return 16 * mebibyte;
+    case FileKind::ProjectFile:
+        return 64 * mebibyte;
+    case FileKind::Image:
+    case FileKind::Other:
+        break;
+    }
+    return 256 * mebibyte;
+}
+
+// An open file that is safe to read: opened only after the path, links resolved, turned
+// out to be a regular file (never a FIFO, device or folder, which could block or never
+// end) no larger than its kind's cap; the check is repeated on the open handle. Input may
+// also be a pipe or a terminal, read up to the cap. Move-only; closes on destruction.
+class ReadableFile {
+public:
+    // Nothing when the file cannot be opened; `error` then holds the reason ("keine
+    // normale Datei", "zu groß, mehr als 16 MiB" or the system's) and `missing` (when
+    // given) says whether it simply does not exist.
+    static std::optional<ReadableFile> open(const QString &path, FileKind kind, QString *error = nullptr,
+                                            bool *missing = nullptr);
+
+    ReadableFile(ReadableFile &&other) noexcept;
+    ReadableFile &operator=(ReadableFile &&other) noexcept;
+    ReadableFile(const ReadableFile &) = delete;
+    ReadableFile &operator=(const ReadableFile &) = delete;
+    ~ReadableFile();
+
+    int handle() const { return m_fd; }
+    // Everything up to the kind's cap; nothing (and `error`) when reading failed or the
+    // file holds more.
+    std::optional<QByteArray> readAll(QString *error = nullptr);
+
+private:
+    ReadableFile(int fd, qint64 size, FileKind kind) : m_fd(fd), m_size(size), m_kind(kind) {}
+    int m_fd = -1;
+    qint64 m_size = 0; // as stat gave it; 0 for pipes
+    FileKind m_kind = FileKind::Other;
+};
+
+// A file as read: its bytes, or that it does not exist, or why it could not be read.
+struct FileRead {
+    enum class Status { Read, Missing, Failed };
+    Status status = Status::Missing;
+    QByteArray bytes;
+    QString error; // the reason, when Failed
+
+    bool ok() const { return status == Status::Read; }
+};
+
+FileRead readFileChecked(const QString &path, FileKind kind);
+
+// The whole file, or nothing when it is missing, no regular file, too large for its kind
+// or cannot be read; `error` then holds the reason.
+std::optional<QByteArray> readFile(const QString &path, FileKind kind = FileKind::Other,
+                                   QString *error = nullptr);
+
+struct WriteOptions {
+    // Given to the new file before its first byte, so that a secret is never readable by
+    // others. Without it a replaced file keeps its permissions and a new one gets the
+    // usual ones (0666 less the umask).
+    std::optional<QFileDevice::Permissions> permissions;
+    // When set, nothing is written unless the file, every link on its way resolved, lies
+    // inside this folder: a link in a cloned project must not lead a write out of it.
+    QString insideFolder;
+
+    static WriteOptions inside(const QString &folder) { return {std::nullopt, folder}; }
+};
+
+// Replaces `path` with `bytes`: written unbuffered to a temporary file beside it, synced,
+// then renamed over it, so that the old file stays whole on any failure (no space, no
+// permission …) and no temporary file is left. A link at `path` is followed: its target
+// is replaced. Returns false with the reason in `error` when anything failed.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                         const WriteOptions &options = {});
+inline bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
+                                QFileDevice::Permissions permissions)
+{
+    return writeFileAtomically(path, bytes, error, WriteOptions{permissions, {}});
+}
+
+// The first half of an atomic write, for callers that put several files in place together:
+// writes `bytes` unbuffered and synced to a new hidden file beside `target` (".<name>.tsn-…",
+// never taken for a file of the target's kind) and returns its path. Permissions as
+// writeFileAtomically() gives them. Nothing, with the reason in `error`, when it failed; no
+// file is then left.
+std::optional<QString> writeTemporaryFile(const QString &target, const QByteArray &bytes, QString *error = nullptr,
+                                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Whether `path` lies inside `folder` once every link is resolved, the part of either that
+// does not exist yet taken as written. With `followLast` a link at `path` itself counts as
+// its target (what a write replaces); without, as itself (what a removal removes).
+bool isInsideFolder(const QString &path, const QString &folder, bool followLast = true);
+
+// The reason for a path that leads out of `folder`.
+QString outsideFolderReason(const QString &folder);
+
+// Creates `path` and its missing parents; false with the reason in `error` when it fails,
+// when something other than a folder is in the way, or when `insideFolder` is set and the
+// folder would lie outside it.
+bool createFolder(const QString &path, QString *error = nullptr, const QString &insideFolder = {});
+
+// Removes the file (or link) at `path` unless it lies outside `insideFolder`; a missing
+// file is no failure. False with the reason in `error` otherwise.
+bool removeFile(const QString &path, const QString &insideFolder, QString *error = nullptr);
+
+// Moves a file that exists but cannot be decoded out of the way before it would be
+// overwritten: renames it to "<name>.unreadable-<UTC yyyyMMdd-HHmmss>" in its folder ("-2",
+// "-3" … appended when that name is taken) and returns the new path; nothing, with the
+// reason in `error`, when the rename failed. A link is moved as the link.
+std::optional<QString> moveAside(const QString &path, QString *error = nullptr,
+                                 const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 // Owner read and write only (0600).
 constexpr QFileDevice::Permissions ownerOnlyFilePermissions =

@@ -6,23 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
 
 namespace tsn {
 
 std::optional<QString> createFolders(const QString &path)
 {
-    std::error_code error;
-    const std::filesystem::path native(QFile::encodeName(path).toStdString());
-    std::filesystem::create_directories(native, error);
-    // An existing plain file of that name is no folder, though nothing needed creating.
-    if (!error && !std::filesystem::is_directory(native, error) && !error)
-        error = std::make_error_code(std::errc::not_a_directory);
-    if (!error)
+    QString reason;
+    if (createFolder(path, &reason))
         return std::nullopt;
     return QStringLiteral("Der Ordner „%1“ konnte nicht angelegt werden: %2")
-        .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(error.message()));
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 void writeFileCreatingFolder(const QString &path, const QByteArray &bytes)

@@ -1,7 +1,5 @@
 #include "core/support/Json.h"
 
-#include "core/support/Files.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,9 +18,10 @@ QByteArray jsonBytes(const QJsonValue &value, JsonStyle style)
     return text.mid(1, text.size() - 2);
 }
 
-bool writeJson(const QString &path, const QJsonValue &value, JsonStyle style, QString *error)
+bool writeJson(const QString &path, const QJsonValue &value, JsonStyle style, QString *error,
+               const WriteOptions &options)
 {
-    return writeFileAtomically(path, jsonBytes(value, style), error);
+    return writeFileAtomically(path, jsonBytes(value, style), error, options);
 }
 
 std::optional<QJsonObject> jsonObject(const QByteArray &bytes)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/support/Files.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -14,9 +16,10 @@ enum class JsonStyle { Compact, Pretty };
 // give their plain JSON text.
 QByteArray jsonBytes(const QJsonValue &value, JsonStyle style);
 
-// jsonBytes() written atomically (writeFileAtomically). False and `error` on failure.
+// jsonBytes() written atomically (writeFileAtomically). False and the reason in `error`
+// on failure.
 bool writeJson(const QString &path, const QJsonValue &value, JsonStyle style,
-               QString *error = nullptr);
+               QString *error = nullptr, const WriteOptions &options = {});
 
 // The object of a JSON text; nothing when the text does not parse or holds no object.
 std::optional<QJsonObject> jsonObject(const QByteArray &bytes);

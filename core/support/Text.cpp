@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <algorithm>
 
+#include <algorithm>
+
 namespace tsn {
 
 QString shellQuote(const QString &text)
@@ -18,6 +20,54 @@ bool isSafeFileName(const QString &name)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     return !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+namespace {
+
+bool isControlOrLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
+} // namespace
+
+bool isCleanName(const QString &name)
+{
+    if (!isSafeFileName(name) || name.front().isSpace() || name.back().isSpace())
+        return false;
+    return std::none_of(name.cbegin(), name.cend(), isControlOrLineBreak);
+}
+
+QString escapedControlCharacters(const QString &text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), isControlOrLineBreak))
+        return text;
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!isControlOrLineBreak(c)) {
+            escaped.append(c);
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'\n':
+            escaped.append(QLatin1String("\\n"));
+            break;
+        case u'\r':
+            escaped.append(QLatin1String("\\r"));
+            break;
+        case u'\t':
+            escaped.append(QLatin1String("\\t"));
+            break;
+        default: {
+            const bool small = c.unicode() < 0x100;
+            escaped.append(small ? QLatin1String("\\x") : QLatin1String("\\u"));
+            escaped.append(QString::number(c.unicode(), 16).toUpper().rightJustified(small ? 2 : 4, QLatin1Char('0')));
+        }
+        }
+    }
+    return escaped;
 }
 
 QString trimmedSpacesAndTabs(const QString &text)

@@ -11,6 +11,15 @@ QString shellQuote(const QString &text);
 // become part of a path.
 bool isSafeFileName(const QString &name);
 
+// isSafeFileName() and more, for names a user types or a file gives that become folders
+// other programs list (locale codes): no control characters or line breaks anywhere, no
+// blank at either end. "de-DE " would otherwise make a second folder beside "de-DE".
+bool isCleanName(const QString &name);
+
+// `text` with every control character and line break written visibly ("\n", "\t",
+// "\x1B", "\u2028"), so that a name cannot forge lines or terminal output.
+QString escapedControlCharacters(const QString &text);
+
 // `text` without spaces and tabs at both ends; line breaks and other white space stay.
 QString trimmedSpacesAndTabs(const QString &text);
 

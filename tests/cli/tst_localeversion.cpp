@@ -144,8 +144,10 @@ void LocaleVersionTest::localeAddFailedScaffold()
     // A file where the language's folder belongs: the scaffold cannot create it.
     QVERIFY(writeFileIn(dir.path() + "/fastlane/metadata/it", "kein Ordner"));
     const CliResult result = runTessarin({"locale", "add", "it", "--project", dir.path()});
-    QVERIFY2(result.err.startsWith("Fehler: Anlegen fehlgeschlagen: "), result.err.constData());
-    QVERIFY(result.err.contains("/fastlane/metadata/it"));
+    // The store's message names the folder and the reason; nothing wraps it a second time.
+    QCOMPARE(QString::fromUtf8(result.err), "Fehler: Der Ordner „" + dir.path()
+                                                + "/fastlane/metadata/it“ konnte nicht angelegt werden: Ein Teil des "
+                                                  "Pfads ist kein Ordner\n");
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.code, 1);
     QVERIFY(!QFileInfo::exists(dir.path() + "/fastlane/screenshots"));
@@ -193,14 +195,22 @@ void LocaleVersionTest::versionSet_data()
         ".xcconfig/Variable. Dort setzen.\n");
     row("target that would end the setting", appAndExtension, {"1.3; DEVELOPMENT_TEAM = X", "--project", "@"}, 2,
         "",
-        "Fehler: Zielversion '1.3; DEVELOPMENT_TEAM = X' ist keine gültige Version (nur Buchstaben, Ziffern, "
-        "'.', '+' und '-').\n");
+        "Fehler: Zielversion '1.3; DEVELOPMENT_TEAM = X' ist keine gültige Version (beginnt mit einer "
+        "Ziffer; nur Buchstaben, Ziffern, '.', '+' und '-').\n");
     row("target with a quote", appAndExtension, {"1.3\"", "--project", "@"}, 2, "",
-        "Fehler: Zielversion '1.3\"' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-').\n");
+        "Fehler: Zielversion '1.3\"' ist keine gültige Version (beginnt mit einer Ziffer; nur Buchstaben, "
+        "Ziffern, '.', '+' und '-').\n");
     row("target with a line break", appAndExtension, {"1.3\n}", "--project", "@"}, 2, "",
-        "Fehler: Zielversion '1.3\n}' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-').\n");
+        "Fehler: Zielversion '1.3\\n}' ist keine gültige Version (beginnt mit einer Ziffer; nur Buchstaben, "
+        "Ziffern, '.', '+' und '-').\n");
     row("blank target", appAndExtension, {"  ", "--project", "@"}, 2, "",
-        "Fehler: Zielversion '  ' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-').\n");
+        "Fehler: Zielversion '  ' ist keine gültige Version (beginnt mit einer Ziffer; nur Buchstaben, "
+        "Ziffern, '.', '+' und '-').\n");
+    row("target that begins with a minus", appAndExtension, {"-1", "--project", "@"}, 2, "",
+        "Fehler: Zielversion '-1' ist keine gültige Version (beginnt mit einer Ziffer; nur Buchstaben, "
+        "Ziffern, '.', '+' und '-').\n");
+    row("--from that begins with a letter", "MARKETING_VERSION = v1;\n", {"1.0", "--project", "@", "--from", "v1"},
+        0, "MARKETING_VERSION v1 → 1.0 (1 Stelle in App.xcodeproj).\n", "", "MARKETING_VERSION = 1.0;\n");
     row("--from a reference", references, {"1.3.0", "--project", "@", "--from", "$(APP_VERSION)"}, 2, "",
         "Fehler: --from '$(APP_VERSION)' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-').\n");
     const char *missing = "Fehler: Zielversion fehlt (z. B. 'tessarin version set 1.3.0 --project .').\n";
@@ -209,9 +219,9 @@ void LocaleVersionTest::versionSet_data()
     row("no project", appAndExtension, {"1.3.0"}, 2, "", "Fehler: --project fehlt\n");
     row("no xcodeproj", "", {"1.3.0", "--project", "@"}, 2, "", "Fehler: Keine .xcodeproj in @ gefunden.\n");
     row("xcodeproj without project file", "<none>", {"1.3.0", "--project", "@"}, 1, "",
-        "Fehler: project.pbxproj nicht lesbar: @/App.xcodeproj/project.pbxproj\n");
+        "Fehler: project.pbxproj nicht lesbar: @/App.xcodeproj/project.pbxproj (Datei oder Ordner nicht gefunden)\n");
     row("not UTF-8", "// \xff\xfe\nMARKETING_VERSION = 1.2.0;\n", {"1.3.0", "--project", "@"}, 1, "",
-        "Fehler: project.pbxproj nicht lesbar: @/App.xcodeproj/project.pbxproj\n");
+        "Fehler: project.pbxproj nicht lesbar: @/App.xcodeproj/project.pbxproj (kein UTF-8-Text)\n");
 }
 
 void LocaleVersionTest::versionSet()

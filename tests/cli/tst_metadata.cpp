@@ -43,9 +43,9 @@ void MetadataTest::failures_data()
     set("no values", project, 2, "Fehler: --json oder --file fehlt\n");
     set("--json last", project + QStringList{"--json"}, 2, "Fehler: --json oder --file fehlt\n");
     set("unreadable file", project + QStringList{"--file", "missing.json"}, 1,
-        "Fehler: Datei nicht lesbar: missing.json\n");
+        "Fehler: Datei nicht lesbar: missing.json (Datei oder Ordner nicht gefunden)\n");
     set("unreadable file with tilde", project + QStringList{"--file", "~/tsn-missing.json"}, 1,
-        "Fehler: Datei nicht lesbar: ~/tsn-missing.json\n");
+        "Fehler: Datei nicht lesbar: ~/tsn-missing.json (Datei oder Ordner nicht gefunden)\n");
     const QString notAnObject =
         "Fehler: JSON nicht lesbar, erwartet ein Objekt wie {\"name\":\"…\",\"subtitle\":\"…\"}.\n";
     set("array", german + QStringList{"--json", "[{\"name\":\"x\"}]"}, 1, notAnObject);

@@ -89,7 +89,16 @@ void RunReporterTest::linesAreTrimmedAndCapped()
     reporter->log(QStringLiteral(" error: build failed\r"));
     QCOMPARE(reporter->record().recentLines.last(), QStringLiteral("error: build failed\r"));
 
-    for (int i = 3; i <= 61; ++i)
+    // A line of any length is cut, so that 60 of them stay far below the application's
+    // 1 MiB limit for a record.
+    reporter->log(QString(5000, QLatin1Char('x')));
+    QCOMPARE(reporter->record().recentLines.last(), QString(1999, QLatin1Char('x')) + QChar(0x2026));
+    reporter->log(QString(1998, QLatin1Char('y')) + QStringLiteral("😀z"));
+    QCOMPARE(reporter->record().recentLines.last(), QString(1998, QLatin1Char('y')) + QChar(0x2026));
+    reporter->log(QString(2000, QLatin1Char('z')));
+    QCOMPARE(reporter->record().recentLines.last().size(), 2000);
+
+    for (int i = 6; i <= 61; ++i)
         reporter->log(QStringLiteral("line %1").arg(i));
     reporter->finish(0);
     const QStringList lines = onDisk(*reporter).recentLines;

@@ -5,6 +5,7 @@
 #include "core/ScreenshotSelectionStore.h"
 #include "core/support/Files.h"
 #include "tests/cli/CliTool.h"
+#include "tests/support/FileSystemFaults.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace tsn;
@@ -69,6 +71,9 @@ private Q_SLOTS:
     void stopsWithAFinishedRecord_data();
     void stopsWithAFinishedRecord();
     void failedSlotAmongGoodOnesEndsWithStatus1();
+    void writeErrorsFailTheRun();
+    void interruptFinishesTheRecord_data();
+    void interruptFinishesTheRecord();
 
     void pickSimulator_data();
     void pickSimulator();
@@ -88,6 +93,7 @@ private:
     static QByteArray fixtureConfig() { return bytesOf(xcrunFixtures("tessarin-screenshots.json")); }
     void writeConfig(const QByteArray &json);
     QByteArray editedConfig(const QString &from, const QString &to) const;
+    QProcessEnvironment environment(const QStringList &fixtures, const QString &path = {}) const;
     CliResult run(const QStringList &options, const QStringList &fixtures = {"capture"},
                   const QString &path = {});
     QList<RunStatusRecord> records() const { return RunStatusChannel::list(runs()); }
@@ -130,6 +136,11 @@ QByteArray ScreenshotRunTest::editedConfig(const QString &from, const QString &t
 
 CliResult ScreenshotRunTest::run(const QStringList &options, const QStringList &fixtures, const QString &path)
 {
+    return runTessarin(QStringList{"screenshots", "run"} + options, m_dir->path(), environment(fixtures, path));
+}
+
+QProcessEnvironment ScreenshotRunTest::environment(const QStringList &fixtures, const QString &path) const
+{
     QStringList folders;
     for (const QString &name : fixtures)
         folders.append(QDir::isAbsolutePath(name) ? name : xcrunFixtures(name));
@@ -142,7 +153,7 @@ CliResult ScreenshotRunTest::run(const QStringList &options, const QStringList &
     environment.remove("TEST_RUNNER_TSN_SCREENSHOT_SCENARIOS");
     if (!path.isEmpty())
         environment.insert("PATH", path);
-    return runTessarin(QStringList{"screenshots", "run"} + options, m_dir->path(), environment);
+    return environment;
 }
 
 QList<XcrunCall> ScreenshotRunTest::calls() const
@@ -377,8 +388,8 @@ void ScreenshotRunTest::stopsWithAFinishedRecord_data()
     QTest::newRow("export fails") << QStringList{"export-fails", "capture"} << fixtureConfig() << false << false
                                   << "xcresult-Export fehlgeschlagen für APP_IPAD_PRO_3GEN_129." << iPhoneFiles << true;
     QTest::newRow("backup fails") << QStringList{"capture"} << fixtureConfig() << true << false
-                                  << "Der alte Satz ließ sich nicht nach screenshots_ios_legacy/ sichern: Ordner lässt "
-                                     "sich nicht anlegen. Lauf abgebrochen, bevor etwas überschrieben wurde."
+                                  << "Der alte Satz ließ sich nicht nach screenshots_ios_legacy/ sichern: Ein Teil des "
+                                     "Pfads ist kein Ordner. Lauf abgebrochen, bevor etwas überschrieben wurde."
                                   << QStringList{} << false;
     QTest::newRow("no xcrun") << QStringList{"capture"} << fixtureConfig() << false << true
                               << "xcrun nicht gefunden. Screenshot-Läufe brauchen Xcodes Kommandozeilenwerkzeuge "
@@ -444,6 +455,71 @@ void ScreenshotRunTest::failedSlotAmongGoodOnesEndsWithStatus1()
     QCOMPARE(record.summary, message);
     QCOMPARE(record.fraction, std::optional<double>(1.0));
     QCOMPARE(record.recentLines.last(), "** TEST FAILED **");
+}
+
+// Images that could not be filed (here: a full disk under the library) are no success.
+void ScreenshotRunTest::writeErrorsFailTheRun()
+{
+    const FullDisk full(FullDisk::Kind::Preload, library());
+    const CliResult result = runTessarin({"screenshots", "run", "--project", project()}, m_dir->path(),
+                                         full.environment(environment({"capture"})));
+    QCOMPARE(result.code, 1);
+    const QString message = "Fertig mit Fehlern in APP_IPHONE_67 (4 nicht abgelegt), APP_IPAD_PRO_3GEN_129 (2 nicht "
+                            "abgelegt) — übrige Screenshots einsortiert, Auswahl gesetzt.";
+    const QString err = QString::fromUtf8(result.err);
+    QVERIFY2(err.startsWith("⚠️  screenshots_ios/de-DE/01-home_iphone67.png nicht abgelegt: Kein Speicherplatz mehr "
+                            "frei.\n"),
+             qPrintable(err));
+    QVERIFY2(err.endsWith("Fehler: " + message + "\n"), qPrintable(err));
+    QVERIFY(!result.out.contains("✅"));
+    QCOMPARE(filesBelow(library()), QStringList({".DS_Store", "de-DE/old.png"}));
+    const RunStatusRecord record = records().value(0);
+    QVERIFY(!record.running);
+    QCOMPARE(record.exitCode, std::optional<qint32>(1));
+    QCOMPARE(record.summary, message);
+}
+
+void ScreenshotRunTest::interruptFinishesTheRecord_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Ctrl-C") << int(SIGINT) << 130 << "Strg-C";
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143 << "SIGTERM";
+}
+
+// Interrupted while the tests run, the run ends its record as "abgebrochen" with the
+// shell's status for that signal, stops the test run and leaves no scratch folder.
+void ScreenshotRunTest::interruptFinishesTheRecord()
+{
+    QFETCH(int, signal);
+    QFETCH(int, code);
+    QFETCH(QString, name);
+    const QString slow = m_dir->path() + "/slow";
+    QVERIFY(writeFileIn(slow + "/test-APP_IPHONE_67.wait", "60"));
+    QProcess tool;
+    tool.setProcessEnvironment(environment({slow, "capture"}));
+    tool.setWorkingDirectory(m_dir->path());
+    tool.start(tessarinPath(), {"screenshots", "run", "--project", project()});
+    QVERIFY(tool.waitForStarted());
+    // The record says the tests run once the stand-in is waiting.
+    QTRY_VERIFY_WITH_TIMEOUT(!records().isEmpty() && records().first().summary.contains("xcodebuild test")
+                                 && callsOf("xcodebuild").size() == 1,
+                             20000);
+    QTest::qWait(300);
+    QCOMPARE(::kill(pid_t(tool.processId()), signal), 0);
+    QVERIFY(tool.waitForFinished(10000));
+
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), code);
+    QVERIFY(QString::fromUtf8(tool.readAllStandardError()).endsWith("Fehler: Screenshot-Lauf abgebrochen (" + name
+                                                                     + ").\n"));
+    const RunStatusRecord record = records().value(0);
+    QVERIFY(!record.running);
+    QCOMPARE(record.exitCode, std::optional<qint32>(code));
+    QCOMPARE(record.summary, "abgebrochen");
+    QCOMPARE(QDir(scratch()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(callsOf("xcresulttool"), QStringList());
 }
 
 void ScreenshotRunTest::pickSimulator_data()

@@ -201,23 +201,23 @@ void SelectionTest::setKeepsImagesAlreadyInPlace()
     QCOMPARE(selectionOf(dir.path() + "/App").value("ja").toVariant().toStringList(), (QStringList{"b.png", "a.png"}));
 }
 
-// An image that cannot be read leaves the library's image of that name whole; images
-// copied before it stay, and the selection is not touched.
+// An image that cannot be written leaves what is in its place whole; images copied before
+// it stay, and the selection is not touched.
 void SelectionTest::setFailedCopyKeepsEarlierImage()
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/App/fastlane/screenshots/de-DE/";
     QVERIFY(writeImage(dir.path() + "/in/first.png", 1206, 2622));
-    QVERIFY(QDir().mkpath(dir.path() + "/in/shot.png")); // exists, but no file to copy
-    QVERIFY(writeFileIn(folder + "shot.png", "the earlier image"));
+    QVERIFY(writeImage(dir.path() + "/in/shot.png", 1206, 2622));
+    QVERIFY(writeFileIn(folder + "shot.png/earlier.txt", "in the way")); // a folder where the image goes
     writeSelection(dir.path() + "/App", "{\"de-DE\":[\"shot.png\"]}");
 
     const CliResult result = runTessarin(
         {"set", "--project", "App", "--locale", "de-DE", "--ordered", "in/first.png,in/shot.png"}, dir.path());
-    QVERIFY2(result.err.startsWith("Fehler: Kopieren fehlgeschlagen für shot.png: "), result.err.constData());
+    QCOMPARE(QString::fromUtf8(result.err), "Fehler: Kopieren fehlgeschlagen für shot.png: Das ist ein Ordner\n");
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.code, 1);
-    QCOMPARE(fileBytes(folder + "shot.png"), QByteArray("the earlier image"));
+    QCOMPARE(fileBytes(folder + "shot.png/earlier.txt"), QByteArray("in the way"));
     QCOMPARE(entries(folder), (QStringList{"first.png", "shot.png"}));
     QCOMPARE(selectionOf(dir.path() + "/App"), QJsonDocument::fromJson("{\"de-DE\":[\"shot.png\"]}").object());
 }

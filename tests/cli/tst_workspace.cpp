@@ -242,7 +242,8 @@ void WorkspaceTest::versionSetRefusals_data()
         << "Fehler: MARKETING_VERSION 3.0.1 steht nicht literal in der pbxproj — nichts geschrieben.\n";
     QTest::newRow("a target that breaks the file")
         << QStringList{"version", "set", "3.1.0;}", "--project", "Stats", "--from", "3.0.11"} << 2
-        << "Fehler: Zielversion '3.1.0;}' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-').\n";
+        << "Fehler: Zielversion '3.1.0;}' ist keine gültige Version (beginnt mit einer Ziffer; nur Buchstaben, "
+           "Ziffern, '.', '+' und '-').\n";
     QTest::newRow("no Xcode project") << QStringList{"version", "set", "1.0", "--project", "."} << 2
                                       << "Fehler: Keine .xcodeproj in @ gefunden.\n";
 }

@@ -119,19 +119,27 @@ void MarketingVersionWriterTest::versionTokens_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("plain");
-    QTest::newRow("dotted") << "2026.8.0" << true;
-    QTest::newRow("pre-release and build") << "1.0.0-beta.2+45" << true;
-    QTest::newRow("letters") << "3b" << true;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("tab") << "1.0\t" << false;
-    QTest::newRow("non-ASCII digit") << "\u0661.0" << false;
-    QTest::newRow("slash") << "1/2" << false;
+    QTest::addColumn<bool>("token");
+    QTest::newRow("dotted") << "2026.8.0" << true << true;
+    QTest::newRow("pre-release and build") << "1.0.0-beta.2+45" << true << true;
+    QTest::newRow("letters") << "3b" << true << true;
+    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("tab") << "1.0\t" << false << false;
+    QTest::newRow("non-ASCII digit") << "\u0661.0" << false << false;
+    QTest::newRow("slash") << "1/2" << false << false;
+    QTest::newRow("leading minus") << "-1" << false << true;
+    QTest::newRow("leading letter") << "v1.0" << false << true;
 }
 
+// A version to write begins with a digit; one to find need only be a token.
 void MarketingVersionWriterTest::versionTokens()
 {
     QFETCH(QString, version);
     QTEST(Writer::isPlainVersion(version), "plain");
+    QTEST(Writer::isVersionToken(version), "token");
+    // The writer trims blanks off the version before it checks it.
+    QCOMPARE(Writer::apply("MARKETING_VERSION = 0.9;\n", "0.9", version).has_value(),
+             Writer::isPlainVersion(version.trimmed()));
 }
 
 void MarketingVersionWriterTest::realProjectFilesChangeOnlyVersionLines_data()

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void adoptionRefusesTheSameFolder_data();
     void adoptionRefusesTheSameFolder();
     void failedAdoptionLeavesDestinationAsItWas();
+    void transfersStayInsideTheFastlaneFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -345,6 +346,27 @@ void ScreenshotLibraryTest::failedAdoptionLeavesDestinationAsItWas()
     QVERIFY2(result.error.contains(QLatin1String("fr-FR/2.png")), qPrintable(result.error));
     QCOMPARE(result.count, 0);
     QCOMPARE(tree(path(QStringLiteral("screenshots"))), before);
+}
+
+// A locale folder linked from outside the fastlane folder gets no image, and adoption
+// deletes none there.
+void ScreenshotLibraryTest::transfersStayInsideTheFastlaneFolder()
+{
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    put(outside + QStringLiteral("/keep.png"), "keep");
+    QVERIFY(QDir().mkpath(path(QStringLiteral("screenshots"))));
+    QVERIFY(QFile::link(outside, path(QStringLiteral("screenshots/de-DE"))));
+    const QString dropped = m_dir->filePath(QStringLiteral("drop"));
+    put(dropped + QStringLiteral("/de-DE/new.png"), "new");
+    put(path(QStringLiteral("tessarinstudio/screenshots/de-DE/new.png")), "new");
+
+    const auto imported = ScreenshotLibrary::importImages(m_fastlane, dropped, QString(), QStringLiteral("screenshots"));
+    QVERIFY(!imported.ok());
+    QVERIFY2(imported.error.contains(QStringLiteral("führt über eine Verknüpfung aus")), qPrintable(imported.error));
+    const auto adopted = ScreenshotLibrary::replaceImages(m_fastlane, QStringLiteral("tessarinstudio/screenshots"),
+                                                          QStringLiteral("screenshots"));
+    QVERIFY(!adopted.ok());
+    QCOMPARE(tree(outside), (QMap<QString, QByteArray>{{"keep.png", "keep"}}));
 }
 
 QTEST_GUILESS_MAIN(ScreenshotLibraryTest)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -35,6 +36,9 @@ private Q_SLOTS:
     void saveWritesSortedPrettyJson();
     void failedSaveIsReportedAndKeepsTheOldFile_data();
     void failedSaveIsReportedAndKeepsTheOldFile();
+    void readTellsMissingFromUnreadable_data();
+    void readTellsMissingFromUnreadable();
+    void updateMovesAnUnreadableFileAside();
     void effectiveFilenames_data();
     void effectiveFilenames();
     void effectiveNamesDependOnTheSubfolder();
@@ -126,6 +130,61 @@ void ScreenshotSelectionTest::failedSaveIsReportedAndKeepsTheOldFile()
         QCOMPARE(readFile(blocker).value_or(""), QByteArray("not a folder"));
     else
         QVERIFY(QFileInfo(blocker).isDir());
+}
+
+void ScreenshotSelectionTest::readTellsMissingFromUnreadable_data()
+{
+    using State = ScreenshotSelectionStore::SelectionFile::State;
+    QTest::addColumn<QByteArray>("content"); // "<none>": no file, "<fifo>": a FIFO
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no file") << QByteArray("<none>") << int(State::Missing) << "";
+    QTest::newRow("well formed") << QByteArray("{\"de-DE\": []}") << int(State::Read) << "";
+    QTest::newRow("cut short") << QByteArray("{\"de-DE\": [\"1.p") << int(State::Unreadable)
+                               << "kein JSON-Objekt aus Listen von Dateinamen";
+    QTest::newRow("a FIFO") << QByteArray("<fifo>") << int(State::Unreadable) << "keine normale Datei";
+}
+
+// Readers may take a broken file as empty; writers must know it is there.
+void ScreenshotSelectionTest::readTellsMissingFromUnreadable()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, state);
+    QFETCH(QString, reason);
+    QDir().mkpath(QFileInfo(selectionPath()).path());
+    if (content == "<fifo>")
+        QCOMPARE(::mkfifo(QFile::encodeName(selectionPath()).constData(), 0600), 0);
+    else if (content != "<none>")
+        QVERIFY(writeFileAtomically(selectionPath(), content));
+    const ScreenshotSelectionStore::SelectionFile file = ScreenshotSelectionStore::read(m_fastlane);
+    QCOMPARE(int(file.state), state);
+    QCOMPARE(file.path, selectionPath());
+    QCOMPARE(file.error, reason.isEmpty() ? QString()
+                                          : QStringLiteral("Upload-Auswahl nicht lesbar: %1 (%2)").arg(selectionPath(), reason));
+}
+
+// A change starts from the file as it is; a broken file is kept aside, never overwritten.
+void ScreenshotSelectionTest::updateMovesAnUnreadableFileAside()
+{
+    const auto addFrench = [](ScreenshotSelection &selection) { selection.insert("fr-FR", {"1.png"}); };
+    QVERIFY(ScreenshotSelectionStore::save({{"de-DE", {"a.png"}}}, m_fastlane));
+    QString error, notice;
+    QVERIFY(ScreenshotSelectionStore::update(m_fastlane, addFrench, &error, &notice));
+    QVERIFY(notice.isEmpty());
+    QCOMPARE(ScreenshotSelectionStore::load(m_fastlane),
+             ScreenshotSelection({{"de-DE", {"a.png"}}, {"fr-FR", {"1.png"}}}));
+
+    QVERIFY(writeFileAtomically(selectionPath(), "{\"de-DE\": [\"a.p"));
+    QVERIFY(ScreenshotSelectionStore::update(m_fastlane, addFrench, &error, &notice));
+    QCOMPARE(ScreenshotSelectionStore::load(m_fastlane), ScreenshotSelection({{"fr-FR", {"1.png"}}}));
+    const QStringList entries = QDir(QFileInfo(selectionPath()).path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(entries.size(), 2); // the new file and the broken one; the lock is gone again
+    const QString aside = entries.at(0) == "upload-selection.json" ? entries.at(1) : entries.at(0);
+    QVERIFY2(aside.startsWith("upload-selection.json.unreadable-"), qPrintable(aside));
+    QCOMPARE(*readFile(QFileInfo(selectionPath()).path() + '/' + aside), QByteArray("{\"de-DE\": [\"a.p"));
+    QCOMPARE(notice, QStringLiteral("Upload-Auswahl nicht lesbar: %1 (kein JSON-Objekt aus Listen von Dateinamen). "
+                                    "Sie liegt jetzt als %2 daneben; die neue Auswahl beginnt leer.")
+                         .arg(selectionPath(), aside));
 }
 
 void ScreenshotSelectionTest::effectiveFilenames_data()

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void unsafeLocaleIsRefusedBeforeAnyFileIsTouched_data();
     void unsafeLocaleIsRefusedBeforeAnyFileIsTouched();
     void failedWritePassesTheFileSystemErrorOn();
+    void writesStayInsideTheFastlaneFolder();
+    void undecodableTextIsMovedAsideBeforeItIsReplaced();
     void scaffoldFillsOnlyMissingFiles();
 
     void realTreesLoadEveryLocale();
@@ -250,6 +252,9 @@ void StoreTextsTest::unsafeLocaleIsRefusedBeforeAnyFileIsTouched_data()
     QTest::newRow("dot") << ".";
     QTest::newRow("empty") << "";
     QTest::newRow("absolute") << "/tmp/x";
+    QTest::newRow("trailing blank") << "de-DE ";
+    QTest::newRow("line feed") << "de-DE\nx";
+    QTest::newRow("control character") << "de\x01";
 }
 
 void StoreTextsTest::unsafeLocaleIsRefusedBeforeAnyFileIsTouched()
@@ -306,6 +311,50 @@ void StoreTextsTest::failedWritePassesTheFileSystemErrorOn()
     }
     QVERIFY_THROWS_EXCEPTION(StoreTextError, blocked.scaffold("it", std::nullopt));
     QCOMPARE(bytesOf(dir.filePath("blocked/metadata")), QByteArray("a file"));
+}
+
+// A field file or locale folder linked from outside the fastlane folder is read, never
+// written through.
+void StoreTextsTest::writesStayInsideTheFastlaneFolder()
+{
+    QTemporaryDir dir;
+    const QString fastlane = dir.filePath("fastlane");
+    writeBytes(dir.filePath("outside/name.txt"), "Fremd\n");
+    QVERIFY(QDir().mkpath(fastlane + "/metadata/de-DE"));
+    QVERIFY(QFile::link(dir.filePath("outside/name.txt"), fastlane + "/metadata/de-DE/name.txt"));
+    QVERIFY(QFile::link(dir.filePath("outside"), fastlane + "/metadata/fr-FR"));
+    const MetadataStore store(fastlane, "metadata");
+    QCOMPARE(store.load("de-DE").value("name"), QStringLiteral("Fremd"));
+    try {
+        store.save("de-DE", {{"name", "Neu"}}, store.load("de-DE"));
+        QFAIL("save should have thrown");
+    } catch (const StoreTextError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Die Datei „%1/metadata/de-DE/name.txt“ konnte nicht gesichert "
+                                                 "werden: führt über eine Verknüpfung aus „%1“ hinaus")
+                                      .arg(fastlane));
+    }
+    QVERIFY_THROWS_EXCEPTION(StoreTextError, store.save("fr-FR", {{"subtitle", "Neu"}}, {}));
+    QVERIFY_THROWS_EXCEPTION(StoreTextError, store.scaffold("fr-FR", std::nullopt));
+    QCOMPARE(QDir(dir.filePath("outside")).entryList(QDir::Files), QStringList{"name.txt"});
+    QCOMPARE(bytesOf(dir.filePath("outside/name.txt")), QByteArray("Fremd\n"));
+}
+
+// A field file that is no UTF-8 text reads as absent; replacing it keeps its bytes aside.
+void StoreTextsTest::undecodableTextIsMovedAsideBeforeItIsReplaced()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("metadata/de-DE/name.txt"), "Caf\xe9\n"); // Latin-1
+    const MetadataStore store(dir.path(), "metadata");
+    QVERIFY(!store.load("de-DE").contains("name"));
+    QVERIFY(store.save("de-DE", {{"subtitle", "S"}}, {}).isEmpty()); // others are left alone
+    const QStringList notes = store.save("de-DE", {{"name", "Café"}}, {});
+    QCOMPARE(notes.size(), 1);
+    const QStringList aside = QDir(dir.filePath("metadata/de-DE")).entryList({"name.txt.unreadable-*"});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(notes.first(), QStringLiteral("Die Datei „%1“ war kein UTF-8-Text und liegt jetzt als „%2“ daneben.")
+                                .arg(dir.filePath("metadata/de-DE/name.txt"), aside.first()));
+    QCOMPARE(bytesOf(dir.filePath("metadata/de-DE/" + aside.first())), QByteArray("Caf\xe9\n"));
+    QCOMPARE(bytesOf(dir.filePath("metadata/de-DE/name.txt")), QByteArray("Café\n"));
 }
 
 void StoreTextsTest::scaffoldFillsOnlyMissingFiles()

@@ -1,29 +1,50 @@
+#include "core/support/FileLock.h"
 #include "core/support/Files.h"
 #include "core/support/Json.h"
 #include "core/support/Text.h"
+#include "tests/support/FileSystemFaults.h"
 #include "tests/support/TestSupport.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <QJsonDocument>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace tsn;
+using namespace tsn::test;
 
 class SupportTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void atomicWriteReplacesWholeFile();
+    void atomicWriteFailureKeepsOldFile_data();
     void atomicWriteFailureKeepsOldFile();
     void atomicWriteWithOwnerOnlyPermissions();
+    void atomicWriteKeepsPermissionsAndFollowsLinks();
+    void atomicWriteStaysInsideItsFolder();
+    void insideFolder_data();
+    void insideFolder();
+    void readOnlyRegularFilesUpToTheirCap_data();
+    void readOnlyRegularFilesUpToTheirCap();
+    void moveAsideKeepsEveryBrokenFile();
+    void removeFileStaysInsideItsFolder();
+    void systemErrorsInGerman_data();
+    void systemErrorsInGerman();
+    void lockIsExclusiveUntilReleased();
     void jsonSortedCompactAndPretty();
     void shellQuote_data();
     void shellQuote();
     void shellQuoteSurvivesTheShell();
     void safeFileName_data();
     void safeFileName();
+    void cleanName_data();
+    void cleanName();
+    void escapedControlCharacters();
     void trimmedSpacesAndTabs_data();
     void trimmedSpacesAndTabs();
     void naturalOrder();
@@ -39,19 +60,73 @@ void SupportTest::atomicWriteReplacesWholeFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
 }
 
+void SupportTest::atomicWriteFailureKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full tmpfs") << "tmpfs" << "Kein Speicherplatz mehr frei";
+    QTest::newRow("full disk, preloaded") << "preload" << "Kein Speicherplatz mehr frei";
+    QTest::newRow("read-only file system") << "read-only" << "Das Dateisystem ist schreibgeschützt";
+    QTest::newRow("folder without write permission") << "permission" << "Keine Berechtigung";
+}
+
+// A write that fails for any reason leaves the old file whole and no temporary file, and
+// says why in German. The write runs in a child of this test: under the preloaded full
+// disk, or without root's privileges, which ignore permissions.
 void SupportTest::atomicWriteFailureKeepsOldFile()
 {
-    if (geteuid() == 0)
-        QSKIP("root ignores folder permissions");
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    if (isTestChild()) {
+        QString error;
+        QVERIFY(!writeFileAtomically(qEnvironmentVariable("TSN_TARGET"), "new and longer", &error));
+        QCOMPARE(error, qEnvironmentVariable("TSN_REASON"));
+        return;
+    }
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.txt"));
-    QVERIFY(writeFileAtomically(path, "old"));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QString error;
-    QVERIFY(!writeFileAtomically(path, "new", &error));
-    QVERIFY(!error.isEmpty());
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    const QString path = folder + QStringLiteral("/a.txt");
+    QVERIFY(QDir().mkpath(folder));
+    struct Unmount {
+        QString folder;
+        ~Unmount()
+        {
+            if (!folder.isEmpty())
+                unmount(folder);
+        }
+    } mounted;
+    std::unique_ptr<FullDisk> full;
+    QStringList prefix;
+    const auto populate = [&] { QVERIFY(writeFileAtomically(path, "old")); };
+    if (fault == QLatin1String("tmpfs") || fault == QLatin1String("preload")) {
+        full = std::make_unique<FullDisk>(fault == QLatin1String("tmpfs") ? FullDisk::Kind::Tmpfs
+                                                                          : FullDisk::Kind::Preload,
+                                          folder);
+        populate();
+        QVERIFY(full->fill());
+    } else if (fault == QLatin1String("read-only") && mountReadOnlyTmpfs(folder, populate)) {
+        mounted.folder = folder;
+    } else {
+        // Without mounting, a read-only folder binds only a process without root's privileges.
+        if (fault == QLatin1String("read-only")) {
+            qInfo("Cannot mount here; the folder is made read-only instead.");
+            reason = QStringLiteral("Keine Berechtigung");
+        }
+        populate();
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x5555)));
+        prefix = unprivileged({});
+    }
+    QProcessEnvironment environment = full ? full->environment() : QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TSN_TARGET"), path);
+    environment.insert(QStringLiteral("TSN_REASON"), reason);
+    const QString row = QString::fromUtf8(QTest::currentDataTag());
+    QCOMPARE(runTestChild(QStringLiteral("atomicWriteFailureKeepsOldFile:") + row, environment, prefix), 0);
+
     QCOMPARE(*readFile(path), QByteArray("old"));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral(".filler"));
+    QCOMPARE(left, QStringList{"a.txt"});
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
 }
 
 void SupportTest::atomicWriteWithOwnerOnlyPermissions()
@@ -64,6 +139,215 @@ void SupportTest::atomicWriteWithOwnerOnlyPermissions()
     QVERIFY(QFile::permissions(path) & QFileDevice::ReadOwner);
     QVERIFY(!(QFile::permissions(path) & others));
     QVERIFY(!readFile(dir.filePath(QStringLiteral("missing"))));
+}
+
+// A replaced file keeps its permissions; a link is followed and its target replaced.
+void SupportTest::atomicWriteKeepsPermissionsAndFollowsLinks()
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("run.sh"));
+    QVERIFY(writeFileAtomically(script, "old"));
+    QVERIFY(QFile::setPermissions(script, QFileDevice::Permissions(0x7050))); // rwxr-x---
+    QVERIFY(writeFileAtomically(script, "new"));
+    // Owner, group and others; the "user" bits say what this process may do.
+    QCOMPARE(QFile::permissions(script) & QFileDevice::Permissions(0x7077), QFileDevice::Permissions(0x7050));
+
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
+    QVERIFY(writeFileAtomically(dir.filePath(QStringLiteral("real/target.txt")), "old"));
+    QVERIFY(QFile::link(QStringLiteral("real/target.txt"), dir.filePath(QStringLiteral("link.txt"))));
+    QVERIFY(writeFileAtomically(dir.filePath(QStringLiteral("link.txt")), "through the link",
+                                nullptr, WriteOptions::inside(dir.path())));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.txt"))).isSymLink());
+    QCOMPARE(*readFile(dir.filePath(QStringLiteral("real/target.txt"))), QByteArray("through the link"));
+}
+
+// With a folder to stay in, a link that leads out is not written through.
+void SupportTest::atomicWriteStaysInsideItsFolder()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("project"));
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    QVERIFY(writeFileAtomically(victim, "keep"));
+    QVERIFY(QDir().mkpath(project));
+    QVERIFY(QFile::link(victim, project + QStringLiteral("/name.txt")));
+    QString error;
+    QVERIFY(!writeFileAtomically(project + QStringLiteral("/name.txt"), "x", &error, WriteOptions::inside(project)));
+    QCOMPARE(error, outsideFolderReason(project));
+    QCOMPARE(*readFile(victim), QByteArray("keep"));
+    QVERIFY(!writeJson(project + QStringLiteral("/../victim.txt"), QJsonObject{}, JsonStyle::Compact, &error,
+                       WriteOptions::inside(project)));
+    QVERIFY(!createFolder(project + QStringLiteral("/../elsewhere"), &error, project));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
+    QCOMPARE(*readFile(victim), QByteArray("keep"));
+}
+
+void SupportTest::insideFolder_data()
+{
+    QTest::addColumn<QString>("path"); // below the temporary folder
+    QTest::addColumn<bool>("followLast");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("plain file") << "project/a.txt" << true << true;
+    QTest::newRow("not yet there") << "project/new/deeper/a.txt" << true << true;
+    QTest::newRow("the folder itself") << "project" << true << true;
+    QTest::newRow("climbs out") << "project/../outside/a.txt" << true << false;
+    QTest::newRow("sibling with the same prefix") << "project-2/a.txt" << true << false;
+    QTest::newRow("link out, followed") << "project/out.txt" << true << false;
+    QTest::newRow("link out, as itself") << "project/out.txt" << false << true;
+    QTest::newRow("linked folder out") << "project/linked/a.txt" << false << false;
+    QTest::newRow("link that stays in") << "project/in.txt" << true << true;
+    QTest::newRow("up from a linked folder") << "project/linked/../a.txt" << true << false;
+}
+
+void SupportTest::insideFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, followLast);
+    QFETCH(bool, inside);
+    QTemporaryDir dir;
+    for (const char *folder : {"project", "outside", "project-2"})
+        QVERIFY(QDir().mkpath(dir.filePath(QLatin1String(folder))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside/a.txt")), dir.filePath(QStringLiteral("project/out.txt"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), dir.filePath(QStringLiteral("project/linked"))));
+    QVERIFY(QFile::link(QStringLiteral("a.txt"), dir.filePath(QStringLiteral("project/in.txt"))));
+    // The project reached through a link of its own counts as the project.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("project")), dir.filePath(QStringLiteral("alias"))));
+    QCOMPARE(isInsideFolder(dir.filePath(path), dir.filePath(QStringLiteral("alias")), followLast), inside);
+}
+
+void SupportTest::readOnlyRegularFilesUpToTheirCap_data()
+{
+    QTest::addColumn<QString>("kind"); // what lies at the path
+    QTest::addColumn<FileKind>("fileKind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    const int read = int(FileRead::Status::Read), missing = int(FileRead::Status::Missing),
+              failed = int(FileRead::Status::Failed);
+    QTest::newRow("regular file") << "file" << FileKind::Json << read << "";
+    QTest::newRow("missing") << "missing" << FileKind::Json << missing << "Datei oder Ordner nicht gefunden";
+    QTest::newRow("dangling link") << "dangling" << FileKind::Json << missing << "Datei oder Ordner nicht gefunden";
+    QTest::newRow("folder") << "folder" << FileKind::Json << failed << "Das ist ein Ordner";
+    QTest::newRow("FIFO") << "fifo" << FileKind::ProjectFile << failed << "keine normale Datei";
+    QTest::newRow("link to /dev/zero") << "zero" << FileKind::StoreText << failed << "keine normale Datei";
+    QTest::newRow("over the store-text cap") << "big" << FileKind::StoreText << failed << "zu groß, mehr als 1 MiB";
+    QTest::newRow("within the JSON cap") << "big" << FileKind::Json << read << "";
+    QTest::newRow("input: /dev/zero up to its cap") << "zero" << FileKind::Input << failed
+                                                     << "zu groß, mehr als 16 MiB";
+}
+
+// Only regular files are read, each kind up to its cap: a FIFO would block the reader and
+// a link to /dev/zero never end.
+void SupportTest::readOnlyRegularFilesUpToTheirCap()
+{
+    QFETCH(QString, kind);
+    QFETCH(FileKind, fileKind);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x"));
+    QByteArray bytes = "content";
+    if (kind == QLatin1String("file")) {
+        QVERIFY(writeFileAtomically(path, bytes));
+    } else if (kind == QLatin1String("big")) {
+        bytes = QByteArray(maxFileBytes(FileKind::StoreText) + 1, 'x');
+        QVERIFY(writeFileAtomically(path, bytes));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    }
+    const FileRead result = readFileChecked(path, fileKind);
+    QCOMPARE(int(result.status), status);
+    QCOMPARE(result.error, error);
+    if (result.ok())
+        QCOMPARE(result.bytes, bytes);
+    QString readError;
+    QCOMPARE(readFile(path, fileKind, &readError).has_value(), result.ok());
+    QCOMPARE(readError, error);
+}
+
+// A broken file is renamed out of the way with the time in its name, never over an earlier
+// one; a link is moved as the link.
+void SupportTest::moveAsideKeepsEveryBrokenFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("upload-selection.json"));
+    const QDateTime now(QDate(2026, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    QVERIFY(writeFileAtomically(path, "{broken"));
+    QCOMPARE(moveAside(path, nullptr, now), std::optional(path + QStringLiteral(".unreadable-20260203-040506")));
+    QVERIFY(writeFileAtomically(path, "{broken again"));
+    QCOMPARE(moveAside(path, nullptr, now.toLocalTime()),
+             std::optional(path + QStringLiteral(".unreadable-20260203-040506-2")));
+    QCOMPARE(*readFile(path + QStringLiteral(".unreadable-20260203-040506")), QByteArray("{broken"));
+    QCOMPARE(*readFile(path + QStringLiteral(".unreadable-20260203-040506-2")), QByteArray("{broken again"));
+    QVERIFY(!QFileInfo::exists(path));
+
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    const std::optional<QString> link = moveAside(path, nullptr, now);
+    QVERIFY(link && QFileInfo(*link).isSymLink());
+
+    QString error;
+    QCOMPARE(moveAside(dir.filePath(QStringLiteral("missing.json")), &error, now), std::nullopt);
+    QCOMPARE(error, QStringLiteral("Datei oder Ordner nicht gefunden"));
+}
+
+void SupportTest::removeFileStaysInsideItsFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("project"))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("outside"))));
+    QVERIFY(writeFileAtomically(dir.filePath(QStringLiteral("outside/a.png")), "a"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), dir.filePath(QStringLiteral("project/de-DE"))));
+    QString error;
+    QVERIFY(!removeFile(dir.filePath(QStringLiteral("project/de-DE/a.png")), dir.filePath(QStringLiteral("project")),
+                        &error));
+    QCOMPARE(error, outsideFolderReason(dir.filePath(QStringLiteral("project"))));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("outside/a.png"))));
+    // The link itself lies inside: removing it leaves what it points to.
+    QVERIFY(removeFile(dir.filePath(QStringLiteral("project/de-DE")), dir.filePath(QStringLiteral("project")), &error));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("outside/a.png"))));
+    QVERIFY(removeFile(dir.filePath(QStringLiteral("project/gone.png")), dir.filePath(QStringLiteral("project"))));
+}
+
+void SupportTest::systemErrorsInGerman_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no space") << ENOSPC << "Kein Speicherplatz mehr frei";
+    QTest::newRow("quota") << EDQUOT << "Kein Speicherplatz mehr frei";
+    QTest::newRow("permission") << EACCES << "Keine Berechtigung";
+    QTest::newRow("read-only") << EROFS << "Das Dateisystem ist schreibgeschützt";
+    QTest::newRow("folder") << EISDIR << "Das ist ein Ordner";
+    QTest::newRow("not found") << ENOENT << "Datei oder Ordner nicht gefunden";
+    QTest::newRow("other, with its number") << EXDEV << QString("Systemfehler %1 (%2)").arg(EXDEV).arg(strerror(EXDEV));
+}
+
+void SupportTest::systemErrorsInGerman()
+{
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QCOMPARE(systemErrorText(number), text);
+}
+
+// A second holder waits and gives up with a message; once released, the lock is free.
+void SupportTest::lockIsExclusiveUntilReleased()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tessarinstudio/upload-selection.lock"));
+    std::unique_ptr<FileLock> first = FileLock::acquire(path, std::chrono::milliseconds(100));
+    QVERIFY(first);
+    QString error;
+    QVERIFY(!FileLock::acquire(path, std::chrono::milliseconds(100), &error));
+    QCOMPARE(error, QStringLiteral("Sperre „%1“ ließ sich nicht setzen: ein anderer Vorgang hält sie noch; bitte "
+                                   "gleich noch einmal versuchen")
+                        .arg(path));
+    first.reset();
+    QVERIFY(FileLock::acquire(path, std::chrono::milliseconds(100)));
+    QVERIFY(!FileLock::acquire(dir.filePath(QStringLiteral("../elsewhere.lock")), std::chrono::milliseconds(100),
+                               &error, dir.path()));
 }
 
 void SupportTest::jsonSortedCompactAndPretty()
@@ -127,6 +411,36 @@ void SupportTest::safeFileName()
     QFETCH(QString, name);
     QFETCH(bool, safe);
     QCOMPARE(isSafeFileName(name), safe);
+}
+
+void SupportTest::cleanName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("clean");
+    QTest::newRow("locale") << "de-DE" << true;
+    QTest::newRow("inner blank") << "my shots" << true;
+    QTest::newRow("unsafe") << "../de-DE" << false;
+    QTest::newRow("trailing blank") << "de-DE " << false;
+    QTest::newRow("leading tab") << "\tde-DE" << false;
+    QTest::newRow("line feed") << "de\nDE" << false;
+    QTest::newRow("escape") << "de\x1b" << false;
+    QTest::newRow("C1 control") << QString("de") + QChar(0x85) << false;
+    QTest::newRow("line separator") << QString("de") + QChar(0x2028) + "x" << false;
+    QTest::newRow("non-ASCII letters") << "zh-Hans-Ü" << true;
+}
+
+void SupportTest::cleanName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, clean);
+    QCOMPARE(isCleanName(name), clean);
+}
+
+void SupportTest::escapedControlCharacters()
+{
+    QCOMPARE(tsn::escapedControlCharacters("plain ü"), QStringLiteral("plain ü"));
+    QCOMPARE(tsn::escapedControlCharacters(QString("a\nb\tc\rd\x1b[2J") + QChar(0x7f) + QChar(0x2029)),
+             QStringLiteral("a\\nb\\tc\\rd\\x1B[2J\\x7F\\u2029"));
 }
 
 void SupportTest::trimmedSpacesAndTabs_data()

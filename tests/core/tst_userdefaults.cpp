@@ -1,7 +1,9 @@
 #include "core/UserDefaults.h"
+#include "core/support/Files.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
+#include <limits>
 
 using namespace tsn;
 
@@ -11,6 +13,9 @@ private Q_SLOTS:
     void typedValuesAndFallbacks();
     void fileBackedSurvivesReopen();
     void unreadableFileStartsEmpty();
+    void brokenFileIsMovedAsideBeforeTheFirstWrite();
+    void outOfRangeNumbersReadAsAbsent_data();
+    void outOfRangeNumbersReadAsAbsent();
 };
 
 void UserDefaultsTest::typedValuesAndFallbacks()
@@ -60,6 +65,53 @@ void UserDefaultsTest::unreadableFileStartsEmpty()
     QVERIFY(!d->contains("a"));
     d->setBoolean("a", true);
     QCOMPARE(UserDefaults::atFile(path)->boolean("a"), true);
+}
+
+// A settings file cut short (a full disk, an editor) is never overwritten by the next
+// change: it is moved aside first, so that its settings can still be recovered.
+void UserDefaultsTest::brokenFileIsMovedAsideBeforeTheFirstWrite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QByteArray truncated = "{\"projects.root\": \"/Users/dev/work\", \"upload.confirm";
+    QVERIFY(writeFileAtomically(path, truncated));
+    auto d = UserDefaults::atFile(path);
+    QVERIFY(!d->contains("projects.root"));
+    QCOMPARE(*readFile(path), truncated); // reading alone changes nothing
+    QVERIFY(d->movedAsideFile().isEmpty());
+
+    d->setBoolean("a", true);
+    QVERIFY(d->lastWriteError().isEmpty());
+    const QString aside = d->movedAsideFile();
+    QVERIFY2(QFileInfo(aside).fileName().startsWith("defaults.json.unreadable-"), qPrintable(aside));
+    QCOMPARE(*readFile(aside), truncated);
+    QCOMPARE(UserDefaults::atFile(path)->boolean("a"), true);
+    d->setBoolean("b", true); // once is enough
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+void UserDefaultsTest::outOfRangeNumbersReadAsAbsent_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<std::optional<qint64>>("value");
+    QTest::newRow("huge") << QByteArray("1e300") << std::optional<qint64>();
+    QTest::newRow("hugely negative") << QByteArray("-1e300") << std::optional<qint64>();
+    QTest::newRow("just above the largest") << QByteArray("9223372036854775808") << std::optional<qint64>();
+    QTest::newRow("the smallest") << QByteArray("-9223372036854775808")
+                                  << std::optional<qint64>(std::numeric_limits<qint64>::min());
+    QTest::newRow("ordinary") << QByteArray("42") << std::optional<qint64>(42);
+}
+
+void UserDefaultsTest::outOfRangeNumbersReadAsAbsent()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(std::optional<qint64>, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    QVERIFY(writeFileAtomically(path, "{\"buildSteps.x\": " + number + "}"));
+    auto d = UserDefaults::atFile(path);
+    QCOMPARE(d->optionalInteger("buildSteps.x"), value);
+    QCOMPARE(d->integer("buildSteps.x", 7), value.value_or(7));
 }
 
 QTEST_GUILESS_MAIN(UserDefaultsTest)

@@ -5,6 +5,9 @@
 
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using namespace tsn;
 using Scanner = tsn::XcodeProjectScanner;
 
@@ -105,6 +108,8 @@ private Q_SLOTS:
     void distinctBundleIDsMakeOneAppPerFolder();
     void preferredItemRules();
     void unreadableProjectFilesAreDropped();
+    void specialFilesInAClonedProject_data();
+    void specialFilesInAClonedProject();
     void fastfileInAChildFolder();
     void missingRootAndHomeFolder();
 
@@ -368,6 +373,49 @@ void XcodeProjectScannerTest::unreadableProjectFilesAreDropped()
     QCOMPARE(projects[0].bundleIdentifier, std::optional<QString>(QStringLiteral("com.c")));
     QCOMPARE(projects[0].name, QStringLiteral("App"));
     QVERIFY(projects[0].platforms.isEmpty());
+}
+
+void XcodeProjectScannerTest::specialFilesInAClonedProject_data()
+{
+    QTest::addColumn<QString>("special"); // below the project folder
+    QTest::addColumn<bool>("fifo");       // else a link to /dev/zero
+    QTest::addColumn<int>("projects");
+    for (const bool fifo : {false, true}) {
+        const char *kind = fifo ? "FIFO" : "link to /dev/zero";
+        QTest::addRow("project file, %s", kind) << "App.xcodeproj/project.pbxproj" << fifo << 0;
+        QTest::addRow("Fastfile, %s", kind) << "fastlane/Fastfile" << fifo << 1;
+    }
+}
+
+// Links and FIFOs are ordinary content of a cloned repository: the scan neither waits for
+// ever nor reads without end, and takes such a file as unreadable.
+void XcodeProjectScannerTest::specialFilesInAClonedProject()
+{
+    QFETCH(QString, special);
+    QFETCH(bool, fifo);
+    QFETCH(int, projects);
+    QTemporaryDir root;
+    const QString app = root.filePath(QStringLiteral("App"));
+    writeProject(app + QStringLiteral("/App.xcodeproj"), projectText({{"iphoneos", "1.0", "com.example.app", ""}}));
+    writeFile(app + QStringLiteral("/fastlane/Fastfile"), "lane :beta do\nend\n");
+    const QString path = app + QLatin1Char('/') + special;
+    QVERIFY(QFile::remove(path));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    // Should the reader ever read such a file again, this process fails instead of the machine.
+    const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
+    rlimit previous;
+    ::getrlimit(RLIMIT_AS, &previous);
+    ::setrlimit(RLIMIT_AS, &limit);
+    const QList<XcodeProject> found = XcodeProjectScanner().scan(root.path());
+    ::setrlimit(RLIMIT_AS, &previous);
+    QCOMPARE(found.size(), projects);
+    if (projects == 1) {
+        QCOMPARE(found[0].marketingVersion, std::optional<QString>(QStringLiteral("1.0")));
+        QVERIFY(found[0].lanes.isEmpty());
+    }
 }
 
 void XcodeProjectScannerTest::fastfileInAChildFolder()

@@ -13,6 +13,7 @@ QString sourceDir() { return QStringLiteral(TSN_SOURCE_DIR); }
 QString testFixtures() { return QStringLiteral(TSN_SOURCE_DIR "/tests/fixtures"); }
 QString stubsDir() { return QStringLiteral(TSN_SOURCE_DIR "/tests/stubs"); }
 QString buildDir() { return QStringLiteral(TSN_BINARY_DIR); }
+QString enospcShim() { return buildDir() + QStringLiteral("/tests/support/libtsn-enospc.so"); }
 
 void prependToPath(const QString &dir)
 {

@@ -16,6 +16,8 @@ QString testFixtures();
 QString stubsDir();
 // The build folder (programs under bin/ and libexec/).
 QString buildDir();
+// The preloadable library that fakes a full disk (tests/support/EnospcShim.cpp).
+QString enospcShim();
 // Puts `dir` first on PATH for this process and its children.
 void prependToPath(const QString &dir);
 // The files below `root` (hidden ones included, folders left out) as paths relative to
