@@ -5,7 +5,7 @@
 #include "app/kit/GlassCard.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/platform/MemorySecretStore.h"
-#include "tests/app/kit/Gallery.h"
+#include "tests/support/Gallery.h"
 #include "tests/fakes/RecordingDesktop.h"
 
 #include <QFileDialog>

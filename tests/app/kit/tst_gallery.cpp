@@ -31,7 +31,7 @@
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
-#include "tests/app/kit/Gallery.h"
+#include "tests/support/Gallery.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "app/kit/LocaleEnv.h"
 #include "app/kit/SettingsTheme.h"
 #include "app/legal/LegalEntity.h"
-#include "tests/app/kit/Gallery.h"
+#include "tests/support/Gallery.h"
 
 #include <QLabel>
 #include <QLocale>

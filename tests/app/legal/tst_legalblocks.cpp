@@ -20,7 +20,7 @@
 #include "app/legal/LegalStrings.h"
 #include "app/legal/LegalText.h"
 #include "app/legal/LegalTitledItem.h"
-#include "tests/app/kit/Gallery.h"
+#include "tests/support/Gallery.h"
 #include "tests/app/legal/LegalSamples.h"
 #include "tests/fakes/RecordingDesktop.h"
 

@@ -1,5 +1,5 @@
 #include "core/ScreenshotSelectionStore.h"
-#include "tests/app/model/StoreModelFixture.h"
+#include "tests/support/StoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QThread>

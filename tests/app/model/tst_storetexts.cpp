@@ -1,7 +1,7 @@
 #include "core/LocaleDisplayName.h"
 #include "core/MetadataStore.h"
 #include "core/XcodeProjectScanner.h"
-#include "tests/app/model/StoreModelFixture.h"
+#include "tests/support/StoreModelFixture.h"
 #include "tests/fakes/AscAppsPerBundle.h"
 #include "tests/fakes/AscStatusScenarios.h"
 #include "tests/support/TestSupport.h"

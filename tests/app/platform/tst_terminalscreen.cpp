@@ -1,7 +1,7 @@
 // The terminal view's emulation without a child: program output fed straight into the
 // view, read back as cells, buffer text, modes, selections and a picture.
 #include "app/platform/TerminalView.h"
-#include "tests/app/kit/Gallery.h"
+#include "tests/support/Gallery.h"
 #include "tests/app/platform/TerminalTesting.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "app/runs/RunStatusBar.h"
 #include "app/runs/RunStatusRow.h"
 #include "core/UserDefaults.h"
-#include "tests/app/kit/Gallery.h"
+#include "tests/support/Gallery.h"
 #include "tests/app/runs/RunStates.h"
 
 #include <QAbstractButton>

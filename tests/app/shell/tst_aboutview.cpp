@@ -5,7 +5,7 @@
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "app/shell/AboutView.h"
-#include "tests/app/kit/Gallery.h"
+#include "tests/support/Gallery.h"
 #include "tests/fakes/RecordingDesktop.h"
 
 #include <QLabel>

@@ -27,7 +27,7 @@
 #include "app/shell/UpdateBanner.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
-#include "tests/app/kit/Gallery.h"
+#include "tests/support/Gallery.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/TestSupport.h"

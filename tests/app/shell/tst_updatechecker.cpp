@@ -3,7 +3,7 @@
 #include "app/runs/PlainSymbolButton.h"
 #include "app/shell/UpdateBanner.h"
 #include "core/UserDefaults.h"
-#include "tests/app/kit/Gallery.h"
+#include "tests/support/Gallery.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/support/TestSupport.h"
 
