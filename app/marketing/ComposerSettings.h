@@ -15,7 +15,8 @@ namespace tsn {
 
 class UserDefaults;
 
-// The composer's common style as its controls hold it.
+// The composer's common style as its controls hold it. The composer sets its initial values
+// (the colours among them) before it loads the stored ones.
 struct ComposerStyle {
     QColor gradTop;
     QColor gradMid;
