@@ -502,9 +502,11 @@ void ScreenshotRunTest::interruptFinishesTheRecord()
     tool.setWorkingDirectory(m_dir->path());
     tool.start(tessarinPath(), {"screenshots", "run", "--project", project()});
     QVERIFY(tool.waitForStarted());
-    // The record says the tests run once the stand-in is waiting.
-    QTRY_VERIFY_WITH_TIMEOUT(!records().isEmpty() && records().first().summary.contains("xcodebuild test")
-                                 && callsOf("xcodebuild").size() == 1,
+    // The record says the tests run (or already counts finished languages) once the
+    // stand-in has started; polling may miss the short "xcodebuild test" summary.
+    QTRY_VERIFY_WITH_TIMEOUT(!records().isEmpty() && callsOf("xcodebuild").size() == 1
+                                 && (records().first().summary.contains("xcodebuild test")
+                                     || records().first().summary.contains("Sprachen")),
                              20000);
     QTest::qWait(300);
     QCOMPARE(::kill(pid_t(tool.processId()), signal), 0);
