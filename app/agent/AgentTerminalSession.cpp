@@ -13,15 +13,6 @@ namespace tsn {
 
 namespace {
 
-// Control sequences (escape, "[", parameter bytes, intermediate bytes, a final byte) and
-// operating-system commands (escape, "]", anything up to the bell or escape and backslash).
-const QRegularExpression &escapeSequences()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("\\x{1B}(?:\\[[0-?]*[ -/]*[@-~]|\\][^\\x{07}]*(?:\\x{07}|\\x{1B}\\\\))"));
-    return pattern;
-}
-
 // The agents' figures ("72% context left", "40 % Remaining", "35% used"). Digits, blanks
 // and letter case in the Unicode sense, as the agents' own regular-expression engines
 // take them.
@@ -40,24 +31,92 @@ const QRegularExpression &usedContext()
     return pattern;
 }
 
-QString withoutEscapeSequences(QString text) { return text.remove(escapeSequences()); }
+constexpr char16_t escape = 0x1B;
+constexpr char16_t bell = 0x07;
 
-// The number in capture group 1 of the last match in `text`, rounded; nothing without a
-// match or when the group is no decimal number.
+// `text` without what the regular expression
+//   \x1B(?:\[[0-?]*[ -/]*[@-~]|\][^\x07]*(?:\x07|\x1B\\))
+// finds in it from left to right: control sequences (escape, "[", parameter bytes,
+// intermediate bytes, a final byte) and operating-system commands (escape, "]", then up
+// to the first bell, or where no bell follows, up to the last escape and backslash).
+// Written out by hand: the expression takes many times longer over a screenful of
+// escape-laden output, and runs for every chunk with a percent sign.
+QString withoutEscapeSequences(const QString &text)
+{
+    const qsizetype size = text.size();
+    const qsizetype lastStringTerminator = text.lastIndexOf(u"\x1b\\");
+    qsizetype nextBell = -2; // not looked for yet; -1: none
+    // One past the sequence that starts with the escape at `at`; -1 when none does.
+    const auto sequenceEnd = [&](qsizetype at) -> qsizetype {
+        if (at + 1 >= size)
+            return -1;
+        const char16_t kind = text.at(at + 1).unicode();
+        qsizetype i = at + 2;
+        if (kind == u'[') {
+            while (i < size && text.at(i).unicode() >= 0x30 && text.at(i).unicode() <= 0x3F)
+                ++i;
+            while (i < size && text.at(i).unicode() >= 0x20 && text.at(i).unicode() <= 0x2F)
+                ++i;
+            return i < size && text.at(i).unicode() >= 0x40 && text.at(i).unicode() <= 0x7E ? i + 1 : -1;
+        }
+        if (kind != u']')
+            return -1;
+        if (nextBell != -1 && nextBell < i)
+            nextBell = text.indexOf(QChar(bell), i);
+        if (nextBell >= 0)
+            return nextBell + 1;
+        return lastStringTerminator >= i ? lastStringTerminator + 2 : -1;
+    };
+
+    QString plain;
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(QChar(escape)); at >= 0; at = text.indexOf(QChar(escape), at + 1)) {
+        const qsizetype end = sequenceEnd(at);
+        if (end < 0)
+            continue;
+        if (copied == 0)
+            plain.reserve(size);
+        plain += QStringView(text).mid(copied, at - copied);
+        copied = end;
+        at = end - 1;
+    }
+    if (copied == 0)
+        return text;
+    plain += QStringView(text).mid(copied);
+    return plain;
+}
+
+// The number in capture group 1 of the last match of one of the figure patterns in
+// `text`, rounded; nothing without a match or when the group is no decimal number.
+//
+// Each match holds exactly one percent sign, with only digits, full stops and blanks
+// between its start and the sign. So, going from the last percent sign backwards, the
+// first stretch (from the start of the run of such characters before a sign to the next
+// sign) that holds a match holds the match a search through the whole text finds last.
+// Searching the stretches keeps the cost in proportion to the text, however many signs
+// it has.
 std::optional<int> lastMatchInteger(const QRegularExpression &pattern, const QString &text)
 {
     if (!pattern.isValid())
         return std::nullopt;
-    QRegularExpressionMatch last;
-    for (QRegularExpressionMatchIterator matches = pattern.globalMatch(text); matches.hasNext();)
-        last = matches.next();
-    if (!last.hasMatch() || last.capturedStart(1) < 0)
-        return std::nullopt;
-    bool isNumber = false;
-    const double value = last.captured(1).toDouble(&isNumber);
-    if (!isNumber)
-        return std::nullopt;
-    return int(std::lround(value));
+    const auto mayPrecedeSign = [](QChar c) { return c.isDigit() || c == u'.' || c.isSpace(); };
+    qsizetype stretchEnd = text.size();
+    for (qsizetype sign = text.lastIndexOf(u'%'); sign >= 0;) {
+        qsizetype start = sign;
+        while (start > 0 && mayPrecedeSign(text.at(start - 1)))
+            --start;
+        const QRegularExpressionMatch match = pattern.match(text.mid(start, stretchEnd - start));
+        if (match.hasMatch()) {
+            if (match.capturedStart(1) < 0)
+                return std::nullopt;
+            bool isNumber = false;
+            const double value = match.captured(1).toDouble(&isNumber);
+            return isNumber ? std::optional(int(std::lround(value))) : std::nullopt;
+        }
+        stretchEnd = sign;
+        sign = sign > 0 ? text.lastIndexOf(u'%', sign - 1) : -1;
+    }
+    return std::nullopt;
 }
 
 // The text's characters from the blank (U+0020) up, tabs and line feeds; the other
@@ -91,6 +150,8 @@ AgentTerminalSession::AgentTerminalSession(qint64 ordinal, const UserDefaults *d
 AgentTerminalSession::~AgentTerminalSession() { releaseTerminalView(); }
 
 QString AgentTerminalSession::title() const { return displayName(m_selectedAgent) + u' ' + QString::number(m_ordinal); }
+
+AgentTerminalNSView *AgentTerminalSession::terminalView() const { return m_terminalView; }
 
 void AgentTerminalSession::setSelectedAgent(ProjectAgent agent)
 {

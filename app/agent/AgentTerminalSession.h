@@ -78,7 +78,7 @@ public:
     void setIsWorking(bool working);
 
     // The terminal of the current launch; null before the first launch and after a stop.
-    AgentTerminalNSView *terminalView() const { return m_terminalView; }
+    AgentTerminalNSView *terminalView() const;
     // The current launch's token; nothing before the first launch and after a stop.
     std::optional<QUuid> sessionID() const { return m_sessionID; }
     // The raw output since the last launch, escape sequences included; the newest

@@ -5,7 +5,11 @@
 #include "app/agent/AgentTerminalNSView.h"
 #include "tests/app/agent/AgentTesting.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
+
+#include <cmath>
 
 using namespace tsn;
 
@@ -14,6 +18,59 @@ namespace {
 const QString conversation = QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b");
 
 void releaseDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// The readings as the regular expressions define them, searched through the whole text.
+QString referenceWithoutEscapes(QString text)
+{
+    static const QRegularExpression escapes(
+        QStringLiteral("\\x{1B}(?:\\[[0-?]*[ -/]*[@-~]|\\][^\\x{07}]*(?:\\x{07}|\\x{1B}\\\\))"));
+    return text.remove(escapes);
+}
+
+std::optional<int> referenceLastMatch(const QString &pattern, const QString &text)
+{
+    const QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    QRegularExpressionMatch last;
+    for (auto matches = expression.globalMatch(text); matches.hasNext();)
+        last = matches.next();
+    bool isNumber = false;
+    const double value = last.captured(1).toDouble(&isNumber);
+    return last.hasMatch() && isNumber ? std::optional(int(std::lround(value))) : std::nullopt;
+}
+
+std::optional<int> referenceFigure(const QByteArray &transcript)
+{
+    const QString text = referenceWithoutEscapes(QString::fromUtf8(transcript.right(24576)));
+    if (const auto remaining = referenceLastMatch(
+            QStringLiteral("(?i)(\\d{1,3})(?:\\.\\d+)?\\s*%\\s*(?:context\\s*)?(?:left|remaining|until\\s+auto-compact)"),
+            text))
+        return std::clamp(*remaining, 0, 100);
+    if (const auto used =
+            referenceLastMatch(QStringLiteral("(?i)(\\d{1,3})(?:\\.\\d+)?\\s*%\\s*(?:context\\s*)?used"), text))
+        return std::clamp(100 - *used, 0, 100);
+    return std::nullopt;
+}
+
+QString referenceTail(const QByteArray &transcript)
+{
+    QString text = referenceWithoutEscapes(QString::fromUtf8(transcript));
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n'; });
+    return text.simplified();
+}
+
+// Output made of pieces that figures and escape sequences are made of, in random order.
+QByteArray randomOutput(QRandomGenerator &random)
+{
+    static const QByteArrayList pieces{
+        "\x1b[", "\x1b]", "\x1b", "\x07", "\x1b\\", "\\", "[", "]", "1", "42", "100", "7.5", ".", " ", "  ", "\t",
+        "\r", "\n", "%", "% ", "context ", "Context", "left", "LEFT", "remaining", "until auto-compact", "used",
+        "0;", "?", "m", "~", "/", "x", "\xd9\xa3", "\xc2\xa0", "\xff"};
+    QByteArray output;
+    const int count = int(random.bounded(40));
+    for (int i = 0; i < count; ++i)
+        output += pieces.at(random.bounded(pieces.size()));
+    return output;
+}
 
 } // namespace
 
@@ -30,6 +87,7 @@ private Q_SLOTS:
     void stateHandlerRunsOnEveryAssignment();
     void contextFigures_data();
     void contextFigures();
+    void readingsAgreeWithTheExpressions();
     void transcriptKeepsTheNewestBytes();
     void readableTail_data();
     void readableTail();
@@ -260,6 +318,19 @@ void AgentTerminalSessionTest::contextFigures()
     const qsizetype changes = changed.count();
     session.updateContextRemainingPercent(); // the same figure again: no notification
     QCOMPARE(changed.count(), changes);
+}
+
+void AgentTerminalSessionTest::readingsAgreeWithTheExpressions()
+{
+    QRandomGenerator random(4711);
+    for (int round = 0; round < 5000; ++round) {
+        const QByteArray output = randomOutput(random);
+        AgentTerminalSession session(1);
+        session.handleOutput(output);
+        const auto expected = output.contains('%') ? referenceFigure(output) : std::nullopt;
+        QVERIFY2(session.contextRemainingPercent() == expected, output.toPercentEncoding().constData());
+        QVERIFY2(session.readableTranscriptTail(1000) == referenceTail(output), output.toPercentEncoding().constData());
+    }
 }
 
 void AgentTerminalSessionTest::transcriptKeepsTheNewestBytes()

@@ -187,6 +187,10 @@ void AgentTerminalViewTest::lifecycle()
                                              AgentTerminalState::finished(agent, exitCode)};
     QCOMPARE(states, expected);
     QVERIFY2(showsText(session.terminalView(), shown), qPrintable(screenText(session.terminalView())));
+    if (!installed) {
+        const QString file = QStringLiteral("/agent-terminal-missing-%1.png").arg(rawValue(agent));
+        QVERIFY(session.terminalView()->grab().save(test::buildDir() + file));
+    }
 }
 
 void AgentTerminalViewTest::argumentsArriveUnchanged_data()
