@@ -124,7 +124,7 @@ void AgentTerminalNSView::wheelEvent(QWheelEvent *event)
 {
     const QPointF position = event->position();
     const double delta = event->angleDelta().y() / 120.0; // in notches: one notch is 1
-    if (!rect().contains(position.toPoint()) || !isAlternateScreen() || delta == 0) {
+    if (!QRectF(rect()).contains(position) || !isAlternateScreen() || delta == 0) {
         TerminalView::wheelEvent(event);
         return;
     }
