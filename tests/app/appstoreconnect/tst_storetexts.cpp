@@ -1,3 +1,4 @@
+#include "app/appstoreconnect/ASCStoreTextOperations.h"
 #include "core/MetadataStore.h"
 #include "tests/app/appstoreconnect/TransferTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -79,7 +80,7 @@ void StoreTextsTest::uploadSendsAProjectsTexts()
                      "Lade ja (Name/Untertitel) hoch …"}));
     // Every text the tree has arrives under its attribute; an empty file is sent empty.
     const auto check = [&](const QMap<QString, QString> &ids,
-                           const ASCClient::TextMapping &mapping) {
+                           const ASCStoreTextOperations::TextMapping &mapping) {
         for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
             const QJsonObject attributes = store.localizationAttributes(id.value());
             for (const auto &[key, attribute] : mapping) {
@@ -88,8 +89,8 @@ void StoreTextsTest::uploadSendsAProjectsTexts()
             }
         }
     };
-    check(versionLocalizations, ASCClient::versionTextMapping());
-    check(infoLocalizations, ASCClient::appInfoTextMapping());
+    check(versionLocalizations, ASCStoreTextOperations::versionTextMapping());
+    check(infoLocalizations, ASCStoreTextOperations::appInfoTextMapping());
     QCOMPARE(store.localizationAttributes(versionLocalizations["en-US"]).value("promotionalText"),
              QJsonValue(""));
     QCOMPARE(store.localizationAttributes(infoLocalizations["fr-FR"]).value("privacyPolicyUrl"),

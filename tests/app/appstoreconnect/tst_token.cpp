@@ -1,4 +1,5 @@
 #include "app/appstoreconnect/ASCClient.h"
+#include "app/appstoreconnect/ASCTokenSource.h"
 #include "core/support/Files.h"
 #include "tests/fakes/JwtVerifier.h"
 #include "tests/fakes/TestKey.h"
@@ -53,7 +54,7 @@ void TokenTest::tokenVerifiesWithSortedSegments()
     // The fraction of a second is cut off, not rounded.
     const QDateTime now = QDateTime::fromString(QStringLiteral("2026-01-15T10:20:30.999Z"),
                                                 Qt::ISODateWithMs);
-    const QString token = ASCClient::makeToken({keyID, issuerID, path}, now);
+    const QString token = ASCTokenSource::makeToken({keyID, issuerID, path}, now);
 
     const JwtCheck check = verifyAscToken(token, m_key.publicKeyPem(), keyID, issuerID,
                                           now.toSecsSinceEpoch());
@@ -86,7 +87,7 @@ void TokenTest::acceptedKeyForms()
     const QString path = writeKey(QStringLiteral("form.p8"), pem);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QString token =
-        ASCClient::makeToken({keyID, issuerID, path}, QDateTime::fromSecsSinceEpoch(now));
+        ASCTokenSource::makeToken({keyID, issuerID, path}, QDateTime::fromSecsSinceEpoch(now));
     const JwtCheck check = verifyAscToken(token, m_key.publicKeyPem(), keyID, issuerID, now);
     QVERIFY2(check.isValid(), qPrintable(check.problem));
 }
@@ -100,11 +101,11 @@ void TokenTest::tildePathIsReadFromHome()
     writeKey(QStringLiteral("keys/AuthKey_2X9R4HXF34.p8"), m_key.privateKeyPem());
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QVERIFY(!ASCClient::makeToken({keyID, issuerID, QStringLiteral("~/keys/AuthKey_2X9R4HXF34.p8")},
+    QVERIFY(!ASCTokenSource::makeToken({keyID, issuerID, QStringLiteral("~/keys/AuthKey_2X9R4HXF34.p8")},
                                   now)
                  .isEmpty());
     try {
-        ASCClient::makeToken({keyID, issuerID, QStringLiteral("~/keys/missing.p8")}, now);
+        ASCTokenSource::makeToken({keyID, issuerID, QStringLiteral("~/keys/missing.p8")}, now);
         QFAIL("a missing key file was accepted");
     } catch (const ASCError &error) {
         QCOMPARE(error.kind(), ASCError::Kind::MissingKeyFile);
@@ -141,7 +142,7 @@ void TokenTest::unusableKeyFiles()
     if (!content.isNull())
         writeKey(name, content);
     try {
-        ASCClient::makeToken({keyID, issuerID, path}, QDateTime::currentDateTimeUtc());
+        ASCTokenSource::makeToken({keyID, issuerID, path}, QDateTime::currentDateTimeUtc());
         QFAIL("the key file was accepted");
     } catch (const ASCError &error) {
         if (missing) {
