@@ -87,7 +87,11 @@ std::optional<std::chrono::milliseconds> retryAfter(const QByteArray &value)
     const qint64 seconds = text.toLongLong(&number);
     if (number)
         return std::chrono::seconds(std::max<qint64>(seconds, 0));
-    const QDateTime at = QDateTime::fromString(text, Qt::RFC2822Date);
+    // An HTTP date ends in "GMT", which the RFC 2822 reading takes only as an offset.
+    QString date = text;
+    if (date.endsWith(QLatin1String(" GMT")))
+        date = date.chopped(3) + QLatin1String("+0000");
+    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
     if (!at.isValid())
         return std::nullopt;
     return std::chrono::milliseconds(std::max<qint64>(QDateTime::currentDateTimeUtc().msecsTo(at), 0));

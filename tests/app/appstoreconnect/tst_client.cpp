@@ -5,6 +5,7 @@
 #include "tests/fakes/TestKey.h"
 #include "tests/support/TestSupport.h"
 
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -66,6 +67,9 @@ private Q_SLOTS:
     void redirectsStayOnTheSameOrigin();
     void uploadSlice();
     void runsOnAWorkerThread();
+    void tooManyRequestsAreSentAgain_data();
+    void tooManyRequestsAreSentAgain();
+    void cancelAbortsTheRequestInFlight();
 
 private:
     // Retries after 429 wait only a moment here.
@@ -427,6 +431,88 @@ void ClientTest::runsOnAWorkerThread()
     });
     appID.waitForFinished();
     QCOMPARE(appID.result(), QStringLiteral("6450012345"));
+}
+
+void ClientTest::tooManyRequestsAreSentAgain_data()
+{
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<QByteArrayList>("retryAfter"); // per refusal; empty: none named
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("succeeds");
+    const QString line = QStringLiteral("⏳ Zu viele Anfragen an App Store Connect; neuer Versuch in %1 s (%2 von 3) …");
+    QTest::newRow("the named wait, then a back-off")
+        << 2 << QByteArrayList{"0", ""} << QStringList{line.arg(0).arg(1), line.arg(1).arg(2)} << true;
+    QTest::newRow("a date already past") << 1 << QByteArrayList{"Wed, 21 Oct 2015 07:28:00 GMT"}
+                                         << QStringList{line.arg(0).arg(1)} << true;
+    // The last answer counts once the retries are spent.
+    QTest::newRow("always refused") << 4 << QByteArrayList{"0", "0", "0", "0"}
+                                    << QStringList{line.arg(0).arg(1), line.arg(0).arg(2), line.arg(0).arg(3)}
+                                    << false;
+}
+
+void ClientTest::tooManyRequestsAreSentAgain()
+{
+    QFETCH(int, refusals);
+    QFETCH(QByteArrayList, retryAfter);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, succeeds);
+    std::atomic_int asked = 0;
+    m_server->on("POST", "/v1/appScreenshots", [&](const FakeAscRequest &) {
+        const int number = asked++;
+        if (number >= refusals)
+            return FakeAscResponse{201, "{\"data\":{\"id\":\"shot-1\"}}", "application/json", {}};
+        FakeAscResponse refused = FakeAscResponse::errors(429, "RATE_LIMIT_EXCEEDED", "The request rate limit has been reached.");
+        if (!retryAfter.value(number).isEmpty())
+            refused.headers.append({"Retry-After", retryAfter.value(number)});
+        return refused;
+    });
+    QStringList reported;
+    ASCTransport transport(config(), tokens(), [&reported](const QString &line) { reported.append(line); });
+    try {
+        const QJsonObject answer = perform(transport, "POST");
+        QVERIFY(succeeds);
+        QCOMPARE(answer.value("data").toObject().value("id").toString(), QStringLiteral("shot-1"));
+    } catch (const ASCError &error) {
+        QVERIFY2(!succeeds, qPrintable(error.message()));
+        QCOMPARE(error.status(), 429);
+    }
+    QCOMPARE(reported, lines);
+    QCOMPARE(asked.load(), std::min(refusals + 1, 4));
+    // Each try carries a token the fake accepts.
+    for (const FakeAscRequest &request : m_server->requests())
+        QCOMPARE(request.tokenProblem, QString());
+}
+
+void ClientTest::cancelAbortsTheRequestInFlight()
+{
+    // The fake holds the answer until the test ends.
+    std::atomic_int asked = 0;
+    std::atomic_bool release = false;
+    m_server->on("GET", "/v1/apps", [&](const FakeAscRequest &) {
+        ++asked;
+        for (int waited = 0; !release && waited < 30000; waited += 10)
+            QThread::msleep(10);
+        return FakeAscResponse::fixture("asc/apps-prepared-and-live.json");
+    });
+    const auto releaseAtEnd = qScopeGuard([&release] { release = true; });
+    ASCTransport::Config held = config();
+    QFuture<QString> outcome = QtConcurrent::run([this, held] {
+        ASCTransport transport(held, tokens());
+        try {
+            transport.getJSON("/v1/apps");
+            return QStringLiteral("answered");
+        } catch (const Error &error) {
+            return error.message();
+        }
+    });
+    QTRY_COMPARE(asked.load(), 1);
+    held.cancel.cancel();
+    QTRY_VERIFY(outcome.isFinished());
+    QCOMPARE(outcome.result(), QStringLiteral("Die Anfrage an App Store Connect wurde abgebrochen."));
+    // Once cancelled, nothing more goes out.
+    ASCTransport after(held, tokens());
+    QVERIFY_THROWS_EXCEPTION(Error, after.getJSON("/v1/apps"));
+    QCOMPARE(asked.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(ClientTest)

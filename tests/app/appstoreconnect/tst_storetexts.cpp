@@ -13,6 +13,7 @@ private Q_SLOTS:
     void cleanup();
 
     void uploadSendsAProjectsTexts();
+    void uploadSendsOnlyWhatALocaleHas_data();
     void uploadSendsOnlyWhatALocaleHas();
     void uploadPicksTheAppInfo_data();
     void uploadPicksTheAppInfo();
@@ -101,12 +102,22 @@ void StoreTextsTest::uploadSendsAProjectsTexts()
     QCOMPARE(store.localizationAttributes(oldGerman).value("name"), QJsonValue("alt"));
 }
 
+void StoreTextsTest::uploadSendsOnlyWhatALocaleHas_data()
+{
+    QTest::addColumn<QString>("idSuffix");
+    QTest::newRow("plain identifiers") << QString();
+    // Identifiers come from the server: each must stay one path segment of every request.
+    QTest::newRow("identifiers to encode") << QStringLiteral("?x #1%");
+}
+
 void StoreTextsTest::uploadSendsOnlyWhatALocaleHas()
 {
+    QFETCH(QString, idSuffix);
     FakeAscStore &store = *m_fx.rig->store;
-    store.addVersion("v", "IN_REVIEW");
-    const QString german = store.addLocalization("v", "de-DE");
-    store.addLocalization("v", "en-GB");
+    store.setIDSuffix(idSuffix);
+    store.addVersion("v" + idSuffix, "IN_REVIEW");
+    const QString german = store.addLocalization("v" + idSuffix, "de-DE");
+    store.addLocalization("v" + idSuffix, "en-GB");
     const QString info = store.addAppInfo("PREPARE_FOR_SUBMISSION");
     store.addAppInfoLocalization(info, "de-DE");
     const QString english = store.addAppInfoLocalization(info, "en-GB");

@@ -1,4 +1,4 @@
-#include "app/appstoreconnect/ASCClient.h"
+#include "app/appstoreconnect/ASCError.h"
 #include "app/appstoreconnect/ASCTokenSource.h"
 #include "core/support/Files.h"
 #include "tests/fakes/JwtVerifier.h"
@@ -27,6 +27,8 @@ private Q_SLOTS:
     void tildePathIsReadFromHome();
     void unusableKeyFiles_data();
     void unusableKeyFiles();
+    void sourceSignsAgainBeforeExpiry_data();
+    void sourceSignsAgainBeforeExpiry();
 
 private:
     QString writeKey(const QString &name, const QByteArray &bytes);
@@ -153,6 +155,37 @@ void TokenTest::unusableKeyFiles()
             QCOMPARE(error.message(), QStringLiteral("p8-Key konnte nicht gelesen werden"));
         }
     }
+}
+
+void TokenTest::sourceSignsAgainBeforeExpiry_data()
+{
+    QTest::addColumn<int>("lifetime"); // seconds
+    QTest::addColumn<int>("renewal");  // seconds after the first signature
+    // A quarter of the lifetime before expiry, at most a minute.
+    QTest::newRow("15 minutes") << 900 << 840;
+    QTest::newRow("4 seconds") << 4 << 3;
+}
+
+void TokenTest::sourceSignsAgainBeforeExpiry()
+{
+    QFETCH(int, lifetime);
+    QFETCH(int, renewal);
+    const QString path = writeKey(QStringLiteral("AuthKey.p8"), m_key.privateKeyPem());
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2026-01-15T10:20:30Z"), Qt::ISODate);
+    QDateTime now = start;
+    ASCTokenSource tokens({keyID, issuerID, path}, std::chrono::seconds(lifetime), [&now] { return now; });
+
+    const QString first = tokens.token();
+    now = start.addMSecs(renewal * 1000 - 1);
+    QCOMPARE(tokens.token(), first);
+    now = start.addSecs(renewal);
+    const QString second = tokens.token();
+    QVERIFY(second != first);
+    const JwtCheck check =
+        verifyAscToken(second, m_key.publicKeyPem(), keyID, issuerID, now.toSecsSinceEpoch());
+    QVERIFY2(check.isValid(), qPrintable(check.problem));
+    QCOMPARE(check.claims.value("iat").toInteger(), now.toSecsSinceEpoch());
+    QCOMPARE(check.claims.value("exp").toInteger(), now.toSecsSinceEpoch() + lifetime);
 }
 
 QTEST_GUILESS_MAIN(TokenTest)
