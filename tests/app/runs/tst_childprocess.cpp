@@ -4,7 +4,10 @@
 #include "tests/app/runs/ProcessProbe.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 
@@ -38,6 +41,8 @@ private Q_SLOTS:
     void searchPathPrefixedOrReplaced();
     void stopEndsTheWholeGroup_data();
     void stopEndsTheWholeGroup();
+    void quitEndsStoppedChildrenWithoutAnEventLoop_data();
+    void quitEndsStoppedChildrenWithoutAnEventLoop();
 };
 
 void ChildProcessTest::lineSplitting_data()
@@ -192,6 +197,45 @@ void ChildProcessTest::stopEndsTheWholeGroup()
     QTRY_VERIFY_WITH_TIMEOUT(!test::isAlive(grandchild), ChildProcess::stopGraceMilliseconds + 3000);
     QTRY_VERIFY(!test::isAlive(shell));
     QVERIFY(events.codes.isEmpty()); // the consumer that stopped sees no end
+}
+
+void ChildProcessTest::quitEndsStoppedChildrenWithoutAnEventLoop_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("stopped") << false;
+    QTest::newRow("stream discarded") << true;
+}
+
+void ChildProcessTest::quitEndsStoppedChildrenWithoutAnEventLoop()
+{
+    QFETCH(bool, destroy);
+    QTemporaryDir dir;
+    // The shell and its grandchild both ignore SIGTERM.
+    auto child = FastlaneRunner::runShell(QStringLiteral("trap '' TERM; sleep 60 & echo $!; wait"), dir.path());
+    Events events;
+    events.follow(*child);
+    QTRY_COMPARE(events.lines.size(), 1);
+    const qint64 shell = child->processId();
+    const qint64 grandchild = events.lines.first().toLongLong();
+    QVERIFY(test::isAlive(shell) && test::isAlive(grandchild));
+
+    if (destroy)
+        child.reset();
+    else
+        child->stop();
+    // From here on no event loop runs, as after the application's last one has ended.
+    QVERIFY(test::isAlive(shell) && test::isAlive(grandchild));
+    QElapsedTimer quit;
+    quit.start();
+    ChildProcess::endStoppedChildren();
+    QVERIFY2(quit.elapsed() < ChildProcess::stopGraceMilliseconds, "the quit waited the whole grace period");
+    QVERIFY(!test::isAlive(shell)); // reaped
+    // The grandchild got its kill too; it dies a moment later, still with no event loop.
+    QDeadlineTimer gone(2000);
+    while (test::isAlive(grandchild) && !gone.hasExpired())
+        QThread::msleep(10);
+    QVERIFY(!test::isAlive(grandchild));
+    QVERIFY(events.codes.isEmpty());
 }
 
 QTEST_MAIN(ChildProcessTest)
