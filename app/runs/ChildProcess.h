@@ -1,5 +1,5 @@
 #pragma once
-#include "app/runs/LineBuffer.h"
+#include "core/support/LineBuffer.h"
 
 #include <QMap>
 #include <QObject>

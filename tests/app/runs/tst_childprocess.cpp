@@ -1,6 +1,5 @@
 #include "app/runs/ChildProcess.h"
 #include "app/runs/FastlaneRunner.h"
-#include "app/runs/LineBuffer.h"
 #include "tests/app/runs/ProcessProbe.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,8 +31,6 @@ struct Events {
 class ChildProcessTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void lineSplitting_data();
-    void lineSplitting();
     void combinedOutputAndExitStatus_data();
     void combinedOutputAndExitStatus();
     void launchFailures_data();
@@ -44,41 +41,6 @@ private Q_SLOTS:
     void quitEndsStoppedChildrenWithoutAnEventLoop_data();
     void quitEndsStoppedChildrenWithoutAnEventLoop();
 };
-
-void ChildProcessTest::lineSplitting_data()
-{
-    QTest::addColumn<QList<QByteArray>>("reads");
-    QTest::addColumn<QStringList>("lines");
-
-    const QByteArray mib(LineBuffer::maxLineBytes, 'x');
-    QTest::newRow("last line without line feed") << QList<QByteArray>{"a\nb"} << QStringList{"a", "b"};
-    QTest::newRow("empty line kept, none added at the end")
-        << QList<QByteArray>{"x\n\ny\n"} << QStringList{"x", "", "y"};
-    QTest::newRow("carriage return stays") << QList<QByteArray>{"12%\r\n", "13%\r\n"} << QStringList{"12%\r", "13%\r"};
-    QTest::newRow("character split across reads") << QList<QByteArray>{"gr\xC3", "\xBC\xC3\x9F\n"}
-                                                  << QStringList{QStringLiteral("grüß")};
-    QTest::newRow("invalid byte") << QList<QByteArray>{"\xFF\n"} << QStringList{QStringLiteral("\uFFFD")};
-    QTest::newRow("line of exactly 1 MiB") << QList<QByteArray>{mib, "\n"} << QStringList{QString::fromLatin1(mib)};
-    QTest::newRow("longer line cut at 1 MiB")
-        << QList<QByteArray>{mib.first(1000), mib.sliced(1000) + "tail", "\n"}
-        << QStringList{QString::fromLatin1(mib), QStringLiteral("tail")};
-    QTest::newRow("cut never splits a character")
-        << QList<QByteArray>{mib.first(LineBuffer::maxLineBytes - 1) + "\xE2\x82\xAC", "\n"}
-        << QStringList{QString::fromLatin1(mib.first(LineBuffer::maxLineBytes - 1)), QStringLiteral("€")};
-}
-
-void ChildProcessTest::lineSplitting()
-{
-    QFETCH(QList<QByteArray>, reads);
-    QFETCH(QStringList, lines);
-    LineBuffer buffer;
-    QStringList got;
-    for (const QByteArray &bytes : reads)
-        got += buffer.append(bytes);
-    got += buffer.flush();
-    QCOMPARE(got, lines);
-    QVERIFY(buffer.flush().isEmpty());
-}
 
 void ChildProcessTest::combinedOutputAndExitStatus_data()
 {
