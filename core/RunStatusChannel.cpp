@@ -12,9 +12,6 @@ namespace tsn::RunStatusChannel {
 
 namespace {
 
-constexpr QFileDevice::Permissions ownerOnlyFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
 // The whole file when it is no larger than maxRecordBytes.
 std::optional<QByteArray> readRecordBytes(const QString &path)
 {
@@ -55,7 +52,7 @@ bool ensureDirectory()
     }
     QDir root;
     for (const QString &folder : std::as_const(missing)) {
-        if (!root.mkdir(folder, ownerOnlyFolder) && !QFileInfo(folder).isDir())
+        if (!root.mkdir(folder, ownerOnlyFolderPermissions) && !QFileInfo(folder).isDir())
             return false;
     }
     return QFileInfo(target).isDir();
