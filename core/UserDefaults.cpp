@@ -42,13 +42,32 @@ void UserDefaults::load()
         m_values = document.object();
 }
 
-void UserDefaults::persist()
+std::optional<QString> UserDefaults::persist()
 {
     if (m_path.isEmpty())
-        return;
+        return std::nullopt;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QString error;
+    const bool wasFailing = !m_lastWriteError.isEmpty();
     m_lastWriteError = writeJson(m_path, m_values, JsonStyle::Pretty, &error) ? QString() : error;
+    if (m_lastWriteError.isEmpty() || wasFailing)
+        return std::nullopt;
+    return m_lastWriteError;
+}
+
+void UserDefaults::report(const std::optional<QString> &failure, QMutexLocker<QMutex> &lock)
+{
+    if (!failure || !m_onWriteFailure)
+        return;
+    const std::function<void(const QString &)> handler = m_onWriteFailure;
+    lock.unlock();
+    handler(*failure);
+}
+
+void UserDefaults::setWriteFailureHandler(std::function<void(const QString &error)> handler)
+{
+    QMutexLocker lock(&m_mutex);
+    m_onWriteFailure = std::move(handler);
 }
 
 bool UserDefaults::contains(const QString &key) const
@@ -70,7 +89,7 @@ void UserDefaults::setValue(const QString &key, const QJsonValue &value)
         m_values.remove(key);
     else
         m_values.insert(key, value);
-    persist();
+    report(persist(), lock);
 }
 
 void UserDefaults::remove(const QString &key)
@@ -79,7 +98,7 @@ void UserDefaults::remove(const QString &key)
     if (!m_values.contains(key))
         return;
     m_values.remove(key);
-    persist();
+    report(persist(), lock);
 }
 
 QString UserDefaults::string(const QString &key, const QString &fallback) const

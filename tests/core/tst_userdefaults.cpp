@@ -11,6 +11,7 @@ private Q_SLOTS:
     void typedValuesAndFallbacks();
     void fileBackedSurvivesReopen();
     void unreadableFileStartsEmpty();
+    void failedWritesAreReportedOncePerRun();
 };
 
 void UserDefaultsTest::typedValuesAndFallbacks()
@@ -60,6 +61,35 @@ void UserDefaultsTest::unreadableFileStartsEmpty()
     QVERIFY(!d->contains("a"));
     d->setBoolean("a", true);
     QCOMPARE(UserDefaults::atFile(path)->boolean("a"), true);
+}
+
+void UserDefaultsTest::failedWritesAreReportedOncePerRun()
+{
+    // A file where the folder should be: no write can succeed, also for root.
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("config");
+    QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+    auto d = UserDefaults::atFile(blocker + "/defaults.json");
+    QStringList reported;
+    d->setWriteFailureHandler([&](const QString &error) { reported.append(error); });
+
+    d->setString("projects.root", "/x");
+    QCOMPARE(reported.size(), 1);
+    QVERIFY(!reported.first().isEmpty());
+    QCOMPARE(d->lastWriteError(), reported.first());
+    QCOMPARE(d->string("projects.root"), QStringLiteral("/x")); // kept in memory
+    d->setBoolean("asc.preloadStatusOnLaunch", true);
+    d->remove("projects.root");
+    QCOMPARE(reported.size(), 1);
+
+    // Once a write succeeds, the next failure is reported again.
+    QVERIFY(QFile::remove(blocker) && QDir().mkdir(blocker));
+    d->setString("projects.root", "/y");
+    QVERIFY(d->lastWriteError().isEmpty());
+    QVERIFY(QDir().rmdir(blocker) || QDir(blocker).removeRecursively());
+    QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+    d->setString("projects.root", "/z");
+    QCOMPARE(reported.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(UserDefaultsTest)
