@@ -1,5 +1,4 @@
 // Everything the client sends and the fake answers must exist in the published API.
-#include "app/appstoreconnect/ASCClient.h"
 #include "app/appstoreconnect/ASCLookup.h"
 #include "app/appstoreconnect/ASCStoreTextOperations.h"
 #include "app/appstoreconnect/ASCTransport.h"

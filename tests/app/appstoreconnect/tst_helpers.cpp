@@ -1,4 +1,3 @@
-#include "app/appstoreconnect/ASCClient.h"
 #include "app/appstoreconnect/ASCLookup.h"
 #include "app/appstoreconnect/ASCScreenshotOperations.h"
 #include "app/appstoreconnect/ASCStoreTextOperations.h"
