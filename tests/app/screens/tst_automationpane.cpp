@@ -45,7 +45,7 @@ QString fixture(const QString &name) { return testFixtures() + QStringLiteral("/
 // The key files that exist now.
 QStringList keyFiles()
 {
-    const std::optional<QString> folder = FastlaneAPIKeyFile::folder();
+    const std::optional<QString> folder = FastlaneAPIKeyFile::instanceFolder();
     return folder ? QDir(*folder).entryList({QStringLiteral("tsn-asc-*.json")}, QDir::Files | QDir::Hidden)
                   : QStringList();
 }

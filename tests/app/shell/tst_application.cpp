@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void marketingPanelFollowsThePhase();
     void onboardingSheetWithoutScan();
     void reopenBringsBackMinimisedWindows();
+    void failedSettingsWritesShowOnce();
     void galleryShot();
 
 private:
@@ -492,6 +494,43 @@ void ApplicationTest::reopenBringsBackMinimisedWindows()
     QVERIFY(app.delegate().applicationShouldHandleReopen(false));
     QTRY_VERIFY(!window->isMinimized());
     QVERIFY(window->isVisible());
+}
+
+void ApplicationTest::failedSettingsWritesShowOnce()
+{
+    TessarinStudioApp &app = start({}, {{SettingsStore::onboardingCompletedKey, true},
+                                        {SettingsStore::projectsRootKey, m_home->path()}});
+    SettingsStore &settings = app.model().settings();
+    // A file where the settings folder should be: no write can succeed, also for root.
+    const QString folder = QFileInfo(UserDefaults::defaultFilePath()).absolutePath();
+    const auto block = [&folder] {
+        return QDir(folder).removeRecursively() && writeFileAtomically(folder, "x");
+    };
+    QVERIFY(block());
+
+    settings.setConfirmBeforeUpload(!settings.confirmBeforeUpload());
+    QTRY_VERIFY(root()->writeErrorAlert());
+    QMessageBox *alert = root()->writeErrorAlert();
+    QVERIFY(alert->isVisible());
+    QCOMPARE(alert->text(), QStringLiteral("Einstellungen konnten nicht gesichert werden."));
+    QVERIFY(alert->informativeText().endsWith(
+        QStringLiteral("Änderungen gelten bis zum Beenden, werden aber nicht gespeichert, solange der Fehler besteht.")));
+    shoot(alert, QStringLiteral("app_settings_write_error"));
+    alert->accept();
+    QTRY_VERIFY(!root()->writeErrorAlert());
+    QCOMPARE(app.model().defaultsWriteError(), std::nullopt);
+
+    // Further failures of the same run say nothing more; after a write that succeeds,
+    // the next failure is shown again.
+    settings.setConfirmBeforeUpload(!settings.confirmBeforeUpload());
+    QCoreApplication::processEvents();
+    QVERIFY(!root()->writeErrorAlert());
+    QVERIFY(QFile::remove(folder));
+    settings.setConfirmBeforeUpload(!settings.confirmBeforeUpload());
+    QVERIFY(block());
+    settings.setConfirmBeforeUpload(!settings.confirmBeforeUpload());
+    QTRY_VERIFY(root()->writeErrorAlert());
+    QVERIFY(QFile::remove(folder));
 }
 
 void ApplicationTest::galleryShot()
