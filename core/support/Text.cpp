@@ -124,12 +124,18 @@ void forEachCharacterEnd(const QString &text, Visit visit)
 {
     if (text.isEmpty())
         return;
+    // One iterator per thread, built once: editors count at every keystroke. The root
+    // locale's rules, since grapheme clusters do not depend on the language.
+    thread_local const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks = [] {
+        UErrorCode opened = U_ZERO_ERROR;
+        UBreakIterator *iterator = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &opened);
+        return std::unique_ptr<UBreakIterator, decltype(&ubrk_close)>(U_SUCCESS(opened) ? iterator : nullptr,
+                                                                      &ubrk_close);
+    }();
     UErrorCode status = U_ZERO_ERROR;
-    // The root locale's rules: grapheme clusters do not depend on the language.
-    const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks(
-        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status),
-        &ubrk_close);
-    if (U_FAILURE(status) || !breaks) {
+    if (breaks)
+        ubrk_setText(breaks.get(), reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    if (!breaks || U_FAILURE(status)) {
         // ICU without its data: code points are the nearest count.
         for (qsizetype i = 0; i < text.size(); ++i) {
             const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
