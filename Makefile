@@ -27,6 +27,11 @@ test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 run: build
+	@data="$${XDG_DATA_HOME:-$$HOME/.local/share}"; \
+	install -D -m 644 $(BUILD)/share/applications/de.tessarin.studio.desktop "$$data/applications/de.tessarin.studio.desktop" \
+	  && install -D -m 644 $(BUILD)/share/icons/hicolor/scalable/apps/de.tessarin.studio.svg \
+	       "$$data/icons/hicolor/scalable/apps/de.tessarin.studio.svg" \
+	  || echo "Hinweis: Desktop-Eintrag und Symbol konnten nicht nach $$data installiert werden."
 	@args=""; [ -d "$(PROJECTS)" ] || args="--demo"; \
 	if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ "$$(uname)" = Linux ]; then \
 	  echo "Kein Bildschirm gefunden: die App läuft in einem virtuellen X-Server (xvfb-run)."; \

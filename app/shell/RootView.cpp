@@ -1,5 +1,6 @@
 #include "app/shell/RootView.h"
 
+#include "app/kit/SplitView.h"
 #include "app/marketing/MarketingRunModel.h"
 #include "app/model/UpdateChecker.h"
 #include "app/runs/LaneRunModel.h" // the presenter's and the sheet's inline getters need whole types
@@ -32,7 +33,7 @@ RootView::RootView(const AppContext &context, RootScreens screens, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split = new SplitView(Qt::Horizontal, this);
     m_split->setChildrenCollapsible(false);
     layout->addWidget(m_split);
 

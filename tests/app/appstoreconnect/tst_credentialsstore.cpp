@@ -204,7 +204,8 @@ void CredentialsStoreTest::failedSaveIsReportedAndStops()
     QTRY_VERIFY(failed.isFinished());
     QVERIFY(failed.result().has_value());
     QCOMPARE(failed.result()->code(), 5);
-    const QString message = QStringLiteral("Speichern in der Keychain fehlgeschlagen (Fehler 5).");
+    const QString message = QStringLiteral("Speichern in der Keychain fehlgeschlagen: Kein Keychain-Dienst erreichbar "
+                                           "(unter Linux: ein Secret Service wie gnome-keyring oder KWallet) (Fehler 5).");
     QCOMPARE(failed.result()->message(), message);
     QCOMPARE(store->saveError(), message);
     QCOMPARE(errorChanges.size(), 1);
