@@ -1,15 +1,17 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests of clients that fetch or post a document:
-// each request (with its body) is answered by a handler with a status and a body, or
-// left unanswered (for time-outs). It serves on the thread that created it, from its
-// event loop, so a test that waits for an answer also proves that the client did not
-// block that thread.
+// each request (with its body) is answered by a handler with a status and a body, at once
+// or after a delay, or left unanswered (for time-outs). It serves on the thread that
+// created it, from its event loop, so a test that waits for an answer also proves that
+// the client did not block that thread.
 // Header-only: tests include it without linking anything else.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -27,6 +29,7 @@ struct FakeHttpResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     bool answer = true; // false: the request stays unanswered until the client gives up
+    std::chrono::milliseconds delay{0}; // how long the answer is held back
 
     static FakeHttpResponse silence() { return {0, {}, {}, false}; }
 };
@@ -100,6 +103,13 @@ private:
     {
         if (!response.answer)
             return;
+        if (response.delay.count() > 0) {
+            // The socket is the timer's context: a client that gave up meanwhile gets nothing.
+            FakeHttpResponse now = response;
+            now.delay = {};
+            QTimer::singleShot(response.delay, socket, [socket, now] { respond(socket, now); });
+            return;
+        }
         // 204 and 304 carry no body.
         const bool bodiless = response.status == 204 || response.status == 304;
         QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
