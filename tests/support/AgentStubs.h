@@ -37,7 +37,8 @@ public:
     static void clearOptions()
     {
         for (const char *name : {"TSN_STUB_AGENT_SCREEN", "TSN_STUB_AGENT_WORKING", "TSN_STUB_AGENT_PRINT",
-                                 "TSN_STUB_AGENT_LINES", "TSN_STUB_AGENT_EXIT", "TSN_STUB_CODEX_DAEMON"})
+                                 "TSN_STUB_AGENT_LINES", "TSN_STUB_AGENT_EXIT", "TSN_STUB_CODEX_DAEMON",
+                                 "TSN_STUB_AGENT_REPLY", "TSN_STUB_AGENT_SLEEP"})
             qunsetenv(name);
     }
 
@@ -59,6 +60,16 @@ public:
         return QFile::exists(m_records.filePath(QStringLiteral("%1.daemon").arg(pid)));
     }
     bool hasRecord(qint64 pid) const { return QFile::exists(m_records.filePath(QStringLiteral("%1.args").arg(pid))); }
+    // The ids of the stubs that recorded their arguments so far.
+    QList<qint64> recordedPids() const
+    {
+        QList<qint64> pids;
+        for (const QString &name : QDir(m_records.path()).entryList({QStringLiteral("*.args")}, QDir::Files))
+            pids.append(name.section(QLatin1Char('.'), 0, 0).toLongLong());
+        return pids;
+    }
+    // The process the stub with id `pid` waited on (TSN_STUB_AGENT_SLEEP); 0 without one.
+    qint64 sleeper(qint64 pid) const { return read(pid, QStringLiteral("sleeper")).trimmed().toLongLong(); }
 
 private:
     QByteArray read(qint64 pid, const QString &kind) const

@@ -1,0 +1,85 @@
+#include "app/marketing/AgentTranslator.h"
+#include "app/runs/BlockingProcess.h"
+
+#include <QDir>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+namespace tsn {
+
+namespace {
+
+// The tool's command that answers one prompt given as its last argument.
+QString promptCommand(MarketingAgentKind kind)
+{
+    switch (kind) {
+    case MarketingAgentKind::Claude:
+        return QStringLiteral("claude -p");
+    case MarketingAgentKind::Codex:
+        return QStringLiteral("codex exec");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QString failureMessage(AgentTranslator::Failure failure)
+{
+    switch (failure) {
+    case AgentTranslator::Failure::NotFound:
+        return QStringLiteral("Die Shell für das Agent-Werkzeug konnte nicht gestartet werden.");
+    case AgentTranslator::Failure::EmptyOutput:
+        return QStringLiteral("Das Agent-Werkzeug hat keine Antwort geliefert.");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+// A login shell that also reads the interactive start files, where users put their PATH.
+QStringList loginShellArguments(const QString &script)
+{
+    return {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), script};
+}
+
+} // namespace
+
+AgentTranslator::Error::Error(Failure failure) : tsn::Error(failureMessage(failure)), m_failure(failure) {}
+
+bool AgentTranslator::isAvailable(MarketingAgentKind kind, const CancelToken &cancel) const
+{
+    BlockingProcess::Spec spec;
+    spec.program = m_config.shell;
+    spec.arguments = loginShellArguments(QStringLiteral("command -v ") + rawValue(kind) + QStringLiteral(" >/dev/null 2>&1"));
+    spec.keepStandardOutput = false;
+    spec.deadline = m_config.availabilityDeadline;
+    spec.cancel = cancel;
+    return BlockingProcess::run(spec).succeeded();
+}
+
+QString AgentTranslator::run(MarketingAgentKind kind, const QString &prompt, const CancelToken &cancel) const
+{
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tsn-agent-XXXXXX"));
+    if (!folder.isValid())
+        throw Error(Failure::NotFound);
+
+    // The prompt is the script's $1 (with "tsn" as $0): the shell never reads it as code.
+    BlockingProcess::Spec spec;
+    spec.program = m_config.shell;
+    spec.arguments = loginShellArguments(QStringLiteral("exec ") + promptCommand(kind) + QStringLiteral(" \"$1\""))
+        << QStringLiteral("tsn") << prompt;
+    spec.workingDirectory = folder.path();
+    spec.deadline = m_config.runDeadline;
+    spec.cancel = cancel;
+    const BlockingProcess::Result result = BlockingProcess::run(spec);
+    if (result.end == BlockingProcess::End::FailedToStart)
+        throw Error(Failure::NotFound);
+    if (result.end == BlockingProcess::End::TimedOut || result.end == BlockingProcess::End::Cancelled)
+        throw Error(Failure::EmptyOutput);
+
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString output = decoder.decode(result.standardOutput);
+    if (decoder.hasError() || output.trimmed().isEmpty())
+        throw Error(Failure::EmptyOutput);
+    return output;
+}
+
+} // namespace tsn

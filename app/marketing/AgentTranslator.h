@@ -1,0 +1,57 @@
+#pragma once
+#include "app/marketing/MarketingAgentKind.h"
+#include "core/support/CancelToken.h"
+#include "core/support/Error.h"
+
+#include <QString>
+#include <chrono>
+
+namespace tsn {
+
+// Lets an agent command-line tool the user has installed and signed in ("claude",
+// "codex") write headline translations. The tool is started through the user's login
+// and interactive zsh, so that the shell's own set-up puts it on the search path; the
+// prompt reaches it as one argument and never as part of a shell script. Each call owns
+// its child and blocks the calling thread until the child ends, its deadline passes or
+// its cancel token is set; the last two end the child's whole process group, so nothing
+// the tool started stays behind. For worker threads, never the GUI thread.
+class AgentTranslator {
+public:
+    enum class Failure {
+        NotFound,    // the shell could not be started
+        EmptyOutput, // no answer: nothing but white space, no UTF-8, deadline or cancel
+    };
+
+    class Error : public tsn::Error {
+    public:
+        explicit Error(Failure failure);
+        Failure failure() const { return m_failure; }
+
+    private:
+        Failure m_failure;
+    };
+
+    struct Config {
+        QString shell = QStringLiteral("/bin/zsh");
+        std::chrono::milliseconds availabilityDeadline{8000};
+        std::chrono::milliseconds runDeadline{180000};
+    };
+
+    AgentTranslator() = default;
+    explicit AgentTranslator(Config config) : m_config(std::move(config)) {}
+
+    // True when the shell finds the tool. False also when the shell cannot start, hangs
+    // past the deadline or is cancelled.
+    bool isAvailable(MarketingAgentKind kind, const CancelToken &cancel = {}) const;
+
+    // What the tool prints for `prompt` ("claude -p PROMPT", "codex exec PROMPT"),
+    // unchanged, whatever its exit status. The tool runs in a new, empty, private
+    // temporary folder, removed afterwards: the prompt carries outside text and the agent
+    // has file tools, so it gets nothing to change. Throws Error.
+    QString run(MarketingAgentKind kind, const QString &prompt, const CancelToken &cancel = {}) const;
+
+private:
+    Config m_config;
+};
+
+} // namespace tsn
