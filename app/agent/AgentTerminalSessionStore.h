@@ -9,18 +9,22 @@
 
 namespace tsn {
 
+class AgentTerminalWorkspace;
 class UserDefaults;
 
 // The agent terminal sessions of all projects. The application model makes one and
 // keeps it for the whole run; the store keeps what it remembers between runs in
 // `defaults`, which must outlive it. It publishes each project's agent activity for the
-// sidebar, and keeps the sessions to offer for resuming (resume()). GUI thread only.
+// sidebar, and keeps the sessions to offer for resuming (resume()). It makes one
+// workspace per project on first use and keeps it for the rest of the run; releasing the
+// store stops every session without touching the saved lists. GUI thread only.
 class AgentTerminalSessionStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QMap<QString, tsn::AgentProjectActivity> activities READ activities NOTIFY activitiesChanged)
 
 public:
     explicit AgentTerminalSessionStore(UserDefaults &defaults, QObject *parent = nullptr);
+    ~AgentTerminalSessionStore() override;
 
     UserDefaults &defaults() const { return m_defaults; }
     AgentResumeStore &resume() { return m_resume; }
@@ -31,6 +35,10 @@ public:
     const QMap<QString, AgentProjectActivity> &activities() const { return m_activities; }
     // The project's entry of activities(); nothing when it has none.
     std::optional<AgentProjectActivity> activity(const QString &projectID) const;
+
+    // The project's workspace, made on the first request (with one idle session) and
+    // wired to the activities and the saved sessions; the same object afterwards.
+    AgentTerminalWorkspace &workspace(const QString &projectID);
 
     // What a project's workspace reports after every refresh: its activity becomes the
     // project's entry, and nothing removes the entry. Notifies at every call, also when
@@ -43,6 +51,7 @@ Q_SIGNALS:
 private:
     UserDefaults &m_defaults;
     QMap<QString, AgentProjectActivity> m_activities;
+    QMap<QString, AgentTerminalWorkspace *> m_workspaces;
     AgentResumeStore m_resume;
 };
 

@@ -1,6 +1,7 @@
 #include "app/screens/ProjectScreenState.h"
 
 #include "app/agent/AgentTerminalSessionStore.h"
+#include "app/agent/AgentTerminalWorkspace.h"
 #include "app/model/AppModel.h"
 #include "app/model/AppStatusLoader.h"
 #include "core/UserDefaults.h"
@@ -34,8 +35,15 @@ ProjectScreenState::ProjectScreenState(AppModel &model, XcodeProject project, QO
         if (m_started)
             loadStatusIfMissing();
     });
-    connect(&model.agentSessions(), &AgentTerminalSessionStore::activitiesChanged, this,
-            &ProjectScreenState::followDerived);
+    watchWorkspace();
+}
+
+void ProjectScreenState::watchWorkspace()
+{
+    disconnect(m_workspaceWatch);
+    // Asking for the workspace makes it: showing the screen is enough for that.
+    m_workspaceWatch = connect(&m_model.agentSessions().workspace(m_project.id),
+                               &AgentTerminalWorkspace::sessionActivityChanged, this, &ProjectScreenState::followDerived);
 }
 
 void ProjectScreenState::setProject(const XcodeProject &project)
@@ -44,6 +52,8 @@ void ProjectScreenState::setProject(const XcodeProject &project)
         return;
     const bool otherProject = project.id != m_project.id;
     m_project = project;
+    if (otherProject)
+        watchWorkspace();
     Q_EMIT projectChanged();
     followDerived();
     if (otherProject && m_started)
@@ -151,8 +161,7 @@ void ProjectScreenState::offerResume()
 void ProjectScreenState::acceptResume()
 {
     setShowResumePrompt(false);
-    if (m_restore)
-        m_restore(m_pendingResume, m_project);
+    m_model.agentSessions().workspace(m_project.id).restoreSessions(m_pendingResume, m_project);
     setTab(ProjectTab::Agent);
 }
 
@@ -164,8 +173,7 @@ void ProjectScreenState::declineResume()
 
 bool ProjectScreenState::isAgentWorking() const
 {
-    const std::optional<AgentProjectActivity> activity = m_model.agentSessions().activity(m_project.id);
-    return activity && !activity->starting.isEmpty();
+    return m_model.agentSessions().workspace(m_project.id).hasWorkingSession();
 }
 
 void ProjectScreenState::setSelectedPlatform(AppPlatform platform)

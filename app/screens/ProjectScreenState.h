@@ -9,7 +9,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace tsn {
@@ -45,9 +44,6 @@ struct EnumTraits<ProjectTab> {
 class ProjectScreenState : public QObject {
     Q_OBJECT
 public:
-    // Restarts the saved sessions of the project (its workspace's restore).
-    using RestoreSessions = std::function<void(const QList<AgentSessionSnapshot> &snapshots, const XcodeProject &project)>;
-
     static QString platformKey(const QString &projectID) { return QStringLiteral("project.platform.") + projectID; }
     // Nothing when the project has no platform; `selected` when it has that one; else
     // its first platform.
@@ -101,14 +97,13 @@ public:
     void offerResume();
     const QList<AgentSessionSnapshot> &pendingResume() const { return m_pendingResume; }
     bool showResumePrompt() const { return m_showResumePrompt; }
-    void setRestoreSessions(RestoreSessions restore) { m_restore = std::move(restore); }
-    // "Wieder aufnehmen": closes the prompt, hands the offered sessions to the restore
-    // and shows the agent tab.
+    // "Wieder aufnehmen": closes the prompt, restores the offered sessions in the
+    // project's agent workspace and shows the agent tab.
     void acceptResume();
     // "Nicht aufnehmen": closes the prompt and forgets the project's saved sessions.
     void declineResume();
 
-    // A session of the project is starting.
+    // A session of the project's agent workspace is starting or its agent is busy.
     bool isAgentWorking() const;
 
 Q_SIGNALS:
@@ -129,6 +124,8 @@ private:
     void setShowResumePrompt(bool show);
     // Emits effectivePlatformChanged() and agentWorkingChanged() when they changed.
     void followDerived();
+    // Listens to the agent workspace of the present project.
+    void watchWorkspace();
 
     AppModel &m_model;
     XcodeProject m_project;
@@ -140,10 +137,10 @@ private:
     AppPlatform m_selectedPlatform = AppPlatform::MacOS;
     QList<AgentSessionSnapshot> m_pendingResume;
     bool m_showResumePrompt = false;
-    RestoreSessions m_restore;
     bool m_started = false;
     std::optional<AppPlatform> m_shownPlatform;
     bool m_shownWorking = false;
+    QMetaObject::Connection m_workspaceWatch;
 };
 
 } // namespace tsn

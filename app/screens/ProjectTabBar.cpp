@@ -103,8 +103,9 @@ void ProjectTabBar::followTab()
 
 void ProjectTabBar::followAgents()
 {
-    // Over the chosen segment the spinner takes the text colour, over the others white.
-    m_indicator->setColour(m_state.tab() == ProjectTab::Agent ? Colors::label(this) : QColor(Qt::white));
+    // Over the chosen segment the spinner takes the text colour, over the others the
+    // dimmer colour of their labels: white would vanish on the light unselected segments.
+    m_indicator->setColour(m_state.tab() == ProjectTab::Agent ? Colors::label(this) : Colors::secondaryLabel(this));
     m_indicator->setVisible(m_state.isAgentWorking());
 }
 

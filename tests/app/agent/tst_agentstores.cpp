@@ -18,14 +18,14 @@ const QString key = AgentResumeStore::storageKey;
 const QString atlas = QStringLiteral("/Users/dev/workspace/Atlas");
 const QString borealis = QStringLiteral("/Users/dev/workspace/Borealis");
 
-AgentSessionSnapshot snapshot(qint64 ordinal, ProjectAgent agent, std::optional<QString> conversation = {})
+AgentSessionSnapshot snapshot(qint64 ordinal, ProjectAgent agent, const std::optional<QString> &conversation = std::nullopt)
 {
     AgentSessionSnapshot s;
     s.ordinal = ordinal;
     s.agent = agent;
     s.workflow = AgentWorkflow::Metadata;
     s.automaticApprovals = true;
-    s.conversationID = std::move(conversation);
+    s.conversationID = conversation;
     return s;
 }
 
@@ -52,17 +52,18 @@ void AgentStoresTest::snapshotFromJson_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<std::optional<AgentSessionSnapshot>>("expected");
     const QString id = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const AgentSessionSnapshot codexOne = snapshot(1, ProjectAgent::Codex);
     QTest::newRow("complete")
         << QByteArray(R"({"ordinal":2,"agent":"claude","workflow":"metadata","automaticApprovals":true,)"
                       R"("conversationID":"0f8fad5b-d9cb-469f-a165-70867728950e","extra":[1]})")
         << std::optional(snapshot(2, ProjectAgent::Claude, id));
     QTest::newRow("conversation missing")
         << QByteArray(R"({"ordinal":1,"agent":"codex","workflow":"metadata","automaticApprovals":true})")
-        << std::optional(snapshot(1, ProjectAgent::Codex));
+        << std::optional(codexOne);
     QTest::newRow("conversation null")
         << QByteArray(R"({"ordinal":1,"agent":"codex","workflow":"metadata","automaticApprovals":true,)"
                       R"("conversationID":null})")
-        << std::optional(snapshot(1, ProjectAgent::Codex));
+        << std::optional(codexOne);
     const std::optional<AgentSessionSnapshot> none;
     QTest::newRow("approvals missing")
         << QByteArray(R"({"ordinal":1,"agent":"claude","workflow":"metadata"})") << none;

@@ -2,7 +2,9 @@
 // project is shown (platform, resume offer, status), the status loads against the fake
 // App Store Connect, and the screen in the detail column over the demo workspace: the
 // placeholder, the tab kept across projects, a new view per tab, the agent indicator.
+#include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalSessionStore.h"
+#include "app/agent/AgentTerminalWorkspace.h"
 #include "app/kit/Colors.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/SegmentedPicker.h"
@@ -242,17 +244,19 @@ void ProjectScreenTest::resumeAcceptedAndDeclined()
                                             {demoID(aerowend), {saved(3, ProjectAgent::Codex)}}};
     QVERIFY(m_demo.start(true, {{AgentResumeStore::storageKey, AgentResumeStore::encode(records)}}));
     AppModel &model = *m_demo.model;
-    QList<std::pair<QList<AgentSessionSnapshot>, QString>> restored;
+    AgentTerminalWorkspace &workspace = model.agentSessions().workspace(demoID(glint));
+    QPointer<AgentTerminalSession> before = workspace.sessions().first();
 
     ProjectScreenState accepting(model, m_demo.project(glint));
-    accepting.setRestoreSessions([&restored](const QList<AgentSessionSnapshot> &snapshots, const XcodeProject &project) {
-        restored.append({snapshots, project.id});
-    });
     accepting.start();
     accepting.acceptResume();
-    QCOMPARE(restored.size(), 1);
-    QCOMPARE(restored.first().first, records.value(demoID(glint)));
-    QCOMPARE(restored.first().second, demoID(glint));
+    // The saved sessions replace the idle one and start again, resuming.
+    QTRY_VERIFY(!before);
+    QCOMPARE(workspace.sessions().size(), 1);
+    AgentTerminalSession *session = workspace.sessions().first();
+    QCOMPARE(session->ordinal(), 1);
+    QCOMPARE(session->state(), AgentTerminalState::starting(ProjectAgent::Claude));
+    QVERIFY(accepting.isAgentWorking());
     QCOMPARE(accepting.tab(), ProjectTab::Agent);
     QVERIFY(!accepting.showResumePrompt());
 
@@ -390,11 +394,13 @@ void ProjectScreenTest::agentIndicatorFollowsTheActivity()
     QCOMPARE(indicator->accessibleName(), QStringLiteral("Ein Agent arbeitet gerade in diesem Projekt"));
 
     AgentTerminalSessionStore &agents = m_demo.model->agentSessions();
-    agents.onActivityChange(m_demo.id(chirrupnest), AgentProjectActivity{{ProjectAgent::Claude}, {}, false, {}});
+    AgentTerminalSession *other = agents.workspace(m_demo.id(chirrupnest)).sessions().first();
+    AgentTerminalSession *own = agents.workspace(m_demo.id(glint)).sessions().first();
+    other->setState(AgentTerminalState::starting(ProjectAgent::Claude));
     QVERIFY(indicator->isHidden()); // another project's agent
-    agents.onActivityChange(m_demo.id(glint), AgentProjectActivity{{ProjectAgent::Claude}, {}, false, {}});
+    own->setState(AgentTerminalState::starting(ProjectAgent::Claude));
     QVERIFY(!indicator->isHidden());
-    QCOMPARE(indicator->colour(), QColor(Qt::white));
+    QCOMPARE(indicator->colour(), Colors::secondaryLabel(screen->tabBar()));
 
     clickTab(*screen, ProjectTab::Agent);
     indicator = screen->tabBar()->agentIndicator();
@@ -403,7 +409,12 @@ void ProjectScreenTest::agentIndicatorFollowsTheActivity()
     // Clicks on the indicator reach the picker below it.
     QVERIFY(indicator->testAttribute(Qt::WA_TransparentForMouseEvents));
 
-    agents.onActivityChange(m_demo.id(glint), AgentProjectActivity{{}, {ProjectAgent::Claude}, false, {}});
+    // Running and quiet: nothing to show; busy again: shown.
+    own->setState(AgentTerminalState::running(ProjectAgent::Claude));
+    QVERIFY(indicator->isHidden());
+    own->setIsWorking(true);
+    QVERIFY(!indicator->isHidden());
+    own->setIsWorking(false);
     QVERIFY(indicator->isHidden());
 }
 
@@ -412,7 +423,8 @@ void ProjectScreenTest::galleryShot()
     QVERIFY(m_demo.start());
     const XcodeProject project = m_demo.project(glint, {macOS, iOS});
     ProjectView view(context(), ProjectTabs::standard(), project);
-    m_demo.model->agentSessions().onActivityChange(project.id, AgentProjectActivity{{ProjectAgent::Codex}, {}, false, {}});
+    m_demo.model->agentSessions().workspace(project.id).sessions().first()->setState(
+        AgentTerminalState::starting(ProjectAgent::Codex));
     view.resize(980, 620);
     view.state().setTab(ProjectTab::Agent);
     QVERIFY(view.tabBar()->platformPicker());
