@@ -3,6 +3,7 @@
 #include "app/agent/AgentResumeStore.h"
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "core/UserDefaults.h"
+#include "tests/app/agent/AgentTesting.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -18,16 +19,7 @@ const QString key = AgentResumeStore::storageKey;
 const QString atlas = QStringLiteral("/Users/dev/workspace/Atlas");
 const QString borealis = QStringLiteral("/Users/dev/workspace/Borealis");
 
-AgentSessionSnapshot snapshot(qint64 ordinal, ProjectAgent agent, const std::optional<QString> &conversation = std::nullopt)
-{
-    AgentSessionSnapshot s;
-    s.ordinal = ordinal;
-    s.agent = agent;
-    s.workflow = AgentWorkflow::Metadata;
-    s.automaticApprovals = true;
-    s.conversationID = conversation;
-    return s;
-}
+using test::agentSnapshot;
 
 QJsonObject object(const char *json) { return QJsonDocument::fromJson(json).object(); }
 
@@ -52,11 +44,11 @@ void AgentStoresTest::snapshotFromJson_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<std::optional<AgentSessionSnapshot>>("expected");
     const QString id = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-    const AgentSessionSnapshot codexOne = snapshot(1, ProjectAgent::Codex);
+    const AgentSessionSnapshot codexOne = agentSnapshot(1, ProjectAgent::Codex);
     QTest::newRow("complete")
         << QByteArray(R"({"ordinal":2,"agent":"claude","workflow":"metadata","automaticApprovals":true,)"
                       R"("conversationID":"0f8fad5b-d9cb-469f-a165-70867728950e","extra":[1]})")
-        << std::optional(snapshot(2, ProjectAgent::Claude, id));
+        << std::optional(agentSnapshot(2, ProjectAgent::Claude, id));
     QTest::newRow("conversation missing")
         << QByteArray(R"({"ordinal":1,"agent":"codex","workflow":"metadata","automaticApprovals":true})")
         << std::optional(codexOne);
@@ -96,9 +88,9 @@ void AgentStoresTest::snapshotFromJson()
 
 void AgentStoresTest::snapshotJsonLeavesOutAMissingConversation()
 {
-    QCOMPARE(toJson(snapshot(3, ProjectAgent::Codex)),
+    QCOMPARE(toJson(agentSnapshot(3, ProjectAgent::Codex)),
              object(R"({"ordinal":3,"agent":"codex","workflow":"metadata","automaticApprovals":true})"));
-    QCOMPARE(toJson(snapshot(3, ProjectAgent::Claude, QStringLiteral("abc"))).value(QStringLiteral("conversationID")),
+    QCOMPARE(toJson(agentSnapshot(3, ProjectAgent::Claude, QStringLiteral("abc"))).value(QStringLiteral("conversationID")),
              QJsonValue(QStringLiteral("abc")));
 }
 
@@ -146,10 +138,10 @@ void AgentStoresTest::setSnapshotsWritesEveryRecordAsCompactText()
 {
     const std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     AgentResumeStore store(*defaults);
-    const QList<AgentSessionSnapshot> sessions{snapshot(2, ProjectAgent::Codex),
-                                               snapshot(1, ProjectAgent::Claude, QStringLiteral("c0ffee"))};
+    const QList<AgentSessionSnapshot> sessions{agentSnapshot(2, ProjectAgent::Codex),
+                                               agentSnapshot(1, ProjectAgent::Claude, QStringLiteral("c0ffee"))};
     store.setSnapshots(sessions, atlas);
-    store.setSnapshots({snapshot(1, ProjectAgent::Claude)}, borealis);
+    store.setSnapshots({agentSnapshot(1, ProjectAgent::Claude)}, borealis);
 
     const QJsonValue stored = defaults->value(key);
     QVERIFY(stored.isString());
@@ -171,8 +163,8 @@ void AgentStoresTest::emptyListRemovesTheProjectAndStillWrites()
     store.setSnapshots({}, atlas);
     QCOMPARE(defaults->value(key), QJsonValue(QStringLiteral("{}")));
 
-    store.setSnapshots({snapshot(1, ProjectAgent::Claude)}, atlas);
-    store.setSnapshots({snapshot(1, ProjectAgent::Codex)}, borealis);
+    store.setSnapshots({agentSnapshot(1, ProjectAgent::Claude)}, atlas);
+    store.setSnapshots({agentSnapshot(1, ProjectAgent::Codex)}, borealis);
     store.setSnapshots({}, atlas);
     QCOMPARE(store.records().keys(), QStringList{borealis});
     QCOMPARE(AgentResumeStore::decode(defaults->string(key))->keys(), QStringList{borealis});
@@ -181,11 +173,11 @@ void AgentStoresTest::emptyListRemovesTheProjectAndStillWrites()
 void AgentStoresTest::pendingAndPromptedStayAsLoaded()
 {
     const std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
-    AgentResumeStore::Records saved{{atlas, {snapshot(1, ProjectAgent::Claude)}}};
+    AgentResumeStore::Records saved{{atlas, {agentSnapshot(1, ProjectAgent::Claude)}}};
     defaults->setString(key, AgentResumeStore::encode(saved));
     AgentResumeStore store(*defaults);
     store.setSnapshots({}, atlas);
-    store.setSnapshots({snapshot(5, ProjectAgent::Codex)}, borealis);
+    store.setSnapshots({agentSnapshot(5, ProjectAgent::Codex)}, borealis);
     store.insertPrompted(atlas);
     store.insertPrompted(atlas);
     QCOMPARE(store.pending(), saved);

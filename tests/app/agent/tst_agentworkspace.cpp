@@ -17,16 +17,7 @@ namespace {
 
 const QString atlas = QStringLiteral("/tmp/Atlas");
 
-AgentSessionSnapshot snapshot(qint64 ordinal, ProjectAgent agent, const std::optional<QString> &conversation = std::nullopt)
-{
-    AgentSessionSnapshot s;
-    s.ordinal = ordinal;
-    s.agent = agent;
-    s.workflow = AgentWorkflow::Project;
-    s.automaticApprovals = agent == ProjectAgent::Codex;
-    s.conversationID = conversation;
-    return s;
-}
+using test::agentSnapshot;
 
 } // namespace
 
@@ -66,7 +57,7 @@ void AgentWorkspaceTest::restoreReplacesTheSessionsInOrdinalOrder()
     workspace.setOnActiveSessionsChange([&saved](const auto &reported) { saved = reported; });
 
     const QString conversation = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-    workspace.restoreSessions({snapshot(3, ProjectAgent::Codex), snapshot(1, ProjectAgent::Claude, conversation)},
+    workspace.restoreSessions({agentSnapshot(3, ProjectAgent::Codex), agentSnapshot(1, ProjectAgent::Claude, conversation)},
                               test::agentProject(atlas));
     // The old session stops without a part in the report, and goes.
     QTRY_VERIFY(!old);
@@ -78,20 +69,20 @@ void AgentWorkspaceTest::restoreReplacesTheSessionsInOrdinalOrder()
     QCOMPARE(second->ordinal(), 3);
     QCOMPARE(second->selectedAgent(), ProjectAgent::Codex);
     QVERIFY(second->automaticApprovals());
-    QCOMPARE(second->selectedWorkflow(), AgentWorkflow::Project);
+    QCOMPARE(second->selectedWorkflow(), AgentWorkflow::Metadata);
     QCOMPARE(workspace.selectedSession(), first);
     QCOMPARE(workspace.nextOrdinal(), 4);
 
     // Both start again: the report lists them in session order.
     QVERIFY(workspace.hasWorkingSession());
     QCOMPARE(activity, (AgentProjectActivity{{ProjectAgent::Claude, ProjectAgent::Codex}, {}, false, {}}));
-    QCOMPARE(saved, (QList{snapshot(1, ProjectAgent::Claude, conversation), snapshot(3, ProjectAgent::Codex)}));
+    QCOMPARE(saved, (QList{agentSnapshot(1, ProjectAgent::Claude, conversation), agentSnapshot(3, ProjectAgent::Codex)}));
 
     // One runs, the other ends: only the running one is worth resuming.
     first->setState(AgentTerminalState::running(ProjectAgent::Claude));
     second->setState(AgentTerminalState::finished(ProjectAgent::Codex, 0));
     QCOMPARE(activity, (AgentProjectActivity{{}, {ProjectAgent::Claude}, false, {}}));
-    QCOMPARE(saved, QList{snapshot(1, ProjectAgent::Claude, conversation)});
+    QCOMPARE(saved, QList{agentSnapshot(1, ProjectAgent::Claude, conversation)});
     QVERIFY(!workspace.hasWorkingSession());
     first->setState(AgentTerminalState::idle());
     QCOMPARE(activity, std::nullopt);
@@ -132,12 +123,12 @@ void AgentWorkspaceTest::storeTeardownKeepsTheSavedSessions()
     QPointer<AgentTerminalSession> session;
     {
         AgentTerminalSessionStore store(*defaults);
-        store.workspace(atlas).restoreSessions({snapshot(2, ProjectAgent::Codex)}, test::agentProject(atlas));
+        store.workspace(atlas).restoreSessions({agentSnapshot(2, ProjectAgent::Codex)}, test::agentProject(atlas));
         session = store.workspace(atlas).sessions().first();
     }
     QVERIFY(!session);
     const AgentResumeStore next(*defaults);
-    QCOMPARE(next.pending().value(atlas), QList{snapshot(2, ProjectAgent::Codex)});
+    QCOMPARE(next.pending().value(atlas), QList{agentSnapshot(2, ProjectAgent::Codex)});
 }
 
 QTEST_MAIN(AgentWorkspaceTest)
