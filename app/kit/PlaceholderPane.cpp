@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -81,7 +82,16 @@ PlaceholderPane::PlaceholderPane(Symbol icon, const QString &title, const QStrin
         }
         column->addWidget(bullets);
     }
-    outer->addWidget(m_card, 0, Qt::AlignCenter);
+    // The card sits in a row between stretches rather than aligned in the column, so
+    // that a height for a width is asked at the card's own width: in a scroll area the
+    // lines would otherwise be measured unwrapped across the whole width and cut off.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_card);
+    row->addStretch(1);
+    outer->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
     applyColours();
 }
 

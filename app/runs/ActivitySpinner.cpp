@@ -26,6 +26,14 @@ ActivitySpinner::ActivitySpinner(int size, QWidget *parent) : QWidget(parent), m
 
 bool ActivitySpinner::isSpinning() const { return m_timer->isActive(); }
 
+void ActivitySpinner::setColour(const QColor &colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    update();
+}
+
 void ActivitySpinner::showEvent(QShowEvent *event)
 {
     m_timer->start();
@@ -46,7 +54,7 @@ void ActivitySpinner::paintEvent(QPaintEvent *)
     const qreal outer = side / 2;
     const qreal inner = outer * 0.45;
     painter.translate(QRectF(rect()).center());
-    QColor colour = Colors::label(this);
+    QColor colour = m_colour.isValid() ? m_colour : Colors::label(this);
     QPen pen(colour, std::max<qreal>(1.5, side / 9), Qt::SolidLine, Qt::RoundCap);
     for (int i = 0; i < spokes; ++i) {
         // The spoke of the current step is the brightest; the ones behind it fade.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QWidget>
 
 class QTimer;
@@ -15,6 +16,9 @@ public:
 
     // True while the spokes go round.
     bool isSpinning() const;
+    // The spokes' colour; an invalid colour (the default) means the palette's text colour.
+    QColor colour() const { return m_colour; }
+    void setColour(const QColor &colour);
 
     QSize sizeHint() const override { return QSize(m_size, m_size); }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -26,6 +30,7 @@ protected:
 
 private:
     int m_size;
+    QColor m_colour;
     int m_step = 0;
     QTimer *m_timer;
 };

@@ -13,9 +13,22 @@ PlainSymbolButton::PlainSymbolButton(Symbol symbol, const QString &help, QWidget
 {
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
+    setHelp(help);
+    applyColour();
+}
+
+void PlainSymbolButton::setSymbol(Symbol symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = symbol;
+    applyColour();
+}
+
+void PlainSymbolButton::setHelp(const QString &help)
+{
     setToolTip(help);
     setAccessibleName(help);
-    applyColour();
 }
 
 void PlainSymbolButton::changeEvent(QEvent *event)

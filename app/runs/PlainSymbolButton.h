@@ -14,6 +14,9 @@ public:
     PlainSymbolButton(Symbol symbol, const QString &help, QWidget *parent = nullptr);
 
     Symbol symbol() const { return m_symbol; }
+    void setSymbol(Symbol symbol);
+    // The tooltip and accessible name.
+    void setHelp(const QString &help);
 
 protected:
     void changeEvent(QEvent *event) override;

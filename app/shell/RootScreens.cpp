@@ -4,6 +4,8 @@
 #include "app/kit/PlaceholderPane.h"
 #include "app/model/AppContext.h"
 #include "app/model/AppModel.h"
+#include "app/screens/ProjectDetailView.h"
+#include "app/screens/SidebarView.h"
 
 namespace tsn {
 
@@ -16,20 +18,11 @@ QWidget *connectionView(const AppContext &context, QWidget *parent)
                               parent);
 }
 
-QWidget *sidebarPlaceholder(const AppContext &, QWidget *parent)
-{
-    return new PlaceholderPane("line.3.horizontal", QStringLiteral("Projekte"),
-                               {QStringLiteral("Hier stehen bald die Xcode-Projekte, nach App-Store-Zustand gruppiert."),
-                                QStringLiteral("Darunter: App Store Connect und die Einstellungen.")},
-                               parent);
-}
+QWidget *sidebarView(const AppContext &context, QWidget *parent) { return new SidebarView(*context.model, parent); }
 
-QWidget *projectDetailPlaceholder(const AppContext &, QWidget *parent)
+QWidget *projectDetailView(const AppContext &context, QWidget *parent)
 {
-    return new PlaceholderPane("shippingbox", QStringLiteral("Projekt"),
-                               {QStringLiteral("Hier erscheint bald das gewählte Projekt mit seinen Tabs: Screenshots, "
-                                               "Store-Texte, Screenshot-Automation, Automation und Agent.")},
-                               parent);
+    return new ProjectDetailView(context, ProjectTabs::standard(), parent);
 }
 
 QWidget *settingsPlaceholder(const AppContext &, QWidget *parent)
@@ -53,7 +46,7 @@ QWidget *onboardingPlaceholder(const AppContext &, QWidget *parent)
 
 RootScreens RootScreens::standard()
 {
-    return {sidebarPlaceholder, projectDetailPlaceholder, connectionView, settingsPlaceholder,
+    return {sidebarView, projectDetailView, connectionView, settingsPlaceholder,
             onboardingPlaceholder};
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/agent/AgentSessionSnapshot.h"
 #include "app/agent/AgentTerminalNSView.h"
 #include "app/agent/AgentTerminalState.h"
 #include "core/XcodeProject.h"
@@ -31,6 +32,20 @@ inline XcodeProject agentProject(const QString &folder, const QString &name = QS
     project.name = name;
     project.url = folder;
     return project;
+}
+
+// A saved session with the metadata workflow and automatic approvals, both away from
+// a new session's defaults, so that a restore that drops them shows.
+inline AgentSessionSnapshot agentSnapshot(qint64 ordinal, ProjectAgent agent,
+                                          const std::optional<QString> &conversation = std::nullopt)
+{
+    AgentSessionSnapshot s;
+    s.ordinal = ordinal;
+    s.agent = agent;
+    s.workflow = AgentWorkflow::Metadata;
+    s.automaticApprovals = true;
+    s.conversationID = conversation;
+    return s;
 }
 
 // An agent terminal that tests feed with output directly, without a process.

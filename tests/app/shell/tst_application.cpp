@@ -1,5 +1,6 @@
 // The whole application object, offscreen: its windows, menu commands, start-up work and
 // the root view's sections, sheets, bars and banner, in the demo and on an empty home.
+#include "app/agent/AgentTerminalSessionStore.h"
 #include "app/appstoreconnect/ConnectionView.h"
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
 #include "app/kit/ElidedLabel.h"
@@ -20,6 +21,8 @@
 #include "app/runs/RunStatusBar.h"
 #include "app/runs/RunStatusImporter.h"
 #include "app/runs/RunStatusRow.h"
+#include "app/screens/ProjectDetailView.h"
+#include "app/screens/SidebarView.h"
 #include "app/shell/AboutView.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/AppCommands.h"
@@ -123,6 +126,7 @@ private Q_SLOTS:
     void qtTextLocale();
     void runBarFitsTheNarrowestWindow();
     void galleryShot();
+    void projectScreenShot();
 
 private:
     // Starts the application with `arguments` after the first-run defaults file got
@@ -350,8 +354,8 @@ void ApplicationTest::refreshCommandsMayOverlap()
 void ApplicationTest::sectionsShowTheirScreens_data()
 {
     QTest::addColumn<Section>("section");
-    QTest::addColumn<QString>("placeholder"); // empty: the key page
-    QTest::newRow("projects") << Section::Projects << QStringLiteral("Projekt");
+    QTest::addColumn<QString>("placeholder"); // empty: a screen of its own
+    QTest::newRow("projects") << Section::Projects << QString();
     QTest::newRow("connection") << Section::Connection << QString();
     QTest::newRow("settings") << Section::Settings << QStringLiteral("Einstellungen");
 }
@@ -361,8 +365,8 @@ void ApplicationTest::sectionsShowTheirScreens()
     QFETCH(Section, section);
     QFETCH(QString, placeholder);
     TessarinStudioApp &app = start({demoArgument});
-    QCOMPARE(placeholderTitle(root()->currentScreen()), QStringLiteral("Projekt"));
-    QCOMPARE(placeholderTitle(root()->sidebar()), QStringLiteral("Projekte"));
+    QVERIFY(qobject_cast<ProjectDetailView *>(root()->currentScreen()));
+    QVERIFY(qobject_cast<SidebarView *>(root()->sidebar()));
 
     // The section alone decides, whatever project is selected.
     QTRY_VERIFY(!app.model().projects().isEmpty());
@@ -371,7 +375,9 @@ void ApplicationTest::sectionsShowTheirScreens()
     app.model().setSection(section);
     QWidget *screen = root()->currentScreen();
     QVERIFY(screen->isVisible());
-    if (placeholder.isEmpty()) {
+    if (section == Section::Projects) {
+        QVERIFY(qobject_cast<ProjectDetailView *>(screen));
+    } else if (placeholder.isEmpty()) {
         QVERIFY(qobject_cast<ConnectionView *>(screen));
     } else {
         QCOMPARE(placeholderTitle(screen), placeholder);
@@ -702,6 +708,34 @@ void ApplicationTest::galleryShot()
     QTest::qWait(600); // the panel fades in
     const QImage image = shoot(app.mainWindow(), QStringLiteral("app_main_demo"));
     QCOMPARE(image.size(), app.mainWindow()->size() * app.mainWindow()->devicePixelRatio());
+}
+
+void ApplicationTest::projectScreenShot()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    AppModel &model = app.model();
+    QTRY_COMPARE(model.projects().size(), DemoEnvironment::specs().size());
+    QTRY_VERIFY(model.sidebarSelection());
+    const auto idOf = [&model](const QString &name) {
+        for (const XcodeProject &project : model.projects()) {
+            if (project.name == name)
+                return project.id;
+        }
+        return QString();
+    };
+    // A hidden project shown among the others, and agents at work in two projects.
+    model.hidden().hide(idOf(QStringLiteral("Pebble Focus")));
+    model.setShowHidden(true);
+    model.agentSessions().onActivityChange(idOf(QStringLiteral("Chirrupnest")),
+                                           AgentProjectActivity{{}, {ProjectAgent::Claude, ProjectAgent::Codex}, false, {}});
+    model.agentSessions().onActivityChange(idOf(QStringLiteral("Glint Dash")),
+                                           AgentProjectActivity{{}, {ProjectAgent::Claude}, false, {}});
+    // The offscreen screen is smaller than the picture; the window may exceed it here.
+    app.mainWindow()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    app.mainWindow()->resize(1280, 800);
+    QTest::qWait(100);
+    const QImage image = shoot(app.mainWindow(), QStringLiteral("app_main_1280"));
+    QCOMPARE(image.size(), QSize(1280, 800) * app.mainWindow()->devicePixelRatio());
 }
 
 QTEST_MAIN(ApplicationTest)

@@ -1,0 +1,438 @@
+// The project screen: the platform choice and its fallback, the task that runs when a
+// project is shown (platform, resume offer, status), the status loads against the fake
+// App Store Connect, and the screen in the detail column over the demo workspace: the
+// placeholder, the tab kept across projects, a new view per tab, the agent indicator.
+#include "app/agent/AgentTerminalSession.h"
+#include "app/agent/AgentTerminalSessionStore.h"
+#include "app/agent/AgentTerminalWorkspace.h"
+#include "app/kit/Colors.h"
+#include "app/kit/PlaceholderPane.h"
+#include "app/kit/SegmentedPicker.h"
+#include "app/model/AppContext.h"
+#include "app/runs/ActivitySpinner.h"
+#include "app/runs/RunCenter.h"
+#include "app/screens/AutomationPane.h"
+#include "app/screens/ProjectDetailView.h"
+#include "app/screens/ProjectScreenState.h"
+#include "app/screens/ProjectTabBar.h"
+#include "app/screens/ProjectView.h"
+#include "tests/app/screens/DemoWorkspace.h"
+#include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/StoreModelFixture.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+
+using namespace tsn;
+using namespace tsn::test;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<tsn::AppPlatform>)
+Q_DECLARE_METATYPE(QList<tsn::AppPlatform>)
+
+namespace {
+
+constexpr AppPlatform macOS = AppPlatform::MacOS;
+constexpr AppPlatform iOS = AppPlatform::IOS;
+
+const QString glint = QStringLiteral("Glint Dash");
+const QString chirrupnest = QStringLiteral("Chirrupnest");
+const QString aerowend = QStringLiteral("Aerowend");
+
+QString demoID(const QString &name) { return DemoEnvironment::workspaceURL() + u'/' + name; }
+
+AgentSessionSnapshot saved(qint64 ordinal, ProjectAgent agent)
+{
+    AgentSessionSnapshot snapshot;
+    snapshot.ordinal = ordinal;
+    snapshot.agent = agent;
+    return snapshot;
+}
+
+// Clicks the segment of the tab picker that shows `tab`.
+void clickTab(ProjectView &view, ProjectTab tab)
+{
+    SegmentedPicker *picker = view.tabBar()->tabPicker();
+    constexpr auto tabs = allCases<ProjectTab>();
+    const int index = int(std::find(tabs.begin(), tabs.end(), tab) - tabs.begin());
+    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(index).center());
+}
+
+} // namespace
+
+class ProjectScreenTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void platformFallback_data();
+    void platformFallback();
+    void platformChoiceIsPerProject();
+    void taskRunsAgainOnlyForAnotherProject();
+    void resumeOfferOncePerRun();
+    void resumeAcceptedAndDeclined();
+    void statusRequestedOnlyWhenMissing();
+    void placeholderWithoutSelection();
+    void tabKeptAcrossProjects();
+    void agentIndicatorFollowsTheActivity();
+    void galleryShot();
+
+private:
+    ProjectDetailView *detail();
+    AppContext context();
+
+    QTemporaryDir m_home;
+    DemoWorkspace m_demo;
+    std::unique_ptr<RunCenter> m_runs;
+    RecordingDesktop m_desktop;
+    std::unique_ptr<ProjectDetailView> m_detail;
+};
+
+void ProjectScreenTest::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    DemoWorkspace::useHome(m_home);
+}
+
+void ProjectScreenTest::cleanup()
+{
+    m_detail.reset();
+    m_runs.reset();
+}
+
+ProjectDetailView *ProjectScreenTest::detail()
+{
+    if (!m_detail) {
+        m_detail = std::make_unique<ProjectDetailView>(context());
+        m_detail->resize(900, 640);
+    }
+    return m_detail.get();
+}
+
+AppContext ProjectScreenTest::context()
+{
+    if (!m_runs)
+        m_runs = std::make_unique<RunCenter>(*m_demo.defaults);
+    AppContext context;
+    context.model = m_demo.model.get();
+    context.runs = m_runs.get();
+    context.desktop = &m_desktop;
+    return context;
+}
+
+void ProjectScreenTest::platformFallback_data()
+{
+    QTest::addColumn<std::optional<QString>>("stored");
+    QTest::addColumn<QList<AppPlatform>>("platforms");
+    QTest::addColumn<AppPlatform>("restored");
+    QTest::addColumn<std::optional<AppPlatform>>("effective");
+    const std::optional<QString> none;
+    const QList<AppPlatform> both{macOS, iOS};
+    QTest::newRow("nothing stored") << none << both << macOS << std::optional(macOS);
+    QTest::newRow("iOS stored") << std::optional(QStringLiteral("iOS")) << both << iOS << std::optional(iOS);
+    QTest::newRow("iOS stored, mac only") << std::optional(QStringLiteral("iOS")) << QList{macOS} << macOS
+                                          << std::optional(macOS);
+    QTest::newRow("another text") << std::optional(QStringLiteral("ios")) << QList{iOS, macOS} << iOS
+                                  << std::optional(iOS);
+    QTest::newRow("no platforms") << std::optional(QStringLiteral("macOS")) << QList<AppPlatform>() << macOS
+                                  << std::optional<AppPlatform>();
+}
+
+void ProjectScreenTest::platformFallback()
+{
+    QFETCH(std::optional<QString>, stored);
+    QFETCH(QList<AppPlatform>, platforms);
+    QFETCH(AppPlatform, restored);
+    QFETCH(std::optional<AppPlatform>, effective);
+    QCOMPARE(ProjectScreenState::restoredPlatform(stored, platforms), restored);
+    QCOMPARE(ProjectScreenState::effectivePlatform(restored, platforms), effective);
+    // The screen starts on macOS, which a project with iOS alone does not have.
+    if (platforms == QList{iOS})
+        QCOMPARE(ProjectScreenState::effectivePlatform(macOS, platforms), iOS);
+}
+
+void ProjectScreenTest::platformChoiceIsPerProject()
+{
+    QVERIFY(m_demo.start());
+    UserDefaults &defaults = *m_demo.defaults;
+    const XcodeProject both = m_demo.project(glint, {macOS, iOS});
+    const XcodeProject macOnly = m_demo.project(chirrupnest, {macOS});
+    const XcodeProject none = m_demo.project(aerowend);
+    defaults.setString(ProjectScreenState::platformKey(macOnly.id), QStringLiteral("iOS"));
+
+    ProjectScreenState first(*m_demo.model, both);
+    ProjectScreenState second(*m_demo.model, macOnly);
+    ProjectScreenState third(*m_demo.model, none);
+    first.start();
+    second.start();
+    third.start();
+    first.choosePlatform(iOS);
+    QCOMPARE(defaults.string(QStringLiteral("project.platform.") + both.id), QStringLiteral("iOS"));
+    QCOMPARE(first.statusKey(), both.id + QStringLiteral("#iOS"));
+    // The fallback is shown, not stored; the other project's entry stays as it was.
+    QCOMPARE(second.selectedPlatform(), macOS);
+    QCOMPARE(second.statusKey(), macOnly.id + QStringLiteral("#macOS"));
+    QCOMPARE(defaults.string(ProjectScreenState::platformKey(macOnly.id)), QStringLiteral("iOS"));
+    QVERIFY(!defaults.contains(ProjectScreenState::platformKey(none.id)));
+    // Without a platform the key is the id alone, and so is the demo status's.
+    QCOMPARE(third.effectivePlatform(), std::nullopt);
+    QCOMPARE(third.statusKey(), none.id);
+    QCOMPARE(third.status()->latestState, QStringLiteral("IN_REVIEW"));
+}
+
+void ProjectScreenTest::taskRunsAgainOnlyForAnotherProject()
+{
+    QVERIFY(m_demo.start());
+    UserDefaults &defaults = *m_demo.defaults;
+    XcodeProject first = m_demo.project(glint, {macOS, iOS});
+    const XcodeProject second = m_demo.project(chirrupnest, {iOS, macOS});
+    defaults.setString(ProjectScreenState::platformKey(first.id), QStringLiteral("iOS"));
+
+    ProjectScreenState state(*m_demo.model, first);
+    QSignalSpy changed(&state, &ProjectScreenState::projectChanged);
+    state.start();
+    QCOMPARE(state.selectedPlatform(), iOS);
+
+    // A rescan brings a new state of the same project: the task does not run again.
+    defaults.setString(ProjectScreenState::platformKey(first.id), QStringLiteral("macOS"));
+    first.marketingVersion = QStringLiteral("9.9");
+    state.setProject(first);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(state.project().marketingVersion, QStringLiteral("9.9"));
+    QCOMPARE(state.selectedPlatform(), iOS);
+
+    state.setProject(second);
+    QCOMPARE(state.selectedPlatform(), iOS); // its first platform, nothing stored
+    state.setProject(first);
+    QCOMPARE(state.selectedPlatform(), macOS); // read afresh
+}
+
+void ProjectScreenTest::resumeOfferOncePerRun()
+{
+    const AgentResumeStore::Records records{{demoID(glint), {saved(2, ProjectAgent::Codex), saved(1, ProjectAgent::Claude)}}};
+    QVERIFY(m_demo.start(true, {{AgentResumeStore::storageKey, AgentResumeStore::encode(records)}}));
+    QCOMPARE(m_demo.id(glint), demoID(glint));
+    AppModel &model = *m_demo.model;
+
+    ProjectScreenState state(model, m_demo.project(chirrupnest));
+    QSignalSpy prompt(&state, &ProjectScreenState::showResumePromptChanged);
+    state.start();
+    QVERIFY(!state.showResumePrompt()); // nothing saved for it
+
+    state.setProject(m_demo.project(glint));
+    QVERIFY(state.showResumePrompt());
+    QCOMPARE(state.pendingResume(), records.value(demoID(glint)));
+    QVERIFY(model.agentSessions().resume().prompted().contains(demoID(glint)));
+
+    // Whatever the answer, neither this screen nor a new one asks again in this run.
+    state.declineResume();
+    QVERIFY(!state.showResumePrompt());
+    state.setProject(m_demo.project(chirrupnest));
+    state.setProject(m_demo.project(glint));
+    ProjectScreenState again(model, m_demo.project(glint));
+    again.start();
+    QVERIFY(!again.showResumePrompt());
+    QCOMPARE(prompt.size(), 2);
+}
+
+void ProjectScreenTest::resumeAcceptedAndDeclined()
+{
+    const AgentResumeStore::Records records{{demoID(glint), {saved(1, ProjectAgent::Claude)}},
+                                            {demoID(aerowend), {saved(3, ProjectAgent::Codex)}}};
+    QVERIFY(m_demo.start(true, {{AgentResumeStore::storageKey, AgentResumeStore::encode(records)}}));
+    AppModel &model = *m_demo.model;
+    AgentTerminalWorkspace &workspace = model.agentSessions().workspace(demoID(glint));
+    QPointer<AgentTerminalSession> before = workspace.sessions().first();
+
+    ProjectScreenState accepting(model, m_demo.project(glint));
+    accepting.start();
+    accepting.acceptResume();
+    // The saved sessions replace the idle one and start again, resuming.
+    QTRY_VERIFY(!before);
+    QCOMPARE(workspace.sessions().size(), 1);
+    AgentTerminalSession *session = workspace.sessions().first();
+    QCOMPARE(session->ordinal(), 1);
+    QCOMPARE(session->state(), AgentTerminalState::starting(ProjectAgent::Claude));
+    QVERIFY(accepting.isAgentWorking());
+    QCOMPARE(accepting.tab(), ProjectTab::Agent);
+    QVERIFY(!accepting.showResumePrompt());
+
+    ProjectScreenState declining(model, m_demo.project(aerowend));
+    declining.start();
+    QVERIFY(declining.showResumePrompt());
+    declining.declineResume();
+    QCOMPARE(declining.tab(), ProjectTab::Media);
+    const std::optional<AgentResumeStore::Records> stored =
+        AgentResumeStore::decode(m_demo.defaults->string(AgentResumeStore::storageKey));
+    QCOMPARE(stored->keys(), QStringList{demoID(glint)});
+}
+
+void ProjectScreenTest::statusRequestedOnlyWhenMissing()
+{
+    StoreModelFixture fixture;
+    fixture.reset();
+    QVERIFY(fixture.launch());
+    AppModel &model = *fixture.model;
+    const XcodeProject project = fixture.project();
+    const auto settled = [&model](const QString &key) {
+        return QTest::qWaitFor([&] { return !model.loadingStatus().contains(key); }, 20000);
+    };
+
+    ProjectScreenState first(model, project);
+    const qsizetype before = fixture.requestCount();
+    first.start();
+    QVERIFY(model.loadingStatus().contains(first.statusKey()));
+    QVERIFY(settled(first.statusKey()));
+    QVERIFY(model.statuses().contains(project.id + QStringLiteral("#iOS")));
+    const qsizetype perLoad = fixture.requestCount() - before;
+    QVERIFY(perLoad > 0);
+
+    // Shown again, the project's status is there: nothing is asked.
+    ProjectScreenState second(model, project);
+    second.start();
+    QVERIFY(!model.loadingStatus().contains(second.statusKey()));
+    QTest::qWait(50);
+    QCOMPARE(fixture.requestCount(), before + perLoad);
+
+    // The restored choice and the task want the same missing key: asked once.
+    XcodeProject twoPlatforms = project;
+    twoPlatforms.id += QStringLiteral("-universal");
+    twoPlatforms.platforms = {macOS, iOS};
+    model.settings().defaults().setString(ProjectScreenState::platformKey(twoPlatforms.id), QStringLiteral("iOS"));
+    ProjectScreenState third(model, twoPlatforms);
+    third.start();
+    QVERIFY(settled(third.statusKey()));
+    QCOMPARE(fixture.requestCount(), before + 2 * perLoad);
+
+    // Switching to a platform whose status is missing asks for that one; back, nothing.
+    third.choosePlatform(macOS);
+    QVERIFY(model.loadingStatus().contains(twoPlatforms.id + QStringLiteral("#macOS")));
+    QVERIFY(settled(third.statusKey()));
+    const qsizetype afterSwitch = fixture.requestCount();
+    QVERIFY(afterSwitch > before + 2 * perLoad);
+    third.choosePlatform(iOS);
+    QVERIFY(!model.loadingStatus().contains(third.statusKey()));
+    QCOMPARE(fixture.requestCount(), afterSwitch);
+    QCOMPARE(fixture.finish(), QStringList());
+}
+
+void ProjectScreenTest::placeholderWithoutSelection()
+{
+    QVERIFY(m_demo.start(false));
+    ProjectDetailView *view = detail();
+    QVERIFY(!view->projectView());
+    QCOMPARE(view->placeholder()->titleLabel()->text(), QStringLiteral("Kein Projekt gewählt"));
+    view->show();
+    QVERIFY(view->placeholder()->isVisible());
+
+    const QFuture<void> refresh = m_demo.model->refresh();
+    QTRY_VERIFY(refresh.isFinished());
+    QVERIFY(view->projectView());
+    QCOMPARE(view->projectView()->project().name, glint);
+    QVERIFY(view->projectView()->isVisible());
+    QVERIFY(view->projectView()->state().isStarted());
+}
+
+void ProjectScreenTest::tabKeptAcrossProjects()
+{
+    QVERIFY(m_demo.start());
+    AppModel &model = *m_demo.model;
+    detail()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(detail()));
+    ProjectView *screen = detail()->projectView();
+    QVERIFY(screen);
+    // Placeholder tabs sit under the bar, so that the bar stays in reach.
+    auto *placeholder = screen->tabView()->findChild<PlaceholderPane *>();
+    QVERIFY(placeholder);
+    QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Medien"));
+    QVERIFY(screen->tabBar()->isVisible());
+    // Demo projects have no platform to choose: the action row stays out of sight
+    // while nothing is in it.
+    QVERIFY(!screen->tabBar()->platformPicker());
+    QTRY_VERIFY(screen->tabBar()->actionBar()->isHidden());
+
+    clickTab(*screen, ProjectTab::Automation);
+    QCOMPARE(screen->state().tab(), ProjectTab::Automation);
+    QPointer<AutomationPane> pane = qobject_cast<AutomationPane *>(screen->tabView());
+    QVERIFY(pane);
+
+    model.setSidebarSelection(SidebarItem::project(m_demo.id(chirrupnest)));
+    QCOMPARE(detail()->projectView(), screen);
+    QCOMPARE(screen->tabView(), pane.data());
+    QCOMPARE(pane->project().id, m_demo.id(chirrupnest));
+    QCOMPARE(screen->tabBar()->tabPicker()->currentIndex(), 3);
+    QVERIFY(screen->tabView()->findChild<QLabel *>()->text() != glint);
+
+    // A rescan hands the same view the new state of the project.
+    const QFuture<void> rescan = model.rescanQuietly();
+    QTRY_VERIFY(rescan.isFinished());
+    QCOMPARE(screen->tabView(), pane.data());
+
+    // Another tab is a new view; the old one goes.
+    clickTab(*screen, ProjectTab::Capture);
+    QVERIFY(screen->tabView() != pane.data());
+    QTRY_VERIFY(!pane);
+    QCOMPARE(screen->tabView()->findChild<PlaceholderPane *>()->titleLabel()->text(), QStringLiteral("Aufnahme"));
+
+    // Nothing selected: the placeholder, and a new screen with its view state new later.
+    model.setSelectedProjectID(std::nullopt);
+    QVERIFY(!detail()->projectView());
+    model.setSidebarSelection(SidebarItem::project(m_demo.id(glint)));
+    QCOMPARE(detail()->projectView()->state().tab(), ProjectTab::Media);
+}
+
+void ProjectScreenTest::agentIndicatorFollowsTheActivity()
+{
+    QVERIFY(m_demo.start());
+    detail()->show();
+    ProjectView *screen = detail()->projectView();
+    ActivitySpinner *indicator = screen->tabBar()->agentIndicator();
+    QVERIFY(indicator->isHidden());
+    QCOMPARE(indicator->accessibleName(), QStringLiteral("Ein Agent arbeitet gerade in diesem Projekt"));
+
+    AgentTerminalSessionStore &agents = m_demo.model->agentSessions();
+    AgentTerminalSession *other = agents.workspace(m_demo.id(chirrupnest)).sessions().first();
+    AgentTerminalSession *own = agents.workspace(m_demo.id(glint)).sessions().first();
+    other->setState(AgentTerminalState::starting(ProjectAgent::Claude));
+    QVERIFY(indicator->isHidden()); // another project's agent
+    own->setState(AgentTerminalState::starting(ProjectAgent::Claude));
+    QVERIFY(!indicator->isHidden());
+    QCOMPARE(indicator->colour(), Colors::secondaryLabel(screen->tabBar()));
+
+    clickTab(*screen, ProjectTab::Agent);
+    indicator = screen->tabBar()->agentIndicator();
+    QVERIFY(!indicator->isHidden());
+    QCOMPARE(indicator->colour(), Colors::label(screen->tabBar()));
+    // Clicks on the indicator reach the picker below it.
+    QVERIFY(indicator->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // Running and quiet: nothing to show; busy again: shown.
+    own->setState(AgentTerminalState::running(ProjectAgent::Claude));
+    QVERIFY(indicator->isHidden());
+    own->setIsWorking(true);
+    QVERIFY(!indicator->isHidden());
+    own->setIsWorking(false);
+    QVERIFY(indicator->isHidden());
+}
+
+void ProjectScreenTest::galleryShot()
+{
+    QVERIFY(m_demo.start());
+    const XcodeProject project = m_demo.project(glint, {macOS, iOS});
+    ProjectView view(context(), ProjectTabs::standard(), project);
+    m_demo.model->agentSessions().workspace(project.id).sessions().first()->setState(
+        AgentTerminalState::starting(ProjectAgent::Codex));
+    view.resize(980, 620);
+    view.state().setTab(ProjectTab::Agent);
+    QVERIFY(view.tabBar()->platformPicker());
+    QTRY_VERIFY(view.tabBar()->actionBar()->isVisibleTo(&view));
+    shoot(&view, QStringLiteral("project-screen"));
+    view.state().setTab(ProjectTab::Automation);
+    shoot(&view, QStringLiteral("project-screen-automation"));
+}
+
+QTEST_MAIN(ProjectScreenTest)
+#include "tst_projectscreen.moc"
