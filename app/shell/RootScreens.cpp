@@ -4,6 +4,7 @@
 #include "app/kit/PlaceholderPane.h"
 #include "app/model/AppContext.h"
 #include "app/model/AppModel.h"
+#include "app/screens/OnboardingView.h"
 
 namespace tsn {
 
@@ -40,13 +41,10 @@ QWidget *settingsPlaceholder(const AppContext &, QWidget *parent)
                                parent);
 }
 
-QWidget *onboardingPlaceholder(const AppContext &, QWidget *parent)
+QWidget *onboardingView(const AppContext &context, QWidget *sheet)
 {
-    return new PlaceholderPane("sparkles", QStringLiteral("Willkommen bei Tessarin Studio"),
-                               {QStringLiteral("Hier führt bald die Einrichtung durch Projekte-Ordner, "
-                                               "App-Store-Connect-Schlüssel und Kommandozeilen-Werkzeug."),
-                                QStringLiteral("Mit Escape schließen.")},
-                               parent);
+    sheet->setFixedSize(OnboardingView::sheetSize);
+    return new OnboardingView(*context.model, *context.desktop, CLIInstaller::defaultBundleCopy(), sheet);
 }
 
 } // namespace
@@ -54,7 +52,7 @@ QWidget *onboardingPlaceholder(const AppContext &, QWidget *parent)
 RootScreens RootScreens::standard()
 {
     return {sidebarPlaceholder, projectDetailPlaceholder, connectionView, settingsPlaceholder,
-            onboardingPlaceholder};
+            onboardingView};
 }
 
 } // namespace tsn
