@@ -4,10 +4,12 @@ namespace tsn {
 
 QUrl AppStoreConnectWebsite::url(const QString &path)
 {
-    // Strict: a path that does not parse as one gives no address at all, rather than a
-    // repaired one that leads somewhere else.
+    // Only a path: anything else would change the host, a port or a user. Strict: a path
+    // that does not parse gives no address, rather than a repaired one.
+    if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')))
+        return QUrl();
     const QUrl address(host + path, QUrl::StrictMode);
-    if (!address.isValid() || address.host() != QUrl(host).host())
+    if (!address.isValid() || address.host() != QUrl(host).host() || address.port() != -1)
         return QUrl();
     return address;
 }

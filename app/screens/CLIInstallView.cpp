@@ -5,7 +5,6 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/RichText.h"
-#include "app/kit/SurfaceWidget.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "app/runs/PlainSymbolButton.h"
@@ -17,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -74,6 +74,22 @@ Look lookOf(const CLIInstaller::State &state, const QWidget *card)
     }
     Q_UNREACHABLE();
 }
+
+// The faint rounded fill behind the shell line.
+class FaintBox : public QWidget {
+public:
+    explicit FaintBox(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Colors::quaternaryLabel(this));
+        painter.drawRoundedRect(QRectF(rect()), lineRadius, lineRadius);
+    }
+};
 
 QLabel *wrappingLabel(Qt::TextFormat format, const QFont &font, QWidget *parent)
 {
@@ -140,7 +156,7 @@ CLIInstallView::CLIInstallView(QString bundleCopy, QWidget *parent)
     hint->addLayout(warning);
     auto *lineRow = new QHBoxLayout;
     lineRow->setSpacing(lineSpacing);
-    m_lineBox = new SurfaceWidget(SurfaceStyle::inlineFill(lineRadius, false), m_hint);
+    m_lineBox = new FaintBox(m_hint);
     m_lineBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *box = new QHBoxLayout(m_lineBox);
     box->setContentsMargins(lineMargins);
@@ -155,6 +171,8 @@ CLIInstallView::CLIInstallView(QString bundleCopy, QWidget *parent)
     lineRow->addWidget(m_copy, 0, Qt::AlignVCenter);
     hint->addLayout(lineRow);
     column->addWidget(m_hint);
+    // A taller host leaves the card's parts together at the top.
+    column->addStretch(1);
 
     connect(&m_installer, &CLIInstaller::stateChanged, this, [this] {
         showState();

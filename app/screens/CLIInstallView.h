@@ -9,7 +9,6 @@ class QVariantAnimation;
 
 namespace tsn {
 class PlainSymbolButton;
-class SurfaceWidget;
 class SymbolView;
 
 // The card of the command-line tool: whether `tessarin` is installed in ~/.local/bin and
@@ -60,7 +59,7 @@ private:
     QWidget *m_hint = nullptr;
     SymbolView *m_hintIcon = nullptr;
     QLabel *m_hintText = nullptr;
-    SurfaceWidget *m_lineBox = nullptr;
+    QWidget *m_lineBox = nullptr;
     QLabel *m_pathLine = nullptr;
     PlainSymbolButton *m_copy = nullptr;
     QVariantAnimation *m_fade = nullptr;
