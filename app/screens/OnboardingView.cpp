@@ -295,7 +295,8 @@ QWidget *OnboardingView::makeConnectionPage()
     actions->addWidget(m_save, 0, Qt::AlignVCenter);
     actions->addWidget(m_configured, 0, Qt::AlignVCenter);
     actions->addWidget(m_saveError, 1, Qt::AlignVCenter);
-    actions->addStretch(1);
+    // Takes the room only while the message is hidden; a shown message has it all.
+    actions->addStretch(0);
     if (AppStoreConnectWebsite::apiKeysPage().isValid()) {
         m_keysLink = new QLabel(m_keyCard);
         m_keysLink->setTextFormat(Qt::RichText);
