@@ -198,15 +198,21 @@ QWidget *OnboardingView::makeBottomBar()
     return bar;
 }
 
+QWidget *OnboardingView::heroPage(Symbol symbol, const QString &title, QVBoxLayout *&layout)
+{
+    QWidget *page = pageColumn(layout, centredSpacing);
+    auto *icon = new SymbolView(symbol, QColor(), Symbols::sizeFor(Fonts::system(heroSymbolSize)), page);
+    m_accentSymbols << icon;
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(
+        wrapped(title, Fonts::style(TextStyle::LargeTitle, QFont::Bold), Qt::AlignHCenter, page));
+    return page;
+}
+
 QWidget *OnboardingView::makeWelcomePage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = pageColumn(layout, centredSpacing);
-    auto *icon = new SymbolView("camera.aperture", QColor(), Symbols::sizeFor(Fonts::system(heroSymbolSize)), page);
-    m_accentSymbols << icon;
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(wrapped(QStringLiteral("Willkommen bei Tessarin Studio"),
-                              Fonts::style(TextStyle::LargeTitle, QFont::Bold), Qt::AlignHCenter, page));
+    QWidget *page = heroPage("camera.aperture", QStringLiteral("Willkommen bei Tessarin Studio"), layout);
     QLabel *lead = wrapped(QStringLiteral("Verwalte Medien und App-Store-Metadaten für alle deine Xcode-Projekte an "
                                           "einem Ort, mit fastlane und der App-Store-Connect-API darunter."),
                            Fonts::style(TextStyle::Body), Qt::AlignHCenter, page);
@@ -344,12 +350,7 @@ QWidget *OnboardingView::makeCliPage()
 QWidget *OnboardingView::makeDonePage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = pageColumn(layout, centredSpacing);
-    auto *icon = new SymbolView("checkmark.seal.fill", QColor(), Symbols::sizeFor(Fonts::system(heroSymbolSize)), page);
-    m_accentSymbols << icon;
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(wrapped(QStringLiteral("Alles bereit"), Fonts::style(TextStyle::LargeTitle, QFont::Bold),
-                              Qt::AlignHCenter, page));
+    QWidget *page = heroPage("checkmark.seal.fill", QStringLiteral("Alles bereit"), layout);
     auto *summary = new SurfaceWidget(SurfaceStyle::glass(summaryRadius), page);
     auto *rows = new QVBoxLayout(summary);
     rows->setContentsMargins(summaryPadding, summaryPadding, summaryPadding, summaryPadding);

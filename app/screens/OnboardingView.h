@@ -1,4 +1,5 @@
 #pragma once
+#include "app/kit/Symbol.h"
 #include "app/model/CLIInstaller.h"
 
 #include <QSize>
@@ -97,6 +98,8 @@ protected:
 private:
     QWidget *makeHeader();
     QWidget *makeBottomBar();
+    // A centred page that opens with a large symbol in the accent over a large title.
+    QWidget *heroPage(Symbol symbol, const QString &title, QVBoxLayout *&layout);
     QWidget *makeWelcomePage();
     QWidget *makeProjectsPage();
     QWidget *makeConnectionPage();

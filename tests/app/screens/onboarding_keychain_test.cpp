@@ -26,14 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T>
-T resultOf(QFuture<T> future)
-{
-    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 30'000))
-        qFatal("a secret store call did not finish");
-    return future.result();
-}
-
 // The files below `folder` whose bytes contain `needle`.
 QStringList filesHolding(const QString &folder, const QByteArray &needle)
 {

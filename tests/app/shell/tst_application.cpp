@@ -134,13 +134,7 @@ void ApplicationTest::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    const QDir home(m_home->path());
-    for (const char *folder : {"config", "cache", "tmp"})
-        QVERIFY(home.mkpath(QString::fromLatin1(folder)));
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
-    qputenv("TMPDIR", QFile::encodeName(home.filePath(QStringLiteral("tmp"))));
+    QVERIFY(useFreshHome(m_home->path()));
 }
 
 void ApplicationTest::cleanup()

@@ -55,13 +55,7 @@ void OnboardingSheetTest::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    const QDir home(m_home->path());
-    for (const char *folder : {"config", "cache", "tmp"})
-        QVERIFY(home.mkpath(QString::fromLatin1(folder)));
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u"config"_s)));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(u"cache"_s)));
-    qputenv("TMPDIR", QFile::encodeName(home.filePath(u"tmp"_s)));
+    QVERIFY(useFreshHome(m_home->path()));
 }
 
 void OnboardingSheetTest::cleanup()
