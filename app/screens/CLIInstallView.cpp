@@ -1,6 +1,6 @@
 #include "app/screens/CLIInstallView.h"
 
-#include "app/kit/ButtonStyles.h"
+#include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
@@ -215,9 +215,9 @@ void CLIInstallView::showState()
     m_action->setText(look.button);
     m_action->setEnabled(look.enabled);
     if (look.prominent)
-        ButtonStyles::setProminent(m_action, Colors::accent(this));
+        ButtonColours::prominent(m_action);
     else
-        ButtonStyles::setBordered(m_action);
+        ButtonColours::reset(m_action);
     showPathHint();
 }
 

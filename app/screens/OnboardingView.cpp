@@ -6,7 +6,7 @@
 #include "app/appstoreconnect/KeyFileChooser.h"
 #include "app/kit/Binding.h"
 #include "app/kit/BoundLineEdit.h"
-#include "app/kit/ButtonStyles.h"
+#include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
@@ -168,6 +168,9 @@ QWidget *OnboardingView::makeHeader()
     row->setSpacing(headerSpacing);
     m_indicator = new StepIndicator(int(steps.size()), header);
     m_skip = plainButton(QStringLiteral("Überspringen"), header);
+    // A link-like button: text only, in the accent.
+    m_skip->setFlat(true);
+    m_skip->setCursor(Qt::PointingHandCursor);
     connect(m_skip, &QPushButton::clicked, this, [this] { m_model.completeOnboarding(); });
     row->addWidget(m_indicator, 1, Qt::AlignVCenter);
     row->addSpacing(minimumHeaderGap);
@@ -457,8 +460,8 @@ void OnboardingView::applyColours()
                                 .arg(AppStoreConnectWebsite::apiKeysPage().toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                      accent.name()));
     m_preload->setTint(accent);
-    ButtonStyles::setLink(m_skip, accent);
-    ButtonStyles::setProminent(m_next, accent);
+    ButtonColours::set(m_skip, QColor(), accent);
+    ButtonColours::prominent(m_next);
 }
 
 } // namespace tsn

@@ -4,20 +4,27 @@
 #include "app/appstoreconnect/AppStoreConnectWebsite.h"
 #include "app/appstoreconnect/KeyFileChooser.h"
 #include "app/platform/MemorySecretStore.h"
+#include "app/shell/TessarinStudioApp.h"
+#include "tests/support/Gallery.h"
 #include "tests/support/TestSupport.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tsn;
+using namespace tsn::test;
 using namespace Qt::StringLiterals;
 
 class KeyFileChooserTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -33,6 +40,9 @@ private:
     QByteArray m_oldHome;
 };
 
+// The chooser as the user sees it, in German.
+void KeyFileChooserTest::initTestCase() { QVERIFY(TessarinStudioApp::loadQtTranslations(QLocale::system())); }
+
 void KeyFileChooserTest::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
@@ -46,18 +56,29 @@ void KeyFileChooserTest::cleanup() { qputenv("HOME", m_oldHome); }
 void KeyFileChooserTest::startsInTheKeyFolderOrAtHome_data()
 {
     QTest::addColumn<bool>("keyFolderExists");
-    QTest::newRow("key folder exists") << true;
-    QTest::newRow("no key folder") << false;
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("key folder exists") << true << u"appstoreconnect-key-chooser-key-folder"_s;
+    QTest::newRow("no key folder") << false << u"appstoreconnect-key-chooser-home"_s;
 }
 
 void KeyFileChooserTest::startsInTheKeyFolderOrAtHome()
 {
     QFETCH(bool, keyFolderExists);
+    QFETCH(QString, picture);
     const QString keys = ASCCredentialsStore::defaultKeyFolder();
     QCOMPARE(keys, m_home->path() + u"/.appstoreconnect/private_keys"_s);
-    if (keyFolderExists)
+    if (keyFolderExists) {
         QVERIFY(QDir().mkpath(keys));
+        QFile key(keys + u"/AuthKey_2X9R4HXF34.p8"_s);
+        QVERIFY(key.open(QIODevice::WriteOnly));
+    }
+    // The working folder is never where it starts.
+    const QString oldWorkingFolder = QDir::currentPath();
+    QTemporaryDir working;
+    QVERIFY(QDir::setCurrent(working.path()));
+    const auto restoreWorkingFolder = qScopeGuard([&] { QDir::setCurrent(oldWorkingFolder); });
     QWidget parent;
+    parent.resize(900, 600);
     QPointer<QFileDialog> dialog = makeKeyFileChooser(&parent);
     QCOMPARE(dialog->parentWidget(), &parent);
     QCOMPARE(dialog->windowTitle(), u"App-Store-Connect-API-Key wählen"_s);
@@ -72,6 +93,14 @@ void KeyFileChooserTest::startsInTheKeyFolderOrAtHome()
     const auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
     QVERIFY(name);
     QCOMPARE(name->text(), QString());
+    // The folder shown is the start folder, and the chooser speaks German.
+    const auto *lookIn = dialog->findChild<QComboBox *>(u"lookInCombo"_s);
+    QVERIFY(lookIn);
+    QCOMPARE(lookIn->currentText(), QDir::toNativeSeparators(keyFolderExists ? keys : m_home->path()));
+    const auto *lookInLabel = dialog->findChild<QLabel *>(u"lookInLabel"_s);
+    QVERIFY(lookInLabel);
+    QCOMPARE(lookInLabel->text(), u"Suchen in:"_s);
+    shoot(dialog, picture);
     dialog->reject();
     QTRY_VERIFY(!dialog); // deleted when closed
 }

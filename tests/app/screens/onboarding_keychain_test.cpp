@@ -136,7 +136,8 @@ void OnboardingKeychainTest::unansweredSaveShowsItsMessage()
     QVERIFY(view->configuredMark()->isVisible());
     QTest::mouseClick(view->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(view->saveErrorLabel()->isVisible());
-    QCOMPARE(view->saveErrorLabel()->text(), u"Speichern in der Keychain fehlgeschlagen (Fehler -1)."_s);
+    QCOMPARE(view->saveErrorLabel()->text(), u"Speichern in der Keychain fehlgeschlagen: Die Keychain hat nicht rechtzeitig "
+                                                        u"geantwortet (Fehler -1)."_s);
     QVERIFY(!view->configuredMark()->isVisible());
 }
 
