@@ -212,6 +212,17 @@ QWidget *OnboardingView::heroPage(Symbol symbol, const QString &title, QVBoxLayo
     return page;
 }
 
+QWidget *OnboardingView::headedPage(Symbol symbol, const QString &title, const QString &text, int spacing,
+                                    QVBoxLayout *&layout)
+{
+    QWidget *page = pageColumn(layout, spacing);
+    layout->addWidget(heading(symbol, title, page));
+    QLabel *label = wrapped(text, Fonts::style(TextStyle::Body), Qt::AlignLeft, page);
+    m_secondaryTexts << label;
+    layout->addWidget(label);
+    return page;
+}
+
 QWidget *OnboardingView::makeWelcomePage()
 {
     QVBoxLayout *layout = nullptr;
@@ -231,12 +242,9 @@ QWidget *OnboardingView::makeWelcomePage()
 QWidget *OnboardingView::makeProjectsPage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = pageColumn(layout, projectsSpacing);
-    layout->addWidget(heading("camera.metering.matrix", QStringLiteral("Wo liegen deine Projekte?"), page));
-    QLabel *text = wrapped(QStringLiteral("Dieser Ordner wird nach Xcode-Projekten durchsucht."),
-                           Fonts::style(TextStyle::Body), Qt::AlignLeft, page);
-    m_secondaryTexts << text;
-    layout->addWidget(text);
+    QWidget *page = headedPage("camera.metering.matrix", QStringLiteral("Wo liegen deine Projekte?"),
+                               QStringLiteral("Dieser Ordner wird nach Xcode-Projekten durchsucht."), projectsSpacing,
+                               layout);
     SettingsStore &settings = m_model.settings();
     m_projectsRoot = boundLineEdit(Binding<QString>::of(&settings, &SettingsStore::projectsRoot,
                                                         &SettingsStore::setProjectsRoot,
@@ -255,13 +263,10 @@ QWidget *OnboardingView::makeProjectsPage()
 QWidget *OnboardingView::makeConnectionPage()
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = pageColumn(layout, connectionSpacing);
-    layout->addWidget(heading("person.badge.key.fill", QStringLiteral("App Store Connect einrichten"), page));
-    QLabel *text = wrapped(
+    QWidget *page = headedPage(
+        "person.badge.key.fill", QStringLiteral("App Store Connect einrichten"),
         QStringLiteral("Für Status, Download und Upload. Du kannst das auch später in den Einstellungen machen."),
-        Fonts::style(TextStyle::Body), Qt::AlignLeft, page);
-    m_secondaryTexts << text;
-    layout->addWidget(text);
+        connectionSpacing, layout);
 
     ASCCredentialsStore &asc = m_model.asc();
     m_keyCard = new GlassCard(QStringLiteral("API-Key (.p8) hinterlegen"), "key.fill", nullptr, page);

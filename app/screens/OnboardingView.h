@@ -100,6 +100,8 @@ private:
     QWidget *makeBottomBar();
     // A centred page that opens with a large symbol in the accent over a large title.
     QWidget *heroPage(Symbol symbol, const QString &title, QVBoxLayout *&layout);
+    // A page of `spacing` that opens with a heading over a secondary text.
+    QWidget *headedPage(Symbol symbol, const QString &title, const QString &text, int spacing, QVBoxLayout *&layout);
     QWidget *makeWelcomePage();
     QWidget *makeProjectsPage();
     QWidget *makeConnectionPage();

@@ -14,6 +14,8 @@
 
 #include <QDialog>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QApplication>
@@ -95,6 +97,10 @@ void OnboardingSheetTest::firstRunShowsTheWizardOverTheMainWindow()
 
     // The window with the sheet over it, where the window system put it.
     QTest::qWait(300);
+    // The welcome page fits the sheet: no scroll bar once the layout has settled.
+    auto *scroll = wizard->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
     QImage picture = window->grab().toImage();
     const QImage sheetPicture = sheet->grab().toImage();
     const QPoint offset = sheet->geometry().topLeft() - window->geometry().topLeft();
