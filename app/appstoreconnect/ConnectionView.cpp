@@ -1,7 +1,10 @@
 #include "app/appstoreconnect/ConnectionView.h"
 
 #include "app/appstoreconnect/ASCCredentialsStore.h"
+#include "app/appstoreconnect/AppStoreConnectWebsite.h"
+#include "app/appstoreconnect/KeyFileChooser.h"
 #include "app/kit/Binding.h"
+#include "app/kit/BoundLineEdit.h"
 #include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
@@ -11,7 +14,6 @@
 #include "app/platform/Desktop.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -33,22 +35,6 @@ constexpr int rowSpacing = 12;
 constexpr int helpSpacing = 4;
 
 const QString keyFilePrefix = QStringLiteral("AuthKey_");
-
-QUrl consoleUrl() { return QUrl(QStringLiteral("https://appstoreconnect.apple.com/access/integrations/api")); }
-
-// A text field that edits `value` at every keystroke and shows the changes others make.
-QLineEdit *boundField(const Binding<QString> &value, const QString &placeholder, QWidget *parent)
-{
-    auto *field = new QLineEdit(value.value(), parent);
-    field->setPlaceholderText(placeholder);
-    field->setClearButtonEnabled(false);
-    QObject::connect(field, &QLineEdit::textEdited, field, [value](const QString &text) { value.setValue(text); });
-    value.observe(field, [field, value] {
-        if (field->text() != value.value())
-            field->setText(value.value());
-    });
-    return field;
-}
 
 QLabel *captionText(const QString &text, QWidget *parent)
 {
@@ -102,13 +88,13 @@ ConnectionView::ConnectionView(ASCCredentialsStore &store, Desktop &desktop,
     fields->setVerticalSpacing(rowSpacing);
     fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     fields->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_keyID = boundField(Binding<QString>::of(&m_store, &ASCCredentialsStore::keyID, &ASCCredentialsStore::setKeyID,
+    m_keyID = boundLineEdit(Binding<QString>::of(&m_store, &ASCCredentialsStore::keyID, &ASCCredentialsStore::setKeyID,
                                               &ASCCredentialsStore::keyIDChanged),
                          QStringLiteral("z. B. 2X9R4HXF34"), m_card);
-    m_issuerID = boundField(Binding<QString>::of(&m_store, &ASCCredentialsStore::issuerID,
+    m_issuerID = boundLineEdit(Binding<QString>::of(&m_store, &ASCCredentialsStore::issuerID,
                                                  &ASCCredentialsStore::setIssuerID, &ASCCredentialsStore::issuerIDChanged),
                             QStringLiteral("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx"), m_card);
-    m_p8Path = boundField(Binding<QString>::of(&m_store, &ASCCredentialsStore::p8Path, &ASCCredentialsStore::setP8Path,
+    m_p8Path = boundLineEdit(Binding<QString>::of(&m_store, &ASCCredentialsStore::p8Path, &ASCCredentialsStore::setP8Path,
                                                &ASCCredentialsStore::p8PathChanged),
                           QStringLiteral("~/.appstoreconnect/private_keys/AuthKey_XXXX.p8"), m_card);
     m_choose = new QPushButton(QStringLiteral("Datei wählen…"), m_card);
@@ -132,12 +118,12 @@ ConnectionView::ConnectionView(ASCCredentialsStore &store, Desktop &desktop,
                                         "in der Zeile des Schlüssels, und die .p8 lädst du dort einmalig herunter."),
                          m_card);
     help->addWidget(m_help);
-    if (consoleUrl().isValid()) {
+    if (AppStoreConnectWebsite::apiKeysPage().isValid()) {
         m_consoleLink = new QLabel(m_card);
         m_consoleLink->setTextFormat(Qt::RichText);
         m_consoleLink->setFont(Fonts::style(TextStyle::Caption));
         m_consoleLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        connect(m_consoleLink, &QLabel::linkActivated, this, [this] { m_desktop.openUrl(consoleUrl()); });
+        connect(m_consoleLink, &QLabel::linkActivated, this, [this] { m_desktop.openUrl(AppStoreConnectWebsite::apiKeysPage()); });
         help->addWidget(m_consoleLink, 0, Qt::AlignLeft);
     }
     cardLayout->addLayout(help);
@@ -172,17 +158,7 @@ ConnectionView::ConnectionView(ASCCredentialsStore &store, Desktop &desktop,
 
 void ConnectionView::chooseKeyFile()
 {
-    auto *dialog =
-        new QFileDialog(this, QStringLiteral("App-Store-Connect-API-Key wählen"), ASCCredentialsStore::defaultKeyFolder());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("API-Key (*.p8)"));
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (!path.isEmpty())
-            applyChosenKeyFile(m_store, path);
-    });
-    dialog->open();
+    openKeyFileChooser(m_store, this);
 }
 
 void ConnectionView::applyChosenKeyFile(ASCCredentialsStore &store, const QString &path)
@@ -235,7 +211,7 @@ void ConnectionView::applyColours()
     // Rich text takes its link colour when the text is set.
     if (m_consoleLink)
         m_consoleLink->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">App Store Connect öffnen</a>")
-                                   .arg(consoleUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                   .arg(AppStoreConnectWebsite::apiKeysPage().toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                         Colors::accent(this).name()));
     ButtonColours::prominent(m_save);
     ButtonColours::destructive(m_remove);

@@ -4,6 +4,7 @@
 #include "app/kit/PlaceholderPane.h"
 #include "app/model/AppContext.h"
 #include "app/model/AppModel.h"
+#include "app/screens/OnboardingView.h"
 #include "app/screens/ProjectDetailView.h"
 #include "app/screens/SidebarView.h"
 
@@ -33,21 +34,17 @@ QWidget *settingsPlaceholder(const AppContext &, QWidget *parent)
                                parent);
 }
 
-QWidget *onboardingPlaceholder(const AppContext &, QWidget *parent)
+QWidget *onboardingView(const AppContext &context, QWidget *sheet)
 {
-    return new PlaceholderPane("sparkles", QStringLiteral("Willkommen bei Tessarin Studio"),
-                               {QStringLiteral("Hier führt bald die Einrichtung durch Projekte-Ordner, "
-                                               "App-Store-Connect-Schlüssel und Kommandozeilen-Werkzeug."),
-                                QStringLiteral("Mit Escape schließen.")},
-                               parent);
+    sheet->setFixedSize(OnboardingView::sheetSize);
+    return new OnboardingView(*context.model, *context.desktop, CLIInstaller::defaultBundleCopy(), sheet);
 }
 
 } // namespace
 
 RootScreens RootScreens::standard()
 {
-    return {sidebarView, projectDetailView, connectionView, settingsPlaceholder,
-            onboardingPlaceholder};
+    return {sidebarView, projectDetailView, connectionView, settingsPlaceholder, onboardingView};
 }
 
 } // namespace tsn

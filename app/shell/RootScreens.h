@@ -16,7 +16,7 @@ struct RootScreens {
     Make projectDetail; // the section "projects": the selected project's screen
     Make connection;    // the section "connection": the App Store Connect key page
     Make settings;      // the section "settings"
-    Make onboarding;    // the content of the onboarding sheet
+    Make onboarding;    // the content of the onboarding sheet (it may fix the sheet's size)
 
     static RootScreens standard();
 };

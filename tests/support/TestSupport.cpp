@@ -39,4 +39,18 @@ int fileMode(const QString &path)
     return int(info.st_mode & 07777);
 }
 
+bool useFreshHome(const QString &home)
+{
+    const QDir folder(home);
+    for (const char *name : {"config", "cache", "tmp"}) {
+        if (!folder.mkpath(QString::fromLatin1(name)))
+            return false;
+    }
+    qputenv("HOME", QFile::encodeName(folder.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("cache"))));
+    qputenv("TMPDIR", QFile::encodeName(folder.filePath(QStringLiteral("tmp"))));
+    return true;
+}
+
 } // namespace tsn::test

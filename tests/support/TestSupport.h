@@ -1,6 +1,8 @@
 #pragma once
+#include <QFuture>
 #include <QString>
 #include <QTest>
+#include <type_traits>
 
 namespace tsn::test {
 
@@ -26,6 +28,21 @@ QStringList filesBelow(const QString &root);
 // The permission bits (07777) of the item at `path`, a link itself rather than its
 // target; -1 when there is none.
 int fileMode(const QString &path);
+// Makes `home` this process's home folder as a new user's: HOME, with the folders
+// "config", "cache" and "tmp" in it as XDG_CONFIG_HOME, XDG_CACHE_HOME and TMPDIR.
+// False when a folder could not be made.
+bool useFreshHome(const QString &home);
+
+// Waits for `future` with the event loop running (secret stores answer through it) and
+// gives its result; stops the test run when it has not finished after 30 seconds.
+template <typename T>
+T resultOf(QFuture<T> future)
+{
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 30'000))
+        qFatal("a future did not finish");
+    if constexpr (!std::is_void_v<T>)
+        return future.result();
+}
 
 } // namespace tsn::test
 

@@ -9,21 +9,8 @@
 #include <QSignalSpy>
 
 using namespace tsn;
+using namespace tsn::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-// Waits with the event loop running: QtKeychain answers through it.
-template <typename T>
-T resultOf(QFuture<T> future)
-{
-    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 30'000))
-        qFatal("a secret store call did not finish");
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
-
-} // namespace
 
 class KeychainTest : public QObject {
     Q_OBJECT

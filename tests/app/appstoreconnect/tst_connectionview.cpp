@@ -281,6 +281,8 @@ void ConnectionViewTest::cancelledChooserChangesNothing()
     m_store->setP8Path(u"/keys/old.p8"_s);
     QFileDialog *dialog = openChooser();
     QVERIFY(dialog);
+    // No key folder yet: the page's chooser starts at home, not in the working folder.
+    QCOMPARE(QDir(dialog->directory()).absolutePath(), m_home->path());
     dialog->reject();
     QCOMPARE(m_store->p8Path(), u"/keys/old.p8"_s);
     QCOMPARE(m_store->keyID(), QString());

@@ -153,13 +153,7 @@ void ApplicationTest::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    const QDir home(m_home->path());
-    for (const char *folder : {"config", "cache", "tmp"})
-        QVERIFY(home.mkpath(QString::fromLatin1(folder)));
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
-    qputenv("TMPDIR", QFile::encodeName(home.filePath(QStringLiteral("tmp"))));
+    QVERIFY(useFreshHome(m_home->path()));
 }
 
 void ApplicationTest::cleanup()
@@ -565,7 +559,10 @@ void ApplicationTest::windowsOpenCentred()
     QTRY_VERIFY(root()->onboardingSheet());
     QDialog *sheet = root()->onboardingSheet();
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
-    QCOMPARE(sheet->frameGeometry().center(), window->frameGeometry().center());
+    // Centred over the window, as far as the screen allows: the offscreen screen is
+    // narrower than the main window.
+    QCOMPARE(sheet->frameGeometry(), WindowPlacer::centred(sheet->frameGeometry().size(), window->frameGeometry(), screen));
+    QVERIFY(screen.contains(sheet->frameGeometry()));
     QTest::keyClick(sheet, Qt::Key_Escape);
     QTRY_VERIFY(!root()->onboardingSheet());
 

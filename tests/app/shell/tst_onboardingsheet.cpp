@@ -1,0 +1,157 @@
+// The onboarding as a new user meets it: the whole application started on an empty
+// home folder shows the wizard in its sheet over the main window, and "Überspringen"
+// records the onboarding as done, closes the sheet and scans the default projects folder.
+#include "app/model/AppModel.h"
+#include "app/platform/MemorySecretStore.h"
+#include "app/screens/OnboardingView.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/RootView.h"
+#include "app/shell/TessarinStudioApp.h"
+#include "core/UserDefaults.h"
+#include "core/support/Files.h"
+#include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/Gallery.h"
+
+#include <QDialog>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+using namespace tsn;
+using namespace tsn::test;
+using namespace Qt::StringLiterals;
+
+class OnboardingSheetTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstRunShowsTheWizardOverTheMainWindow();
+    void skipOnAFirstRunCompletesAndScans();
+
+private:
+    TessarinStudioApp &start();
+    RootView *root() const { return m_app->mainWindow()->rootView(); }
+
+    QTemporaryDir m_data;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TessarinStudioApp> m_app;
+};
+
+void OnboardingSheetTest::initTestCase()
+{
+    QVERIFY(m_data.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+    qunsetenv("TESSARIN_RUNS_DIR");
+    TessarinStudioApp::configureApplication();
+}
+
+void OnboardingSheetTest::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    QVERIFY(useFreshHome(m_home->path()));
+}
+
+void OnboardingSheetTest::cleanup()
+{
+    m_app.reset();
+    m_home.reset();
+}
+
+TessarinStudioApp &OnboardingSheetTest::start()
+{
+    TessarinStudioApp::Platform platform;
+    platform.secrets = std::make_unique<MemorySecretStore>();
+    platform.desktop = std::make_unique<RecordingDesktop>();
+    m_app = std::make_unique<TessarinStudioApp>(QStringList{u"TessarinStudio"_s}, std::move(platform));
+    m_app->launch();
+    if (!QTest::qWaitForWindowExposed(m_app->mainWindow()))
+        qWarning("the main window was not exposed");
+    return *m_app;
+}
+
+void OnboardingSheetTest::firstRunShowsTheWizardOverTheMainWindow()
+{
+    TessarinStudioApp &app = start();
+    MainWindow *window = app.mainWindow();
+    window->resize(1280, 800);
+    QTRY_VERIFY(root()->onboardingSheet());
+    QDialog *sheet = root()->onboardingSheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    // A fixed size: the user cannot make it larger or smaller.
+    QCOMPARE(sheet->size(), OnboardingView::sheetSize);
+    QCOMPARE(sheet->minimumSize(), OnboardingView::sheetSize);
+    QCOMPARE(sheet->maximumSize(), OnboardingView::sheetSize);
+    auto *wizard = sheet->findChild<OnboardingView *>();
+    QVERIFY(wizard);
+    QCOMPARE(wizard->step(), OnboardingView::Step::Welcome);
+    QVERIFY(!app.model().isScanning());
+
+    // The window with the sheet over it, where the window system put it.
+    QTest::qWait(300);
+    // The welcome page fits the sheet: no scroll bar once the layout has settled.
+    auto *scroll = wizard->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    QImage picture = window->grab().toImage();
+    const QImage sheetPicture = sheet->grab().toImage();
+    const QPoint offset = sheet->geometry().topLeft() - window->geometry().topLeft();
+    {
+        QPainter painter(&picture);
+        painter.fillRect(picture.rect(), QColor(0, 0, 0, 40)); // the sheet dims its window
+        painter.drawImage(offset, sheetPicture);
+    }
+    QDir().mkpath(galleryFolder());
+    QVERIFY(picture.save(galleryFolder() + u"/onboarding-window.png"_s));
+    QCOMPARE(picture.size(), QSize(1280, 800));
+}
+
+void OnboardingSheetTest::skipOnAFirstRunCompletesAndScans()
+{
+    // One project in the default projects folder, for the first scan to find.
+    const QString package = m_home->path() + u"/workspace/Glint/Glint.xcodeproj"_s;
+    QVERIFY(QDir().mkpath(package));
+    QVERIFY(writeFileAtomically(package + u"/project.pbxproj"_s, "{}"));
+
+    TessarinStudioApp &app = start();
+    AppModel &model = app.model();
+    QTRY_VERIFY(root()->onboardingSheet());
+    QPointer<QDialog> sheet = root()->onboardingSheet();
+    auto *wizard = sheet->findChild<OnboardingView *>();
+    QVERIFY(model.projects().isEmpty());
+
+    QTest::mouseClick(wizard->skipButton(), Qt::LeftButton);
+    QVERIFY(!model.showOnboarding());
+    QVERIFY(model.isScanning());
+    QVERIFY(!root()->onboardingSheet());
+    QTRY_VERIFY(!sheet);
+    QCOMPARE(model.settings().projectsRoot(), m_home->path() + u"/workspace"_s);
+    const std::unique_ptr<UserDefaults> stored = UserDefaults::atFile(UserDefaults::defaultFilePath());
+    QCOMPARE(stored->value(SettingsStore::onboardingCompletedKey), QJsonValue(true));
+    QTRY_COMPARE(model.projects().size(), 1);
+    QCOMPARE(model.projects().first().name, u"Glint"_s);
+}
+
+int main(int argc, char **argv)
+{
+    // The offscreen screen is 800 × 600 unless told otherwise; the window is shown at
+    // 1280 × 800, so the screen must hold it.
+    QTemporaryFile screens(QDir::tempPath() + u"/tsn-screens-XXXXXX.json"_s);
+    if (!screens.open() || screens.write(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1600, "height": 1000}]})") < 0)
+        return 1;
+    screens.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    QApplication app(argc, argv);
+    OnboardingSheetTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_onboardingsheet.moc"
