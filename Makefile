@@ -44,14 +44,16 @@ bench: build
 
 # Debug keeps Q_ASSERT and assert() on; -O1 keeps the instrumented suite quick. A report
 # ends the program with an error, so the test fails; leaks of the system's own libraries
-# are suppressed by name in tests/support/lsan.supp.
+# are suppressed by name in tests/support/lsan.supp. The sanitizer prints the stack
+# itself; QtTest's own stack dump would attach gdb, which hangs where ptrace is refused
+# (containers) until the test times out.
 check: deps
 	@if [ ! -f $(CHECK_BUILD)/build.ninja ]; then \
 	  cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTSN_SANITIZE=ON; \
 	fi
 	@cmake --build $(CHECK_BUILD) -j $(JOBS)
-	@cd $(CHECK_BUILD) && QT_QPA_PLATFORM=offscreen \
+	@cd $(CHECK_BUILD) && QT_QPA_PLATFORM=offscreen QTEST_DISABLE_STACK_DUMP=1 \
 	  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \

@@ -24,12 +24,22 @@ CliResult runBounded(const QStringList &args, const QString &workingDirectory,
                      const QStringList &prefix = {})
 {
     QProcess process;
-    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingDirectory);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's shadow memory alone exceeds any address-space limit; the checking
+    // build caps the resident memory through the sanitizer instead.
+    QProcessEnvironment bounded = environment;
+    const QString options = bounded.value(QStringLiteral("ASAN_OPTIONS"));
+    bounded.insert(QStringLiteral("ASAN_OPTIONS"), (options.isEmpty() ? QString() : options + QLatin1Char(':'))
+                                                       + QStringLiteral("hard_rss_limit_mb=2048"));
+    process.setProcessEnvironment(bounded);
+#else
+    process.setProcessEnvironment(environment);
     process.setChildProcessModifier([] {
         const rlimit limit{rlim_t(2) << 30, rlim_t(2) << 30};
         ::setrlimit(RLIMIT_AS, &limit);
     });
+#endif
     QStringList command = prefix + QStringList{tessarinPath()} + args;
     process.start(command.takeFirst(), command);
     CliResult result;

@@ -405,12 +405,18 @@ void XcodeProjectScannerTest::specialFilesInAClonedProject()
     else
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     // Should the reader ever read such a file again, this process fails instead of the machine.
+    // AddressSanitizer reserves far more address space for its shadow memory than any such
+    // limit allows, so the checking build goes without it.
+#ifndef __SANITIZE_ADDRESS__
     const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
     rlimit previous;
     ::getrlimit(RLIMIT_AS, &previous);
     ::setrlimit(RLIMIT_AS, &limit);
+#endif
     const QList<XcodeProject> found = XcodeProjectScanner().scan(root.path());
+#ifndef __SANITIZE_ADDRESS__
     ::setrlimit(RLIMIT_AS, &previous);
+#endif
     QCOMPARE(found.size(), projects);
     if (projects == 1) {
         QCOMPARE(found[0].marketingVersion, std::optional<QString>(QStringLiteral("1.0")));

@@ -67,6 +67,14 @@ QProcessEnvironment FullDisk::environment(QProcessEnvironment base) const
 {
     if (m_kind == Kind::Preload) {
         base.insert(QStringLiteral("LD_PRELOAD"), enospcShim());
+#ifdef __SANITIZE_ADDRESS__
+        // The shim comes before the sanitizer's runtime in the preload order, which the
+        // runtime refuses unless told; its interceptors still see every call the shim passes on.
+        const QString options = base.value(QStringLiteral("ASAN_OPTIONS"));
+        base.insert(QStringLiteral("ASAN_OPTIONS"),
+                    (options.isEmpty() ? QString() : options + QLatin1Char(':'))
+                        + QStringLiteral("verify_asan_link_order=0"));
+#endif
         base.insert(QStringLiteral("TSN_ENOSPC_UNDER"), QFileInfo(m_folder).canonicalFilePath());
     }
     return base;

@@ -13,6 +13,7 @@
 #include "app/kit/SurfaceWidget.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/SymbolView.h"
+#include "tests/support/ManualAnimationClock.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAccessible>
@@ -109,6 +110,7 @@ void ComponentsTest::iconButtonForeground()
 
 void ComponentsTest::iconButtonGrowsUnderThePointer()
 {
+    test::ManualAnimationClock clock;
     IconActionButton button(QStringLiteral("Im Finder zeigen"), "folder", std::nullopt, {});
     QVERIFY(!button.isHovering());
     QCOMPARE(button.scale(), 1.0);
@@ -122,13 +124,15 @@ void ComponentsTest::iconButtonGrowsUnderThePointer()
     QCOMPARE(button.targetScale(), IconActionButton::hoverScale);
     // Springy: it passes beyond 1.05 on the way, then settles there.
     double peak = 1;
-    QTRY_VERIFY_WITH_TIMEOUT((peak = std::max(peak, button.scale()), std::abs(button.scale() - 1.05) < 1e-6), 3000);
+    clock.run(3000, [&] { peak = std::max(peak, button.scale()); });
     QVERIFY(peak > 1.05);
+    QVERIFY(std::abs(button.scale() - 1.05) < 1e-6);
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&button, &leave);
     QVERIFY(!button.isHovering());
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(button.scale() - 1) < 1e-6, 3000);
+    clock.run(3000);
+    QVERIFY(std::abs(button.scale() - 1) < 1e-6);
 }
 
 void ComponentsTest::iconButtonTakesClicksOnlyOnItsCapsule()

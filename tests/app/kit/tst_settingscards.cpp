@@ -12,10 +12,10 @@
 #include "app/kit/SurfaceWidget.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
+#include "tests/support/ManualAnimationClock.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
-#include <QAnimationDriver>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 
 using namespace tsn;
+using tsn::test::ManualAnimationClock;
 
 Q_DECLARE_METATYPE(QOperatingSystemVersion)
 
@@ -34,29 +35,6 @@ SettingsTheme themeWith(const std::function<void(SettingsTheme &)> &change)
     change(theme);
     return theme;
 }
-
-// Animation time that moves only when the test moves it, so what an animation shows at a
-// moment does not depend on how busy the machine is. Every animation of the thread runs
-// on it while it exists.
-class ManualAnimationClock : public QAnimationDriver {
-public:
-    ManualAnimationClock() { install(); }
-    ~ManualAnimationClock() override { uninstall(); }
-    qint64 elapsed() const override { return m_now; }
-    // Moves the time on by `milliseconds`, in frames of 16 ms.
-    void run(qint64 milliseconds)
-    {
-        QCoreApplication::processEvents(); // animations started since the last frame join
-        for (const qint64 end = m_now + milliseconds; m_now < end;) {
-            m_now = std::min(end, m_now + 16);
-            advance();
-            QCoreApplication::processEvents();
-        }
-    }
-
-private:
-    qint64 m_now = 0;
-};
 
 // An accordion on a page, with a count of how often its body was built.
 struct AccordionPage {
