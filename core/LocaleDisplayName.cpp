@@ -85,4 +85,9 @@ QString localeDisplayName(const QString &code, const QLocale &displayLocale)
     return *name + QStringLiteral(" (") + code + QLatin1Char(')');
 }
 
+QString localeDisplayNameOnly(const QString &code, const QLocale &displayLocale)
+{
+    return nameOf(code, icuLocaleId(displayLocale)).value_or(code);
+}
+
 } // namespace tsn

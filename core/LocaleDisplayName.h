@@ -13,4 +13,8 @@ namespace tsn {
 // tool's start-up path stays clear of it.
 QString localeDisplayName(const QString &code, const QLocale &displayLocale = QLocale());
 
+// The same name without the code, such as "Deutsch (Deutschland)", for texts that name a
+// language in passing; the code itself when its language has no name there.
+QString localeDisplayNameOnly(const QString &code, const QLocale &displayLocale = QLocale());
+
 } // namespace tsn
