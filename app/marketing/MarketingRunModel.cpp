@@ -2,9 +2,9 @@
 
 #include "core/LocaleDisplayName.h"
 #include "core/support/AssignIfChanged.h"
-#include "core/support/Error.h"
 #include "core/support/FileLock.h"
 #include "core/support/Files.h"
+#include "core/support/Outcome.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -40,10 +40,18 @@ MarketingRunModel::MarketingRunModel(QObject *parent)
       m_renderJob([](const MarketingRenderJob &job) { return renderJob(job); }),
       m_renderWatcher(new QFutureWatcher<std::optional<QString>>(this))
 {
+    // One image at a time, in the order of the jobs.
+    m_workers.setMaxThreadCount(1);
     connect(m_renderWatcher, &QFutureWatcherBase::finished, this, &MarketingRunModel::renderJobFinished);
 }
 
-MarketingRunModel::~MarketingRunModel() = default;
+MarketingRunModel::~MarketingRunModel()
+{
+    // The image in progress is written whole before the model goes; none starts after it.
+    if (m_render)
+        m_render->token.cancel();
+    m_workers.waitForDone();
+}
 
 void MarketingRunModel::setRenderJobFunction(RenderJobFunction function)
 {
@@ -117,14 +125,11 @@ void MarketingRunModel::renderNext()
         finishRenderQueue();
         return;
     }
-    m_renderWatcher->setFuture(
-        QtConcurrent::run([render = m_renderJob, job = queue.jobs.at(queue.next)]() -> std::optional<QString> {
-            try {
-                return render(job);
-            } catch (const std::exception &error) {
-                // Nothing may cross back to the GUI thread as an exception.
-                return QString::fromUtf8(error.what());
-            }
+    m_renderWatcher->setFuture(QtConcurrent::run(
+        &m_workers, [render = m_renderJob, job = queue.jobs.at(queue.next)]() -> std::optional<QString> {
+            // Nothing may cross back to the GUI thread as an exception.
+            const Outcome<std::optional<QString>> outcome = outcomeOf([&] { return render(job); });
+            return outcome.succeeded() ? *outcome.value : std::optional(outcome.error);
         }));
 }
 
@@ -196,18 +201,19 @@ std::optional<QString> MarketingRunModel::renderJob(const MarketingRenderJob &jo
                                                     const MarketingShotRenderer::Tools &tools)
 {
     using Renderer = MarketingShotRenderer;
-    try {
-        const QString folder = QFileInfo(job.out).path();
-        QString reason;
-        if (!createFolder(folder, &reason))
-            return QStringLiteral("Ordner konnte nicht angelegt werden: %1 (%2)").arg(folder, reason);
+    const QString folder = QFileInfo(job.out).path();
+    QString reason;
+    if (!createFolder(folder, &reason))
+        return QStringLiteral("Ordner konnte nicht angelegt werden: %1 (%2)").arg(folder, reason);
+    const Outcome<bool> written = outcomeOf([&] {
         const QImage base = Renderer::renderBase(job.src, job.config.gradientColors, job.config.textAbove, tools);
         const QImage image = Renderer::drawHeadline(base, job.headline, job.config);
         Renderer::writePNG(Renderer::opaqueCopy(image), job.out);
+        return true;
+    });
+    if (written.succeeded())
         return std::nullopt;
-    } catch (const Error &error) {
-        return error.message();
-    }
+    return written.error;
 }
 
 std::optional<QSize> MarketingRunModel::imagePixelSize(const QString &path)

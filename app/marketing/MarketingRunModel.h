@@ -1,7 +1,7 @@
 #pragma once
 #include "app/marketing/MarketingRunSpec.h"
-#include "core/ScreenshotSelectionStore.h"
 #include "app/marketing/MarketingShotRenderer.h"
+#include "core/ScreenshotSelectionStore.h"
 #include "core/support/CancelToken.h"
 
 #include <QHash>
@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -233,6 +234,7 @@ private:
     bool m_replaceUploadSelection = false;
 
     RenderJobFunction m_renderJob;
+    QThreadPool m_workers;
     std::unique_ptr<RenderQueue> m_render;
     QFutureWatcher<std::optional<QString>> *m_renderWatcher;
 };

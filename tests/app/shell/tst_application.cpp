@@ -1,13 +1,13 @@
 // The whole application object, offscreen: its windows, menu commands, start-up work and
 // the root view's sections, sheets, bars and banner, in the demo and on an empty home.
 #include "app/appstoreconnect/ConnectionView.h"
-#include "app/marketing/MarketingRunSpec.h"
-#include "app/marketing/MarketingShotRenderer.h"
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/SplitView.h"
 #include "app/kit/WindowPlacer.h"
+#include "app/marketing/MarketingRunSpec.h"
+#include "app/marketing/MarketingShotRenderer.h"
 #include "app/model/AppModel.h"
 #include "app/model/DemoEnvironment.h"
 #include "app/platform/MemorySecretStore.h"
@@ -33,10 +33,10 @@
 #include "app/shell/UpdateBanner.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
-#include "tests/support/Gallery.h"
-#include "tests/support/RenderRig.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
