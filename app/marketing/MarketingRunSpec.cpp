@@ -6,7 +6,7 @@ QString MarketingTranslationEngine::label() const
 {
     switch (kind) {
     case Kind::Agent:
-        return agent == MarketingAgentKind::Codex ? QStringLiteral("Codex") : QStringLiteral("Claude Code");
+        return displayName(agent);
     case Kind::Local:
         return QStringLiteral("Lokales Modell");
     case Kind::Apple:

@@ -1,7 +1,7 @@
 #pragma once
+#include "app/agent/ProjectAgent.h"
 #include "app/marketing/MarketingConfig.h"
 #include "app/marketing/MarketingDesign.h"
-#include "core/support/EnumTable.h"
 
 #include <QList>
 #include <QMap>
@@ -40,16 +40,8 @@ struct MarketingJobTemplate {
     bool operator==(const MarketingJobTemplate &) const = default;
 };
 
-// The agent command-line tools that can translate.
-enum class MarketingAgentKind { Claude, Codex };
-
-template <>
-struct EnumTraits<MarketingAgentKind> {
-    static constexpr std::array table{
-        std::pair{MarketingAgentKind::Claude, std::string_view("claude")},
-        std::pair{MarketingAgentKind::Codex, std::string_view("codex")},
-    };
-};
+// The agent command-line tools that can translate: the same tools the agent sessions run.
+using MarketingAgentKind = ProjectAgent;
 
 // Who translates: an agent tool, a local OpenAI-compatible server, or the platform's
 // on-device translation.
