@@ -91,19 +91,21 @@ ScreenshotSelection load(const QString &fastlaneDirectory)
     return read(fastlaneDirectory).selection;
 }
 
-bool save(const ScreenshotSelection &selection, const QString &fastlaneDirectory, QString *error)
+bool save(const ScreenshotSelection &selection, const QString &fastlaneDirectory, QString *error,
+          QString *reason)
 {
     QJsonObject object;
     for (auto it = selection.cbegin(); it != selection.cend(); ++it)
         object.insert(it.key(), QJsonArray::fromStringList(it.value()));
     const QString path = selectionFile(fastlaneDirectory);
-    QString reason;
-    if (createFolder(selectionFolder(fastlaneDirectory), &reason, fastlaneDirectory)
-        && writeJson(path, object, JsonStyle::Pretty, &reason, WriteOptions::inside(fastlaneDirectory)))
+    QString why;
+    if (createFolder(selectionFolder(fastlaneDirectory), &why, fastlaneDirectory)
+        && writeJson(path, object, JsonStyle::Pretty, &why, WriteOptions::inside(fastlaneDirectory)))
         return true;
     if (error)
-        *error = QStringLiteral("Upload-Auswahl konnte nicht gespeichert werden: %1 (%2)")
-                     .arg(path, reason);
+        *error = QStringLiteral("Upload-Auswahl konnte nicht gespeichert werden: %1 (%2)").arg(path, why);
+    if (reason)
+        *reason = why;
     return false;
 }
 

@@ -40,10 +40,11 @@ ScreenshotSelection load(const QString &fastlaneDirectory);
 
 // Replaces the selection file atomically (pretty-printed, sorted keys), creating the folder
 // "tessarinstudio" when needed; nothing is written outside the fastlane folder. On failure
-// the old file stays whole, and false comes back with a German message in `error`.
+// the old file stays whole, and false comes back with a German message in `error` (and
+// the bare reason, without the file, in `reason` for callers that word their own).
 // Callers that change a loaded selection use update() instead.
 bool save(const ScreenshotSelection &selection, const QString &fastlaneDirectory,
-          QString *error = nullptr);
+          QString *error = nullptr, QString *reason = nullptr);
 
 // The selection lock, the lock file "tessarinstudio/upload-selection.lock", waiting up to
 // ten seconds. Nothing, with the reason in `error`, when it could not be taken.

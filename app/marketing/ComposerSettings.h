@@ -23,8 +23,8 @@ struct ComposerStyle {
     QColor gradBottom;
     bool useMid = false; // three-colour gradient
     QColor textColor;
-    MktWeight weight = MktWeight::Bold;
-    double fontSizeRatio = 0.072;
+    MktWeight weight = MktDefaults::weight;
+    double fontSizeRatio = MktDefaults::fontSizeRatio;
     bool textAbove = true;
 
     bool operator==(const ComposerStyle &) const = default;

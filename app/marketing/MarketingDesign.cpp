@@ -189,6 +189,20 @@ std::optional<MarketingEntries> fromJson<MarketingEntries>(const QJsonValue &val
     return entries;
 }
 
+QFont::Weight fontWeight(QStringView weightName)
+{
+    return fontWeight(fromRawValue<MktWeight>(weightName).value_or(MktWeight::Bold));
+}
+
+namespace MktDefaults {
+
+QColor gradientTop() { return QColor::fromRgbF(0.56f, 0.78f, 0.95f); }
+QColor gradientMiddle() { return QColor::fromRgbF(0.36f, 0.61f, 0.82f); }
+QColor gradientBottom() { return QColor::fromRgbF(0.17f, 0.44f, 0.69f); }
+QColor textColor() { return QColor::fromRgbF(0.05f, 0.23f, 0.40f); }
+
+} // namespace MktDefaults
+
 QString hexString(const QColor &color)
 {
     // An extended colour is read as it is: toRgb() would clip it before we clamp.

@@ -2,11 +2,13 @@
 #include "core/support/EnumTable.h"
 
 #include <QColor>
+#include <QFont>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 #include <optional>
 
@@ -30,6 +32,40 @@ struct EnumTraits<MktWeight> {
         std::pair{MktWeight::Heavy, std::string_view("Schwer")},
     };
 };
+
+// The font weight of a headline weight on QFont's scale (400, 500, 600, 700, 800), the
+// value a MarketingConfig carries as `fontWeightValue`.
+constexpr QFont::Weight fontWeight(MktWeight weight)
+{
+    switch (weight) {
+    case MktWeight::Regular:
+        return QFont::Normal;
+    case MktWeight::Medium:
+        return QFont::Medium;
+    case MktWeight::Semibold:
+        return QFont::DemiBold;
+    case MktWeight::Bold:
+        break;
+    case MktWeight::Heavy:
+        return QFont::ExtraBold;
+    }
+    return QFont::Bold;
+}
+// The font weight of a stored weight name (an MktTextStyle's `weight`); a name that is no
+// raw value, such as "fett", draws bold.
+QFont::Weight fontWeight(QStringView weightName);
+
+// The composer's initial design: a gradient of #8FC7F2, #5C9CD1 and #2B70B0 from top to
+// bottom and a headline of #0D3B66 in bold at 0.072 of the image width, in sRGB at full
+// opacity.
+namespace MktDefaults {
+QColor gradientTop();
+QColor gradientMiddle();
+QColor gradientBottom();
+QColor textColor();
+inline constexpr MktWeight weight = MktWeight::Bold;
+inline constexpr double fontSizeRatio = 0.072;
+} // namespace MktDefaults
 
 // The background of one image: colour texts from top to bottom (two, or three with a middle).
 struct MktGradient {
@@ -66,6 +102,16 @@ struct MktEntry {
     std::optional<MktAILabel> ai;
 
     bool operator==(const MktEntry &) const = default;
+};
+
+// The composer's style clipboard: one image's background, headline style and headline,
+// to paste on another. Held by the composer alone; never written to a file.
+struct MktClip {
+    MktGradient bg;
+    MktTextStyle text;
+    QString headline;
+
+    bool operator==(const MktClip &) const = default;
 };
 
 // The whole file: locale code → screenshot file name (with extension) → entry.

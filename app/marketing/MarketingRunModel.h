@@ -1,11 +1,24 @@
 #pragma once
+#include "app/marketing/MarketingRunSpec.h"
+#include "app/marketing/MarketingShotRenderer.h"
+#include "core/ScreenshotSelectionStore.h"
+#include "core/support/CancelToken.h"
+
 #include <QHash>
+#include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <QThreadPool>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+
+template <typename T>
+class QFutureWatcher;
 
 namespace tsn {
 
@@ -33,9 +46,13 @@ struct TranslationCoordinator {
         onResult;
 };
 
-// The marketing image runs of the whole application: what runs now, and the hand-over
-// of texts to the on-device translation. Made once by the application model; reads
-// nothing persistent. GUI thread only.
+// The marketing image runs of the whole application: a run takes a MarketingRunSpec,
+// renders its jobs one at a time off the GUI thread into "-store.png" images, reports what
+// went wrong as German warning lines and, when asked, makes the images the upload
+// selection of their languages. It also hands texts to the on-device translation. Made
+// once by the application model; every start needs the idle phase, so one run (or
+// panorama) works at a time. Setters notify only on change, except those of `plan` and
+// `sourceJobs`. GUI thread only.
 class MarketingRunModel : public QObject {
     Q_OBJECT
 public:
@@ -55,32 +72,171 @@ public:
         bool operator==(const Phase &) const = default;
     };
 
+    // Renders one job; nothing on success, else the German reason. Runs on a worker and
+    // must be safe to run there.
+    using RenderJobFunction = std::function<std::optional<QString>(const MarketingRenderJob &job)>;
+
+    // Produced file names per locale, as the upload selection takes them.
+    using Produced = ScreenshotSelection;
+    // Translations received per target locale: source text → translated text.
+    using Results = QMap<QString, QHash<QString, QString>>;
+
     Q_PROPERTY(tsn::MarketingRunModel::Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QStringList warnings READ warnings WRITE setWarnings NOTIFY warningsChanged)
+    Q_PROPERTY(bool translationReminder READ translationReminder WRITE setTranslationReminder
+                   NOTIFY translationReminderChanged)
+    Q_PROPERTY(std::optional<QString> warningsOwnerPath READ warningsOwnerPath NOTIFY warningsOwnerPathChanged)
+    Q_PROPERTY(int finishedCount READ finishedCount NOTIFY finishedCountChanged)
     Q_PROPERTY(std::optional<tsn::TranslationConfig> tConfig READ tConfig NOTIFY tConfigChanged)
+    Q_PROPERTY(std::optional<tsn::MarketingTranslationPlan> plan READ plan NOTIFY planChanged)
+    Q_PROPERTY(std::optional<QString> fastlaneDirectory READ fastlaneDirectory NOTIFY fastlaneDirectoryChanged)
+    Q_PROPERTY(QList<tsn::MarketingRenderJob> sourceJobs READ sourceJobs NOTIFY sourceJobsChanged)
+    Q_PROPERTY(QStringList queue READ queue NOTIFY queueChanged)
+    Q_PROPERTY(tsn::MarketingRunModel::Results results READ results NOTIFY resultsChanged)
+    Q_PROPERTY(QStringList failedLocales READ failedLocales NOTIFY failedLocalesChanged)
+    Q_PROPERTY(std::optional<tsn::CancelToken> translationTask READ translationTask NOTIFY translationTaskChanged)
+    Q_PROPERTY(std::optional<tsn::CancelToken> renderTask READ renderTask NOTIFY renderTaskChanged)
+    Q_PROPERTY(bool replaceUploadSelection READ replaceUploadSelection NOTIFY replaceUploadSelectionChanged)
 
     explicit MarketingRunModel(QObject *parent = nullptr);
+    ~MarketingRunModel() override;
 
     Phase phase() const { return m_phase; }
+    // German lines of the last run or panorama, in the order they arose; a render error first.
+    const QStringList &warnings() const { return m_warnings; }
+    // True when the last run filled a headline with a machine translation.
+    bool translationReminder() const { return m_translationReminder; }
+    // The fastlane folder of the run that produced the warnings.
+    const std::optional<QString> &warningsOwnerPath() const { return m_warningsOwnerPath; }
+    // Runs and panoramas that reached their end without being cancelled, since start-up.
+    int finishedCount() const { return m_finishedCount; }
     // The pending on-device translation; nothing when none is pending.
     std::optional<TranslationConfig> tConfig() const { return m_tConfig; }
     TranslationBox &tBox() { return m_tBox; }
     TranslationCoordinator &tCoord() { return m_tCoord; }
+    const std::optional<MarketingTranslationPlan> &plan() const { return m_plan; }
+    const std::optional<QString> &fastlaneDirectory() const { return m_fastlaneDirectory; }
+    const QList<MarketingRenderJob> &sourceJobs() const { return m_sourceJobs; }
+    // Locales still waiting for on-device translation.
+    const QStringList &queue() const { return m_queue; }
+    const Results &results() const { return m_results; }
+    const QStringList &failedLocales() const { return m_failedLocales; }
+    // The token of the translation by a local model or an agent, while it works.
+    const std::optional<CancelToken> &translationTask() const { return m_translationTask; }
+    // The token of the render queue (or of a panorama), from its start until it ends.
+    const std::optional<CancelToken> &renderTask() const { return m_renderTask; }
+    bool replaceUploadSelection() const { return m_replaceUploadSelection; }
 
-    // Stops the run: no translation stays pending and the model is idle again.
+    // The media browser's dismissal of the notices.
+    void setWarnings(const QStringList &warnings);
+    void setTranslationReminder(bool reminder);
+
+    // Starts a run when the phase is idle; otherwise nothing changes at all. A run without
+    // jobs (and without translation) ends at once and counts nothing.
+    void startRun(const MarketingRunSpec &spec);
+    // Stops the run: a pending translation is withdrawn and the model is idle again, at
+    // once or, while rendering, after the image in progress has been written. Files
+    // already written stay; warnings stay; nothing is counted.
     void cancelRun();
+
+    // Makes the produced images their languages' upload selection, if the run asked for
+    // it: each produced locale's list is replaced (each name once, in upload order), the
+    // other locales keep theirs. A selection file that is there but does not decode is left
+    // as it is, and a save that fails is reported; both as warning lines.
+    void registerUploadSelection(const Produced &produced);
+
+    // Renders one job with `tools`: its folder, the base image, headline and AI label,
+    // the PNG without alpha. Nothing on success, else the renderer's message or the
+    // system's reason. Blocks; any thread but the GUI thread.
+    static std::optional<QString> renderJob(const MarketingRenderJob &job,
+                                            const MarketingShotRenderer::Tools &tools = MarketingShotRenderer::Tools::standard());
+    // The pixel size from the image file's header; none when it cannot be read.
+    static std::optional<QSize> imagePixelSize(const QString &path);
+
+    // How a headline fits its band at its image size: the band's height in pixels, the font
+    // size it was last measured at, its line count there, and whether it fitted before
+    // the size gave out (at most 14 steps of 7 %, never below 8).
+    struct HeadlineFit {
+        double maxHeight = 0;
+        double fontSize = 0;
+        int lines = 0;
+        bool fits = true;
+    };
+    static HeadlineFit fitHeadline(const QString &headline, const MarketingConfig &config, QSize imageSize);
+    // The warning line of a job whose trimmed headline would not fit or needs three lines
+    // or more ("<language> · <base>: <n> Zeilen, Schrift wird klein"); none for a job
+    // without headline or with an unreadable image size. GUI thread (it typesets).
+    static std::optional<QString> longHeadlineWarning(const MarketingRenderJob &job);
+
+    // Replaces what renders one job (tests give their own; the standard one uses the
+    // renderer's standard tools).
+    void setRenderJobFunction(RenderJobFunction function);
 
 Q_SIGNALS:
     void phaseChanged();
+    void warningsChanged();
+    void translationReminderChanged();
+    void warningsOwnerPathChanged();
+    void finishedCountChanged();
     void tConfigChanged();
+    void planChanged();
+    void fastlaneDirectoryChanged();
+    void sourceJobsChanged();
+    void queueChanged();
+    void resultsChanged();
+    void failedLocalesChanged();
+    void translationTaskChanged();
+    void renderTaskChanged();
+    void replaceUploadSelectionChanged();
 
 private:
+    struct RenderQueue;
+
+    // The run's translation step; it ends in rendering, always.
+    void startTranslation();
+    // Warns about long headlines, then renders `jobs` in order (idle at once without any).
+    void buildRenderJobs(const QList<MarketingRenderJob> &jobs);
+    void renderNext();
+    void renderJobFinished();
+    void finishRenderQueue();
+    void appendWarning(const QString &line);
+
     void setPhase(const Phase &phase);
+    void setWarningsOwnerPath(const std::optional<QString> &path);
+    void setFinishedCount(int count);
     void setTConfig(const std::optional<TranslationConfig> &config);
+    void setPlan(const std::optional<MarketingTranslationPlan> &plan);
+    void setFastlaneDirectory(const std::optional<QString> &directory);
+    void setSourceJobs(const QList<MarketingRenderJob> &jobs);
+    void setQueue(const QStringList &queue);
+    void setResults(const Results &results);
+    void setFailedLocales(const QStringList &locales);
+    void setTranslationTask(const std::optional<CancelToken> &task);
+    void setRenderTask(const std::optional<CancelToken> &task);
+    void setReplaceUploadSelection(bool replace);
 
     Phase m_phase;
+    QStringList m_warnings;
+    bool m_translationReminder = false;
+    std::optional<QString> m_warningsOwnerPath;
+    int m_finishedCount = 0;
     std::optional<TranslationConfig> m_tConfig;
     TranslationBox m_tBox;
     TranslationCoordinator m_tCoord;
+    std::optional<MarketingTranslationPlan> m_plan;
+    std::optional<QString> m_fastlaneDirectory;
+    QList<MarketingRenderJob> m_sourceJobs;
+    QStringList m_queue;
+    Results m_results;
+    QStringList m_failedLocales;
+    std::optional<CancelToken> m_translationTask;
+    std::optional<CancelToken> m_renderTask;
+    bool m_replaceUploadSelection = false;
+
+    RenderJobFunction m_renderJob;
+    QThreadPool m_workers;
+    std::unique_ptr<RenderQueue> m_render;
+    QFutureWatcher<std::optional<QString>> *m_renderWatcher;
 };
 
 } // namespace tsn

@@ -116,8 +116,19 @@ public:
     // for `fontSize` pixels in a box `width` pixels wide.
     static TypesetText typesetText(const QString &text, const MarketingConfig &config, double fontSize,
                                    double width);
-    // The headline shrunk into its band (at most 14 steps of 7 %, never below 8) and the
-    // AI label centred at the bottom. Returns `base` itself when both are empty.
+    // A headline laid out for an image `imageWidth` pixels wide (in a box of 84 % of it),
+    // starting at the config's size ratio and shrunk by 7 % while it is taller than
+    // `bandHeight`, at most 14 times and never once it is 8 pixels or less; `fits` is
+    // false when the size gave out before the text fitted.
+    struct FittedHeadline {
+        TypesetText text;
+        double fontSize = 0;
+        bool fits = true;
+    };
+    static FittedHeadline fitHeadline(const QString &headline, const MarketingConfig &config, double imageWidth,
+                                      double bandHeight);
+    // The headline shrunk into its band (fitHeadline) and the AI label centred at the
+    // bottom. Returns `base` itself when both are empty.
     static QImage drawHeadline(const QImage &base, const QString &headline, const MarketingConfig &config);
     // The image without alpha (drawn over black); `image` itself when it has none.
     static QImage opaqueCopy(const QImage &image);

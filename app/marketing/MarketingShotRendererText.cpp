@@ -20,6 +20,8 @@ namespace {
 constexpr int maxShrinkSteps = 14;
 constexpr double shrinkFactor = 0.93;
 constexpr double smallestShrinkSize = 8;
+// The headline box leaves 8 % of the image width free on each side.
+constexpr double sideMargin = 0.08;
 
 // Text sizes are pixels of the image, as typesetters count points in a bitmap. Fonts get
 // them as point sizes for the resolution of our images (every image drawn here is a new
@@ -103,6 +105,25 @@ MarketingShotRenderer::TypesetText MarketingShotRenderer::typesetText(const QStr
     return {std::move(layout), y};
 }
 
+MarketingShotRenderer::FittedHeadline MarketingShotRenderer::fitHeadline(const QString &headline,
+                                                                        const MarketingConfig &config,
+                                                                        double imageWidth, double bandHeight)
+{
+    const double boxWidth = imageWidth * (1 - 2 * sideMargin);
+    FittedHeadline fitted;
+    fitted.fontSize = imageWidth * config.fontSizeRatio;
+    fitted.text = typesetText(headline, config, fitted.fontSize, boxWidth);
+    for (int step = 0; fitted.text.height > bandHeight; ++step) {
+        if (step >= maxShrinkSteps || fitted.fontSize <= smallestShrinkSize) {
+            fitted.fits = false;
+            break;
+        }
+        fitted.fontSize *= shrinkFactor;
+        fitted.text = typesetText(headline, config, fitted.fontSize, boxWidth);
+    }
+    return fitted;
+}
+
 QImage MarketingShotRenderer::drawHeadline(const QImage &base, const QString &headline, const MarketingConfig &config)
 {
     const QString label = replaceLineBreaks(config.aiLabel.value_or(QString()).trimmed(), u' ');
@@ -123,18 +144,11 @@ QImage MarketingShotRenderer::drawHeadline(const QImage &base, const QString &he
         const Band band = headlineBand(image.width(), image.height(), config.textAbove);
         const double bandTop = band.top * height;
         const double bandHeight = band.height * height;
-        const double side = 0.08 * width;
-        const double boxWidth = width - 2 * side;
-        double fontSize = width * config.fontSizeRatio;
-        TypesetText text = typesetText(headline, config, fontSize, boxWidth);
-        for (int step = 0; step < maxShrinkSteps && text.height > bandHeight && fontSize > smallestShrinkSize; ++step) {
-            fontSize *= shrinkFactor;
-            text = typesetText(headline, config, fontSize, boxWidth);
-        }
+        const TypesetText text = fitHeadline(headline, config, width, bandHeight).text;
         // Centred in the band when it fits; otherwise from the band's top down.
         const double frameHeight = text.height + 6;
         const double slack = std::max(0.0, (bandHeight - frameHeight) * 0.5);
-        text.draw(painter, side, bandTop + slack);
+        text.draw(painter, sideMargin * width, bandTop + slack);
     }
 
     if (!label.isEmpty()) {

@@ -97,18 +97,25 @@ void AppStoreLocalesTest::displayName_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QLocale>("in");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("nameOnly");
     const QLocale german(QLocale::German, QLocale::Germany);
-    QTest::newRow("de-DE in German") << "de-DE" << german << QStringLiteral("Deutsch (Deutschland) (de-DE)");
-    QTest::newRow("fr-CA in German") << "fr-CA" << german << QStringLiteral("Französisch (Kanada) (fr-CA)");
-    QTest::newRow("script in German") << "zh-Hant" << german << QStringLiteral("Chinesisch (Traditionell) (zh-Hant)");
-    QTest::newRow("language only") << "no" << german << QStringLiteral("Norwegisch (no)");
+    QTest::newRow("de-DE in German") << "de-DE" << german << QStringLiteral("Deutsch (Deutschland) (de-DE)")
+                                     << QStringLiteral("Deutsch (Deutschland)");
+    QTest::newRow("fr-CA in German") << "fr-CA" << german << QStringLiteral("Französisch (Kanada) (fr-CA)")
+                                     << QStringLiteral("Französisch (Kanada)");
+    QTest::newRow("script in German") << "zh-Hant" << german << QStringLiteral("Chinesisch (Traditionell) (zh-Hant)")
+                                      << QStringLiteral("Chinesisch (Traditionell)");
+    QTest::newRow("language only") << "no" << german << QStringLiteral("Norwegisch (no)")
+                                   << QStringLiteral("Norwegisch");
     QTest::newRow("de-DE in English") << "de-DE" << QLocale(QLocale::English, QLocale::UnitedStates)
-                                      << QStringLiteral("German (Germany) (de-DE)");
-    QTest::newRow("C locale reads English") << "ja" << QLocale::c() << QStringLiteral("Japanese (ja)");
-    QTest::newRow("unknown language is bare") << "xx" << german << QStringLiteral("xx");
-    QTest::newRow("unknown with region is bare") << "xx-YY" << german << QStringLiteral("xx-YY");
-    QTest::newRow("empty stays empty") << "" << german << QString();
-    QTest::newRow("not ascii") << "dé" << german << QStringLiteral("dé");
+                                      << QStringLiteral("German (Germany) (de-DE)") << QStringLiteral("German (Germany)");
+    QTest::newRow("C locale reads English") << "ja" << QLocale::c() << QStringLiteral("Japanese (ja)")
+                                            << QStringLiteral("Japanese");
+    QTest::newRow("unknown language is bare") << "xx" << german << QStringLiteral("xx") << QStringLiteral("xx");
+    QTest::newRow("unknown with region is bare") << "xx-YY" << german << QStringLiteral("xx-YY")
+                                                 << QStringLiteral("xx-YY");
+    QTest::newRow("empty stays empty") << "" << german << QString() << QString();
+    QTest::newRow("not ascii") << "dé" << german << QStringLiteral("dé") << QStringLiteral("dé");
 }
 
 void AppStoreLocalesTest::displayName()
@@ -116,7 +123,9 @@ void AppStoreLocalesTest::displayName()
     QFETCH(QString, code);
     QFETCH(QLocale, in);
     QFETCH(QString, expected);
+    QFETCH(QString, nameOnly);
     QCOMPARE(localeDisplayName(code, in), expected);
+    QCOMPARE(localeDisplayNameOnly(code, in), nameOnly);
 }
 
 void AppStoreLocalesTest::everyStoreLocaleHasAGermanName()

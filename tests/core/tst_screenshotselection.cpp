@@ -122,10 +122,14 @@ void ScreenshotSelectionTest::failedSaveIsReportedAndKeepsTheOldFile()
         QVERIFY(QDir().mkpath(blocker));
 
     QString error;
-    QVERIFY(!ScreenshotSelectionStore::save({{"de-DE", {"1.png"}}}, m_fastlane, &error));
+    QString reason;
+    QVERIFY(!ScreenshotSelectionStore::save({{"de-DE", {"1.png"}}}, m_fastlane, &error, &reason));
     QVERIFY2(error.startsWith(QStringLiteral("Upload-Auswahl konnte nicht gespeichert werden: ")),
              qPrintable(error));
     QVERIFY(error.contains(QLatin1String("upload-selection.json")));
+    // The bare reason is the one the message gives, without the file.
+    QVERIFY(!reason.isEmpty() && !reason.contains(QLatin1String("upload-selection.json")));
+    QVERIFY(error.endsWith(QStringLiteral(" (") + reason + QLatin1Char(')')));
     if (folderIsAFile)
         QCOMPARE(readFile(blocker).value_or(""), QByteArray("not a folder"));
     else

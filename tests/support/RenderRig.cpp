@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMutexLocker>
 #include <QPainter>
@@ -100,7 +101,7 @@ void writeFlatScreenshot(const QString &path, QSize size, QColor colour)
     painter.fillRect(QRect(w * 7 / 12, h * 7 / 20, w * 4 / 12, h / 4), QColor(0x34, 0xc7, 0x59));
     painter.fillRect(QRect(0, h * 9 / 10, w, h / 10), QColor(0xf2, 0xf2, 0xf7));
     painter.end();
-    if (!image.save(path, "png"))
+    if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path, "png"))
         qFatal("cannot write the screenshot %s", qPrintable(path));
 }
 

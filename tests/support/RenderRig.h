@@ -22,7 +22,8 @@ namespace tsn::test {
 // island at its top; the MacBook's opening at its offset, above a base).
 void writeSyntheticFrames(const QString &folder);
 
-// A flat screenshot (a few plain blocks on a colour): quick to write and to compress.
+// A flat screenshot (a few plain blocks on a colour): quick to write and to compress. Its
+// folder is made when missing.
 void writeFlatScreenshot(const QString &path, QSize size, QColor colour = QColor(0x2f, 0x6f, 0xd0));
 
 // One ImageMagick command as the renderer gave it.

@@ -31,9 +31,8 @@ namespace {
 // The sheet's initial style, but with useMid on so that a stored false shows.
 ComposerStyle initialStyle()
 {
-    return {QColor::fromRgbF(0.56f, 0.78f, 0.95f), QColor::fromRgbF(0.36f, 0.61f, 0.82f),
-            QColor::fromRgbF(0.17f, 0.44f, 0.69f), true, QColor::fromRgbF(0.05f, 0.23f, 0.40f),
-            MktWeight::Bold, 0.072, true};
+    return {MktDefaults::gradientTop(), MktDefaults::gradientMiddle(), MktDefaults::gradientBottom(), true,
+            MktDefaults::textColor(), MktDefaults::weight, MktDefaults::fontSizeRatio, true};
 }
 
 const QString project = QStringLiteral("/Users/dev/App/fastlane");

@@ -140,10 +140,10 @@ void MarketingDesignTest::hexString_data()
 {
     QTest::addColumn<QColor>("color");
     QTest::addColumn<QString>("hex");
-    QTest::newRow("gradient top") << QColor::fromRgbF(0.56f, 0.78f, 0.95f) << "#8FC7F2";
-    QTest::newRow("gradient middle") << QColor::fromRgbF(0.36f, 0.61f, 0.82f) << "#5C9CD1";
-    QTest::newRow("gradient bottom") << QColor::fromRgbF(0.17f, 0.44f, 0.69f) << "#2B70B0";
-    QTest::newRow("headline") << QColor::fromRgbF(0.05f, 0.23f, 0.40f) << "#0D3B66";
+    QTest::newRow("default gradient top") << MktDefaults::gradientTop() << "#8FC7F2";
+    QTest::newRow("default gradient middle") << MktDefaults::gradientMiddle() << "#5C9CD1";
+    QTest::newRow("default gradient bottom") << MktDefaults::gradientBottom() << "#2B70B0";
+    QTest::newRow("default headline") << MktDefaults::textColor() << "#0D3B66";
     QTest::newRow("upper case") << QColor(0xab, 0xcd, 0xef) << "#ABCDEF";
     QTest::newRow("a middle grey rounds up") << QColor::fromRgbF(0.5f, 0.5f, 0.5f) << "#808080";
     QTest::newRow("below half rounds down") << QColor::fromRgbF(0.499f, 0.001f, 1.0f) << "#7F00FF";
@@ -206,6 +206,16 @@ void MarketingDesignTest::weights()
     QCOMPARE(fromRawValue<MktWeight>(u"fett"), std::nullopt);
     QCOMPARE(fromRawValue<MktWeight>(u"Fett "), std::nullopt);
     QCOMPARE(fromRawValue<MktWeight>(u"Bold"), std::nullopt);
+
+    QList<int> fontWeights;
+    for (MktWeight weight : allCases<MktWeight>())
+        fontWeights.append(fontWeight(weight));
+    QCOMPARE(fontWeights, (QList<int>{400, 500, 600, 700, 800}));
+    QCOMPARE(fontWeight(u"Halbfett"), QFont::DemiBold);
+    // A stored name that is no weight draws bold, the default weight.
+    QCOMPARE(fontWeight(u"fett"), QFont::Bold);
+    QCOMPARE(fontWeight(u""), QFont::Bold);
+    QCOMPARE(MktDefaults::weight, MktWeight::Bold);
 }
 
 void MarketingDesignTest::saveCreatesFolderAndSortsKeys()

@@ -7,6 +7,8 @@
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/SplitView.h"
 #include "app/kit/WindowPlacer.h"
+#include "app/marketing/MarketingRunSpec.h"
+#include "app/marketing/MarketingShotRenderer.h"
 #include "app/model/AppModel.h"
 #include "app/model/DemoEnvironment.h"
 #include "app/platform/MemorySecretStore.h"
@@ -34,9 +36,10 @@
 #include "app/shell/UpdateBanner.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
-#include "tests/support/Gallery.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -54,6 +57,7 @@
 #include <QTest>
 #include <algorithm>
 #include <QPushButton>
+#include <QImage>
 
 using namespace tsn;
 using namespace tsn::test;
@@ -115,6 +119,7 @@ private Q_SLOTS:
     void updateBannerShowsTheOfferOnce();
     void marketingPanelFollowsThePhase_data();
     void marketingPanelFollowsThePhase();
+    void marketingRunRendersItsImages();
     void onboardingSheetWithoutScan();
     void reopenBringsBackMinimisedWindows();
     void failedSettingsWritesShowOnce();
@@ -463,6 +468,44 @@ void ApplicationTest::marketingPanelFollowsThePhase()
     panel->showPhase(Phase::idle());
     QVERIFY(!panel->isPresented());
     QTRY_VERIFY(panel->isHidden());
+}
+
+void ApplicationTest::marketingRunRendersItsImages()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    // The application's own renderer, with ImageMagick and stand-in frames in this test's
+    // home folder: its tools are made at the first rendering of the process, which is this one.
+    writeSyntheticFrames(MarketingShotRenderer::standardFramesDirectory());
+    const QString fastlane = m_home->filePath(QStringLiteral("Glint/fastlane"));
+    const QString folder = fastlane + QStringLiteral("/screenshots/de-DE");
+    QList<MarketingRenderJob> jobs;
+    for (const QString &base : {QStringLiteral("01_start"), QStringLiteral("02_karte")}) {
+        const QString screenshot = folder + QLatin1Char('/') + base + QStringLiteral(".png");
+        writeFlatScreenshot(screenshot, QSize(410, 502)); // a watch: the quickest to render
+        MarketingConfig config;
+        config.gradientColors = {MktDefaults::gradientTop(), MktDefaults::gradientBottom()};
+        config.textColor = MktDefaults::textColor();
+        jobs.append({screenshot, folder + QLatin1Char('/') + base + QStringLiteral("-store.png"),
+                     QStringLiteral("Plane deine Reise"), config, QStringLiteral("de-DE"), base});
+    }
+    MarketingRunModel &run = app.model().marketingRun();
+    MarketingRunPanel *panel = root()->marketingPanel();
+    QStringList shown;
+    connect(&run, &MarketingRunModel::phaseChanged, panel, [&] { shown.append(panel->label()->text()); });
+
+    run.startRun({fastlane, jobs, std::nullopt, true});
+    QVERIFY(panel->isPresented());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isPresented(), 180000);
+    QTRY_VERIFY(panel->isHidden()); // faded out
+    QVERIFY2(shown.contains(QStringLiteral("Erzeuge 1/2 …")), qPrintable(shown.join(u'|')));
+    QCOMPARE(shown.constFirst(), QStringLiteral("Erzeuge 0/2 …"));
+    QCOMPARE(run.warnings(), QStringList());
+    QCOMPARE(run.finishedCount(), 1);
+    for (const MarketingRenderJob &job : std::as_const(jobs)) {
+        const QImage image(job.out);
+        QCOMPARE(image.size(), QSize(410, 502));
+        QVERIFY(!image.hasAlphaChannel());
+    }
 }
 
 void ApplicationTest::onboardingSheetWithoutScan()
