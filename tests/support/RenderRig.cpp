@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMutexLocker>
 #include <QPainter>
@@ -154,6 +155,25 @@ RenderRig::RenderRig(Commands commands, std::optional<QString> magick)
 QStringList RenderRig::leftovers() const
 {
     return QDir(m_tools.temporaryFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+QList<QStringList> RenderRig::recordedArguments(const QHash<QString, QString> &names) const
+{
+    QList<QStringList> lists = m_recorder.argumentLists();
+    if (lists.isEmpty())
+        return lists;
+    const QString work = QFileInfo(lists.first().last()).path();
+    for (QStringList &arguments : lists) {
+        for (QString &argument : arguments) {
+            if (const auto name = names.constFind(argument); name != names.cend()) {
+                argument = *name;
+                continue;
+            }
+            argument.replace(work, QStringLiteral("{w}"));
+            argument.replace(m_tools.framesDirectory, QStringLiteral("{f}"));
+        }
+    }
+    return lists;
 }
 
 } // namespace tsn::test

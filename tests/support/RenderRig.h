@@ -5,6 +5,7 @@
 #include "app/platform/ToolLocator.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QSize>
@@ -75,6 +76,10 @@ public:
     QString file(const QString &name) const { return m_home.filePath(name); }
     // The names in the work folder parent: empty after every rendering.
     QStringList leftovers() const;
+    // The recorded argument lists, easier to compare: an argument equal to a key of
+    // `names` becomes its value, and in the others the work folder (that of the first
+    // command's output) is written "{w}" and the frames folder "{f}".
+    QList<QStringList> recordedArguments(const QHash<QString, QString> &names = {}) const;
 
 private:
     QTemporaryDir m_home;
