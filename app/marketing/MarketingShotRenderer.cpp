@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -185,9 +186,11 @@ void placeWatch(const QString &screenshot, int width, int height, bool textAbove
 // One file of a panorama waiting in the work folder, and the temporary file beside its
 // target that takes its bytes before the rename.
 struct StagedFile {
+    QImage image;
     QString staged;
     QString target;
     QString beside;
+    std::optional<MarketingRenderError> failure;
 };
 
 // Cuts and encodes every file into `work`, then, unless cancelled, puts them all beside
@@ -198,8 +201,8 @@ bool placePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, con
 {
     QList<StagedFile> files;
     if (markedPath) {
-        files.append({work.file(QLatin1StringView("wide-marked.png")), *markedPath, {}});
-        Renderer::writePNG(Renderer::drawSeamMarkers(wide, stripWidth, int(stripPaths.size())), files.last().staged);
+        files.append({Renderer::drawSeamMarkers(wide, stripWidth, int(stripPaths.size())),
+                      work.file(QLatin1StringView("wide-marked.png")), *markedPath, {}, {}});
     }
     for (qsizetype n = 0; n < stripPaths.size(); ++n) {
         const QRect rect(QPoint(int(n * stripWidth), 0), QSize(stripWidth, stripHeight));
@@ -207,10 +210,22 @@ bool placePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, con
         const QImage strip = wide.rect().contains(rect) ? wide.copy(rect) : QImage();
         if (strip.isNull())
             throw MarketingRenderError::failed(QStringLiteral("Streifen ") + QString::number(n + 1)
-                                      + QStringLiteral(" fehlgeschlagen"));
+                                               + QStringLiteral(" fehlgeschlagen"));
         const QByteArray name = "strip-" + QByteArray::number(n + 1) + ".png";
-        files.append({work.file(QLatin1StringView(name)), stripPaths[n], {}});
-        Renderer::writePNG(strip, files.last().staged);
+        files.append({strip, work.file(QLatin1StringView(name)), stripPaths[n], {}, {}});
+    }
+    // Encoding takes longer than everything else here; the files are independent.
+    QtConcurrent::blockingMap(files, [](StagedFile &file) {
+        try {
+            Renderer::writePNG(file.image, file.staged);
+        } catch (const MarketingRenderError &error) {
+            file.failure = error;
+        }
+        file.image = QImage();
+    });
+    for (const StagedFile &file : std::as_const(files)) {
+        if (file.failure)
+            throw *file.failure;
     }
     if (cancel.isCancelled())
         return false;

@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QPainter>
 
+#include <climits>
+
 namespace tsn::test {
 
 namespace {
@@ -103,6 +105,26 @@ void writeFlatScreenshot(const QString &path, QSize size, QColor colour)
     painter.end();
     if (!image.save(path, "png"))
         qFatal("cannot write the screenshot %s", qPrintable(path));
+}
+
+QRect changedArea(const QImage &image, QColor background, QRect area)
+{
+    if (area.isNull())
+        area = image.rect();
+    const QRgb plain = background.rgb() & 0xffffff;
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if ((row[x] & 0xffffff) != plain) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void RecordingMagickRunner::run(const QString &program, const QStringList &arguments)

@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QMutex>
 #include <QSize>
 #include <QString>
@@ -25,6 +27,10 @@ void writeSyntheticFrames(const QString &folder);
 
 // A flat screenshot (a few plain blocks on a colour): quick to write and to compress.
 void writeFlatScreenshot(const QString &path, QSize size, QColor colour = QColor(0x2f, 0x6f, 0xd0));
+
+// The bounding rectangle of the pixels in `area` (the whole image when null) whose colour
+// differs from `background`; null when none does. For RGB32 images.
+QRect changedArea(const QImage &image, QColor background, QRect area = {});
 
 // One ImageMagick command as the renderer gave it.
 struct MagickCommand {

@@ -142,19 +142,7 @@ QString describe(QRgb pixel)
 // The rectangle of pixels in `area` that differ from the plain background.
 QRect changed(const QImage &image, QRect area)
 {
-    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if ((row[x] & 0xffffff) != (background.rgb() & 0xffffff)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return test::changedArea(image, background, area);
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes)
