@@ -183,8 +183,9 @@ void placeWatch(const QString &screenshot, int width, int height, bool textAbove
                                work.file(QLatin1StringView("base.png"))});
 }
 
-// One file of a panorama waiting in the work folder, and the temporary file beside its
-// target that takes its bytes before the rename.
+// One file of a panorama: its image until encoded into the work folder (or why that
+// failed), its target, and the temporary file beside the target that takes its bytes
+// before the rename.
 struct StagedFile {
     QImage image;
     QString staged;
