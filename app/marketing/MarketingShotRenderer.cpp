@@ -5,15 +5,19 @@
 #include "app/marketing/MarketingDesign.h"
 #include "app/platform/ToolLocator.h"
 #include "core/AppleScreenshotSpec.h"
+#include "core/support/Files.h"
+#include "core/support/NumberText.h"
 
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace tsn {
 
@@ -24,12 +28,22 @@ using Renderer = MarketingShotRenderer;
 // Read when a frame image's size cannot be.
 constexpr QSize fallbackFrameSize{1470, 3000};
 
+// Read when a panorama's frame image's size cannot be.
+constexpr QSize panoramaFallbackFrameSize{1300, 2600};
+
 // "1320x2868": a canvas size.
-QString sizeArgument(int width, int height) { return QString::number(width) + u'x' + QString::number(height); }
+QString sizeArgument(qint64 width, qint64 height) { return QString::number(width) + u'x' + QString::number(height); }
 // "1118x": scales to that width and keeps the proportions.
 QString resizeArgument(int width) { return QString::number(width) + u'x'; }
 // "+419+98": an offset; a negative value keeps its minus after the plus.
-QString geometryArgument(int x, int y) { return u'+' + QString::number(x) + u'+' + QString::number(y); }
+QString geometryArgument(qint64 x, qint64 y) { return u'+' + QString::number(x) + u'+' + QString::number(y); }
+
+// The work file `kind` + `index` + ".png" ("c3.png").
+QString numberedFile(const MagickWorkFolder &work, char kind, qsizetype index)
+{
+    const QByteArray name = kind + QByteArray::number(index) + ".png";
+    return work.file(QLatin1StringView(name));
+}
 
 QString gradient(const QString &top, const QString &bottom)
 {
@@ -74,6 +88,32 @@ QStringList placementArguments(const QString &type, int width, int height, QSize
             work.file(QLatin1StringView("base.png"))};
 }
 
+// Where one framing writes: the screenshot centred on the frame-sized canvas, the same
+// cut to the screen opening, and the frame over it.
+struct FramingFiles {
+    QString shot;
+    QString masked;
+    QString framed;
+};
+
+// The three commands that set `screenshot` into a frame whose screen is centred and cut
+// out by `mask`.
+void frameCentred(const QString &screenshot, QSize frameSize, int screenWidth, const QString &frame,
+                  const QString &mask, const FramingFiles &files, const Renderer::Tools &tools)
+{
+    const QString &magick = *tools.magickPath;
+    tools.runner->run(magick, {QStringLiteral("-size"), sizeArgument(frameSize.width(), frameSize.height()),
+                               QStringLiteral("xc:none"), QStringLiteral("("), screenshot, QStringLiteral("-resize"),
+                               resizeArgument(screenWidth), QStringLiteral(")"), QStringLiteral("-gravity"),
+                               QStringLiteral("center"), QStringLiteral("-composite"), files.shot});
+    // Only the screen opening keeps the screenshot.
+    tools.runner->run(magick, {files.shot, mask, QStringLiteral("-alpha"), QStringLiteral("off"),
+                               QStringLiteral("-compose"), QStringLiteral("CopyOpacity"), QStringLiteral("-composite"),
+                               files.masked});
+    tools.runner->run(magick, {files.masked, frame, QStringLiteral("-compose"), QStringLiteral("over"),
+                               QStringLiteral("-composite"), files.framed});
+}
+
 // The screenshot set into its device frame: "framed.png" of the frame image's size.
 // Returns that size.
 QSize frameScreenshot(const QString &screenshot, const Renderer::DeviceFrame &frame, const MagickWorkFolder &work,
@@ -86,35 +126,22 @@ QSize frameScreenshot(const QString &screenshot, const Renderer::DeviceFrame &fr
     const QString &magick = *tools.magickPath;
     const QString frameInput = work.input(framePath, QLatin1StringView("frame.png"));
     const QString framed = work.file(QLatin1StringView("framed.png"));
-    const QStringList scaledOnCanvas{QStringLiteral("-size"), sizeArgument(size.width(), size.height()),
-                                     QStringLiteral("xc:none"), QStringLiteral("("),
-                                     screenshot, QStringLiteral("-resize"),
-                                     resizeArgument(frame.screenWidth), QStringLiteral(")")};
 
     if (!frame.centeredWithMask) {
         // The Mac: the screenshot at the frame's offset, the frame over it.
-        tools.runner->run(magick, scaledOnCanvas
-                                      + QStringList{QStringLiteral("-gravity"), QStringLiteral("NorthWest"),
-                                                    QStringLiteral("-geometry"),
-                                                    geometryArgument(frame.offsetX, frame.offsetY),
-                                                    QStringLiteral("-composite"), frameInput,
-                                                    QStringLiteral("-compose"), QStringLiteral("over"),
-                                                    QStringLiteral("-composite"), framed});
+        tools.runner->run(magick, {QStringLiteral("-size"), sizeArgument(size.width(), size.height()),
+                                   QStringLiteral("xc:none"), QStringLiteral("("), screenshot,
+                                   QStringLiteral("-resize"), resizeArgument(frame.screenWidth), QStringLiteral(")"),
+                                   QStringLiteral("-gravity"), QStringLiteral("NorthWest"), QStringLiteral("-geometry"),
+                                   geometryArgument(frame.offsetX, frame.offsetY), QStringLiteral("-composite"),
+                                   frameInput, QStringLiteral("-compose"), QStringLiteral("over"),
+                                   QStringLiteral("-composite"), framed});
         return size;
     }
 
-    const QString mask = Renderer::frameMask(framePath, work, tools);
-    const QString shot = work.file(QLatin1StringView("shot.png"));
-    const QString masked = work.file(QLatin1StringView("masked.png"));
-    tools.runner->run(magick, scaledOnCanvas
-                                  + QStringList{QStringLiteral("-gravity"), QStringLiteral("center"),
-                                                QStringLiteral("-composite"), shot});
-    // Only the screen opening keeps the screenshot.
-    tools.runner->run(magick, {shot, work.input(mask, QLatin1StringView("frame-mask.png")), QStringLiteral("-alpha"),
-                               QStringLiteral("off"), QStringLiteral("-compose"), QStringLiteral("CopyOpacity"),
-                               QStringLiteral("-composite"), masked});
-    tools.runner->run(magick, {masked, frameInput, QStringLiteral("-compose"), QStringLiteral("over"),
-                               QStringLiteral("-composite"), framed});
+    const QString mask = work.input(Renderer::frameMask(framePath, work, tools), QLatin1StringView("frame-mask.png"));
+    frameCentred(screenshot, size, frame.screenWidth, frameInput, mask,
+                 {work.file(QLatin1StringView("shot.png")), work.file(QLatin1StringView("masked.png")), framed}, tools);
     return size;
 }
 
@@ -154,6 +181,83 @@ void placeWatch(const QString &screenshot, int width, int height, bool textAbove
                                QStringLiteral("-geometry"), geometryArgument(0, y), QStringLiteral("-compose"),
                                QStringLiteral("over"), QStringLiteral("-composite"),
                                work.file(QLatin1StringView("base.png"))});
+}
+
+// One file of a panorama: its image until encoded into the work folder (or why that
+// failed), its target, and the temporary file beside the target that takes its bytes
+// before the rename.
+struct StagedFile {
+    QImage image;
+    QString staged;
+    QString target;
+    QString beside;
+    std::optional<MarketingRenderError> failure;
+};
+
+// Cuts and encodes every file into `work`, then, unless cancelled, puts them all beside
+// their targets before the first one replaces its target.
+bool placePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, const QStringList &stripPaths,
+                        const std::optional<QString> &markedPath, const MagickWorkFolder &work,
+                        const CancelToken &cancel)
+{
+    QList<StagedFile> files;
+    if (markedPath) {
+        files.append({Renderer::drawSeamMarkers(wide, stripWidth, int(stripPaths.size())),
+                      work.file(QLatin1StringView("wide-marked.png")), *markedPath, {}, {}});
+    }
+    for (qsizetype n = 0; n < stripPaths.size(); ++n) {
+        const QRect rect(QPoint(int(n * stripWidth), 0), QSize(stripWidth, stripHeight));
+        // Never a strip padded out beyond the image: each must be exactly the slot.
+        const QImage strip = wide.rect().contains(rect) ? wide.copy(rect) : QImage();
+        if (strip.isNull())
+            throw MarketingRenderError::failed(QStringLiteral("Streifen ") + QString::number(n + 1)
+                                               + QStringLiteral(" fehlgeschlagen"));
+        const QByteArray name = "strip-" + QByteArray::number(n + 1) + ".png";
+        files.append({strip, work.file(QLatin1StringView(name)), stripPaths[n], {}, {}});
+    }
+    // Encoding takes longer than everything else here; the files are independent.
+    QtConcurrent::blockingMap(files, [](StagedFile &file) {
+        try {
+            Renderer::writePNG(file.image, file.staged);
+        } catch (const MarketingRenderError &error) {
+            file.failure = error;
+        }
+        file.image = QImage();
+    });
+    for (const StagedFile &file : std::as_const(files)) {
+        if (file.failure)
+            throw *file.failure;
+    }
+    if (cancel.isCancelled())
+        return false;
+
+    // The temporary files lie beside the targets, so that each rename is atomic even when
+    // the work folder is on another file system.
+    const auto removeBeside = [&files] {
+        for (const StagedFile &file : std::as_const(files)) {
+            if (!file.beside.isEmpty())
+                QFile::remove(file.beside);
+        }
+    };
+    if (markedPath)
+        QDir().mkpath(QFileInfo(*markedPath).absolutePath());
+    for (StagedFile &file : files) {
+        const std::optional<QByteArray> bytes = readFile(file.staged, FileKind::Image);
+        std::optional<QString> beside = bytes ? writeTemporaryFile(file.target, *bytes) : std::nullopt;
+        if (!beside) {
+            removeBeside();
+            throw MarketingRenderError::failed(QStringLiteral("PNG-Ziel"));
+        }
+        file.beside = *beside;
+    }
+    for (StagedFile &file : files) {
+        if (std::rename(QFile::encodeName(file.beside).constData(), QFile::encodeName(file.target).constData()) != 0) {
+            removeBeside();
+            throw MarketingRenderError::failed(QStringLiteral("PNG-Export"));
+        }
+        file.beside.clear();
+    }
+    return true;
 }
 
 } // namespace
@@ -284,6 +388,98 @@ QImage MarketingShotRenderer::renderBase(const QString &screenshotPath, const QL
     if (base.isNull())
         throw RenderError::failed(QStringLiteral("Basisbild nicht lesbar"));
     return opaqueCopy(base);
+}
+
+QImage MarketingShotRenderer::renderPanorama(const QStringList &screenshots, const QString &displayType, int slotWidth,
+                                             int slotHeight, int stripCount, double tilt,
+                                             const QList<QColor> &gradientColors, const QStringList &claims,
+                                             const MarketingConfig &config, const Tools &tools)
+{
+    if (stripCount < 1)
+        throw RenderError::failed(QStringLiteral("Slice-Anzahl passt nicht"));
+    if (!tools.magickPath)
+        throw RenderError::toolMissing();
+    // The devices are placed by their centre, which only frames with a centred screen give.
+    const std::optional<DeviceFrame> frame = deviceFrame(displayType);
+    if (!frame || !frame->centeredWithMask)
+        throw RenderError::unsupportedSize();
+    const QString framePath = QDir(tools.framesDirectory).filePath(frame->frameFile);
+    if (!QFileInfo::exists(framePath))
+        throw RenderError::framesMissing();
+
+    const QString &magick = *tools.magickPath;
+    const MagickWorkFolder work(tools.temporaryFolder, QStringLiteral("tsn-pano-"));
+    QString canvas = numberedFile(work, 'c', 0);
+    tools.runner->run(magick, gradientArguments(int(qint64(slotWidth) * stripCount), slotHeight, gradientColors)
+                                  << canvas);
+    const QString mask = work.input(frameMask(framePath, work, tools), QLatin1StringView("frame-mask.png"));
+    const QString frameInput = work.input(framePath, QLatin1StringView("frame.png"));
+
+    const QSize frameSize = imageSize(framePath).value_or(panoramaFallbackFrameSize);
+    const int deviceWidth = int(0.64 * slotWidth);
+    const int deviceHeight = int(qint64(deviceWidth) * frameSize.height() / frameSize.width());
+    const int centreHeight = int(0.57 * slotHeight);
+    const int stagger = int(0.03 * slotHeight);
+    const qsizetype devices = std::min<qsizetype>(stripCount, screenshots.size());
+    const double centre = (devices - 1) * 0.5;
+
+    for (qsizetype i = 0; i < devices; ++i) {
+        const QByteArray inputName = "input-" + QByteArray::number(i) + ".png";
+        const QString screenshot = work.input(screenshots[i], QLatin1StringView(inputName));
+        const QString framed = numberedFile(work, 'f', i);
+        frameCentred(screenshot, frameSize, frame->screenWidth, frameInput, mask,
+                     {numberedFile(work, 's', i), numberedFile(work, 'm', i), framed}, tools);
+
+        // From −tilt at the left to +tilt at the right; a single device stands upright.
+        const double angle = devices >= 2 ? (double(i) - centre) / centre * tilt : 0.0;
+        const QString rotated = numberedFile(work, 'r', i);
+        tools.runner->run(magick, {framed, QStringLiteral("-resize"), resizeArgument(deviceWidth),
+                                   QStringLiteral("-background"), QStringLiteral("none"), QStringLiteral("-rotate"),
+                                   swiftDoubleText(angle), rotated});
+
+        const QSize size = imageSize(rotated).value_or(QSize(deviceWidth, deviceHeight));
+        const qint64 x = i * slotWidth + slotWidth / 2 - size.width() / 2;
+        const qint64 y = centreHeight + (i % 2 == 0 ? stagger : -stagger) - size.height() / 2;
+        const QString next = numberedFile(work, 'c', i + 1);
+        tools.runner->run(magick, {canvas, rotated, QStringLiteral("-geometry"), geometryArgument(x, y),
+                                   QStringLiteral("-compose"), QStringLiteral("over"), QStringLiteral("-composite"),
+                                   next});
+        canvas = next;
+    }
+
+    const QImage wide(canvas);
+    if (wide.isNull())
+        throw RenderError::failed(QStringLiteral("Panorama-Basis nicht lesbar"));
+    return opaqueCopy(drawClaims(wide, claims, slotWidth, config));
+}
+
+bool MarketingShotRenderer::writePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight,
+                                               const QStringList &stripPaths, const std::optional<QString> &markedPath,
+                                               const CancelToken &cancel, const Tools &tools)
+{
+    const MagickWorkFolder work(tools.temporaryFolder, QStringLiteral("tsn-pano-"));
+    return placePanoramaFiles(wide, stripWidth, stripHeight, stripPaths, markedPath, work, cancel);
+}
+
+bool MarketingShotRenderer::sliceWideImage(const QString &sourcePath, int stripWidth, int stripHeight, int count,
+                                           const QStringList &stripPaths, const std::optional<QString> &markedPath,
+                                           const CancelToken &cancel, const Tools &tools)
+{
+    if (count < 1 || count != stripPaths.size())
+        throw RenderError::failed(QStringLiteral("Slice-Anzahl passt nicht"));
+    if (!tools.magickPath)
+        throw RenderError::toolMissing();
+
+    const MagickWorkFolder work(tools.temporaryFolder, QStringLiteral("tsn-pano-import-"));
+    const QString widePath = work.file(QLatin1StringView("wide.png"));
+    // "!" takes the size as given, whatever the source's proportions.
+    tools.runner->run(*tools.magickPath,
+                      {work.input(sourcePath, QLatin1StringView("source.png")), QStringLiteral("-resize"),
+                       sizeArgument(qint64(stripWidth) * count, stripHeight) + u'!', widePath});
+    const QImage wide(widePath);
+    if (wide.isNull())
+        throw RenderError::failed(QStringLiteral("Panorama nicht lesbar"));
+    return placePanoramaFiles(wide, stripWidth, stripHeight, stripPaths, markedPath, work, cancel);
 }
 
 } // namespace tsn

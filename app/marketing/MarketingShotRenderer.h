@@ -1,6 +1,7 @@
 #pragma once
 #include "app/marketing/MarketingConfig.h"
 #include "app/marketing/MarketingRenderError.h"
+#include "core/support/CancelToken.h"
 
 #include <QImage>
 #include <QList>
@@ -23,7 +24,9 @@ class ToolLocator;
 
 // Turns screenshots into marketing images: ImageMagick composes the gradient, the device
 // frame and the screenshot, one command per step on PNG files in a private work folder;
-// the headline and the AI label are typeset here and drawn into the result. All
+// the headline and the AI label are typeset here and drawn into the result. Panoramas
+// are made the same way: several framed devices on one wide gradient, cut into strips
+// of one store slot each. All
 // operations are synchronous and may run on any thread at the same time; those that run
 // ImageMagick block their thread and belong on workers, never the GUI thread.
 class MarketingShotRenderer {
@@ -135,6 +138,49 @@ public:
     // Writes one PNG, replacing the file atomically; its folder must exist. Throws
     // MarketingRenderError::failed "PNG-Ziel" (cannot be created) or "PNG-Export".
     static void writePNG(const QImage &image, const QString &path);
+
+    // The wide image of a panorama, slotWidth × stripCount by slotHeight pixels, without
+    // alpha: the gradient across all strips, and for each of the first min(stripCount,
+    // screenshots) strips its screenshot in the display type's device frame, tilted from
+    // −tilt at the left to +tilt at the right (degrees) and set alternately lower and
+    // higher; claim j over strip j. Throws MarketingRenderError (failed "Slice-Anzahl
+    // passt nicht" for a count below 1, toolMissing, unsupportedSize for a type without a
+    // centred, masked frame (the Mac, watches), framesMissing, a command's error,
+    // "Panorama-Basis nicht lesbar") or tsn::Error when ImageMagick cannot be started.
+    static QImage renderPanorama(const QStringList &screenshots, const QString &displayType, int slotWidth,
+                                 int slotHeight, int stripCount, double tilt, const QList<QColor> &gradientColors,
+                                 const QStringList &claims, const MarketingConfig &config,
+                                 const Tools &tools = Tools::standard());
+    // Claim j in the headline's style and band rule over strip j (`stripWidth` pixels wide
+    // from j × stripWidth); empty claims are skipped. Returns an image without alpha, or
+    // `image` itself when every claim is empty or no bitmap can be made.
+    static QImage drawClaims(const QImage &image, const QStringList &claims, int stripWidth,
+                             const MarketingConfig &config);
+    // A preview copy with a dark band and two light edge lines on each of the count − 1
+    // cuts between strips. Returns `image` itself when count is below 2 or no bitmap can
+    // be made.
+    static QImage drawSeamMarkers(const QImage &image, int stripWidth, int count);
+
+    // Cuts `wide` from the left into one stripWidth × stripHeight strip per path and
+    // writes them, with the seam-marked copy of `wide` at `markedPath` when given (its
+    // folder made as needed; the strips' folders must exist). Every file is encoded into
+    // a private work folder first; only when all are there, and `cancel` is not set, do
+    // they replace their targets, each atomically, so that a failure leaves the earlier
+    // files of a panorama as they were. Returns false, placing nothing, when cancelled.
+    // Throws MarketingRenderError::failed ("Streifen <n> fehlgeschlagen" when strip n
+    // does not lie inside `wide`, "PNG-Ziel", "PNG-Export").
+    static bool writePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, const QStringList &stripPaths,
+                                   const std::optional<QString> &markedPath, const CancelToken &cancel = {},
+                                   const Tools &tools = Tools::standard());
+    // A finished wide image from elsewhere, stretched by ImageMagick to exactly
+    // stripWidth × count by stripHeight whatever its proportions, then cut and written as
+    // writePanoramaFiles does. Throws MarketingRenderError (failed "Slice-Anzahl passt
+    // nicht" before any command when count is below 1 or differs from the paths,
+    // toolMissing, a command's error, "Panorama nicht lesbar", and those of
+    // writePanoramaFiles) or tsn::Error when ImageMagick cannot be started.
+    static bool sliceWideImage(const QString &sourcePath, int stripWidth, int stripHeight, int count,
+                               const QStringList &stripPaths, const std::optional<QString> &markedPath,
+                               const CancelToken &cancel = {}, const Tools &tools = Tools::standard());
 };
 
 } // namespace tsn

@@ -1,5 +1,5 @@
-// The text stage of a marketing image: the headline in its band, the AI label at the
-// bottom edge, the opaque copy and the PNG file.
+// The drawing stage of a marketing image: the headline in its band, the AI label at the
+// bottom edge, a panorama's claims and seam markers, the opaque copy and the PNG file.
 #include "app/marketing/MarketingShotRenderer.h"
 
 #include <QFontDatabase>
@@ -56,6 +56,34 @@ QString replaceLineBreaks(QString text, QChar replacement)
          {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
         text.replace(breakChar, replacement);
     return text;
+}
+
+// `text` in the headline band of an area `width` × `height` pixels from the image's top,
+// starting at `left`: shrunk until it fits, centred in the band when it does, otherwise
+// from the band's top down.
+void drawInBand(QPainter &painter, const QString &text, const MarketingConfig &config, double left, int width,
+                int height)
+{
+    using Renderer = MarketingShotRenderer;
+    const Renderer::Band band = Renderer::headlineBand(width, height, config.textAbove);
+    const double bandTop = band.top * height;
+    const double bandHeight = band.height * height;
+    const Renderer::TypesetText laidOut = Renderer::fitHeadline(text, config, width, bandHeight).text;
+    const double frameHeight = laidOut.height + 6;
+    const double slack = std::max(0.0, (bandHeight - frameHeight) * 0.5);
+    laidOut.draw(painter, left + sideMargin * width, bandTop + slack);
+}
+
+// A bitmap without alpha holding `image`, to draw on; null when none can be made.
+QImage opaqueBitmap(const QImage &image)
+{
+    QImage bitmap(image.size(), QImage::Format_RGB32);
+    if (bitmap.isNull())
+        return bitmap;
+    bitmap.fill(Qt::black);
+    QPainter painter(&bitmap);
+    painter.drawImage(0, 0, image);
+    return bitmap;
 }
 
 } // namespace
@@ -130,26 +158,16 @@ QImage MarketingShotRenderer::drawHeadline(const QImage &base, const QString &he
     if ((headline.isEmpty() && label.isEmpty()) || base.isNull())
         return base;
 
-    QImage image(base.size(), QImage::Format_RGB32);
+    QImage image = opaqueBitmap(base);
     if (image.isNull())
         return base;
-    image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    painter.drawImage(0, 0, base);
     const double width = image.width();
     const double height = image.height();
 
-    if (!headline.isEmpty()) {
-        const Band band = headlineBand(image.width(), image.height(), config.textAbove);
-        const double bandTop = band.top * height;
-        const double bandHeight = band.height * height;
-        const TypesetText text = fitHeadline(headline, config, width, bandHeight).text;
-        // Centred in the band when it fits; otherwise from the band's top down.
-        const double frameHeight = text.height + 6;
-        const double slack = std::max(0.0, (bandHeight - frameHeight) * 0.5);
-        text.draw(painter, sideMargin * width, bandTop + slack);
-    }
+    if (!headline.isEmpty())
+        drawInBand(painter, headline, config, 0, image.width(), image.height());
 
     if (!label.isEmpty()) {
         // One line at the bottom edge, whatever the headline's position.
@@ -169,19 +187,58 @@ QImage MarketingShotRenderer::drawHeadline(const QImage &base, const QString &he
     return image;
 }
 
+QImage MarketingShotRenderer::drawClaims(const QImage &image, const QStringList &claims, int stripWidth,
+                                         const MarketingConfig &config)
+{
+    const bool nothing = std::all_of(claims.cbegin(), claims.cend(), [](const QString &claim) { return claim.isEmpty(); });
+    if (nothing || image.isNull())
+        return image;
+    QImage bitmap = opaqueBitmap(image);
+    if (bitmap.isNull())
+        return image;
+    QPainter painter(&bitmap);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    for (qsizetype j = 0; j < claims.size(); ++j) {
+        if (!claims[j].isEmpty())
+            drawInBand(painter, claims[j], config, double(j) * stripWidth, stripWidth, bitmap.height());
+    }
+    return bitmap;
+}
+
+QImage MarketingShotRenderer::drawSeamMarkers(const QImage &image, int stripWidth, int count)
+{
+    if (count < 2 || image.isNull())
+        return image;
+    QImage bitmap = opaqueBitmap(image);
+    if (bitmap.isNull())
+        return image;
+    // Wide enough to see in a scaled-down preview, never thinner than a few pixels.
+    const double band = std::max(0.03 * stripWidth, 24.0);
+    const double edge = std::max(0.18 * band, 3.0);
+    QColor dark(Qt::black);
+    dark.setAlphaF(0.55f);
+    QColor light(Qt::white);
+    light.setAlphaF(0.95f);
+    const double height = bitmap.height();
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int k = 1; k < count; ++k) {
+        const double x = double(k) * stripWidth;
+        painter.fillRect(QRectF(x - band / 2, 0, band, height), dark);
+        painter.fillRect(QRectF(x - band / 2, 0, edge, height), light);
+        painter.fillRect(QRectF(x + band / 2 - edge, 0, edge, height), light);
+    }
+    return bitmap;
+}
+
 QImage MarketingShotRenderer::opaqueCopy(const QImage &image)
 {
     if (image.isNull() || image.format() == QImage::Format_RGB32)
         return image;
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB32);
-    QImage opaque(image.size(), QImage::Format_RGB32);
-    if (opaque.isNull())
-        return image;
-    opaque.fill(Qt::black);
-    QPainter painter(&opaque);
-    painter.drawImage(0, 0, image);
-    return opaque;
+    const QImage opaque = opaqueBitmap(image);
+    return opaque.isNull() ? image : opaque;
 }
 
 void MarketingShotRenderer::writePNG(const QImage &image, const QString &path)

@@ -1,12 +1,14 @@
 // Renders 10 generated 1320 x 2868 screenshots whole (framed base through ImageMagick,
-// headline and AI label, PNG written) with synthetic device frames, recording every
-// ImageMagick command. After each rendering a plain sh script runs its recorded commands
-// one after another, the work folder made before and removed after them, as the
-// renderer does. Prints seconds per image of both, wall-clock and CPU time (ours:
-// this process and its children; the script: sh and its children); the last line is
-// "ratio: <ours / script>" of the wall-clock times (above 1: ours is slower).
+// headline and AI label, PNG written) and one panorama of 5 strips of that slot size
+// (wide image through ImageMagick, claims, strips and the seam-marked copy written) with
+// synthetic device frames, recording every ImageMagick command. After each rendering a
+// plain sh script runs its recorded commands one after another, the work folder made
+// before and removed after them, as the renderer does. Prints seconds per image and per
+// strip of both, wall-clock and CPU time (ours: this process and its children; the
+// script: sh and its children); the last line is "ratio: <ours / script>" of the
+// wall-clock times of images and panorama together (above 1: ours is slower).
 //
-// Options: --images <n> (default 10), --rounds <n> (1).
+// Options: --images <n> (default 10), --strips <n> (5), --rounds <n> (1).
 
 #include "bench/common/BenchFigures.h"
 #include "app/marketing/MarketingShotRenderer.h"
@@ -56,9 +58,10 @@ MarketingConfig benchConfig(int i)
     return config;
 }
 
-// Renders one screenshot whole with the recording rig. Returns its commands.
-QList<test::MagickCommand> renderOne(test::RenderRig &rig, const QString &screenshot, int i, const QString &out,
-                                     Timing &timing)
+// Runs `work` with the recording rig and adds its times to `timing`. Returns the
+// commands it gave.
+template<typename Work>
+QList<test::MagickCommand> timed(test::RenderRig &rig, Timing &timing, const Work &work)
 {
     rig.recorder().clear();
     const double cpuBefore = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
@@ -67,18 +70,50 @@ QList<test::MagickCommand> renderOne(test::RenderRig &rig, const QString &screen
     double inCommands = 0;
     rig.recorder().beforeEach = [&](const QStringList &) { inCommands -= clock.nsecsElapsed() / 1e9; };
     rig.recorder().afterEach = [&](const QStringList &) { inCommands += clock.nsecsElapsed() / 1e9; };
-    const MarketingConfig config = benchConfig(i);
-    const QImage base = MarketingShotRenderer::renderBase(screenshot, config.gradientColors, config.textAbove,
-                                                          rig.tools());
-    const QImage image = MarketingShotRenderer::drawHeadline(base, QStringLiteral("Plane deine Reisen in Sekunden"),
-                                                             config);
-    MarketingShotRenderer::writePNG(image, QDir(out).filePath(QStringLiteral("%1-store.png").arg(i)));
+    work();
     timing.wall += clock.nsecsElapsed() / 1e9;
     timing.cpu += cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     timing.inCommands += inCommands;
     rig.recorder().beforeEach = nullptr;
     rig.recorder().afterEach = nullptr;
     return rig.recorder().commands();
+}
+
+// Renders one screenshot whole. Returns its commands.
+QList<test::MagickCommand> renderOne(test::RenderRig &rig, const QString &screenshot, int i, const QString &out,
+                                     Timing &timing)
+{
+    return timed(rig, timing, [&] {
+        const MarketingConfig config = benchConfig(i);
+        const QImage base = MarketingShotRenderer::renderBase(screenshot, config.gradientColors, config.textAbove,
+                                                              rig.tools());
+        const QImage image = MarketingShotRenderer::drawHeadline(
+            base, QStringLiteral("Plane deine Reisen in Sekunden"), config);
+        MarketingShotRenderer::writePNG(image, QDir(out).filePath(QStringLiteral("%1-store.png").arg(i)));
+    });
+}
+
+// Renders the panorama of `screenshots` and writes its strips and marked copy. Returns
+// its commands.
+QList<test::MagickCommand> renderPanorama(test::RenderRig &rig, const QStringList &screenshots, const QString &out,
+                                          Timing &timing)
+{
+    return timed(rig, timing, [&] {
+        const MarketingConfig config = benchConfig(0);
+        const int strips = int(screenshots.size());
+        QStringList claims;
+        QStringList stripPaths;
+        for (int n = 1; n <= strips; ++n) {
+            claims << QStringLiteral("Claim Nummer %1 über zwei Zeilen").arg(n);
+            stripPaths << QDir(out).filePath(QStringLiteral("panorama-bench-%1-store.png").arg(n));
+        }
+        const QImage wide = MarketingShotRenderer::renderPanorama(screenshots, QStringLiteral("APP_IPHONE_67"), 1320,
+                                                                  2868, strips, 12, config.gradientColors, claims,
+                                                                  config, rig.tools());
+        MarketingShotRenderer::writePanoramaFiles(wide, 1320, 2868, stripPaths,
+                                                  QDir(out).filePath(QStringLiteral("panorama-bench.png")), {},
+                                                  rig.tools());
+    });
 }
 
 // The same commands as a plain script: the work folder made with mode 0700, the
@@ -122,6 +157,7 @@ int main(int argc, char **argv)
     QTextStream console(stdout);
     const QStringList args = app.arguments();
     const int images = std::max(1, intOption(args, QStringLiteral("--images"), 10));
+    const int strips = std::max(1, intOption(args, QStringLiteral("--strips"), 5));
     const int rounds = std::max(1, intOption(args, QStringLiteral("--rounds"), 1));
 
     test::RenderRig rig;
@@ -130,7 +166,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QStringList screenshots;
-    for (int i = 0; i < images; ++i) {
+    for (int i = 0; i < std::max(images, strips); ++i) {
         screenshots << rig.file(QStringLiteral("shot-%1.png").arg(i));
         test::writeFlatScreenshot(screenshots.last(), {1320, 2868}, QColor::fromHsv((i * 47) % 360, 180, 210));
     }
@@ -140,16 +176,22 @@ int main(int argc, char **argv)
 
     Timing ours;
     Timing script;
+    Timing oursPanorama;
+    Timing scriptPanorama;
+    const auto runAfter = [&](const QList<test::MagickCommand> &commands, Timing &timing) {
+        return writeFileAtomically(scriptPath, scriptOf(commands)) && runScript(scriptPath, timing);
+    };
     try {
         // Each rendering is followed at once by its script, so that both meet the same
         // load of the machine. The mask is made in the first rendering and kept; its
         // command is in the first script too.
         for (int round = 0; round < rounds; ++round) {
             for (int i = 0; i < images; ++i) {
-                const QByteArray commands = scriptOf(renderOne(rig, screenshots[i], i, out, ours));
-                if (!writeFileAtomically(scriptPath, commands) || !runScript(scriptPath, script))
+                if (!runAfter(renderOne(rig, screenshots[i], i, out, ours), script))
                     return 1;
             }
+            if (!runAfter(renderPanorama(rig, screenshots.mid(0, strips), out, oursPanorama), scriptPanorama))
+                return 1;
         }
     } catch (const Error &error) {
         console << "rendering failed: " << error.message() << Qt::endl;
@@ -165,7 +207,18 @@ int main(int argc, char **argv)
             << QString::number((ours.wall - ours.inCommands) / count, 'f', 3) << " s per image" << Qt::endl;
     console << "script: " << QString::number(script.wall / count, 'f', 3) << " s per image, CPU "
             << QString::number(script.cpu / count, 'f', 3) << " s" << Qt::endl;
-    console << "CPU ratio: " << QString::number(ours.cpu / script.cpu, 'f', 3) << Qt::endl;
-    console << "ratio: " << QString::number(ours.wall / script.wall, 'f', 3) << Qt::endl;
+    const double stripCount = double(strips) * rounds;
+    console << "panorama: " << strips << " strips x " << rounds << " rounds, 1320x2868 each" << Qt::endl;
+    console << "ours:   " << QString::number(oursPanorama.wall / stripCount, 'f', 3) << " s per strip, CPU "
+            << QString::number(oursPanorama.cpu / stripCount, 'f', 3) << " s" << Qt::endl;
+    console << "  of which outside the ImageMagick commands: "
+            << QString::number((oursPanorama.wall - oursPanorama.inCommands) / stripCount, 'f', 3) << " s per strip"
+            << Qt::endl;
+    console << "script: " << QString::number(scriptPanorama.wall / stripCount, 'f', 3) << " s per strip, CPU "
+            << QString::number(scriptPanorama.cpu / stripCount, 'f', 3) << " s" << Qt::endl;
+    console << "CPU ratio: "
+            << QString::number((ours.cpu + oursPanorama.cpu) / (script.cpu + scriptPanorama.cpu), 'f', 3) << Qt::endl;
+    console << "ratio: " << QString::number((ours.wall + oursPanorama.wall) / (script.wall + scriptPanorama.wall), 'f', 3)
+            << Qt::endl;
     return 0;
 }

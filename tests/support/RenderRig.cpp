@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QPainter>
 
+#include <climits>
+
 namespace tsn::test {
 
 namespace {
@@ -105,6 +107,26 @@ void writeFlatScreenshot(const QString &path, QSize size, QColor colour)
         qFatal("cannot write the screenshot %s", qPrintable(path));
 }
 
+QRect changedArea(const QImage &image, QColor background, QRect area)
+{
+    if (area.isNull())
+        area = image.rect();
+    const QRgb plain = background.rgb() & 0xffffff;
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if ((row[x] & 0xffffff) != plain) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 void RecordingMagickRunner::run(const QString &program, const QStringList &arguments)
 {
     {
@@ -155,6 +177,25 @@ RenderRig::RenderRig(Commands commands, std::optional<QString> magick)
 QStringList RenderRig::leftovers() const
 {
     return QDir(m_tools.temporaryFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+QList<QStringList> RenderRig::recordedArguments(const QHash<QString, QString> &names) const
+{
+    QList<QStringList> lists = m_recorder.argumentLists();
+    if (lists.isEmpty())
+        return lists;
+    const QString work = QFileInfo(lists.first().last()).path();
+    for (QStringList &arguments : lists) {
+        for (QString &argument : arguments) {
+            if (const auto name = names.constFind(argument); name != names.cend()) {
+                argument = *name;
+                continue;
+            }
+            argument.replace(work, QStringLiteral("{w}"));
+            argument.replace(m_tools.framesDirectory, QStringLiteral("{f}"));
+        }
+    }
+    return lists;
 }
 
 } // namespace tsn::test

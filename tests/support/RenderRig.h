@@ -5,7 +5,10 @@
 #include "app/platform/ToolLocator.h"
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QMutex>
 #include <QSize>
 #include <QString>
@@ -25,6 +28,10 @@ void writeSyntheticFrames(const QString &folder);
 // A flat screenshot (a few plain blocks on a colour): quick to write and to compress. Its
 // folder is made when missing.
 void writeFlatScreenshot(const QString &path, QSize size, QColor colour = QColor(0x2f, 0x6f, 0xd0));
+
+// The bounding rectangle of the pixels in `area` (the whole image when null) whose colour
+// differs from `background`; null when none does. For RGB32 images.
+QRect changedArea(const QImage &image, QColor background, QRect area = {});
 
 // One ImageMagick command as the renderer gave it.
 struct MagickCommand {
@@ -76,6 +83,10 @@ public:
     QString file(const QString &name) const { return m_home.filePath(name); }
     // The names in the work folder parent: empty after every rendering.
     QStringList leftovers() const;
+    // The recorded argument lists, easier to compare: an argument equal to a key of
+    // `names` becomes its value, and in the others the work folder (that of the first
+    // command's output) is written "{w}" and the frames folder "{f}".
+    QList<QStringList> recordedArguments(const QHash<QString, QString> &names = {}) const;
 
 private:
     QTemporaryDir m_home;

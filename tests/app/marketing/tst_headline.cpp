@@ -1,6 +1,7 @@
 // The text stage: the band rule, the headline shrunk into its band, the AI label at the
 // bottom edge, the opaque copy and the PNG writer.
 #include "app/marketing/MarketingShotRenderer.h"
+#include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
 #include <QColor>
@@ -53,21 +54,7 @@ MarketingConfig config(bool above = true)
 // The rectangle of pixels that differ from the plain background; empty when none.
 QRect changed(const QImage &image, QRect area = {})
 {
-    if (area.isNull())
-        area = image.rect();
-    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if ((row[x] & 0xffffff) != (background.rgb() & 0xffffff)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return test::changedArea(image, background, area);
 }
 
 } // namespace

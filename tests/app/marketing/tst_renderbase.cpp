@@ -40,25 +40,6 @@ namespace {
 const QList<QColor> colours{QColor(0xff, 0x80, 0x00), QColor(0x22, 0x44, 0xaa)};
 const QString framePhone = QStringLiteral("Apple iPhone 16 Pro Max Black Titanium.png");
 
-// The recorded commands with the work folder written as "{w}", the frames folder as
-// "{f}" and the screenshot as "{s}".
-QList<QStringList> recorded(test::RenderRig &rig, const QString &screenshot)
-{
-    QList<QStringList> lists = rig.recorder().argumentLists();
-    if (lists.isEmpty())
-        return lists;
-    const QString work = QFileInfo(lists.first().last()).path();
-    for (QStringList &arguments : lists) {
-        for (QString &argument : arguments) {
-            if (argument == screenshot)
-                argument = QStringLiteral("{s}");
-            argument.replace(work, QStringLiteral("{w}"));
-            argument.replace(rig.framesDirectory(), QStringLiteral("{f}"));
-        }
-    }
-    return lists;
-}
-
 // Renders with the recording runner alone: the commands make no files, so the
 // rendering ends at reading "base.png".
 QList<QStringList> recordRendering(test::RenderRig &rig, const QString &screenshot, bool above)
@@ -71,7 +52,7 @@ QList<QStringList> recordRendering(test::RenderRig &rig, const QString &screensh
         if (error.message() != QStringLiteral("Rendern fehlgeschlagen: Basisbild nicht lesbar"))
             qWarning("unexpected error: %s", qPrintable(error.message()));
     }
-    return recorded(rig, screenshot);
+    return rig.recordedArguments({{screenshot, QStringLiteral("{s}")}});
 }
 
 QString screenshotOf(test::RenderRig &rig, QSize size, const QString &name = QStringLiteral("shot.png"))
