@@ -1,4 +1,6 @@
 #pragma once
+#include "app/marketing/PanoramaItem.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -57,6 +59,10 @@ public:
 
     Q_PROPERTY(tsn::MarketingRunModel::Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(std::optional<tsn::TranslationConfig> tConfig READ tConfig NOTIFY tConfigChanged)
+    Q_PROPERTY(QStringList warnings READ warnings WRITE setWarnings NOTIFY warningsChanged)
+    Q_PROPERTY(std::optional<QString> warningsOwnerPath READ warningsOwnerPath WRITE setWarningsOwnerPath NOTIFY warningsOwnerPathChanged)
+    Q_PROPERTY(bool translationReminder READ translationReminder WRITE setTranslationReminder NOTIFY translationReminderChanged)
+    Q_PROPERTY(int finishedCount READ finishedCount NOTIFY finishedCountChanged)
 
     explicit MarketingRunModel(QObject *parent = nullptr);
 
@@ -69,9 +75,33 @@ public:
     // Stops the run: no translation stays pending and the model is idle again.
     void cancelRun();
 
+    // The notices of the last run or panorama: German warnings in the order they arose,
+    // whether machine translations were inserted, and the fastlane folder of that run
+    // (whose media browser shows them).
+    QStringList warnings() const { return m_warnings; }
+    void setWarnings(const QStringList &warnings);
+    std::optional<QString> warningsOwnerPath() const { return m_warningsOwnerPath; }
+    void setWarningsOwnerPath(const std::optional<QString> &path);
+    bool translationReminder() const { return m_translationReminder; }
+    void setTranslationReminder(bool reminder);
+    // Runs and panoramas that reached their end without being cancelled, since start-up;
+    // a change means new images on disk.
+    int finishedCount() const { return m_finishedCount; }
+    void noteRunFinished();
+
+    // The panorama manifest "tessarinstudio/panoramas.json" of a fastlane folder; empty
+    // when the file is missing, unreadable or does not decode as a whole. Reports nothing.
+    // Any thread.
+    static PanoramaManifest readPanoramaManifest(const QString &fastlaneDirectory);
+    static QString panoramaManifestPath(const QString &fastlaneDirectory);
+
 Q_SIGNALS:
     void phaseChanged();
     void tConfigChanged();
+    void warningsChanged();
+    void warningsOwnerPathChanged();
+    void translationReminderChanged();
+    void finishedCountChanged();
 
 private:
     void setPhase(const Phase &phase);
@@ -81,6 +111,10 @@ private:
     std::optional<TranslationConfig> m_tConfig;
     TranslationBox m_tBox;
     TranslationCoordinator m_tCoord;
+    QStringList m_warnings;
+    std::optional<QString> m_warningsOwnerPath;
+    bool m_translationReminder = false;
+    int m_finishedCount = 0;
 };
 
 } // namespace tsn
