@@ -9,18 +9,7 @@ namespace tsn {
 
 namespace {
 
-std::optional<QStringList> stringList(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList list;
-    for (const QJsonValue &element : value.toArray()) {
-        if (!element.isString())
-            return std::nullopt;
-        list.append(element.toString());
-    }
-    return list;
-}
+std::optional<QStringList> stringList(const QJsonValue &value) { return jsonStringList(value); }
 
 // An optional key: absent (or null) is fine, present with the wrong type is not.
 template <typename T, typename Read>

@@ -15,7 +15,7 @@ QDialog *placeholderComposerSheet(const ComposerSheetRequest &request, QWidget *
     const QString panorama = request.editPanorama ? QStringLiteral("Panorama %1 zum Bearbeiten gewählt").arg(request.editPanorama->id)
                                                   : QString();
     QStringList lines{QStringLiteral("Der Komposer ist in dieser Version noch nicht enthalten"),
-                      QStringLiteral("%1 Screenshots dieser Sprache stehen für ihn bereit").arg(request.images.size())};
+                      QStringLiteral("Screenshots dieser Sprache für ihn: %1").arg(request.images.size())};
     if (!panorama.isEmpty())
         lines.append(panorama);
     sheet->bodyLayout()->addWidget(new PlaceholderPane("wand.and.stars", QStringLiteral("Komposer"), lines, sheet));

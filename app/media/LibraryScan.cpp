@@ -143,14 +143,25 @@ QList<ClassifiedImage> classifyImages(const QStringList &paths, QThreadPool *poo
 Matrix computeMatrix(const QStringList &locales, const QString &fastlaneFolder, const QString &subfolder,
                      bool showOriginals, const ScreenshotSelection &selection, QThreadPool *pool)
 {
-    // Every image of every language first, so that the header reads spread over the pool
-    // as one list.
-    QList<QStringList> imagesByLocale;
+    // The listings per language, then the header reads of every image of every language as
+    // one list, both spread over the pool.
+    struct Listing {
+        QStringList images;
+        QSet<QString> superseded;
+        QStringList effective;
+    };
+    const QList<Listing> listings = QtConcurrent::blockingMapped<QList<Listing>>(
+        pool, locales, [&fastlaneFolder, &subfolder, &selection](const QString &locale) {
+            Listing listing;
+            listing.images = ScreenshotLibrary::imageURLs(fastlaneFolder, locale, subfolder);
+            listing.superseded = ScreenshotLibrary::supersededOriginals(listing.images);
+            listing.effective =
+                ScreenshotSelectionStore::effectiveFilenames(locale, selection, listing.images, listing.superseded);
+            return listing;
+        });
     QStringList allImages;
-    for (const QString &locale : locales) {
-        imagesByLocale.append(ScreenshotLibrary::imageURLs(fastlaneFolder, locale, subfolder));
-        allImages.append(imagesByLocale.last());
-    }
+    for (const Listing &listing : listings)
+        allImages.append(listing.images);
     const QList<ScreenshotDevice> devices = QtConcurrent::blockingMapped<QList<ScreenshotDevice>>(
         pool, allImages, [](const QString &path) { return deviceOf(path, pixelSize(path)); });
 
@@ -158,23 +169,19 @@ Matrix computeMatrix(const QStringList &locales, const QString &fastlaneFolder, 
     QSet<ScreenshotDevice> seen;
     qsizetype next = 0;
     for (qsizetype index = 0; index < locales.size(); ++index) {
-        const QString &locale = locales.at(index);
-        const QStringList &images = imagesByLocale.at(index);
-        const QSet<QString> hidden = showOriginals ? QSet<QString>() : ScreenshotLibrary::supersededOriginals(images);
-        LocaleDeviceRow row{locale, {}, {}};
+        const Listing &listing = listings.at(index);
+        LocaleDeviceRow row{locales.at(index), {}, {}};
         QHash<QString, ScreenshotDevice> deviceByName;
-        for (const QString &path : images) {
+        for (const QString &path : listing.images) {
             const ScreenshotDevice device = devices.at(next++);
             const QString name = QFileInfo(path).fileName();
             deviceByName.insert(name, device);
-            if (hidden.contains(name))
+            if (!showOriginals && listing.superseded.contains(name))
                 continue;
             row.counts[device] += 1;
             seen.insert(device);
         }
-        const QStringList effective =
-            ScreenshotSelectionStore::effectiveFilenames(locale, selection, fastlaneFolder, subfolder);
-        for (const QString &name : effective) {
+        for (const QString &name : listing.effective) {
             const auto found = deviceByName.constFind(name);
             if (found != deviceByName.constEnd())
                 row.selected[*found] += 1;

@@ -370,6 +370,7 @@ void MediaBrowserView::updateBanner()
         linesLayout->setSpacing(6);
         for (const QString &warning : warnings)
             linesLayout->addWidget(caption(QStringLiteral("• ") + warning));
+        linesLayout->addStretch(1);
         auto *area = new QScrollArea;
         area->setFrameShape(QFrame::NoFrame);
         area->setWidgetResizable(true);

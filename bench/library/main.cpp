@@ -59,6 +59,8 @@ int main(int argc, char **argv)
 
     QThreadPool pool;
     pool.setThreadPriority(QThread::LowPriority);
+    if (args.contains(QStringLiteral("--threads")))
+        pool.setMaxThreadCount(std::max(1, intOption(args, QStringLiteral("--threads"), 2)));
     const QString subfolder = QStringLiteral("screenshots");
     qsizetype counted = 0;
     const auto countsAndMatrix = [&] {

@@ -11,6 +11,7 @@
 #include "app/model/DemoEnvironment.h"
 #include "app/platform/MemorySecretStore.h"
 #include "app/platform/NotificationCenter.h"
+#include "core/AppStoreLocales.h"
 #include "core/LocaleDisplayName.h"
 #include "core/ScreenshotSelectionStore.h"
 #include "core/UserDefaults.h"
@@ -373,7 +374,7 @@ void MediaBrowserTest::tabScreens()
     QVERIFY(writeImage(screenshots + "de-DE/watch-01.png", watch));
     QVERIFY(writeText(screenshots + "de-DE/defekt.png", "kein Bild"));
     TSN_REQUIRE_SHARED_FIXTURES();
-    QVERIFY(copyTree(sharedFixtures() + "/metadata/kraftstoff/metadata", folder + "/fastlane/metadata"));
+    QVERIFY(copyTree(sharedFixtures() + "/metadata/home-assistant-ios/metadata", folder + "/fastlane/metadata"));
 
     m_model->marketingRun().setWarnings({"Headline „Alle Tankstellen auf einen Blick, jederzeit“ (de-DE) ist lang",
                                          "Headline „Verbrauch im Griff“ (en-US) ist lang"});
@@ -394,9 +395,9 @@ void MediaBrowserTest::tabScreens()
 
     model.dismissMarketingHints();
     QVERIFY(!view.marketingHintBanner());
-    QString textsOnly; // a language with store texts and no screenshots
+    QString textsOnly; // a store language with store texts and no screenshots
     for (const QString &locale : model.metadataLocaleList()) {
-        if (!model.counts().contains(locale))
+        if (!model.counts().contains(locale) && AppStoreLocales::all().contains(locale))
             textsOnly = locale;
     }
     QVERIFY(!textsOnly.isEmpty());
