@@ -368,15 +368,17 @@ void MediaBrowserView::updateBanner()
         auto *linesLayout = new QVBoxLayout(lines);
         linesLayout->setContentsMargins(0, 0, 0, 0);
         linesLayout->setSpacing(6);
-        for (const QString &warning : warnings)
-            linesLayout->addWidget(caption(QStringLiteral("• ") + warning));
-        linesLayout->addStretch(1);
+        for (const QString &warning : warnings) {
+            QLabel *line = caption(QStringLiteral("• ") + warning);
+            line->setWordWrap(false); // one warning a line: the area's height follows the count
+            linesLayout->addWidget(line);
+        }
         auto *area = new QScrollArea;
         area->setFrameShape(QFrame::NoFrame);
         area->setWidgetResizable(true);
         area->setWidget(lines);
         area->setStyleSheet(QStringLiteral("background: transparent;"));
-        area->setMaximumHeight(std::min(180, lines->sizeHint().height() + 2));
+        area->setFixedHeight(std::min(180, lines->sizeHint().height()));
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         column->addWidget(area);
     }
