@@ -1,7 +1,7 @@
 #include "cli/ScreenshotValidation.h"
 
 #include "cli/CommandLine.h"
-#include "cli/PixelSize.h"
+#include "core/ImageHeader.h"
 #include "cli/ScreenshotsCommand.h"
 #include "core/AppStoreLocales.h"
 #include "core/AppleScreenshotSpec.h"

@@ -1,7 +1,7 @@
 #include "cli/SelectionCommands.h"
 
 #include "cli/CommandLine.h"
-#include "cli/PixelSize.h"
+#include "core/ImageHeader.h"
 #include "cli/ScreenshotsCommand.h"
 #include "core/AppleScreenshotSpec.h"
 #include "core/ScreenshotDevice.h"

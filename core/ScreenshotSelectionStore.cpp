@@ -150,11 +150,18 @@ QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection 
     if (!isSafeFileName(locale))
         return {};
     const QStringList images = ScreenshotLibrary::imageURLs(fastlaneDirectory, locale, subfolder);
+    return effectiveFilenames(locale, selection, images, ScreenshotLibrary::supersededOriginals(images));
+}
+
+QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,
+                               const QStringList &images, const QSet<QString> &superseded)
+{
+    if (!isSafeFileName(locale))
+        return {};
     QStringList availableNames;
     for (const QString &image : images)
         availableNames.append(QFileInfo(image).fileName());
     const QSet<QString> available(availableNames.cbegin(), availableNames.cend());
-    const QSet<QString> superseded = ScreenshotLibrary::supersededOriginals(images);
 
     const auto entry = selection.constFind(locale);
     if (entry == selection.cend()) {

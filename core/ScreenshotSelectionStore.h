@@ -66,6 +66,10 @@ bool update(const QString &fastlaneDirectory, const std::function<void(Screensho
 QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,
                                const QString &fastlaneDirectory, const QString &subfolder);
 
+// The same for a locale folder's listing the caller holds: `images` as imageURLs() gives
+// them, `superseded` as supersededOriginals() of them.
+QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,
+                               const QStringList &images, const QSet<QString> &superseded);
 // effectiveFilenames() as paths in that locale folder.
 QStringList effectiveURLs(const QString &locale, const ScreenshotSelection &selection,
                           const QString &fastlaneDirectory, const QString &subfolder);

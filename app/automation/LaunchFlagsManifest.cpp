@@ -21,18 +21,7 @@ namespace {
 
 bool isAbsent(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
 
-std::optional<QStringList> strings(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList texts;
-    for (const QJsonValue &text : value.toArray()) {
-        if (!text.isString())
-            return std::nullopt;
-        texts.append(text.toString());
-    }
-    return texts;
-}
+std::optional<QStringList> strings(const QJsonValue &value) { return jsonStringList(value); }
 
 std::optional<LaunchFlag> flagFromJson(const QJsonValue &value)
 {

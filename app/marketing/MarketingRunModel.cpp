@@ -346,4 +346,17 @@ void MarketingRunModel::setReplaceUploadSelection(bool replace)
         Q_EMIT replaceUploadSelectionChanged();
 }
 
+QString MarketingRunModel::panoramaManifestPath(const QString &fastlaneDirectory)
+{
+    return fastlaneDirectory + QStringLiteral("/tessarinstudio/panoramas.json");
+}
+
+PanoramaManifest MarketingRunModel::readPanoramaManifest(const QString &fastlaneDirectory)
+{
+    const std::optional<QByteArray> bytes = readFile(panoramaManifestPath(fastlaneDirectory), FileKind::Json);
+    if (!bytes)
+        return {};
+    return panoramaManifestFromJson(*bytes).value_or(PanoramaManifest());
+}
+
 } // namespace tsn

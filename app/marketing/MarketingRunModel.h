@@ -1,6 +1,7 @@
 #pragma once
 #include "app/marketing/MarketingRunSpec.h"
 #include "app/marketing/MarketingShotRenderer.h"
+#include "app/marketing/PanoramaItem.h"
 #include "core/ScreenshotSelectionStore.h"
 #include "core/support/CancelToken.h"
 
@@ -130,6 +131,13 @@ public:
     // The media browser's dismissal of the notices.
     void setWarnings(const QStringList &warnings);
     void setTranslationReminder(bool reminder);
+    void setWarningsOwnerPath(const std::optional<QString> &path);
+
+    // The panorama manifest "tessarinstudio/panoramas.json" of a fastlane folder; empty
+    // when the file is missing, unreadable or does not decode as a whole. Reports nothing.
+    // Any thread.
+    static PanoramaManifest readPanoramaManifest(const QString &fastlaneDirectory);
+    static QString panoramaManifestPath(const QString &fastlaneDirectory);
 
     // Starts a run when the phase is idle; otherwise nothing changes at all. A run without
     // jobs (and without translation) ends at once and counts nothing.
@@ -202,7 +210,6 @@ private:
     void appendWarning(const QString &line);
 
     void setPhase(const Phase &phase);
-    void setWarningsOwnerPath(const std::optional<QString> &path);
     void setFinishedCount(int count);
     void setTConfig(const std::optional<TranslationConfig> &config);
     void setPlan(const std::optional<MarketingTranslationPlan> &plan);

@@ -4,6 +4,7 @@
 #include "app/model/SettingsStore.h"
 #include "app/model/StoreMessages.h"
 #include "app/model/StoreOperations.h"
+#include "app/platform/NotificationCenter.h"
 #include "core/HiddenProjectsStore.h"
 #include "core/ProjectCache.h"
 #include "core/ProjectChoices.h"
@@ -75,6 +76,8 @@ public:
     HiddenProjectsStore &hidden() { return m_hidden; }
     AgentTerminalSessionStore &agentSessions() { return *m_agentSessions; }
     MarketingRunModel &marketingRun() { return *m_marketingRun; }
+    // The in-process notifications of the application.
+    NotificationCenter &notifications() { return m_notifications; }
     const ProjectCache &cache() const { return m_cache; }
     // The outcome texts of the store operations.
     StoreMessages &messages() { return m_messages; }
@@ -192,6 +195,7 @@ private:
     XcodeProjectScanner m_scanner;
     std::unique_ptr<AgentTerminalSessionStore> m_agentSessions;
     std::unique_ptr<MarketingRunModel> m_marketingRun;
+    NotificationCenter m_notifications;
     ProjectCache m_cache;
     AppStatusLoader m_status;
     StoreMessages m_messages;

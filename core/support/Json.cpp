@@ -33,4 +33,17 @@ std::optional<QJsonObject> jsonObject(const QByteArray &bytes)
     return document.object();
 }
 
+std::optional<QStringList> jsonStringList(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList texts;
+    for (const QJsonValue &text : value.toArray()) {
+        if (!text.isString())
+            return std::nullopt;
+        texts.append(text.toString());
+    }
+    return texts;
+}
+
 } // namespace tsn

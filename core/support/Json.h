@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tsn {
@@ -20,6 +21,10 @@ QByteArray jsonBytes(const QJsonValue &value, JsonStyle style);
 // on failure.
 bool writeJson(const QString &path, const QJsonValue &value, JsonStyle style,
                QString *error = nullptr, const WriteOptions &options = {});
+
+// The texts of a JSON array of strings; nothing when the value is no array or holds
+// anything but strings.
+std::optional<QStringList> jsonStringList(const QJsonValue &value);
 
 // The object of a JSON text; nothing when the text does not parse or holds no object.
 std::optional<QJsonObject> jsonObject(const QByteArray &bytes);

@@ -35,8 +35,10 @@ inline void appendChunk(QByteArray &png, const char *type, const QByteArray &dat
 } // namespace detail
 
 // The header of a PNG of the given size (signature, IHDR, IEND): all a size probe reads.
-// With `appleChunk` a "CgBI" chunk comes first, as in PNGs optimised for iOS.
-inline QByteArray pngBytes(quint32 width, quint32 height, bool appleChunk = false)
+// With `appleChunk` a "CgBI" chunk comes first, as in PNGs optimised for iOS. The colour
+// type is 8-bit RGBA unless given; `before` holds whole chunks placed after the header.
+inline QByteArray pngBytes(quint32 width, quint32 height, bool appleChunk = false, quint8 colourType = 6,
+                           const QByteArray &before = {})
 {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     if (appleChunk)
@@ -44,10 +46,21 @@ inline QByteArray pngBytes(quint32 width, quint32 height, bool appleChunk = fals
     QByteArray header;
     detail::appendBigEndian(header, width, 4);
     detail::appendBigEndian(header, height, 4);
-    header.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    header.append(char(8));
+    header.append(char(colourType));
+    header.append("\x00\x00\x00", 3); // no interlace
     detail::appendChunk(png, "IHDR", header);
+    png.append(before);
     detail::appendChunk(png, "IEND", {});
     return png;
+}
+
+// One PNG chunk with its length and checksum.
+inline QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    detail::appendChunk(chunk, type, data);
+    return chunk;
 }
 
 // A JPEG header: SOI, a JFIF segment, a baseline frame header of the size, EOI.

@@ -1,7 +1,7 @@
 // The routines the tool is built from that a command line cannot reach on its own:
 // path resolution, the Xcode project search, image size probing and the run configuration.
 #include "cli/CommandLine.h"
-#include "cli/PixelSize.h"
+#include "core/ImageHeader.h"
 #include "cli/ScreenshotConfig.h"
 #include "cli/ScreenshotsCommand.h"
 #include "tests/cli/CliTool.h"

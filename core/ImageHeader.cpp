@@ -1,4 +1,4 @@
-#include "cli/PixelSize.h"
+#include "core/ImageHeader.h"
 
 #include "core/support/Files.h"
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <unistd.h>
 
-namespace tsn::cli {
+namespace tsn {
 
 namespace {
 
@@ -64,24 +64,48 @@ std::optional<QSize> sizeOf(quint32 width, quint32 height)
     return QSize(int(width), int(height));
 }
 
-// PNG: the size is in the IHDR chunk. Images optimised for iOS carry a "CgBI" chunk
-// before it, so a few leading chunks are skipped.
-std::optional<QSize> pngSize(HeaderReader &file)
+// PNG: the size and the colour type are in the IHDR chunk. Images optimised for iOS carry
+// a "CgBI" chunk before it, so a few leading chunks are skipped. A "tRNS" chunk, which
+// makes a colour transparent, may follow anywhere before the image data.
+std::optional<ImageHeader> pngHeader(HeaderReader &file)
 {
     qint64 offset = 8;
-    for (int chunk = 0; chunk < 4; ++chunk) {
-        uchar header[16];
-        if (!file.read(offset, 8, header))
-            return std::nullopt;
-        const quint32 length = bigEndian32(header);
-        if (std::memcmp(header + 4, "IHDR", 4) == 0) {
-            if (length < 8 || !file.read(offset + 8, 8, header + 8))
+    std::optional<ImageHeader> header;
+    // Ancillary chunks (text, colour profiles) before the data are few in practice; past
+    // this many the image is taken as possibly transparent rather than read further.
+    constexpr int chunkLimit = 64;
+    for (int chunk = 0; chunk < chunkLimit; ++chunk) {
+        uchar bytes[17];
+        if (!file.read(offset, 8, bytes))
+            return header; // cut short after the header: what it said stands
+        const quint32 length = bigEndian32(bytes);
+        const char *type = reinterpret_cast<const char *>(bytes + 4);
+        if (!header) {
+            if (std::memcmp(type, "IHDR", 4) == 0) {
+                if (length < 13 || !file.read(offset + 8, 13, bytes + 4))
+                    return std::nullopt;
+                const std::optional<QSize> size = sizeOf(bigEndian32(bytes + 4), bigEndian32(bytes + 8));
+                if (!size)
+                    return std::nullopt;
+                const uchar colourType = bytes[13];
+                // 4: grey with alpha, 6: colour with alpha.
+                header = ImageHeader{ImageHeader::Format::Png, *size, colourType == 4 || colourType == 6};
+                if (header->mayHaveAlpha)
+                    return header;
+            } else if (chunk >= 4) {
                 return std::nullopt;
-            return sizeOf(bigEndian32(header + 8), bigEndian32(header + 12));
+            }
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            header->mayHaveAlpha = true;
+            return header;
+        } else if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) {
+            return header;
         }
         offset += 12 + qint64(length); // length, type, data, CRC
     }
-    return std::nullopt;
+    if (header)
+        header->mayHaveAlpha = true;
+    return header;
 }
 
 bool isStartOfFrame(uchar marker)
@@ -130,17 +154,29 @@ std::optional<QSize> jpegSize(HeaderReader &file)
 
 } // namespace
 
-std::optional<QSize> pixelSize(const QString &path)
+std::optional<ImageHeader> readImageHeader(const QString &path)
 {
     HeaderReader file(path);
     if (!file.isOpen())
         return std::nullopt;
     uchar magic[8];
     if (file.read(0, 8, magic) && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0)
-        return pngSize(file);
-    if (file.read(0, 3, magic) && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF)
-        return jpegSize(file);
+        return pngHeader(file);
+    if (file.read(0, 3, magic) && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+        const std::optional<QSize> size = jpegSize(file);
+        if (!size)
+            return std::nullopt;
+        return ImageHeader{ImageHeader::Format::Jpeg, *size, false};
+    }
     return std::nullopt;
 }
 
-} // namespace tsn::cli
+std::optional<QSize> pixelSize(const QString &path)
+{
+    const std::optional<ImageHeader> header = readImageHeader(path);
+    if (!header)
+        return std::nullopt;
+    return header->size;
+}
+
+} // namespace tsn

@@ -1,0 +1,62 @@
+#pragma once
+#include "app/media/MediaTypes.h"
+#include "core/ScreenshotSelectionStore.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QImageReader;
+class QThreadPool;
+
+namespace tsn {
+
+// The reading side of the media browser that opens image files: pixel sizes, the alpha
+// test, the classification of one language's images and the completeness matrix of all
+// languages. Every function may run on any thread; those taking a pool spread their files
+// over it (the calling thread takes part, so a pool thread may call them) and keep the
+// order of their input.
+namespace LibraryScan {
+
+// The pixel size without decoding: from the PNG or JPEG header, from QImageReader's
+// header reading for other formats. Nothing when it cannot be read.
+std::optional<QSize> pixelSize(const QString &path);
+
+struct SizeAndAlpha {
+    QSize size;
+    bool hasAlpha = false;
+    bool operator==(const SizeAndAlpha &) const = default;
+};
+// The pixel size and whether any pixel is transparent. JPEGs and PNGs whose header rules
+// out alpha are not decoded; the others go through hasTransparency().
+std::optional<SizeAndAlpha> pixelSizeAndAlpha(const QString &path);
+
+// The alpha test on an image opened by `reader`: decoded and averaged down to at most 64
+// pixels on the long side, then true when any pixel's alpha is below 255. An image without an alpha
+// channel, and every failure, count as opaque, as does transparency too small to survive
+// the scaling.
+bool hasTransparency(QImageReader &reader);
+
+// "1290 × 2796"; "unbekannt" for no size.
+QString dimensionsText(const std::optional<QSize> &size);
+
+// Device, size check and alpha test of each image, in the order given.
+ClassifiedImage classifyImage(const QString &path);
+QList<ClassifiedImage> classifyImages(const QStringList &paths, QThreadPool *pool);
+
+struct Matrix {
+    QList<LocaleDeviceRow> rows;
+    QList<ScreenshotDevice> devices; // devices with images in some language, in case order
+    bool operator==(const Matrix &) const = default;
+};
+// One row per language of `locales`, in order (languages without a folder get an empty
+// row). Superseded originals are counted only with `showOriginals`. No alpha test.
+Matrix computeMatrix(const QStringList &locales, const QString &fastlaneFolder, const QString &subfolder,
+                     bool showOriginals, const ScreenshotSelection &selection, QThreadPool *pool);
+
+// The language of the user's locale ("de"), or nothing when it has none.
+std::optional<QString> currentLanguageCode();
+
+} // namespace LibraryScan
+} // namespace tsn

@@ -1,0 +1,433 @@
+#include "app/media/MediaBrowserModel.h"
+
+#include "app/marketing/MarketingRunModel.h"
+#include "app/platform/NotificationCenter.h"
+#include "core/AppStoreLocales.h"
+#include "core/MetadataStore.h"
+#include "core/ScreenshotLibrary.h"
+#include "core/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+namespace tsn {
+
+namespace {
+
+QSet<QString> fileNames(const QStringList &paths)
+{
+    QSet<QString> names;
+    for (const QString &path : paths)
+        names.insert(QFileInfo(path).fileName());
+    return names;
+}
+
+} // namespace
+
+MediaBrowserModel::MediaBrowserModel(MarketingRunModel &marketing, NotificationCenter &notifications,
+                                     UserDefaults &defaults, XcodeProject project,
+                                     std::optional<AppPlatform> platform, QObject *parent)
+    : QObject(parent), m_marketing(marketing), m_defaults(defaults), m_project(std::move(project)),
+      m_platform(platform), m_showOriginals(defaults.boolean(showOriginalsKey, false)),
+      m_classifier(&LibraryScan::classifyImage)
+{
+    // Reading the library must never take the processor from the window.
+    m_pool.setThreadPriority(QThread::LowPriority);
+    connect(&marketing, &MarketingRunModel::finishedCountChanged, this, &MediaBrowserModel::reload);
+    for (auto signal : {&MarketingRunModel::warningsChanged, &MarketingRunModel::warningsOwnerPathChanged,
+                        &MarketingRunModel::translationReminderChanged})
+        connect(&marketing, signal, this, &MediaBrowserModel::marketingHintChanged);
+    connect(&notifications, &NotificationCenter::posted, this, [this](const QString &name, const QVariantMap &info) {
+        if (name == screenshotsUpdatedNotification)
+            handleScreenshotsUpdated(info);
+    });
+}
+
+MediaBrowserModel::~MediaBrowserModel()
+{
+    invalidateResults();
+    m_pool.waitForDone();
+}
+
+// ---- Inputs ----
+
+void MediaBrowserModel::setProject(const XcodeProject &project)
+{
+    const bool other = project.id != m_project.id;
+    m_project = project;
+    if (other) {
+        invalidateResults();
+        reload();
+    }
+}
+
+void MediaBrowserModel::setPlatform(std::optional<AppPlatform> platform)
+{
+    if (platform == m_platform)
+        return;
+    m_platform = platform;
+    invalidateResults();
+    reload();
+}
+
+// ---- Derived values ----
+
+QString MediaBrowserModel::fastlaneFolder() const
+{
+    return m_project.fastlaneDirectory.value_or(m_project.url + QStringLiteral("/fastlane"));
+}
+
+QString MediaBrowserModel::screenshotsSubfolder() const
+{
+    return PlatformDirs::subfolder(QStringLiteral("screenshots"), m_platform, fastlaneFolder());
+}
+
+QString MediaBrowserModel::metadataSubfolder() const
+{
+    return PlatformDirs::subfolder(QStringLiteral("metadata"), m_platform, fastlaneFolder());
+}
+
+QString MediaBrowserModel::screenshotsFolder() const
+{
+    return fastlaneFolder() + QLatin1Char('/') + screenshotsSubfolder();
+}
+
+QStringList MediaBrowserModel::allLocales() const
+{
+    QStringList locales = m_counts.keys() + m_metadataLocaleList;
+    std::sort(locales.begin(), locales.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    locales.erase(std::unique(locales.begin(), locales.end()), locales.end());
+    return locales;
+}
+
+QStringList MediaBrowserModel::currentImageURLs() const
+{
+    if (m_selectedLocale.isEmpty())
+        return {};
+    return ScreenshotLibrary::imageURLs(fastlaneFolder(), m_selectedLocale, screenshotsSubfolder());
+}
+
+QString MediaBrowserModel::pickerLocale() const
+{
+    const QStringList locales = allLocales();
+    if (locales.contains(m_selectedLocale))
+        return m_selectedLocale;
+    return locales.value(0);
+}
+
+// ---- View state ----
+
+void MediaBrowserModel::setSelectedLocale(const QString &locale)
+{
+    if (locale == m_selectedLocale)
+        return;
+    m_selectedLocale = locale;
+    Q_EMIT selectedLocaleChanged();
+    scanSelectedLocale();
+}
+
+void MediaBrowserModel::setShowOriginals(bool show)
+{
+    if (show == m_showOriginals)
+        return;
+    m_showOriginals = show;
+    m_defaults.setBoolean(showOriginalsKey, show);
+    Q_EMIT showOriginalsChanged();
+    scanSelectedLocale();
+}
+
+void MediaBrowserModel::setSelectionMode(bool on)
+{
+    if (on == m_selectionMode)
+        return;
+    m_selectionMode = on;
+    Q_EMIT selectionModeChanged();
+}
+
+void MediaBrowserModel::setPreview(const std::optional<ImagePreview> &preview)
+{
+    if (preview == m_preview)
+        return;
+    m_preview = preview;
+    Q_EMIT previewChanged();
+}
+
+void MediaBrowserModel::openComposer(const std::optional<PanoramaItem> &panorama)
+{
+    m_panoramaToEdit = panorama;
+    if (!m_showComposer) {
+        m_showComposer = true;
+        Q_EMIT showComposerChanged();
+    }
+}
+
+void MediaBrowserModel::composerClosed()
+{
+    m_panoramaToEdit.reset();
+    if (m_showComposer) {
+        m_showComposer = false;
+        Q_EMIT showComposerChanged();
+    }
+}
+
+void MediaBrowserModel::setStatusMessage(const QString &message)
+{
+    if (message == m_statusMessage)
+        return;
+    m_statusMessage = message;
+    Q_EMIT statusMessageChanged();
+}
+
+void MediaBrowserModel::setScanProgress(int done, int total)
+{
+    if (done == m_scanDone && total == m_scanTotal)
+        return;
+    m_scanDone = done;
+    m_scanTotal = total;
+    Q_EMIT scanProgressChanged();
+}
+
+void MediaBrowserModel::changeRunning(int &counter, int delta)
+{
+    const bool wasBusy = isBusy();
+    counter += delta;
+    if (isBusy() != wasBusy)
+        Q_EMIT busyChanged();
+}
+
+void MediaBrowserModel::setClassifier(std::function<ClassifiedImage(const QString &)> classifier)
+{
+    m_classifier = std::move(classifier);
+}
+
+// ---- Marketing notices ----
+
+bool MediaBrowserModel::isMarketingHintShown() const
+{
+    const std::optional<QString> owner = m_marketing.warningsOwnerPath();
+    if (!owner || *owner != fastlaneFolder())
+        return false;
+    return !m_marketing.warnings().isEmpty() || m_marketing.translationReminder();
+}
+
+QStringList MediaBrowserModel::marketingWarnings() const
+{
+    return m_marketing.warnings();
+}
+
+bool MediaBrowserModel::translationReminder() const
+{
+    return m_marketing.translationReminder();
+}
+
+void MediaBrowserModel::dismissMarketingHints()
+{
+    m_marketing.setWarnings({});
+    m_marketing.setTranslationReminder(false);
+}
+
+// ---- Operations ----
+
+void MediaBrowserModel::invalidateResults()
+{
+    ++m_reloadGeneration;
+    ++m_scanGeneration;
+    ++m_matrixGeneration;
+    if (m_scanWatcher)
+        m_scanWatcher->cancel();
+}
+
+void MediaBrowserModel::reload()
+{
+    const quint64 generation = ++m_reloadGeneration;
+    const QString fastlane = fastlaneFolder();
+    const QString screenshots = screenshotsSubfolder();
+    const QString metadata = metadataSubfolder();
+    changeRunning(m_reloadsRunning, 1);
+    QtConcurrent::run(&m_pool, [fastlane, screenshots, metadata] {
+        ReloadResult result;
+        result.counts = ScreenshotLibrary::counts(fastlane, screenshots);
+        result.metadataLocales = MetadataStore(fastlane, metadata).locales();
+        return result;
+    }).then(this, [this, generation](const ReloadResult &result) {
+        changeRunning(m_reloadsRunning, -1);
+        if (generation == m_reloadGeneration)
+            applyReload(result);
+    });
+}
+
+void MediaBrowserModel::applyReload(const ReloadResult &result)
+{
+    if (result.counts != m_counts) {
+        m_counts = result.counts;
+        Q_EMIT countsChanged();
+    }
+    if (result.metadataLocales != m_metadataLocaleList) {
+        m_metadataLocaleList = result.metadataLocales;
+        Q_EMIT metadataLocaleListChanged();
+    }
+    const ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlaneFolder());
+    if (selection != m_selection) {
+        m_selection = selection;
+        Q_EMIT selectionChanged();
+    }
+    if (m_selectedLocale.isEmpty() || !m_counts.contains(m_selectedLocale)) {
+        const QString chosen = preferredLocale(allLocales(), LibraryScan::currentLanguageCode()).value_or(QString());
+        if (chosen != m_selectedLocale) {
+            m_selectedLocale = chosen;
+            Q_EMIT selectedLocaleChanged();
+        }
+    }
+    scanSelectedLocale();
+    refreshMatrix();
+    refreshStagingCount();
+}
+
+void MediaBrowserModel::scanSelectedLocale()
+{
+    const quint64 generation = ++m_scanGeneration;
+    if (m_scanWatcher)
+        m_scanWatcher->cancel();
+    const QString locale = m_selectedLocale;
+    const QString fastlane = fastlaneFolder();
+
+    const QList<PanoramaItem> panoramas = MarketingRunModel::readPanoramaManifest(fastlane).value(locale);
+    if (panoramas != m_panoramas) {
+        m_panoramas = panoramas;
+        Q_EMIT panoramasChanged();
+    }
+    QSet<QString> slices;
+    for (const PanoramaItem &panorama : panoramas)
+        slices.unite(QSet<QString>(panorama.slices.begin(), panorama.slices.end()));
+
+    const QStringList images = currentImageURLs();
+    if (images.isEmpty()) {
+        m_groups.clear();
+        m_deviceByFile.clear();
+        m_formatByFile.clear();
+        m_hasHideableOriginals = false;
+        setScanProgress(0, 0);
+        Q_EMIT libraryChanged();
+        return;
+    }
+    const QSet<QString> available = fileNames(images);
+    const QSet<QString> superseded = ScreenshotLibrary::supersededOriginals(images);
+    m_hasHideableOriginals = !superseded.isEmpty();
+    const QSet<QString> hidden = m_showOriginals ? QSet<QString>() : superseded;
+    m_hiddenOriginals = hidden;
+    Q_EMIT libraryChanged();
+    if (m_selection.contains(locale))
+        followStoreVariants(locale, hidden, available);
+
+    auto *watcher = new QFutureWatcher<ClassifiedImage>(this);
+    m_scanWatcher = watcher;
+    const int total = int(images.size());
+    setScanProgress(0, total);
+    changeRunning(m_scansRunning, 1);
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, this, [this, generation, total](int done) {
+        if (generation == m_scanGeneration)
+            setScanProgress(done, total);
+    });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, locale, slices, hidden] {
+        watcher->deleteLater();
+        if (m_scanWatcher == watcher)
+            m_scanWatcher = nullptr;
+        changeRunning(m_scansRunning, -1);
+        // Overtaken by a newer scan, another language, project or platform.
+        if (generation != m_scanGeneration || locale != m_selectedLocale || watcher->isCanceled())
+            return;
+        applyScan(watcher->future().results(), slices, hidden);
+    });
+    watcher->setFuture(QtConcurrent::mapped(&m_pool, images, m_classifier));
+}
+
+void MediaBrowserModel::followStoreVariants(const QString &locale, const QSet<QString> &hidden,
+                                            const QSet<QString> &available)
+{
+    const QStringList entry = m_selection.value(locale);
+    if (ScreenshotSelectionStore::followingSupersededStoreVariants(entry, hidden, available) == entry)
+        return;
+    const QString fastlane = fastlaneFolder();
+    ScreenshotSelection saved;
+    QString error;
+    QString notice;
+    const bool ok = ScreenshotSelectionStore::update(
+        fastlane,
+        [&](ScreenshotSelection &onDisk) {
+            const auto found = onDisk.find(locale);
+            if (found != onDisk.end())
+                *found = ScreenshotSelectionStore::followingSupersededStoreVariants(*found, hidden, available);
+            saved = onDisk;
+        },
+        &error, &notice);
+    if (ok) {
+        m_selection = saved;
+        setStatusMessage(notice);
+    } else {
+        // What the file holds is what uploads; show that rather than a list never saved.
+        m_selection = ScreenshotSelectionStore::load(fastlane);
+        setStatusMessage(error);
+    }
+    Q_EMIT selectionChanged();
+}
+
+void MediaBrowserModel::applyScan(const QList<ClassifiedImage> &records, const QSet<QString> &slices,
+                                  const QSet<QString> &hidden)
+{
+    m_deviceByFile.clear();
+    m_formatByFile.clear();
+    QMap<ScreenshotDevice, QStringList> byDevice;
+    for (const ClassifiedImage &record : records) {
+        const QString name = QFileInfo(record.url).fileName();
+        m_deviceByFile.insert(name, record.device);
+        m_formatByFile.insert(name, record.format);
+        if (!slices.contains(name) && !hidden.contains(name))
+            byDevice[record.device].append(record.url);
+    }
+    m_groups.clear();
+    for (ScreenshotDevice device : allCases<ScreenshotDevice>()) {
+        const auto found = byDevice.constFind(device);
+        if (found != byDevice.constEnd())
+            m_groups.append(DeviceGroup{device, *found});
+    }
+    Q_EMIT libraryChanged();
+}
+
+void MediaBrowserModel::refreshMatrix()
+{
+    const quint64 generation = ++m_matrixGeneration;
+    changeRunning(m_matricesRunning, 1);
+    QtConcurrent::run(&m_pool, [locales = allLocales(), fastlane = fastlaneFolder(),
+                                 subfolder = screenshotsSubfolder(), showOriginals = m_showOriginals,
+                                 selection = m_selection, pool = &m_pool] {
+        return LibraryScan::computeMatrix(locales, fastlane, subfolder, showOriginals, selection, pool);
+    }).then(this, [this, generation](const LibraryScan::Matrix &matrix) {
+        changeRunning(m_matricesRunning, -1);
+        if (generation != m_matrixGeneration || matrix == m_matrix)
+            return;
+        m_matrix = matrix;
+        Q_EMIT matrixChanged();
+    });
+}
+
+void MediaBrowserModel::refreshStagingCount()
+{
+    // The count of the capture staging folder comes with the staging feature; until then
+    // the browser only asks for it.
+    Q_EMIT stagingRefreshRequested();
+}
+
+void MediaBrowserModel::handleScreenshotsUpdated(const QVariantMap &userInfo)
+{
+    const QVariant id = userInfo.value(QStringLiteral("projectID"));
+    if (id.typeId() != QMetaType::QString || id.toString() != m_project.id)
+        return;
+    refreshStagingCount();
+}
+
+} // namespace tsn

@@ -1,0 +1,196 @@
+#pragma once
+#include "app/marketing/PanoramaItem.h"
+#include "app/media/LibraryScan.h"
+#include "app/media/MediaTypes.h"
+#include "core/AppPlatform.h"
+#include "core/ScreenshotSelectionStore.h"
+#include "core/XcodeProject.h"
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+#include <functional>
+#include <optional>
+
+namespace tsn {
+
+class MarketingRunModel;
+class NotificationCenter;
+class UserDefaults;
+
+// The view state of the media browser of one project and platform, and the operations
+// that fill it: reading the library (reload), the shown language (scanSelectedLocale) and
+// the completeness matrix (refreshMatrix). The work that opens many files runs on a
+// low-priority pool of the model's own; results land on the GUI thread. Each operation
+// carries a generation number: a result overtaken by a newer request of its kind, or by
+// another project or platform, is dropped. The model follows the marketing run (new
+// images reload), its notices, and the notification that a capture was staged.
+//
+// `marketing`, `notifications` and `defaults` must outlive the model. GUI thread only.
+class MediaBrowserModel : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString showOriginalsKey = QStringLiteral("media.showOriginalScreenshots");
+
+    MediaBrowserModel(MarketingRunModel &marketing, NotificationCenter &notifications, UserDefaults &defaults,
+                      XcodeProject project, std::optional<AppPlatform> platform, QObject *parent = nullptr);
+    ~MediaBrowserModel() override;
+
+    // ---- Inputs ----
+    const XcodeProject &project() const { return m_project; }
+    // Another state of the project keeps the view; another project (id) reloads.
+    void setProject(const XcodeProject &project);
+    std::optional<AppPlatform> platform() const { return m_platform; }
+    // A change reloads.
+    void setPlatform(std::optional<AppPlatform> platform);
+
+    // ---- Derived values, computed on each call ----
+    QString fastlaneFolder() const;
+    QString screenshotsSubfolder() const;
+    QString metadataSubfolder() const;
+    QString screenshotsFolder() const;
+    // Library and store-text languages, each once, in code-point order.
+    QStringList allLocales() const;
+    // The shown language's images, listed now; empty while no language is shown.
+    QStringList currentImageURLs() const;
+    // What the language picker shows: the shown language when listed, else the first.
+    QString pickerLocale() const;
+    void setPickerLocale(const QString &locale) { setSelectedLocale(locale); }
+
+    // ---- View state ----
+    const QMap<QString, int> &counts() const { return m_counts; }
+    const QString &selectedLocale() const { return m_selectedLocale; }
+    // A change rescans the language.
+    void setSelectedLocale(const QString &locale);
+    const QStringList &metadataLocaleList() const { return m_metadataLocaleList; }
+    const ScreenshotSelection &selection() const { return m_selection; }
+    const QList<PanoramaItem> &panoramas() const { return m_panoramas; }
+    const QList<DeviceGroup> &groups() const { return m_groups; }
+    const QHash<QString, ScreenshotDevice> &deviceByFile() const { return m_deviceByFile; }
+    const QHash<QString, ImageFormatInfo> &formatByFile() const { return m_formatByFile; }
+    const QList<LocaleDeviceRow> &matrixRows() const { return m_matrix.rows; }
+    const QList<ScreenshotDevice> &matrixDevices() const { return m_matrix.devices; }
+    bool showOriginals() const { return m_showOriginals; }
+    // Stored for all projects at once; a change rescans the language.
+    void setShowOriginals(bool show);
+    bool hasHideableOriginals() const { return m_hasHideableOriginals; }
+    const QSet<QString> &hiddenOriginals() const { return m_hiddenOriginals; }
+    int stagingCount() const { return m_stagingCount; }
+    bool selectionMode() const { return m_selectionMode; }
+    void setSelectionMode(bool on);
+    std::optional<ImagePreview> preview() const { return m_preview; }
+    void setPreview(const std::optional<ImagePreview> &preview);
+    bool showComposer() const { return m_showComposer; }
+    // Opens the composer, for a panorama to edit or for new images.
+    void openComposer(const std::optional<PanoramaItem> &panorama = std::nullopt);
+    // The composer sheet closed, whether it started a run or not.
+    void composerClosed();
+    const std::optional<PanoramaItem> &panoramaToEdit() const { return m_panoramaToEdit; }
+    // The last failure to show in the status strip (a selection that could not be saved);
+    // empty when there is none.
+    const QString &statusMessage() const { return m_statusMessage; }
+    void dismissStatusMessage() { setStatusMessage({}); }
+    // Reading in progress: reload, scan or matrix not yet back. `scanDone` of `scanTotal`
+    // images of the shown language are classified.
+    bool isBusy() const { return m_reloadsRunning + m_scansRunning + m_matricesRunning > 0; }
+    int scanDone() const { return m_scanDone; }
+    int scanTotal() const { return m_scanTotal; }
+
+    // ---- The marketing notices ----
+    // Shown when the marketing run's notices belong to this project's fastlane folder and
+    // there are warnings or the translation reminder.
+    bool isMarketingHintShown() const;
+    QStringList marketingWarnings() const;
+    bool translationReminder() const;
+    void dismissMarketingHints();
+
+    // ---- Operations ----
+    void reload();
+    void scanSelectedLocale();
+    void refreshMatrix();
+    // Recounts the capture staging folder.
+    void refreshStagingCount();
+    // The staging notification: recounts when "projectID" names this project.
+    void handleScreenshotsUpdated(const QVariantMap &userInfo);
+
+    // The classification of one image; tests slow it down. Runs on pool threads.
+    void setClassifier(std::function<ClassifiedImage(const QString &)> classifier);
+    QThreadPool &pool() { return m_pool; }
+
+Q_SIGNALS:
+    void countsChanged();
+    void selectedLocaleChanged();
+    void metadataLocaleListChanged();
+    void selectionChanged();
+    void panoramasChanged();
+    // groups, deviceByFile, formatByFile, hiddenOriginals, hasHideableOriginals
+    void libraryChanged();
+    void matrixChanged();
+    void showOriginalsChanged();
+    void stagingCountChanged();
+    void stagingRefreshRequested();
+    void selectionModeChanged();
+    void previewChanged();
+    void showComposerChanged();
+    void statusMessageChanged();
+    void marketingHintChanged();
+    void busyChanged();
+    void scanProgressChanged();
+
+private:
+    struct ReloadResult {
+        QMap<QString, int> counts;
+        QStringList metadataLocales;
+    };
+    void applyReload(const ReloadResult &result);
+    void applyScan(const QList<ClassifiedImage> &records, const QSet<QString> &slices, const QSet<QString> &hidden);
+    // Rewrites the shown language's entry of the selection file when its originals were
+    // superseded; the other languages stay as they are on disk.
+    void followStoreVariants(const QString &locale, const QSet<QString> &hidden, const QSet<QString> &available);
+    void setStatusMessage(const QString &message);
+    void setScanProgress(int done, int total);
+    void changeRunning(int &counter, int delta);
+    // Drops every result still on its way.
+    void invalidateResults();
+
+    MarketingRunModel &m_marketing;
+    UserDefaults &m_defaults;
+    XcodeProject m_project;
+    std::optional<AppPlatform> m_platform;
+
+    QMap<QString, int> m_counts;
+    QString m_selectedLocale;
+    QStringList m_metadataLocaleList;
+    ScreenshotSelection m_selection;
+    QList<PanoramaItem> m_panoramas;
+    QList<DeviceGroup> m_groups;
+    QHash<QString, ScreenshotDevice> m_deviceByFile;
+    QHash<QString, ImageFormatInfo> m_formatByFile;
+    LibraryScan::Matrix m_matrix;
+    bool m_showOriginals = false;
+    bool m_hasHideableOriginals = false;
+    QSet<QString> m_hiddenOriginals;
+    int m_stagingCount = 0;
+    bool m_selectionMode = false;
+    std::optional<ImagePreview> m_preview;
+    bool m_showComposer = false;
+    std::optional<PanoramaItem> m_panoramaToEdit;
+    QString m_statusMessage;
+
+    quint64 m_reloadGeneration = 0;
+    quint64 m_scanGeneration = 0;
+    quint64 m_matrixGeneration = 0;
+    int m_reloadsRunning = 0;
+    int m_scansRunning = 0;
+    int m_matricesRunning = 0;
+    int m_scanDone = 0;
+    int m_scanTotal = 0;
+    std::function<ClassifiedImage(const QString &)> m_classifier;
+    QFutureWatcher<ClassifiedImage> *m_scanWatcher = nullptr;
+    QThreadPool m_pool;
+};
+
+} // namespace tsn

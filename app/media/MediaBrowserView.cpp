@@ -1,0 +1,446 @@
+#include "app/media/MediaBrowserView.h"
+
+#include "app/appstoreconnect/ASCCredentialsStore.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Divider.h"
+#include "app/kit/FlowLayout.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/PlaceholderPane.h"
+#include "app/kit/ProjectScroll.h"
+#include "app/kit/SurfaceWidget.h"
+#include "app/kit/SymbolLabel.h"
+#include "app/kit/SymbolView.h"
+#include "app/kit/Symbols.h"
+#include "app/marketing/MarketingRunModel.h"
+#include "app/media/LibraryOverview.h"
+#include "app/model/AppModel.h"
+#include "app/platform/Desktop.h"
+#include "core/LocaleDisplayName.h"
+#include "core/UserDefaults.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/runs/ActivitySpinner.h"
+
+namespace tsn {
+
+namespace {
+
+constexpr int sidePadding = 16;
+
+// The thin vertical rule between groups of the header bar.
+class HeaderSeparator : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(1, 22); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor colour = Colors::secondaryLabel(this);
+        colour.setAlphaF(0.22);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRectF(rect()), 0.5, 0.5);
+    }
+};
+
+} // namespace
+
+MediaBrowserView::MediaBrowserView(AppModel &model, Desktop *desktop, XcodeProject project,
+                                   std::optional<AppPlatform> platform, QWidget *scrollAwayHeader,
+                                   QWidget *stickyTabBar, QWidget *parent)
+    : QWidget(parent), m_model(model), m_desktop(desktop),
+      m_browser(new MediaBrowserModel(model.marketingRun(), model.notifications(), model.settings().defaults(),
+                                      std::move(project), platform, this))
+{
+    auto *sticky = new QWidget;
+    auto *stickyLayout = new QVBoxLayout(sticky);
+    stickyLayout->setContentsMargins(0, 0, 0, 0);
+    stickyLayout->setSpacing(0);
+    if (stickyTabBar) {
+        stickyLayout->addWidget(stickyTabBar);
+        stickyLayout->addWidget(new Divider);
+    }
+    stickyLayout->addWidget(buildHeaderBar());
+
+    auto *content = new QWidget;
+    m_content = new QVBoxLayout(content);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(0);
+
+    m_status = new QWidget;
+    auto *statusRow = new QHBoxLayout(m_status);
+    statusRow->setContentsMargins(sidePadding, 10, sidePadding, 10);
+    auto *statusIcon = new SymbolView("exclamationmark.triangle.fill", Colors::orange(), 14);
+    m_statusText = new QLabel;
+    m_statusText->setWordWrap(true);
+    m_statusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *statusClose = new QToolButton;
+    statusClose->setAutoRaise(true);
+    statusClose->setIcon(Symbols::icon("xmark.circle.fill", Colors::secondaryLabel(this), 14));
+    statusClose->setToolTip(QStringLiteral("Meldung ausblenden"));
+    connect(statusClose, &QToolButton::clicked, m_browser, &MediaBrowserModel::dismissStatusMessage);
+    statusRow->addWidget(statusIcon, 0, Qt::AlignTop);
+    statusRow->addWidget(m_statusText, 1);
+    statusRow->addWidget(statusClose, 0, Qt::AlignTop);
+    m_content->addWidget(m_status);
+    m_content->addStretch(1);
+
+    m_scroll = new ProjectScroll(scrollAwayHeader, sticky, content, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+
+    MediaBrowserModel *b = m_browser;
+    for (auto signal : {&MediaBrowserModel::countsChanged, &MediaBrowserModel::metadataLocaleListChanged,
+                        &MediaBrowserModel::selectedLocaleChanged}) {
+        connect(b, signal, this, &MediaBrowserView::updatePicker);
+        connect(b, signal, this, &MediaBrowserView::updateHeader);
+        connect(b, signal, this, &MediaBrowserView::updateLibrary);
+    }
+    for (auto signal : {&MediaBrowserModel::libraryChanged, &MediaBrowserModel::panoramasChanged})
+        connect(b, signal, this, &MediaBrowserView::updateLibrary);
+    for (auto signal : {&MediaBrowserModel::libraryChanged, &MediaBrowserModel::stagingCountChanged,
+                        &MediaBrowserModel::selectionModeChanged, &MediaBrowserModel::showOriginalsChanged})
+        connect(b, signal, this, &MediaBrowserView::updateHeader);
+    connect(b, &MediaBrowserModel::busyChanged, this, &MediaBrowserView::updateBusy);
+    connect(b, &MediaBrowserModel::scanProgressChanged, this, &MediaBrowserView::updateBusy);
+    connect(b, &MediaBrowserModel::statusMessageChanged, this, &MediaBrowserView::updateStatus);
+    connect(b, &MediaBrowserModel::marketingHintChanged, this, &MediaBrowserView::updateBanner);
+    connect(b, &MediaBrowserModel::showComposerChanged, this, &MediaBrowserView::updateComposer);
+    for (auto signal : {&ASCCredentialsStore::keyIDChanged, &ASCCredentialsStore::issuerIDChanged,
+                        &ASCCredentialsStore::p8PathChanged, &ASCCredentialsStore::loaded})
+        connect(&model.asc(), signal, this, &MediaBrowserView::updateHeader);
+
+    updatePicker();
+    updateHeader();
+    updateBusy();
+    updateStatus();
+    updateBanner();
+    updateLibrary();
+}
+
+MediaBrowserView::~MediaBrowserView()
+{
+    if (m_composer)
+        m_composer->disconnect(this);
+}
+
+void MediaBrowserView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_browser->reload();
+}
+
+QAbstractButton *MediaBrowserView::button(const QString &name) const
+{
+    return m_buttons.value(name);
+}
+
+QAbstractButton *MediaBrowserView::addButton(const QString &name, const QString &text, Symbol symbol,
+                                             const QString &help, bool iconOnly)
+{
+    auto *button = new QToolButton(m_headerBar);
+    button->setText(text);
+    button->setIcon(Symbols::icon(symbol, Colors::label(this), 16));
+    button->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    button->setToolTip(help.isEmpty() ? text : help);
+    button->setAccessibleName(text);
+    button->setMinimumHeight(26);
+    m_headerBar->layout()->addWidget(button);
+    m_buttons.insert(name, button);
+    return button;
+}
+
+QWidget *MediaBrowserView::addSeparator()
+{
+    auto *separator = new HeaderSeparator(m_headerBar);
+    m_headerBar->layout()->addWidget(separator);
+    return separator;
+}
+
+QWidget *MediaBrowserView::buildHeaderBar()
+{
+    m_headerBar = new QWidget;
+    auto *flow = new FlowLayout(8, 8, m_headerBar);
+    flow->setContentsMargins(sidePadding, 10, sidePadding, 10);
+
+    m_picker = new QComboBox(m_headerBar);
+    m_picker->setAccessibleName(QStringLiteral("Sprache"));
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    flow->addWidget(m_picker);
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        m_browser->setPickerLocale(m_picker->itemData(index).toString());
+    });
+    m_pickerSeparator = addSeparator();
+
+    connect(addButton(QStringLiteral("download"), QStringLiteral("Aus ASC"), "icloud.and.arrow.down",
+                      QStringLiteral("Lädt die Screenshots dieser Sprache aus App Store Connect")),
+            &QAbstractButton::clicked, this, &MediaBrowserView::downloadRequested);
+    connect(addButton(QStringLiteral("import"), QStringLiteral("Aus Ordner"), "square.and.arrow.down",
+                      QStringLiteral("Kopiert Screenshots aus einem Ordner von der Platte in die Library. "
+                                     "Sprach-Unterordner (ASC-Codes) werden je Sprache übernommen, lose Bilder "
+                                     "landen in der gewählten Sprache.")),
+            &QAbstractButton::clicked, this, &MediaBrowserView::importRequested);
+    connect(addButton(QStringLiteral("staging"), QString(), "tray.and.arrow.down",
+                      QStringLiteral("Zeigt die Screenshots des letzten Aufnahme-Laufs und übernimmt sie auf "
+                                     "Wunsch in die Library.")),
+            &QAbstractButton::clicked, this, &MediaBrowserView::stagingRequested);
+    m_uploadSeparator = addSeparator();
+    connect(addButton(QStringLiteral("upload"), QStringLiteral("Nach ASC"), "icloud.and.arrow.up",
+                      QStringLiteral("Lädt die ausgewählten Screenshots nach App Store Connect")),
+            &QAbstractButton::clicked, this, &MediaBrowserView::uploadRequested);
+    addSeparator();
+    connect(addButton(QStringLiteral("marketing"), QStringLiteral("Marketing"), "wand.and.stars",
+                      QStringLiteral("Erzeugt aus echten Screenshots gerahmte App-Store-Bilder mit Verlauf und "
+                                     "Headline, in exakter Slot-Größe.")),
+            &QAbstractButton::clicked, this, [this] { m_browser->openComposer(); });
+    connect(addButton(QStringLiteral("panorama"), QStringLiteral("Panorama"), "rectangle.split.3x1",
+                      QStringLiteral("Ein fertiges breites Panorama-Bild von der Platte wählen. Es wird passend "
+                                     "zur Geräteklasse in aufeinanderfolgende Slot-Streifen zerteilt und als ein "
+                                     "Element abgelegt.")),
+            &QAbstractButton::clicked, this, &MediaBrowserView::panoramaImportRequested);
+    connect(addButton(QStringLiteral("reload"), QStringLiteral("Neu laden"), "arrow.clockwise",
+                      QStringLiteral("Neu von der Platte einlesen"), true),
+            &QAbstractButton::clicked, m_browser, &MediaBrowserModel::reload);
+    connect(addButton(QStringLiteral("finder"), QStringLiteral("Im Finder"), "folder", QString()),
+            &QAbstractButton::clicked, this, &MediaBrowserView::revealLanguageFolder);
+    connect(addButton(QStringLiteral("originals"), QString(), "eye.slash", QString(), true), &QAbstractButton::clicked,
+            this, [this] { m_browser->setShowOriginals(!m_browser->showOriginals()); });
+    connect(addButton(QStringLiteral("selection"), QStringLiteral("Auswählen"), "checkmark.circle",
+                      QStringLiteral("Mehrere Bilder antippen und zusammen löschen.")),
+            &QAbstractButton::clicked, this, [this] { m_browser->setSelectionMode(!m_browser->selectionMode()); });
+    connect(addButton(QStringLiteral("bulkDelete"), QStringLiteral("Löschen"), "trash",
+                      QStringLiteral("Markierte Bilder löschen")),
+            &QAbstractButton::clicked, this, &MediaBrowserView::bulkDeleteRequested);
+
+    auto *busy = new QWidget(m_headerBar);
+    auto *busyRow = new QHBoxLayout(busy);
+    busyRow->setContentsMargins(4, 0, 0, 0);
+    busyRow->setSpacing(6);
+    m_spinner = new ActivitySpinner(16, busy);
+    m_progress = new QLabel(busy);
+    m_progress->setFont(Fonts::style(TextStyle::Caption));
+    m_progress->setForegroundRole(QPalette::PlaceholderText);
+    busyRow->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    busyRow->addWidget(m_progress, 0, Qt::AlignVCenter);
+    busy->setMinimumHeight(26);
+    flow->addWidget(busy);
+    return m_headerBar;
+}
+
+void MediaBrowserView::updatePicker()
+{
+    const QStringList locales = m_browser->allLocales();
+    QStringList shown;
+    for (int i = 0; i < m_picker->count(); ++i)
+        shown.append(m_picker->itemData(i).toString());
+    if (shown != locales) {
+        const QSignalBlocker block(m_picker);
+        m_picker->clear();
+        for (const QString &code : locales)
+            m_picker->addItem(localeDisplayName(code), code);
+    }
+    const QSignalBlocker block(m_picker);
+    m_picker->setCurrentIndex(int(locales.indexOf(m_browser->pickerLocale())));
+}
+
+void MediaBrowserView::updateHeader()
+{
+    const bool hasLocales = !m_browser->allLocales().isEmpty();
+    const bool configured = m_model.asc().isConfigured();
+    const bool hasLocale = !m_browser->selectedLocale().isEmpty();
+    const bool hasImages = m_browser->counts().value(m_browser->selectedLocale()) > 0;
+    m_picker->setVisible(hasLocales);
+    m_pickerSeparator->setVisible(hasLocales);
+    m_buttons[QStringLiteral("download")]->setVisible(configured);
+    m_uploadSeparator->setVisible(configured);
+    m_buttons[QStringLiteral("upload")]->setVisible(configured);
+    QAbstractButton *staging = m_buttons[QStringLiteral("staging")];
+    staging->setVisible(m_browser->stagingCount() >= 1);
+    staging->setText(QString::number(m_browser->stagingCount()));
+    m_buttons[QStringLiteral("marketing")]->setEnabled(hasImages);
+    m_buttons[QStringLiteral("panorama")]->setEnabled(hasLocale);
+    m_buttons[QStringLiteral("finder")]->setEnabled(hasLocale && m_desktop);
+
+    QAbstractButton *originals = m_buttons[QStringLiteral("originals")];
+    originals->setVisible(m_browser->hasHideableOriginals());
+    const bool showing = m_browser->showOriginals();
+    originals->setText(showing ? QStringLiteral("Originale ausblenden") : QStringLiteral("Originale anzeigen"));
+    originals->setIcon(Symbols::icon(showing ? Symbol("eye") : Symbol("eye.slash"), Colors::label(this), 16));
+    originals->setToolTip(showing ? QStringLiteral("Originale, aus denen Store-Bilder erzeugt wurden, wieder "
+                                                   "ausblenden (Dateien bleiben)")
+                                  : QStringLiteral("Originale einblenden, auch wenn es Store-Bilder dazu gibt"));
+
+    QAbstractButton *selection = m_buttons[QStringLiteral("selection")];
+    const bool marking = m_browser->selectionMode();
+    selection->setEnabled(hasImages);
+    selection->setText(marking ? QStringLiteral("Fertig") : QStringLiteral("Auswählen"));
+    selection->setIcon(Symbols::icon(marking ? Symbol("checkmark.circle.fill") : Symbol("checkmark.circle"),
+                                     Colors::label(this), 16));
+    m_buttons[QStringLiteral("bulkDelete")]->setVisible(marking);
+    m_headerBar->updateGeometry();
+}
+
+void MediaBrowserView::updateBusy()
+{
+    const bool busy = m_browser->isBusy();
+    m_spinner->parentWidget()->setVisible(busy);
+    if (m_browser->scanTotal() > 0 && m_browser->scanDone() < m_browser->scanTotal())
+        m_progress->setText(QStringLiteral("Bilder werden geprüft: %1 von %2")
+                                .arg(m_browser->scanDone())
+                                .arg(m_browser->scanTotal()));
+    else
+        m_progress->setText(QStringLiteral("Library wird gelesen …"));
+}
+
+void MediaBrowserView::updateStatus()
+{
+    m_statusText->setText(m_browser->statusMessage());
+    m_status->setVisible(!m_browser->statusMessage().isEmpty());
+}
+
+void MediaBrowserView::updateBanner()
+{
+    delete m_banner;
+    m_banner = nullptr;
+    if (!m_browser->isMarketingHintShown())
+        return;
+    const QStringList warnings = m_browser->marketingWarnings();
+    const bool hasWarnings = !warnings.isEmpty();
+
+    auto *outer = new QWidget;
+    auto *outerLayout = new QVBoxLayout(outer);
+    outerLayout->setContentsMargins(sidePadding, 10, sidePadding, 0);
+    auto *banner = new QFrame;
+    banner->setObjectName(QStringLiteral("marketingHints"));
+    QColor fill = hasWarnings ? Colors::orange() : Colors::quaternaryLabel(this);
+    fill.setAlphaF(hasWarnings ? 0.10 : 0.5 * fill.alphaF());
+    banner->setStyleSheet(QStringLiteral("#marketingHints { background: %1; border-radius: 8px; }")
+                              .arg(fill.name(QColor::HexArgb)));
+    outerLayout->addWidget(banner);
+    auto *column = new QVBoxLayout(banner);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(6);
+
+    auto *titleRow = new QHBoxLayout;
+    auto *title = hasWarnings
+        ? new SymbolLabel("exclamationmark.triangle.fill",
+                          QStringLiteral("Diese Headlines sind lang (Schrift wird spürbar klein skaliert), evtl. kürzen:"))
+        : new SymbolLabel("character.bubble", QStringLiteral("Übersetzungen eingefügt"));
+    title->setTextFont(Fonts::style(TextStyle::Caption, QFont::DemiBold));
+    title->setColour(hasWarnings ? Colors::orange() : Colors::secondaryLabel(this));
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("dismissHints"));
+    close->setAutoRaise(true);
+    close->setIcon(Symbols::icon("xmark.circle.fill", Colors::secondaryLabel(this), 14));
+    close->setToolTip(QStringLiteral("Hinweise ausblenden"));
+    connect(close, &QToolButton::clicked, m_browser, &MediaBrowserModel::dismissMarketingHints);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
+
+    const auto caption = [this](const QString &text) {
+        auto *label = new QLabel(text);
+        label->setFont(Fonts::style(TextStyle::Caption));
+        label->setWordWrap(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Colors::secondaryLabel(this));
+        label->setPalette(palette);
+        return label;
+    };
+    if (hasWarnings) {
+        auto *lines = new QWidget;
+        auto *linesLayout = new QVBoxLayout(lines);
+        linesLayout->setContentsMargins(0, 0, 0, 0);
+        linesLayout->setSpacing(6);
+        for (const QString &warning : warnings) {
+            QLabel *line = caption(QStringLiteral("• ") + warning);
+            line->setWordWrap(false); // one warning a line: the area's height follows the count
+            linesLayout->addWidget(line);
+        }
+        auto *area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setWidget(lines);
+        area->setStyleSheet(QStringLiteral("background: transparent;"));
+        area->setFixedHeight(std::min(180, lines->sizeHint().height()));
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        column->addWidget(area);
+    }
+    if (m_browser->translationReminder())
+        column->addWidget(caption(QStringLiteral(
+            "Übersetzungen sind maschinell (on-device), bitte gegenlesen. Zum Korrigieren die jeweilige Sprache im "
+            "Komposer öffnen, Headline anpassen und neu erzeugen.")));
+    m_banner = outer;
+    m_content->insertWidget(1, outer);
+}
+
+void MediaBrowserView::updateLibrary()
+{
+    delete m_library;
+    m_library = nullptr;
+    const QString locale = m_browser->selectedLocale();
+    QWidget *library = nullptr;
+    if (m_browser->allLocales().isEmpty()) {
+        library = new PlaceholderPane(
+            "photo.on.rectangle.angled", QStringLiteral("Media-Library"),
+            {QStringLiteral("Noch keine Screenshots"),
+             QStringLiteral("\"Aus ASC\" holt den Store-Stand herein, \"Importieren\" bringt externe Bilder rein")});
+    } else if (m_browser->counts().value(locale) > 0) {
+        library = new LibraryOverview(*m_browser);
+    } else {
+        library = new PlaceholderPane("globe", QStringLiteral("Keine Bilder für ") + localeDisplayName(locale),
+                                      {QStringLiteral("Diese Sprache hat noch keine Screenshots in der Library"),
+                                       QStringLiteral("\"Aus ASC\" oder \"Importieren\" oben füllen sie")});
+    }
+    m_library = library;
+    // After the status strip and the banner, before the closing stretch.
+    m_content->insertWidget(m_content->count() - 1, library);
+}
+
+void MediaBrowserView::updateComposer()
+{
+    if (!m_browser->showComposer() || m_composer)
+        return;
+    ComposerSheetRequest request;
+    request.fastlaneDirectory = m_browser->fastlaneFolder();
+    request.locale = m_browser->selectedLocale();
+    request.subfolder = m_browser->screenshotsSubfolder();
+    for (const QString &url : m_browser->currentImageURLs()) {
+        if (!url.endsWith(QLatin1String("-store.png")))
+            request.images.append(url);
+    }
+    request.editPanorama = m_browser->panoramaToEdit();
+    m_composer = m_composerFactory(request, this);
+    if (!m_composer) {
+        m_browser->composerClosed();
+        return;
+    }
+    m_composer->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_composer, &QDialog::finished, m_browser, &MediaBrowserModel::composerClosed);
+    m_composer->open();
+}
+
+void MediaBrowserView::revealLanguageFolder()
+{
+    if (!m_desktop || m_browser->selectedLocale().isEmpty())
+        return;
+    m_desktop->revealFile(m_browser->screenshotsFolder() + QLatin1Char('/') + m_browser->selectedLocale());
+}
+
+} // namespace tsn

@@ -1,0 +1,28 @@
+#pragma once
+#include <QSize>
+#include <QString>
+#include <optional>
+
+namespace tsn {
+
+// What the header of a PNG or JPEG file says about its first image, read without
+// decoding it. The file's extension does not matter, only its content.
+struct ImageHeader {
+    enum class Format { Png, Jpeg };
+    Format format = Format::Png;
+    QSize size;
+    // A PNG whose colour type carries alpha or that has a transparency ("tRNS") chunk.
+    // Only then can a pixel be transparent; JPEGs never are.
+    bool mayHaveAlpha = false;
+
+    bool operator==(const ImageHeader &) const = default;
+};
+
+// The header of `path`; nothing for an unreadable file, another format, a damaged
+// header, and for anything but a regular file. Any thread.
+std::optional<ImageHeader> readImageHeader(const QString &path);
+
+// The pixel size from readImageHeader(). Any thread.
+std::optional<QSize> pixelSize(const QString &path);
+
+} // namespace tsn

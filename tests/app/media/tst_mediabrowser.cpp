@@ -1,0 +1,458 @@
+// The media browser over a project in a temporary folder: which language it shows, how
+// it reads and classifies the shown language, the upload selection following store
+// variants, the marketing notices, the staging notification, overtaken scans, a failed
+// selection save, and the tab itself, photographed at 1280×800.
+#include "app/appstoreconnect/ASCCredentialsStore.h"
+#include "app/kit/PlaceholderPane.h"
+#include "app/marketing/MarketingRunModel.h"
+#include "app/media/MediaBrowserModel.h"
+#include "app/media/MediaBrowserView.h"
+#include "app/model/AppModel.h"
+#include "app/model/DemoEnvironment.h"
+#include "app/platform/MemorySecretStore.h"
+#include "app/platform/NotificationCenter.h"
+#include "core/AppStoreLocales.h"
+#include "core/LocaleDisplayName.h"
+#include "core/ScreenshotSelectionStore.h"
+#include "core/UserDefaults.h"
+#include "tests/app/media/MediaFixture.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSemaphore>
+#include <QSignalSpy>
+
+using namespace tsn;
+using namespace tsn::test;
+
+namespace {
+
+// A project whose fastlane folder is <dir>/fastlane.
+XcodeProject projectIn(const QString &folder, const QString &id = {})
+{
+    XcodeProject project;
+    project.id = id.isEmpty() ? folder : id;
+    project.name = QStringLiteral("Glint Dash");
+    project.url = folder;
+    project.fastlaneDirectory = folder + QStringLiteral("/fastlane");
+    return project;
+}
+
+QStringList names(const QStringList &paths)
+{
+    QStringList result;
+    for (const QString &path : paths)
+        result.append(QFileInfo(path).fileName());
+    return result;
+}
+
+} // namespace
+
+class MediaBrowserTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void preferredLanguage_data();
+    void preferredLanguage();
+    void shownLanguageStaysOnlyWithImages();
+    void storeVariantReplacesOriginalInSelection();
+    void panoramaSlicesLeaveTheGroups();
+    void notificationFiltering_data();
+    void notificationFiltering();
+    void bannerBelongsToItsFastlaneFolder();
+    void overtakenScanIsDropped();
+    void failedSaveShowsItsMessage();
+
+    void tabScreens();
+    void headerWithoutLanguagesOrCredentials();
+    void composerClosingClearsPanorama();
+
+private:
+    QString fastlane() const { return m_dir->path() + QStringLiteral("/fastlane"); }
+    QString library(const QString &locale) const
+    {
+        return fastlane() + QStringLiteral("/screenshots/") + locale + QLatin1Char('/');
+    }
+    std::unique_ptr<MediaBrowserModel> browser(const XcodeProject &project);
+    // Reloads and waits for every result.
+    void settle(MediaBrowserModel &browser, bool reload = true);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+    MemorySecretStore m_secrets;
+    std::unique_ptr<AppModel> m_model;
+};
+
+void MediaBrowserTest::init()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_defaults = UserDefaults::inMemory();
+    m_model = std::make_unique<AppModel>(*m_defaults, m_secrets);
+}
+
+void MediaBrowserTest::cleanup()
+{
+    m_model.reset();
+    m_defaults.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<MediaBrowserModel> MediaBrowserTest::browser(const XcodeProject &project)
+{
+    return std::make_unique<MediaBrowserModel>(m_model->marketingRun(), m_model->notifications(), *m_defaults,
+                                               project, std::nullopt);
+}
+
+void MediaBrowserTest::settle(MediaBrowserModel &browser, bool reload)
+{
+    if (reload)
+        browser.reload();
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy(), 20000);
+}
+
+void MediaBrowserTest::preferredLanguage_data()
+{
+    QTest::addColumn<QStringList>("imageLocales");
+    QTest::addColumn<QStringList>("textLocales");
+    QTest::addColumn<QLocale>("system");
+    QTest::addColumn<QString>("chosen");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    QTest::newRow("German system") << QStringList{"en-US", "de-DE"} << QStringList() << german << "de-DE";
+    QTest::newRow("French system, English next") << QStringList{"de-DE", "en-US"} << QStringList() << french
+                                                 << "en-US";
+    QTest::newRow("neither, first sorted") << QStringList{"ja", "fr-FR"} << QStringList() << german << "fr-FR";
+    QTest::newRow("store texts count as languages") << QStringList{"fr-FR"} << QStringList{"de-DE"} << german
+                                                    << "de-DE";
+    QTest::newRow("nothing at all") << QStringList() << QStringList() << german << "";
+}
+
+void MediaBrowserTest::preferredLanguage()
+{
+    QFETCH(QStringList, imageLocales);
+    QFETCH(QStringList, textLocales);
+    QFETCH(QLocale, system);
+    QFETCH(QString, chosen);
+    QLocale::setDefault(system);
+    for (const QString &locale : imageLocales)
+        QVERIFY(writeImage(library(locale) + "01.png", watch));
+    for (const QString &locale : textLocales)
+        QVERIFY(writeText(fastlane() + "/metadata/" + locale + "/name.txt", "Glint"));
+    auto model = browser(projectIn(m_dir->path()));
+    settle(*model);
+    QCOMPARE(model->selectedLocale(), chosen);
+    QCOMPARE(model->matrixRows().size(), imageLocales.size() + textLocales.size());
+    QCOMPARE(model->matrixDevices().isEmpty(), imageLocales.isEmpty());
+}
+
+void MediaBrowserTest::shownLanguageStaysOnlyWithImages()
+{
+    QVERIFY(writeImage(library("en-US") + "01.png", watch));
+    QVERIFY(writeImage(library("fr-FR") + "01.png", watch));
+    QVERIFY(writeText(fastlane() + "/metadata/ja/name.txt", "Glint"));
+    auto model = browser(projectIn(m_dir->path()));
+    settle(*model);
+    QCOMPARE(model->selectedLocale(), QStringLiteral("en-US"));
+
+    model->setSelectedLocale(QStringLiteral("fr-FR"));
+    settle(*model);
+    QCOMPARE(model->selectedLocale(), QStringLiteral("fr-FR"));
+    QCOMPARE(model->groups().value(0).urls, QStringList{library("fr-FR") + "01.png"});
+
+    model->setSelectedLocale(QStringLiteral("ja")); // texts only
+    settle(*model, false);
+    QVERIFY(model->groups().isEmpty());
+    settle(*model);
+    QCOMPARE(model->selectedLocale(), QStringLiteral("en-US"));
+}
+
+// shot.png has a newer store variant: hidden from the groups, still classified, and the
+// upload selection names the variant in its place. Another language changed on disk
+// while the tab is open is kept.
+void MediaBrowserTest::storeVariantReplacesOriginalInSelection()
+{
+    const QString de = library("de-DE");
+    QVERIFY(writeImage(de + "shot.png", iphone) && age(de + "shot.png", 60));
+    QVERIFY(writeImage(de + "shot-store.png", iphone));
+    QVERIFY(writeImage(de + "other.png", watch));
+    const ScreenshotSelection selection{{"de-DE", {"shot.png", "other.png"}}, {"en-US", {"x.png"}}};
+    QVERIFY(ScreenshotSelectionStore::save(selection, fastlane()));
+
+    auto model = browser(projectIn(m_dir->path()));
+    settle(*model);
+    QCOMPARE(model->hiddenOriginals(), QSet<QString>{"shot.png"});
+    QVERIFY(model->hasHideableOriginals());
+    QCOMPARE(model->groups().size(), 2);
+    QCOMPARE(names(model->groups().at(0).urls), QStringList{"shot-store.png"});
+    QCOMPARE(model->groups().at(1).device, ScreenshotDevice::Watch);
+    QCOMPARE(model->deviceByFile().value("shot.png"), ScreenshotDevice::IPhone);
+    QCOMPARE(model->formatByFile().value("shot.png").dimensions, QStringLiteral("1290 × 2796"));
+    const QStringList following{"shot-store.png", "other.png"};
+    QCOMPARE(ScreenshotSelectionStore::load(fastlane()).value("de-DE"), following);
+    QCOMPARE(model->selection().value("de-DE"), following);
+
+    // Shown originals change nothing in the selection.
+    QVERIFY(ScreenshotSelectionStore::save({{"de-DE", {"shot.png"}}, {"en-US", {"y.png"}}}, fastlane()));
+    model->setShowOriginals(true);
+    settle(*model);
+    QVERIFY(model->hiddenOriginals().isEmpty());
+    QCOMPARE(names(model->groups().at(0).urls), (QStringList{"shot-store.png", "shot.png"}));
+    QCOMPARE(model->selection().value("de-DE"), QStringList{"shot.png"});
+    QCOMPARE(m_defaults->boolean(MediaBrowserModel::showOriginalsKey), true);
+
+    // Hidden again, after the tool changed en-US: the save starts from the file.
+    QVERIFY(ScreenshotSelectionStore::save({{"de-DE", {"shot.png"}}, {"en-US", {"z.png"}}}, fastlane()));
+    model->setShowOriginals(false);
+    settle(*model, false);
+    const ScreenshotSelection expected{{"de-DE", {"shot-store.png"}}, {"en-US", {"z.png"}}};
+    QCOMPARE(ScreenshotSelectionStore::load(fastlane()), expected);
+    QCOMPARE(model->selection(), expected);
+    QVERIFY(model->statusMessage().isEmpty());
+}
+
+void MediaBrowserTest::panoramaSlicesLeaveTheGroups()
+{
+    const QString de = library("de-DE");
+    for (const char *name : {"01.png", "panorama-ab12cd34-1-store.png", "panorama-ab12cd34-2-store.png"})
+        QVERIFY(writeImage(de + name, iphone.transposed()));
+    PanoramaItem item{"ab12cd34", {"panorama-ab12cd34-1-store.png", "panorama-ab12cd34-2-store.png"},
+                      "panorama-ab12cd34.png", std::nullopt, std::nullopt, std::nullopt,
+                      std::nullopt, std::nullopt, std::nullopt, QJsonValue(QJsonObject{{"from", "#112233"}}), std::nullopt};
+    const QByteArray manifest = QJsonDocument(QJsonObject{{"de-DE", QJsonArray{toJson(item)}}}).toJson();
+    QVERIFY(writeText(fastlane() + "/tessarinstudio/panoramas.json", manifest));
+
+    auto model = browser(projectIn(m_dir->path()));
+    settle(*model);
+    QCOMPARE(model->panoramas(), QList<PanoramaItem>{item});
+    QCOMPARE(model->groups().size(), 1);
+    QCOMPARE(names(model->groups().at(0).urls), QStringList{"01.png"});
+    QCOMPARE(model->deviceByFile().size(), 3);
+    QVERIFY(model->formatByFile().value("panorama-ab12cd34-2-store.png").slot);
+    // The whole language is in the matrix, slices included.
+    QCOMPARE(model->matrixRows().value(0).counts.value(ScreenshotDevice::IPhone), 3);
+
+    // A manifest that does not decode as a whole means no panoramas.
+    QVERIFY(writeText(fastlane() + "/tessarinstudio/panoramas.json", R"({"de-DE": [{"id": "x"}]})"));
+    model->scanSelectedLocale();
+    settle(*model, false);
+    QVERIFY(model->panoramas().isEmpty());
+    QCOMPARE(model->groups().value(0).urls.size(), 3);
+}
+
+void MediaBrowserTest::notificationFiltering_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariantMap>("userInfo");
+    QTest::addColumn<bool>("recounts");
+    const QString updated = screenshotsUpdatedNotification;
+    QTest::newRow("this project") << updated << QVariantMap{{"projectID", "/work/Glint"}} << true;
+    QTest::newRow("another project") << updated << QVariantMap{{"projectID", "/work/Other"}} << false;
+    QTest::newRow("no user info") << updated << QVariantMap() << false;
+    QTest::newRow("id not a text") << updated << QVariantMap{{"projectID", QStringList{"/work/Glint"}}} << false;
+    QTest::newRow("another notification") << "tessarinOther" << QVariantMap{{"projectID", "/work/Glint"}} << false;
+}
+
+void MediaBrowserTest::notificationFiltering()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariantMap, userInfo);
+    QFETCH(bool, recounts);
+    auto model = browser(projectIn(m_dir->path(), "/work/Glint"));
+    QSignalSpy recount(model.get(), &MediaBrowserModel::stagingRefreshRequested);
+    QSignalSpy reads(model.get(), &MediaBrowserModel::busyChanged);
+    m_model->notifications().post(name, userInfo);
+    QCOMPARE(recount.size(), recounts ? 1 : 0);
+    QCOMPARE(reads.size(), 0); // the library is not read again
+}
+
+void MediaBrowserTest::bannerBelongsToItsFastlaneFolder()
+{
+    auto model = browser(projectIn(m_dir->path()));
+    MarketingRunModel &run = m_model->marketingRun();
+    QSignalSpy changed(model.get(), &MediaBrowserModel::marketingHintChanged);
+    run.setWarnings({"Headline „Alles im Blick“ ist lang"});
+    run.setWarningsOwnerPath(QStringLiteral("/elsewhere/fastlane"));
+    QVERIFY(!model->isMarketingHintShown());
+    run.setWarningsOwnerPath(fastlane());
+    QVERIFY(model->isMarketingHintShown());
+    run.setWarnings({});
+    QVERIFY(!model->isMarketingHintShown());
+    run.setTranslationReminder(true);
+    QVERIFY(model->isMarketingHintShown());
+    run.setWarnings({"lang"});
+    model->dismissMarketingHints();
+    QVERIFY(run.warnings().isEmpty());
+    QVERIFY(!run.translationReminder());
+    QVERIFY(!model->isMarketingHintShown());
+    QVERIFY(changed.size() >= 6);
+}
+
+// A scan of de-DE held back until en-US was scanned and shown: its result must not
+// replace en-US's.
+void MediaBrowserTest::overtakenScanIsDropped()
+{
+    QVERIFY(writeImage(library("de-DE") + "iphone.png", watch));
+    QVERIFY(writeImage(library("en-US") + "watch.png", watch));
+    auto model = browser(projectIn(m_dir->path()));
+    settle(*model);
+    QCOMPARE(model->selectedLocale(), QStringLiteral("de-DE"));
+
+    auto gate = std::make_shared<QSemaphore>();
+    model->setClassifier([gate](const QString &path) {
+        if (path.contains(QLatin1String("/de-DE/")))
+            gate->acquire();
+        return LibraryScan::classifyImage(path);
+    });
+    model->scanSelectedLocale(); // held
+    model->setSelectedLocale(QStringLiteral("en-US"));
+    QTRY_COMPARE(model->deviceByFile().keys(), QStringList{"watch.png"});
+    model->setSelectedLocale(QStringLiteral("de-DE")); // a newer de-DE scan, held too
+    model->reload();                                   // and a reload on top
+    gate->release(3);
+    settle(*model, false);
+    QCOMPARE(model->selectedLocale(), QStringLiteral("de-DE"));
+    QCOMPARE(model->deviceByFile().keys(), QStringList{"iphone.png"});
+    QCOMPARE(model->groups().value(0).device, ScreenshotDevice::IPhone);
+
+    // Results of the old project do not land in the new one.
+    model->setClassifier([gate](const QString &path) {
+        gate->acquire();
+        return LibraryScan::classifyImage(path);
+    });
+    model->scanSelectedLocale();
+    QTemporaryDir other;
+    model->setProject(projectIn(other.path()));
+    gate->release(10);
+    settle(*model, false);
+    QVERIFY(model->groups().isEmpty());
+    QVERIFY(model->counts().isEmpty());
+    QCOMPARE(model->selectedLocale(), QString());
+}
+
+// "tessarinstudio" is a plain file, so the selection cannot be written (read-only modes
+// do not stop root): the message shows and the selection is what the file system holds.
+void MediaBrowserTest::failedSaveShowsItsMessage()
+{
+    const QString de = library("de-DE");
+    QVERIFY(writeImage(de + "shot.png", watch) && age(de + "shot.png", 60));
+    QVERIFY(ScreenshotSelectionStore::save({{"de-DE", {"shot.png"}}}, fastlane()));
+    auto model = browser(projectIn(m_dir->path()));
+    settle(*model);
+    QCOMPARE(model->selection().value("de-DE"), QStringList{"shot.png"});
+
+    QVERIFY(QDir(fastlane() + "/tessarinstudio").removeRecursively());
+    QVERIFY(writeText(fastlane() + "/tessarinstudio", "not a folder"));
+    QVERIFY(writeImage(de + "shot-store.png", watch));
+    model->scanSelectedLocale();
+    settle(*model, false);
+    QVERIFY2(!model->statusMessage().isEmpty(), "a failed save is shown");
+    QVERIFY(model->selection().isEmpty());
+    QCOMPARE(model->groups().value(0).urls, QStringList{de + "shot-store.png"});
+}
+
+void MediaBrowserTest::tabScreens()
+{
+    // The demo's first app, with store-size shots beside its own and the store texts of a
+    // real project.
+    const DemoEnvironment::Spec &spec = DemoEnvironment::specs().first();
+    DemoEnvironment::writeWorkspace(spec, m_dir->path());
+    const QString folder = m_dir->path() + QLatin1Char('/') + spec.name;
+    XcodeProject project = projectIn(folder);
+    project.name = spec.name;
+    const QString screenshots = folder + "/fastlane/screenshots/";
+    QVERIFY(writeImage(screenshots + "de-DE/iphone-04.png", iphone, Pixels::TransparentBlock, QColor(220, 90, 60)));
+    QVERIFY(writeImage(screenshots + "de-DE/ipad-01.png", ipad, Pixels::Opaque, QColor(60, 160, 120)));
+    QVERIFY(writeImage(screenshots + "de-DE/watch-01.png", watch));
+    QVERIFY(writeText(screenshots + "de-DE/defekt.png", "kein Bild"));
+    TSN_REQUIRE_SHARED_FIXTURES();
+    QVERIFY(copyTree(sharedFixtures() + "/metadata/home-assistant-ios/metadata", folder + "/fastlane/metadata"));
+
+    m_model->marketingRun().setWarnings({"Headline „Alle Tankstellen auf einen Blick, jederzeit“ (de-DE) ist lang",
+                                         "Headline „Verbrauch im Griff“ (en-US) ist lang"});
+    m_model->marketingRun().setTranslationReminder(true);
+    m_model->marketingRun().setWarningsOwnerPath(folder + "/fastlane");
+
+    MediaBrowserView view(*m_model, nullptr, project, std::nullopt);
+    view.resize(1280, 800);
+    view.show();
+    MediaBrowserModel &model = view.browser();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isBusy() && !model.groups().isEmpty(), 20000);
+    QCOMPARE(model.selectedLocale(), QStringLiteral("de-DE"));
+    QVERIFY(view.marketingHintBanner());
+    QCOMPARE(view.languagePicker()->currentData().toString(), QStringLiteral("de-DE"));
+    QCOMPARE(model.formatByFile().value("defekt.png").dimensions, QStringLiteral("unbekannt"));
+    QVERIFY(model.formatByFile().value("iphone-04.png").hasAlpha);
+    shoot(&view, "media-browser-library");
+
+    model.dismissMarketingHints();
+    QVERIFY(!view.marketingHintBanner());
+    QString textsOnly; // a store language with store texts and no screenshots
+    for (const QString &locale : model.metadataLocaleList()) {
+        if (!model.counts().contains(locale) && AppStoreLocales::all().contains(locale))
+            textsOnly = locale;
+    }
+    QVERIFY(!textsOnly.isEmpty());
+    model.setSelectedLocale(textsOnly);
+    QTRY_VERIFY(!model.isBusy());
+    auto *placeholder = qobject_cast<PlaceholderPane *>(view.libraryContent());
+    QVERIFY(placeholder);
+    QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Keine Bilder für ") + localeDisplayName(textsOnly));
+    shoot(&view, "media-browser-no-images");
+}
+
+void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
+{
+    MediaBrowserView view(*m_model, nullptr, projectIn(m_dir->path()), std::nullopt);
+    view.resize(1280, 800);
+    view.show();
+    QTRY_VERIFY(!view.browser().isBusy());
+    QVERIFY(!m_model->asc().isConfigured());
+    QVERIFY(view.languagePicker()->isHidden());
+    QVERIFY(view.button("download")->isHidden());
+    QVERIFY(view.button("upload")->isHidden());
+    QVERIFY(view.button("staging")->isHidden());
+    QVERIFY(view.button("originals")->isHidden());
+    QVERIFY(!view.button("finder")->isEnabled());
+    QVERIFY(!view.button("marketing")->isEnabled());
+    auto *placeholder = qobject_cast<PlaceholderPane *>(view.libraryContent());
+    QVERIFY(placeholder);
+    QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Media-Library"));
+    shoot(&view, "media-browser-empty");
+}
+
+void MediaBrowserTest::composerClosingClearsPanorama()
+{
+    QVERIFY(writeImage(library("de-DE") + "01.png", watch));
+    QVERIFY(writeImage(library("de-DE") + "01-store.png", watch));
+    MediaBrowserView view(*m_model, nullptr, projectIn(m_dir->path()), std::nullopt);
+    ComposerSheetRequest seen;
+    view.setComposerSheetFactory([&seen](const ComposerSheetRequest &request, QWidget *parent) {
+        seen = request;
+        return placeholderComposerSheet(request, parent);
+    });
+    view.resize(1280, 800);
+    view.show();
+    QTRY_VERIFY(!view.browser().isBusy() && view.button("marketing")->isEnabled());
+    PanoramaItem panorama;
+    panorama.id = QStringLiteral("ab12cd34");
+    view.browser().openComposer(panorama);
+    QTRY_VERIFY(view.composerSheet() && view.composerSheet()->isVisible());
+    QCOMPARE(names(seen.images), QStringList{"01.png"});
+    QCOMPARE(seen.editPanorama->id, QStringLiteral("ab12cd34"));
+    shoot(view.composerSheet(), "media-browser-composer");
+    view.composerSheet()->reject();
+    QVERIFY(!view.browser().showComposer());
+    QVERIFY(!view.browser().panoramaToEdit());
+}
+
+QTEST_MAIN(MediaBrowserTest)
+#include "tst_mediabrowser.moc"
