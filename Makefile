@@ -1,11 +1,13 @@
 # make run   – install what is missing, build, start the application
 # make test  – install what is missing, build, run every test
 # make bench – build and run the benchmarks
+# make check – build with assertions, AddressSanitizer and UBSan (own folder), run every test
 BUILD    ?= build
+CHECK_BUILD ?= build-check
 PROJECTS ?= $(HOME)/workspace
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench check clean
 
 all: build
 
@@ -25,6 +27,11 @@ test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 run: build
+	@data="$${XDG_DATA_HOME:-$$HOME/.local/share}"; \
+	install -D -m 644 $(BUILD)/share/applications/de.tessarin.studio.desktop "$$data/applications/de.tessarin.studio.desktop" \
+	  && install -D -m 644 $(BUILD)/share/icons/hicolor/scalable/apps/de.tessarin.studio.svg \
+	       "$$data/icons/hicolor/scalable/apps/de.tessarin.studio.svg" \
+	  || echo "Hinweis: Desktop-Eintrag und Symbol konnten nicht nach $$data installiert werden."
 	@args=""; [ -d "$(PROJECTS)" ] || args="--demo"; \
 	if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ "$$(uname)" = Linux ]; then \
 	  echo "Kein Bildschirm gefunden: die App läuft in einem virtuellen X-Server (xvfb-run)."; \
@@ -35,5 +42,20 @@ run: build
 bench: build
 	@cmake --build $(BUILD) --target bench
 
+# Debug keeps Q_ASSERT and assert() on; -O1 keeps the instrumented suite quick. A report
+# ends the program with an error, so the test fails; leaks of the system's own libraries
+# are suppressed by name in tests/support/lsan.supp.
+check: deps
+	@if [ ! -f $(CHECK_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTSN_SANITIZE=ON; \
+	fi
+	@cmake --build $(CHECK_BUILD) -j $(JOBS)
+	@cd $(CHECK_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(CHECK_BUILD)

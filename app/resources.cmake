@@ -26,6 +26,12 @@ qt_add_resources(TessarinStudioApp tsn_kit_resources
   BASE "${CMAKE_CURRENT_BINARY_DIR}/kit"
   FILES "${tsn_symbol_font}")
 
+# The application's icon, drawn by the shell into its windows.
+qt_add_resources(TessarinStudioApp tsn_shell_icon
+  PREFIX "/shell"
+  BASE "${CMAKE_CURRENT_SOURCE_DIR}/shell/icons"
+  FILES "${CMAKE_CURRENT_SOURCE_DIR}/shell/icons/de.tessarin.studio.svg")
+
 # The string tables of the legal pages and the publisher's wordmark, compiled in as the
 # bundle "KivKit_LegalPages.bundle" (one "<language>.lproj" folder per language). Its base table, for the languages without a
 # folder, is the English one, copied at build time.

@@ -17,11 +17,6 @@ void fail(const QString &message, int code)
     throw CliFailure(message, code);
 }
 
-void failNotAvailable(const QString &command)
-{
-    fail(QStringLiteral("„") + command + QStringLiteral("“ ist in dieser Version noch nicht enthalten."), 1);
-}
-
 std::optional<QString> value(QStringView key, const QStringList &args)
 {
     const qsizetype index = args.indexOf(key);

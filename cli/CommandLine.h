@@ -27,9 +27,6 @@ private:
 // Never returns: throws CliFailure, which main() turns into the error line and the status.
 [[noreturn]] void fail(const QString &message, int code);
 
-// For a command word that the tool lists but this build does not carry yet (status 1).
-[[noreturn]] void failNotAvailable(const QString &command);
-
 // The word right after the first occurrence of `key`, used as it is (also when it begins
 // with "--"); nothing when the key is absent or its first occurrence is the last word.
 std::optional<QString> value(QStringView key, const QStringList &args);

@@ -4,10 +4,10 @@
 #include "core/AppMetadata.h"
 #include "core/MetadataStore.h"
 #include "core/support/Files.h"
+#include "core/support/Text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <functional>
@@ -101,15 +101,8 @@ QString shownValue(const QString &text)
     constexpr int limit = 80;
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar(0x23CE));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, shown);
-    int count = 0;
-    qsizetype cut = -1;
-    while (finder.toNextBoundary() != -1) {
-        if (++count == limit)
-            cut = finder.position();
-        else if (count > limit)
-            return shown.left(cut) + QChar(0x2026);
-    }
+    if (const std::optional<qsizetype> cut = userPerceivedCut(shown, limit))
+        return shown.left(*cut) + QChar(0x2026);
     return shown;
 }
 

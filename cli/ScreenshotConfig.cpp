@@ -97,7 +97,7 @@ std::optional<AppPlatform> ScreenshotConfig::appPlatform() const
     return std::nullopt;
 }
 
-std::optional<ScreenshotConfig> decodeScreenshotConfig(const QByteArray &json)
+std::optional<ScreenshotConfig> decodeScreenshotConfig(const QByteArray &json, std::optional<QString> *unsafeFolder)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -135,20 +135,23 @@ std::optional<ScreenshotConfig> decodeScreenshotConfig(const QByteArray &json)
         return std::nullopt;
     for (const ScreenshotConfig::Locale &locale : *locales) {
         // The folder names a library folder that the run creates and copies into.
-        if (!isCleanName(locale.folder))
+        if (!isCleanName(locale.folder)) {
+            if (unsafeFolder)
+                *unsafeFolder = locale.folder;
             return std::nullopt;
+        }
     }
     config.locales = std::move(*locales);
     config.slots = std::move(*slots);
     return config;
 }
 
-std::optional<ScreenshotConfig> readScreenshotConfig(const QString &path)
+std::optional<ScreenshotConfig> readScreenshotConfig(const QString &path, std::optional<QString> *unsafeFolder)
 {
     const std::optional<QByteArray> bytes = readFile(path, FileKind::Json);
     if (!bytes)
         return std::nullopt;
-    return decodeScreenshotConfig(*bytes);
+    return decodeScreenshotConfig(*bytes, unsafeFolder);
 }
 
 QString defaultScreenshotConfigPath(const QString &fastlaneDir)

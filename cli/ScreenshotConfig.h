@@ -47,11 +47,11 @@ struct ScreenshotConfig {
 
 // The configuration in `json`, or nothing when it is not a JSON object, a required key is
 // missing, a value has the wrong type, or a locale's "folder" is not one plain folder name
-// (it becomes a path component of the library).
-std::optional<ScreenshotConfig> decodeScreenshotConfig(const QByteArray &json);
+// (it becomes a path component of the library); that folder then goes to `unsafeFolder`.
+std::optional<ScreenshotConfig> decodeScreenshotConfig(const QByteArray &json, std::optional<QString> *unsafeFolder = nullptr);
 
 // The file at `path`, decoded; nothing when it cannot be read or decoded.
-std::optional<ScreenshotConfig> readScreenshotConfig(const QString &path);
+std::optional<ScreenshotConfig> readScreenshotConfig(const QString &path, std::optional<QString> *unsafeFolder = nullptr);
 
 // Where a project keeps its configuration: "tessarinstudio/tessarin-screenshots.json"
 // inside the fastlane folder.

@@ -155,7 +155,14 @@ int screenshotsRun(const QStringList &args)
         fail(QStringLiteral("--project fehlt"), 2);
     const QString fastlane = fastlaneDir(*project);
     const QString configPath = absolutePath(value(u"--config", args).value_or(defaultScreenshotConfigPath(fastlane)));
-    const std::optional<ScreenshotConfig> config = readScreenshotConfig(configPath);
+    std::optional<QString> unsafeFolder;
+    const std::optional<ScreenshotConfig> config = readScreenshotConfig(configPath, &unsafeFolder);
+    if (unsafeFolder)
+        fail(QStringLiteral("Config unter ") + configPath + QStringLiteral(" abgelehnt: Sprachordner „")
+                 + escapedControlCharacters(*unsafeFolder)
+                 + QStringLiteral("“ ist kein einzelner Ordnername (kein „/“, kein „..“, keine Steuerzeichen, "
+                                  "keine Leerzeichen am Rand)."),
+             1);
     if (!config)
         fail(QStringLiteral("Keine lesbare Config unter ") + configPath
                  + QStringLiteral(". Leg eine tessarin-screenshots.json an (siehe `tessarin screenshots help`)."),

@@ -15,7 +15,7 @@ namespace {
 
 using Slot = AppleScreenshotSpec::Slot;
 
-QString sizeText(int width, int height)
+QString sizeText(qint64 width, qint64 height)
 {
     return QString::number(width) + QChar(0x00D7) + QString::number(height);
 }
@@ -114,8 +114,9 @@ QByteArray specsJson()
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 
-// A decimal integer with an optional sign and nothing else; nothing on overflow.
-std::optional<int> parseInteger(QStringView text)
+// A decimal integer with an optional sign and nothing else, as a 64-bit number; nothing
+// beyond that range. A size too large for any screen is still a size: it fits no slot.
+std::optional<qint64> parseInteger(QStringView text)
 {
     qsizetype i = 0;
     bool negative = false;
@@ -125,19 +126,18 @@ std::optional<int> parseInteger(QStringView text)
     }
     if (i == text.size())
         return std::nullopt;
+    constexpr qint64 limit = std::numeric_limits<qint64>::max();
     qint64 number = 0;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
-        number = number * 10 + (c.unicode() - '0');
-        if (number > qint64(std::numeric_limits<int>::max()) + 1)
+        const int digit = c.unicode() - '0';
+        if (number > (limit - digit) / 10)
             return std::nullopt;
+        number = number * 10 + digit;
     }
-    number = negative ? -number : number;
-    if (number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(number);
+    return negative ? -number : number;
 }
 
 } // namespace
@@ -157,7 +157,7 @@ int runCheck(const QStringList &args)
     if (!size)
         fail(QStringLiteral("--size fehlt (z. B. --size 1320x2868)"), 2);
     const QStringList pieces = size->toLower().split(QLatin1Char('x'), Qt::SkipEmptyParts);
-    std::optional<int> width, height;
+    std::optional<qint64> width, height;
     if (pieces.size() == 2) {
         width = parseInteger(pieces[0].trimmed());
         height = parseInteger(pieces[1].trimmed());
@@ -166,7 +166,10 @@ int runCheck(const QStringList &args)
         fail(QStringLiteral("--size muss BxH sein, z. B. 1320x2868"), 2);
 
     const QString given = sizeText(*width, *height);
-    const std::optional<Slot> slot = AppleScreenshotSpec::slot(*width, *height);
+    constexpr qint64 largestSide = std::numeric_limits<int>::max();
+    const std::optional<Slot> slot = *width <= largestSide && *height <= largestSide
+        ? AppleScreenshotSpec::slot(int(*width), int(*height))
+        : std::nullopt;
     if (!slot) {
         printLine(given + QStringLiteral(": passt in KEINEN akzeptierten ASC-Slot. Nutze eine Größe aus `tessarin specs`."));
         return 1;

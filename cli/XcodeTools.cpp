@@ -1,23 +1,16 @@
 #include "cli/XcodeTools.h"
 
 #include "cli/Interruption.h"
+#include "core/support/LineBuffer.h"
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 namespace tsn::cli {
 
 namespace {
 
 const QString envProgram = QStringLiteral("/usr/bin/env");
-
-QString strictUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    return decoder.hasError() ? QString() : text;
-}
 
 // The child the tool waits for, while it runs: an interrupt is passed on to it.
 class WaitedChild {
@@ -57,7 +50,7 @@ ShellResult shell(const QString &command, const QStringList &arguments,
     const QByteArray out = process.readAllStandardOutput();
     if (!endedNormally(process))
         return {};
-    return {process.exitCode() == 0, strictUtf8(out)};
+    return {process.exitCode() == 0, LineBuffer::decode(out, LineBuffer::Invalid::Empty)};
 }
 
 std::optional<int> streamLines(const QString &command, const QStringList &arguments,
@@ -72,20 +65,17 @@ std::optional<int> streamLines(const QString &command, const QStringList &argume
         return std::nullopt;
     const WaitedChild waited(process);
 
-    QByteArray buffer;
+    // A line that is not UTF-8 comes as the empty text; bytes after the last line feed
+    // are dropped.
+    LineBuffer buffer(LineBuffer::Invalid::Empty);
     const auto takeLines = [&] {
-        qsizetype begin = 0;
-        for (qsizetype end; (end = buffer.indexOf('\n', begin)) >= 0; begin = end + 1)
-            onLine(strictUtf8(buffer.mid(begin, end - begin)));
-        buffer.remove(0, begin);
+        for (const QString &line : buffer.append(process.readAll()))
+            onLine(line);
     };
     // waitForReadyRead() is false once the child has ended and its output is drained.
-    while (process.bytesAvailable() > 0 || process.waitForReadyRead(-1)) {
-        buffer += process.readAll();
+    while (process.bytesAvailable() > 0 || process.waitForReadyRead(-1))
         takeLines();
-    }
     process.waitForFinished(-1);
-    buffer += process.readAll();
     takeLines();
     if (!endedNormally(process))
         return std::nullopt;

@@ -23,9 +23,10 @@ ShellResult shell(const QString &command, const QStringList &arguments,
 
 // Runs `command` with its standard output and standard error joined and hands every line
 // to `onLine` as it arrives: the bytes before each line feed, decoded as UTF-8 (a line
-// that is not valid UTF-8 comes as the empty text). Bytes after the last line feed are
-// dropped. Returns the exit status, or nothing when the child could not be started or
-// died of a signal.
+// that is not valid UTF-8 comes as the empty text; one longer than
+// LineBuffer::maxLineBytes comes in pieces). Bytes after the last line feed are dropped.
+// Returns the exit status, or nothing when the child could not be started or died of a
+// signal.
 std::optional<int> streamLines(const QString &command, const QStringList &arguments,
                                const QProcessEnvironment &environment,
                                const std::function<void(const QString &line)> &onLine);

@@ -17,7 +17,7 @@ using Handler = int (*)(const QStringList &);
 
 struct Command {
     const char *word;
-    Handler handler; // null: listed in the usage, not carried by this build yet
+    Handler handler;
 };
 
 const char usage[] =
@@ -60,13 +60,6 @@ const char usage[] =
     "Hinweis: Der Locale-Ordnername muss exakt dem App-Store-Connect-Code entsprechen (z. B. de-DE,\n"
     "en-US), sonst überspringt der spätere Upload die Sprache.\n";
 
-int runHandler(const QString &word, Handler handler, const QStringList &args)
-{
-    if (!handler)
-        failNotAvailable(word);
-    return handler(args);
-}
-
 // A command with sub-commands: the word after the command picks the handler.
 struct Group {
     const char *name;
@@ -82,7 +75,7 @@ int runGroup(const Group &group, const QStringList &args)
     const QString &word = args.first();
     for (const Command &sub : group.subcommands) {
         if (word == QLatin1String(sub.word))
-            return runHandler(QLatin1String(group.name) + QLatin1Char(' ') + word, sub.handler, args.mid(1));
+            return sub.handler(args.mid(1));
     }
     fail(QLatin1String("Unbekannt: ") + QLatin1String(group.name) + QLatin1Char(' ') + word
              + QLatin1String(group.unknownSuffix),
@@ -125,7 +118,7 @@ int dispatch(const QString &word, const QStringList &rest)
 {
     for (const Command &command : commands) {
         if (word == QLatin1String(command.word))
-            return runHandler(word, command.handler, rest);
+            return command.handler(rest);
     }
     if (word == QLatin1String("help") || word == QLatin1String("-h") || word == QLatin1String("--help")) {
         printRaw(usage);

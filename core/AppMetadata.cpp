@@ -1,7 +1,6 @@
 #include "core/AppMetadata.h"
 
 #include <QHash>
-#include <QTextBoundaryFinder>
 
 namespace tsn {
 
@@ -54,14 +53,5 @@ const QList<MetadataField> &reviewFields()
 }
 
 } // namespace AppMetadata
-
-int userPerceivedLength(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 } // namespace tsn

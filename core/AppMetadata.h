@@ -5,7 +5,8 @@
 namespace tsn {
 
 // One store-text field: its file is "<key>.txt" and its key in every value map.
-// maxLength counts user-perceived characters (userPerceivedLength); 0 means no limit.
+// maxLength counts user-perceived characters (userPerceivedLength() in core/support/Text.h);
+// 0 means no limit.
 struct MetadataField {
     QString key;
     QString label; // German, as the editor shows it
@@ -30,9 +31,5 @@ const QList<MetadataField> &appFields();
 const QList<MetadataField> &reviewFields();
 
 } // namespace AppMetadata
-
-// The length of `text` as the App Store counts it against maxLength: grapheme
-// clusters, so "ä" written as a + combining diaeresis or an emoji with modifiers is one.
-int userPerceivedLength(const QString &text);
 
 } // namespace tsn

@@ -9,13 +9,6 @@
 
 namespace tsn::RunStatusChannel {
 
-namespace {
-
-constexpr QFileDevice::Permissions ownerOnlyFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
-} // namespace
-
 QString directory()
 {
     const QString fromEnvironment = qEnvironmentVariable("TESSARIN_RUNS_DIR");
@@ -42,7 +35,7 @@ bool ensureDirectory()
     }
     QDir root;
     for (const QString &folder : std::as_const(missing)) {
-        if (!root.mkdir(folder, ownerOnlyFolder) && !QFileInfo(folder).isDir())
+        if (!root.mkdir(folder, ownerOnlyFolderPermissions) && !QFileInfo(folder).isDir())
             return false;
     }
     return QFileInfo(target).isDir();

@@ -44,11 +44,12 @@ void UserDefaults::load()
         m_fileUnreadable = true;
 }
 
-void UserDefaults::persist()
+std::optional<QString> UserDefaults::persist()
 {
     if (m_path.isEmpty())
-        return;
+        return std::nullopt;
     const QString folder = QFileInfo(m_path).absolutePath();
+    const bool wasFailing = !m_lastWriteError.isEmpty();
     QString error;
     if (m_fileUnreadable) {
         const std::optional<QString> aside = moveAside(m_path, &error);
@@ -56,7 +57,7 @@ void UserDefaults::persist()
             m_lastWriteError = QStringLiteral("Die Einstellungsdatei „%1“ ist nicht lesbar und ließ sich nicht "
                                               "beiseitelegen: %2")
                                    .arg(m_path, error);
-            return;
+            return wasFailing ? std::nullopt : std::optional<QString>(m_lastWriteError);
         }
         m_fileUnreadable = false;
         m_movedAsideFile = *aside;
@@ -68,6 +69,24 @@ void UserDefaults::persist()
             QStringLiteral("Die Einstellungen konnten nicht gesichert werden: %1 (%2)").arg(m_path, error);
     else
         m_lastWriteError.clear();
+    if (m_lastWriteError.isEmpty() || wasFailing)
+        return std::nullopt;
+    return m_lastWriteError;
+}
+
+void UserDefaults::report(const std::optional<QString> &failure, QMutexLocker<QMutex> &lock)
+{
+    if (!failure || !m_onWriteFailure)
+        return;
+    const std::function<void(const QString &)> handler = m_onWriteFailure;
+    lock.unlock();
+    handler(*failure);
+}
+
+void UserDefaults::setWriteFailureHandler(std::function<void(const QString &error)> handler)
+{
+    QMutexLocker lock(&m_mutex);
+    m_onWriteFailure = std::move(handler);
 }
 
 bool UserDefaults::contains(const QString &key) const
@@ -89,7 +108,7 @@ void UserDefaults::setValue(const QString &key, const QJsonValue &value)
         m_values.remove(key);
     else
         m_values.insert(key, value);
-    persist();
+    report(persist(), lock);
 }
 
 void UserDefaults::remove(const QString &key)
@@ -98,7 +117,7 @@ void UserDefaults::remove(const QString &key)
     if (!m_values.contains(key))
         return;
     m_values.remove(key);
-    persist();
+    report(persist(), lock);
 }
 
 QString UserDefaults::string(const QString &key, const QString &fallback) const

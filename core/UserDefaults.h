@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,8 +15,8 @@ namespace tsn {
 // Every set is written at once. Thread-safe.
 //
 // Backends: in memory (tests), or a JSON file (the application's config folder on
-// Linux). A file that cannot be written keeps the value in memory and remembers the
-// error in lastWriteError(). A file that is there but does not decode (cut short by a full
+// Linux). A file that cannot be written keeps the value in memory, remembers the error
+// in lastWriteError() and tells the write-failure handler, once per run of failures. A file that is there but does not decode (cut short by a full
 // disk, edited by hand) is never overwritten: the first set moves it aside (moveAside) and
 // movedAsideFile() names where it went. Nothing is written outside the file's own folder.
 class UserDefaults {
@@ -47,11 +48,17 @@ public:
     QString lastWriteError() const;
     // The path the unreadable file was moved to; empty when nothing was moved.
     QString movedAsideFile() const;
+    // Called with the error when a write fails after the last one succeeded, not for the
+    // failures that follow it; a write that succeeds arms it again. Runs on the thread
+    // that wrote, outside the lock.
+    void setWriteFailureHandler(std::function<void(const QString &error)> handler);
 
 private:
     explicit UserDefaults(QString path);
     void load();
-    void persist(); // with m_mutex held
+    // With m_mutex held. The error to hand to the failure handler, if any.
+    std::optional<QString> persist();
+    void report(const std::optional<QString> &failure, QMutexLocker<QMutex> &lock);
 
     mutable QMutex m_mutex;
     QString m_path; // empty: in memory
@@ -59,6 +66,7 @@ private:
     QString m_lastWriteError;
     bool m_fileUnreadable = false; // there at load, but no JSON object
     QString m_movedAsideFile;
+    std::function<void(const QString &)> m_onWriteFailure;
 };
 
 } // namespace tsn

@@ -1,6 +1,6 @@
 #include "app/appstoreconnect/ASCApiModels.h"
 
-#include "app/appstoreconnect/ASCClient.h"
+#include "app/appstoreconnect/ASCLookup.h"
 #include "core/support/Error.h"
 
 #include <QHash>
@@ -179,7 +179,7 @@ Evaluation evaluate(const QJsonObject &apps, const std::optional<QString> &platf
     const Response::Included *live =
         firstWhere([](const QString &state) { return state == QLatin1String("READY_FOR_SALE"); });
     const Response::Included *latest = firstWhere(
-        [](const QString &state) { return ASCClient::pendingVersionStates().contains(state); });
+        [](const QString &state) { return ASCLookup::pendingVersionStates().contains(state); });
     if (!latest)
         latest = live;
 

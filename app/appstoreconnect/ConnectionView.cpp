@@ -2,6 +2,7 @@
 
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/kit/Binding.h"
+#include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/GlassCard.h"
@@ -55,15 +56,6 @@ QLabel *captionText(const QString &text, QWidget *parent)
     label->setFont(Fonts::style(TextStyle::Caption));
     label->setWordWrap(true);
     return label;
-}
-
-void setButtonColours(QPushButton *button, const QColor &fill, const QColor &text)
-{
-    QPalette palette = button->palette();
-    if (fill.isValid())
-        palette.setColor(QPalette::Button, fill);
-    palette.setColor(QPalette::ButtonText, text);
-    button->setPalette(palette);
 }
 
 } // namespace
@@ -154,21 +146,20 @@ ConnectionView::ConnectionView(ASCCredentialsStore &store, Desktop &desktop,
     m_save = new QPushButton(QStringLiteral("In Keychain speichern"), m_card);
     connect(m_save, &QPushButton::clicked, this, &ConnectionView::save);
     m_configured = new SymbolLabel("checkmark.circle.fill", QStringLiteral("hinterlegt"), m_card);
+    // A failed save is told beside the button, in place of "hinterlegt"; the values stay
+    // in memory as typed.
+    m_saveError = captionText(m_store.saveError(), m_card);
     m_remove = new QPushButton(QStringLiteral("Entfernen"), m_card);
     connect(m_remove, &QPushButton::clicked, this, &ConnectionView::remove);
     actions->addWidget(m_save);
     actions->addWidget(m_configured);
-    actions->addStretch(1);
+    actions->addWidget(m_saveError, 1);
+    actions->addStretch(0);
     actions->addWidget(m_remove);
     cardLayout->addLayout(actions);
-
-    // A failed save is told here; the values stay in memory as typed.
-    m_saveError = captionText(m_store.saveError(), m_card);
-    m_saveError->setVisible(!m_store.saveError().isEmpty());
-    cardLayout->addWidget(m_saveError);
     connect(&m_store, &ASCCredentialsStore::saveErrorChanged, this, [this] {
         m_saveError->setText(m_store.saveError());
-        m_saveError->setVisible(!m_store.saveError().isEmpty());
+        updateActions();
     });
 
     scroll->setWidget(page);
@@ -223,7 +214,9 @@ void ConnectionView::updateActions()
 {
     m_save->setEnabled(!m_store.keyID().isEmpty() && !m_store.issuerID().isEmpty());
     m_remove->setEnabled(m_store.isConfigured());
-    m_configured->setVisible(m_store.isConfigured());
+    const bool failed = !m_store.saveError().isEmpty();
+    m_configured->setVisible(m_store.isConfigured() && !failed);
+    m_saveError->setVisible(failed);
 }
 
 void ConnectionView::changeEvent(QEvent *event)
@@ -244,8 +237,8 @@ void ConnectionView::applyColours()
         m_consoleLink->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">App Store Connect öffnen</a>")
                                    .arg(consoleUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                         Colors::accent(this).name()));
-    setButtonColours(m_save, Colors::accent(this), palette().color(QPalette::HighlightedText));
-    setButtonColours(m_remove, QColor(), Colors::red());
+    ButtonColours::prominent(m_save);
+    ButtonColours::destructive(m_remove);
 }
 
 } // namespace tsn

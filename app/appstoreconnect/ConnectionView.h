@@ -15,10 +15,11 @@ class SymbolLabel;
 
 // The page on which the user enters the App Store Connect API key: key ID, issuer ID and
 // the path of the ".p8" file. The fields edit `store` at every keystroke (in memory);
-// "In Keychain speichern" saves the three values, shows a failed save's message on the
-// page and then calls `loadStatuses`, failed or not; "Entfernen" deletes the three
-// Keychain items of `store` and empties key ID and issuer ID (the path stays in
-// memory). Buttons and the "hinterlegt" mark follow the store's values in memory. The
+// "In Keychain speichern" saves the three values, shows a failed save's message beside
+// it (in place of "hinterlegt" while the failure stands) and then calls `loadStatuses`,
+// failed or not; "Entfernen" deletes the three Keychain items of `store` and empties key
+// ID and issuer ID (the path stays in memory). Buttons and the "hinterlegt" mark follow
+// the store's values in memory; disabled buttons look disabled. The
 // link to the keys page opens through `desktop`. `store` and `desktop` must outlive the
 // page. GUI thread only.
 class ConnectionView : public QWidget {

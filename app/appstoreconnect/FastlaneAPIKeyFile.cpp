@@ -3,18 +3,18 @@
 #include "core/support/Files.h"
 #include "core/support/Json.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QUuid>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace tsn::FastlaneAPIKeyFile {
 
 namespace {
-
-constexpr QFileDevice::Permissions ownerOnlyFolderPermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 constexpr QFileDevice::Permissions groupAndOtherPermissions =
     QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
@@ -38,11 +38,9 @@ bool isPrivate(const QString &path)
     return (QFileInfo(path).permissions() & groupAndOtherPermissions) == 0;
 }
 
-} // namespace
-
-std::optional<QString> folder()
+// `path` made when missing (0700), when it is a private folder of this user; else nothing.
+std::optional<QString> privateFolder(const QString &path)
 {
-    const QString path = folderPath();
     if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
         QDir().mkdir(path, ownerOnlyFolderPermissions);
     if (!isOwnFolder(path))
@@ -55,6 +53,33 @@ std::optional<QString> folder()
     return path;
 }
 
+// Whether the process `pid` still runs (one of another user counts).
+bool isRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+QStringList keyFiles(const QDir &directory)
+{
+    return directory.entryList({QStringLiteral("tsn-asc-*.json")},
+                               QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+std::optional<QString> folder()
+{
+    return privateFolder(folderPath());
+}
+
+std::optional<QString> instanceFolder()
+{
+    const std::optional<QString> user = folder();
+    if (!user)
+        return std::nullopt;
+    return privateFolder(QDir(*user).filePath(QString::number(QCoreApplication::applicationPid())));
+}
+
 std::optional<QString> write(const ASCCredentials &credentials)
 {
     const std::optional<QByteArray> key = readFile(expandTilde(credentials.p8Path));
@@ -65,7 +90,7 @@ std::optional<QString> write(const ASCCredentials &credentials)
                            {QStringLiteral("key"), QString::fromUtf8(*key)},
                            {QStringLiteral("in_house"), false},
                            {QStringLiteral("is_key_content_base64"), false}};
-    const std::optional<QString> directory = folder();
+    const std::optional<QString> directory = instanceFolder();
     if (!directory)
         return std::nullopt;
     const QString path = QDir(*directory).filePath(
@@ -83,10 +108,21 @@ void removeStale()
     if (!isOwnFolder(path))
         return;
     QDir directory(path);
-    const QStringList stale = directory.entryList({QStringLiteral("tsn-asc-*.json")},
-                                                  QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : stale)
+    // Files beside the instance folders have no owner to ask about.
+    for (const QString &name : keyFiles(directory))
         directory.remove(name);
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString &name : directory.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        // A folder under this instance's id is an earlier one's: nothing is written yet.
+        if (!number || (pid != self && isRunning(pid)) || !isOwnFolder(directory.filePath(name)))
+            continue;
+        QDir instance(directory.filePath(name));
+        for (const QString &file : keyFiles(instance))
+            instance.remove(file);
+        directory.rmdir(name); // stays when something else lies in it
+    }
 }
 
 } // namespace tsn::FastlaneAPIKeyFile

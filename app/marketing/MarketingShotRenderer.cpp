@@ -2,6 +2,7 @@
 #include "app/marketing/FrameMaskCache.h"
 #include "app/marketing/MagickFiles.h"
 #include "app/marketing/MagickRunner.h"
+#include "app/marketing/MarketingDesign.h"
 #include "app/platform/ToolLocator.h"
 #include "core/AppleScreenshotSpec.h"
 
@@ -212,30 +213,19 @@ QStringList MarketingShotRenderer::gradientArguments(int width, int height, cons
         arguments = {QStringLiteral("-size"), sizeArgument(width, height), QStringLiteral("gradient:#8fc7f2-#2b6fb0")};
     } else if (colors.size() == 2) {
         arguments = {QStringLiteral("-size"), sizeArgument(width, height),
-                     gradient(hexColor(colors[0]), hexColor(colors[1]))};
+                     gradient(hexString(colors[0]), hexString(colors[1]))};
     } else {
         const int upper = height / 2;
-        const QString middle = hexColor(colors[1]);
+        const QString middle = hexString(colors[1]);
         arguments = {QStringLiteral("("), QStringLiteral("-size"), sizeArgument(width, upper),
-                     gradient(hexColor(colors[0]), middle), QStringLiteral(")"), QStringLiteral("("),
-                     QStringLiteral("-size"), sizeArgument(width, height - upper), gradient(middle, hexColor(colors[2])),
+                     gradient(hexString(colors[0]), middle), QStringLiteral(")"), QStringLiteral("("),
+                     QStringLiteral("-size"), sizeArgument(width, height - upper), gradient(middle, hexString(colors[2])),
                      QStringLiteral(")"), QStringLiteral("-append")};
     }
     // ImageMagick makes gradients with 16 bits per channel, which every later command
     // would carry along; the image ends in 8 bits anyway.
     arguments << QStringLiteral("-depth") << QStringLiteral("8");
     return arguments;
-}
-
-QString MarketingShotRenderer::hexColor(const QColor &color)
-{
-    const QColor rgb = color.toRgb();
-    auto channel = [](float value) { return int(std::lround(double(value) * 255)); };
-    return QStringLiteral("#%1%2%3")
-        .arg(channel(rgb.redF()), 2, 16, QLatin1Char('0'))
-        .arg(channel(rgb.greenF()), 2, 16, QLatin1Char('0'))
-        .arg(channel(rgb.blueF()), 2, 16, QLatin1Char('0'))
-        .toUpper();
 }
 
 std::optional<QSize> MarketingShotRenderer::imageSize(const QString &path)

@@ -91,8 +91,6 @@ public:
     // top to bottom, three as two halves stacked (h / 2 and the rest), a built-in blue
     // for fewer than two; colours past the third are ignored. 8 bits per channel.
     static QStringList gradientArguments(int width, int height, const QList<QColor> &colors);
-    // "#RRGGBB" of the colour in sRGB, upper case, each channel rounded half away from 0.
-    static QString hexColor(const QColor &color);
     // The pixel size from the file's header; none when unreadable.
     static std::optional<QSize> imageSize(const QString &path);
     // Removes the file or folder with all it holds; ignores every failure.

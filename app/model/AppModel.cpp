@@ -4,8 +4,11 @@
 #include "app/marketing/MarketingRunModel.h"
 #include "app/model/DemoEnvironment.h"
 #include "app/platform/MemorySecretStore.h"
+#include "core/UserDefaults.h"
 #include "core/support/AssignIfChanged.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QtConcurrentRun>
 #include <algorithm>
 #include <utility>
@@ -34,6 +37,16 @@ AppModel::AppModel(UserDefaults &defaults, SecretStore &secrets, Mode mode, QObj
     connect(&m_status, &AppStatusLoader::statusesChanged, this, &AppModel::statusesChanged);
     connect(&m_status, &AppStatusLoader::statusErrorsChanged, this, &AppModel::statusErrorsChanged);
     connect(&m_status, &AppStatusLoader::loadingStatusChanged, this, &AppModel::loadingStatusChanged);
+    // A write may fail on any thread; the error reaches the model on the GUI thread.
+    defaults.setWriteFailureHandler([model = QPointer(this)](const QString &error) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [model, error] {
+                if (model && assignIfChanged(model->m_defaultsWriteError, std::optional(error)))
+                    Q_EMIT model->defaultsWriteErrorChanged();
+            },
+            Qt::QueuedConnection);
+    });
 
     if (m_isDemo) {
         enterDemoMode();
@@ -51,7 +64,16 @@ AppModel::AppModel(UserDefaults &defaults, SecretStore &secrets, Mode mode, QObj
     }
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    m_settings.defaults().setWriteFailureHandler({});
+}
+
+void AppModel::dismissDefaultsWriteError()
+{
+    if (assignIfChanged(m_defaultsWriteError, std::optional<QString>()))
+        Q_EMIT defaultsWriteErrorChanged();
+}
 
 void AppModel::enterDemoMode()
 {

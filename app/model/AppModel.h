@@ -58,6 +58,7 @@ private:
     Q_PROPERTY(QSet<QString> loadingStatus READ loadingStatus NOTIFY loadingStatusChanged)
     Q_PROPERTY(bool showOnboarding READ showOnboarding WRITE setShowOnboarding NOTIFY showOnboardingChanged)
     Q_PROPERTY(std::optional<tsn::SidebarItem> sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY sidebarSelectionChanged)
+    Q_PROPERTY(std::optional<QString> defaultsWriteError READ defaultsWriteError NOTIFY defaultsWriteErrorChanged)
 
 public:
     // Builds the services over `defaults` and `secrets`; the App Store Connect host is
@@ -93,6 +94,11 @@ public:
     // Stores the value, then applies it to the section and the selected project, also
     // when it did not change.
     void setSidebarSelection(const std::optional<SidebarItem> &item);
+    // The error of a write of the settings or caches that failed, to be shown once;
+    // nothing when there is none to show. A run of failures gives one error.
+    std::optional<QString> defaultsWriteError() const { return m_defaultsWriteError; }
+    // The error was shown.
+    void dismissDefaultsWriteError();
 
     const QMap<QString, ASCAppStatus> &statuses() const { return m_status.statuses(); }
     const QMap<QString, QString> &statusErrors() const { return m_status.statusErrors(); }
@@ -165,6 +171,7 @@ Q_SIGNALS:
     void loadingStatusChanged();
     void showOnboardingChanged();
     void sidebarSelectionChanged();
+    void defaultsWriteErrorChanged();
 
 private:
     void enterDemoMode();
@@ -197,6 +204,7 @@ private:
     bool m_showHidden = false;
     bool m_showOnboarding = false;
     std::optional<SidebarItem> m_sidebarSelection;
+    std::optional<QString> m_defaultsWriteError;
     QString m_demoRoot;
 
     // Scans in flight: the newest one owns the list.

@@ -34,11 +34,6 @@ struct AppStatusLoader::Request {
     QUuid token;
 };
 
-struct AppStatusLoader::Answer {
-    std::optional<ASCAppStatus> status; // nothing: the request failed
-    QString error;
-};
-
 // One full load: its requests in project order, the next one to start, how many are
 // in flight, and the values every request uses.
 struct AppStatusLoader::Load {
@@ -64,6 +59,7 @@ AppStatusLoader::~AppStatusLoader()
 {
     if (m_load)
         m_load->cancel.cancel();
+    m_closing.cancel();
     m_workers.waitForDone();
 }
 
@@ -153,8 +149,8 @@ void AppStatusLoader::take(const std::shared_ptr<Load> &load, const Request &req
     if (!cancelled) {
         const QString &key = request.key;
         if (m_updates.isCurrent(request.token, key)) {
-            if (answer.status)
-                setStatus(key, m_updates.resolve(*answer.status, key, request.token));
+            if (answer.value)
+                setStatus(key, m_updates.resolve(*answer.value, key, request.token));
             else if (!m_updates.hasPendingCreation(key))
                 setStatus(key, std::nullopt);
             setLoading({key}, false);
@@ -192,9 +188,9 @@ QFuture<void> AppStatusLoader::refresh(const XcodeProject &project, std::optiona
     return fetch(request, m_credentials.credentials(), QUrl(m_settings.ascBaseURL()), CancelToken())
         .then(this, [this, request](const Answer &answer) {
             const QString &key = request.key;
-            if (answer.status) {
+            if (answer.value) {
                 const std::optional<ASCAppStatus> shown =
-                    m_updates.resolve(*answer.status, key, request.token);
+                    m_updates.resolve(*answer.value, key, request.token);
                 if (shown) {
                     setStatus(key, shown);
                     setError(key, std::nullopt);
@@ -232,20 +228,17 @@ QFuture<AppStatusLoader::Answer> AppStatusLoader::fetch(const Request &request,
                                                         const ASCCredentials &credentials,
                                                         const QUrl &baseUrl, const CancelToken &cancel)
 {
-    return QtConcurrent::run(&m_workers, [request, credentials, baseUrl, cancel]() -> Answer {
+    return QtConcurrent::run(&m_workers, [request, credentials, baseUrl, cancel,
+                                          closing = m_closing]() -> Answer {
         // A newer load took over before this request got a thread: do not ask at all.
         if (cancel.isCancelled())
             return {};
-        try {
+        return outcomeOf([&] {
             ASCClient::Config config;
             config.baseUrl = baseUrl;
-            ASCClient client(config);
-            return {client.appStatus(request.bundleID, credentials, request.platform), {}};
-        } catch (const Error &error) {
-            return {std::nullopt, error.message()};
-        } catch (const std::exception &error) {
-            return {std::nullopt, QString::fromLocal8Bit(error.what())};
-        }
+            config.cancel = closing; // at the end, a request in flight is aborted
+            return ASCClient(config).appStatus(request.bundleID, credentials, request.platform);
+        });
     });
 }
 

@@ -4,6 +4,8 @@
 #include "core/AppPlatform.h"
 #include "core/ProjectCache.h"
 #include "core/XcodeProject.h"
+#include "core/support/CancelToken.h"
+#include "core/support/Outcome.h"
 
 #include <QFuture>
 #include <QList>
@@ -19,7 +21,6 @@
 namespace tsn {
 
 class ASCCredentialsStore;
-class CancelToken;
 class SettingsStore;
 struct ASCCredentials;
 
@@ -86,7 +87,7 @@ Q_SIGNALS:
 private:
     struct Request;
     struct Load;
-    struct Answer;
+    using Answer = Outcome<ASCAppStatus>; // nothing: the request failed
 
     void startNext(const std::shared_ptr<Load> &load);
     void take(const std::shared_ptr<Load> &load, const Request &request, const Answer &answer);
@@ -112,8 +113,10 @@ private:
     std::shared_ptr<Load> m_load; // the newest full load
     // The projects of a full load asked for before the secret store answered.
     std::optional<QList<XcodeProject>> m_waitingLoad;
-    // Status requests mostly wait for the network; requests of a cancelled load keep a
-    // thread until their answer is in, so the pool is not the shared one.
+    // Cancelled when the loader goes: every request in flight is aborted.
+    CancelToken m_closing;
+    // Status requests mostly wait for the network: a pool of their own keeps the shared
+    // one free.
     QThreadPool m_workers;
 };
 

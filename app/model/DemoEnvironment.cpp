@@ -1,5 +1,6 @@
 #include "app/model/DemoEnvironment.h"
 
+#include "app/platform/ApplicationSupport.h"
 #include "core/XcodeProject.h"
 #include "core/support/Files.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
-#include <QStandardPaths>
 #include <algorithm>
 
 namespace tsn::DemoEnvironment {
@@ -20,7 +20,6 @@ namespace tsn::DemoEnvironment {
 namespace {
 
 const QString glintDash = QStringLiteral("Glint Dash");
-const QString appFolderName = QStringLiteral("TessarinStudio");
 const QString workspaceFolderName = QStringLiteral("demo-workspace");
 
 QString joined(const QString &folder, const QString &name)
@@ -135,7 +134,7 @@ bool isOwnWorkspaceFolder(const QString &root)
         return false;
     const QStringList components = QDir::cleanPath(root).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return components.size() >= 2 && components.at(components.size() - 1) == workspaceFolderName
-           && components.at(components.size() - 2) == appFolderName;
+           && components.at(components.size() - 2) == ApplicationSupport::folderName;
 }
 
 } // namespace
@@ -195,8 +194,7 @@ const QList<Spec> &specs()
 
 QString workspaceURL()
 {
-    return joined(joined(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), appFolderName),
-                  workspaceFolderName);
+    return ApplicationSupport::subfolder(workspaceFolderName);
 }
 
 QString prepareWorkspace()

@@ -59,7 +59,7 @@ bool isActive();
 // The five demo apps, in the order they are listed in the table of the demo.
 const QList<Spec> &specs();
 
-// "<generic data folder>/TessarinStudio/demo-workspace".
+// The folder "demo-workspace" in the application support folder (ApplicationSupport).
 QString workspaceURL();
 
 // Makes sure the workspace at workspaceURL() exists and returns its path. A workspace

@@ -1,6 +1,6 @@
 #include "app/model/SettingsStore.h"
 
-#include "app/appstoreconnect/ASCClient.h"
+#include "app/appstoreconnect/ASCTransport.h"
 #include "core/UserDefaults.h"
 
 #include <QDir>
@@ -40,7 +40,7 @@ SettingsStore::SettingsStore(UserDefaults &defaults, QObject *parent)
       m_translationAgent(defaults.string(agentKey, QStringLiteral("claude"))),
       m_translationLocalURL(defaults.string(localURLKey, QStringLiteral("http://127.0.0.1:8080/v1"))),
       m_translationLocalModel(defaults.string(localModelKey)),
-      m_ascBaseURL(defaults.string(ascBaseURLKey, ASCClient::defaultBaseUrl().toString())),
+      m_ascBaseURL(defaults.string(ascBaseURLKey, ASCTransport::defaultBaseUrl().toString())),
       m_updateConfigURL(defaults.string(updateConfigURLKey)),
       m_telemetryEndpoint(defaults.string(telemetryEndpointKey))
 {

@@ -27,6 +27,7 @@ StoreOperations::StoreOperations(const SettingsStore &settings,
 
 StoreOperations::~StoreOperations()
 {
+    m_cancel.cancel();
     m_workers.waitForDone();
 }
 
@@ -43,6 +44,7 @@ std::optional<StoreOperations::Target> StoreOperations::target(const XcodeProjec
     target.platform = AppStatusLoader::platformFor(project, platform);
     target.credentials = m_credentials.credentials();
     target.client.baseUrl = QUrl(m_settings.ascBaseURL());
+    target.client.cancel = m_cancel;
     return target;
 }
 

@@ -3,6 +3,8 @@
 #include "app/model/StoreMessages.h"
 #include "core/AppPlatform.h"
 #include "core/XcodeProject.h"
+#include "core/support/CancelToken.h"
+#include "core/support/Outcome.h"
 
 #include <QFuture>
 #include <QObject>
@@ -44,7 +46,8 @@ public:
     StoreOperations(const SettingsStore &settings, const ASCCredentialsStore &credentials,
                     AppStatusLoader &status, StoreMessages &messages, Rescan rescan, bool demo,
                     QObject *parent = nullptr);
-    // Waits for the calls still running; their outcomes are not shown.
+    // Cancels the calls still running and waits for them, which takes a moment: a
+    // request in flight is aborted. Their outcomes are not shown.
     ~StoreOperations() override;
 
     // ---- Store texts and versions (StoreOperationsTexts.cpp, StoreOperationsVersions.cpp) ----
@@ -91,13 +94,6 @@ private:
         ASCCredentials credentials;
         ASCClient::Config client;
     };
-    // What a worker's call gave: its value, or the text of the error it threw.
-    template <typename T>
-    struct Outcome {
-        std::optional<T> value;
-        QString error;
-    };
-
     // Nothing in demo mode, without credentials or without a bundle identifier. The platform is `platform`,
     // else the project's first one; the fastlane folder the project's, else its folder
     // "fastlane".
@@ -124,22 +120,16 @@ private:
     StoreMessages &m_messages;
     Rescan m_rescan;
     const bool m_demo;
+    // Every call's client watches it; cancelled when the object goes.
+    CancelToken m_cancel;
     // The calls wait for the network; a pool of their own keeps the shared one free.
     QThreadPool m_workers;
 };
 
 template <typename T>
-QFuture<StoreOperations::Outcome<T>> StoreOperations::onWorker(std::function<T()> work)
+QFuture<Outcome<T>> StoreOperations::onWorker(std::function<T()> work)
 {
-    return QtConcurrent::run(&m_workers, [work = std::move(work)]() -> Outcome<T> {
-        try {
-            return {work(), {}};
-        } catch (const Error &error) {
-            return {std::nullopt, error.message()};
-        } catch (const std::exception &error) {
-            return {std::nullopt, QString::fromLocal8Bit(error.what())};
-        }
-    });
+    return QtConcurrent::run(&m_workers, [work = std::move(work)] { return outcomeOf(work); });
 }
 
 } // namespace tsn

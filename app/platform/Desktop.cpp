@@ -1,5 +1,7 @@
 #include "app/platform/Desktop.h"
 
+#include "app/platform/ToolLocator.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
@@ -14,13 +16,26 @@
 
 namespace tsn {
 
+#ifdef Q_OS_MACOS
+namespace {
+
+void startOpen(const QStringList &arguments)
+{
+    const std::optional<QString> open = ToolLocator().find(QStringLiteral("open"), {QStringLiteral("/usr/bin/open")});
+    if (open)
+        QProcess::startDetached(*open, arguments);
+}
+
+} // namespace
+#endif
+
 bool Desktop::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
 
 void Desktop::revealFile(const QString &path)
 {
     const QFileInfo item(path);
 #ifdef Q_OS_MACOS
-    QProcess::startDetached(QStringLiteral("/usr/bin/open"), {QStringLiteral("-R"), item.absoluteFilePath()});
+    startOpen({QStringLiteral("-R"), item.absoluteFilePath()});
 #else
     const QUrl folder = QUrl::fromLocalFile(item.absolutePath());
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -40,6 +55,24 @@ void Desktop::revealFile(const QString &path)
             QDesktopServices::openUrl(folder);
         done->deleteLater();
     });
+#endif
+}
+
+void Desktop::openApplication(const QString &path)
+{
+#ifdef Q_OS_MACOS
+    startOpen({path});
+#else
+    Q_UNUSED(path)
+#endif
+}
+
+void Desktop::openApplicationNamed(const QString &name)
+{
+#ifdef Q_OS_MACOS
+    startOpen({QStringLiteral("-a"), name});
+#else
+    Q_UNUSED(name)
 #endif
 }
 

@@ -7,7 +7,7 @@ namespace tsn {
 
 // What the desktop does for the application: opening web addresses with the user's
 // browser (QDesktopServices, which on Linux asks the desktop through xdg-open or
-// D-Bus) and showing a file in the file manager. Screens take a Desktop through their
+// D-Bus), showing a file in the file manager and starting macOS applications. Screens take a Desktop through their
 // constructor so that tests can put a recording subclass in its place. GUI thread only.
 class Desktop {
 public:
@@ -22,6 +22,13 @@ public:
     // (org.freedesktop.FileManager1.ShowItems); when no file manager answers, the
     // containing folder is opened instead. Returns at once; failures show nothing.
     virtual void revealFile(const QString &path);
+
+    // Starts the application bundle at `path` ("/usr/bin/open PATH"), or the application
+    // the system knows by `name` ("/usr/bin/open -a NAME"). macOS only: elsewhere there
+    // are no such applications and nothing is started. Returns at once; a failure to
+    // start shows nothing.
+    virtual void openApplication(const QString &path);
+    virtual void openApplicationNamed(const QString &name);
 };
 
 } // namespace tsn

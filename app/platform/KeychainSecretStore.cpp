@@ -74,7 +74,7 @@ QFuture<std::optional<KeychainError>> KeychainSecretStore::write(const QString &
         [](const QKeychain::WritePasswordJob &done) -> std::optional<KeychainError> {
             if (done.error() == QKeychain::NoError)
                 return std::nullopt;
-            return KeychainError(int(done.error()));
+            return KeychainError(int(done.error()), done.errorString());
         },
         KeychainError(KeychainError::timedOutCode));
 }

@@ -13,8 +13,10 @@ class KeychainError : public Error {
 public:
     static constexpr int timedOutCode = -1;
 
-    // Message "Speichern in der Keychain fehlgeschlagen (Fehler <code>)."
-    explicit KeychainError(int code);
+    // Message "Speichern in der Keychain fehlgeschlagen: <the reason in words> (Fehler
+    // <code>)."; `detail`, the store's own text, is added to the code for errors that the
+    // code alone does not explain.
+    explicit KeychainError(int code, const QString &detail = QString());
     int code() const { return m_code; }
 
 private:

@@ -1,5 +1,7 @@
 #include "app/platform/ToolLocator.h"
 
+#include "core/support/Error.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -33,6 +35,23 @@ std::optional<QString> ToolLocator::find(const QString &name, const QStringList 
             return path;
     }
     return std::nullopt;
+}
+
+std::optional<QString> ToolLocator::findXcodeTool(const QString &name) const
+{
+    return find(name, {QStringLiteral("/usr/bin/") + name});
+}
+
+QString ToolLocator::requireXcodeTool(const QString &name) const
+{
+    if (std::optional<QString> path = findXcodeTool(name))
+        return *path;
+    throw Error(missingXcodeToolMessage(name));
+}
+
+QString ToolLocator::missingXcodeToolMessage(const QString &name)
+{
+    return name + QStringLiteral(" wurde nicht gefunden (Xcode-Werkzeuge gibt es nur auf macOS).");
 }
 
 QStringList ToolLocator::environmentSearchPath()

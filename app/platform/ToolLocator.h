@@ -20,6 +20,14 @@ public:
     // `name` is a bare program name: one with a "/" is looked up nowhere.
     std::optional<QString> find(const QString &name, const QStringList &fallbackPaths = {}) const;
 
+    // Xcode's command-line tools ("xcrun", "xcode-select", "xcodebuild" …): find() with
+    // the place Xcode puts them, "/usr/bin/<name>", as the fallback.
+    std::optional<QString> findXcodeTool(const QString &name) const;
+    // findXcodeTool(), or throws tsn::Error with missingXcodeToolMessage().
+    QString requireXcodeTool(const QString &name) const;
+    // "<name> wurde nicht gefunden (Xcode-Werkzeuge gibt es nur auf macOS)."
+    static QString missingXcodeToolMessage(const QString &name);
+
     const QStringList &searchPath() const { return m_searchPath; }
 
     // The folders of PATH, empty entries dropped.

@@ -1,11 +1,16 @@
 #include "app/runs/ChildProcess.h"
 #include "app/runs/ProcessGroup.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
+#include <sys/types.h>
 
 namespace tsn {
 
@@ -26,6 +31,45 @@ QString programLookedUpByEnv(const ChildProcess::Spec &spec)
     return name;
 }
 
+// A child told to terminate whose process object is not deleted yet.
+struct StoppedChild {
+    QProcess *process = nullptr;
+    pid_t group = 0;
+    QDeadlineTimer killAt; // the end of its grace period
+};
+
+// The stopped children of the whole program, so that the quit can end them once no event
+// loop runs the timers that would.
+struct StoppedChildren {
+    QMutex mutex;
+    QList<StoppedChild> children;
+    bool endsAtQuit = false;
+};
+
+StoppedChildren &stoppedChildren()
+{
+    static StoppedChildren stopped;
+    return stopped;
+}
+
+void endStoppedChildrenAtQuit() { ChildProcess::endStoppedChildren(); }
+
+void remember(QProcess *process, pid_t group)
+{
+    StoppedChildren &stopped = stoppedChildren();
+    {
+        QMutexLocker lock(&stopped.mutex);
+        stopped.children.append({process, group, QDeadlineTimer(ChildProcess::stopGraceMilliseconds)});
+        if (!std::exchange(stopped.endsAtQuit, true))
+            qAddPostRoutine(endStoppedChildrenAtQuit);
+    }
+    QObject::connect(process, &QObject::destroyed, [process] {
+        StoppedChildren &stopped = stoppedChildren();
+        QMutexLocker lock(&stopped.mutex);
+        stopped.children.removeIf([process](const StoppedChild &child) { return child.process == process; });
+    });
+}
+
 // Takes over a child that nobody listens to any more: terminates its group, kills what
 // is left after the grace period, and deletes the process object once it is reaped.
 void endProcessGroup(QProcess *process)
@@ -35,8 +79,9 @@ void endProcessGroup(QProcess *process)
         delete process;
         return;
     }
-    const qint64 group = process->processId();
+    const auto group = pid_t(process->processId());
     ProcessGroup::signal(*process, group, SIGTERM);
+    remember(process, group);
     QTimer::singleShot(ChildProcess::stopGraceMilliseconds, process, [process, group] {
         ProcessGroup::signal(*process, group, SIGKILL);
         if (process->state() == QProcess::NotRunning)
@@ -117,6 +162,35 @@ void ChildProcess::stop()
 bool ChildProcess::isRunning() const { return m_process && m_process->state() != QProcess::NotRunning; }
 
 qint64 ChildProcess::processId() const { return m_process ? m_process->processId() : 0; }
+
+void ChildProcess::endStoppedChildren()
+{
+    QList<StoppedChild> mine;
+    {
+        StoppedChildren &stopped = stoppedChildren();
+        QMutexLocker lock(&stopped.mutex);
+        // Process objects are used on their own thread only.
+        stopped.children.removeIf([&mine](const StoppedChild &child) {
+            if (child.process->thread() != QThread::currentThread())
+                return false;
+            mine.append(child);
+            return true;
+        });
+    }
+    const QDeadlineTimer quit(quitGraceMilliseconds);
+    for (const StoppedChild &child : std::as_const(mine)) {
+        const QDeadlineTimer until = std::min(child.killAt, quit);
+        if (child.process->state() != QProcess::NotRunning && !until.hasExpired())
+            child.process->waitForFinished(int(until.remainingTime()));
+    }
+    for (const StoppedChild &child : std::as_const(mine)) {
+        // Also when the child itself is gone: a grandchild may have ignored the terminate.
+        ProcessGroup::signal(*child.process, child.group, SIGKILL);
+        if (child.process->state() != QProcess::NotRunning)
+            child.process->waitForFinished(stopGraceMilliseconds); // reaps it
+        delete child.process;
+    }
+}
 
 void ChildProcess::readAvailable()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/runs/LineBuffer.h"
+#include "core/support/LineBuffer.h"
 
 #include <QMap>
 #include <QObject>
@@ -16,6 +16,12 @@ namespace tsn {
 // stream: lines, then exactly one finished(), then nothing. stop() ends the stream and
 // the child's whole process group. Lives on a thread with an event loop (the GUI thread
 // for models); events are delivered there.
+//
+// Ending a group follows one policy: terminate (SIGTERM), wait briefly, kill (SIGKILL),
+// reap. While the event loop runs, the kill comes after the grace period; once it has
+// ended (the application quits), endStoppedChildren() waits at most the quit grace and
+// kills what is left, so no child outlives the application and no process object is
+// left behind. It runs by itself when the application object is destroyed.
 class ChildProcess : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +37,8 @@ public:
     static constexpr QLatin1StringView pathPrefix{"/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:"};
     // Between the terminate request to the group and the kill.
     static constexpr int stopGraceMilliseconds = 3000;
+    // The longest the quit waits for stopped children before it kills them.
+    static constexpr int quitGraceMilliseconds = 500;
     // The exit code of a child that could not be started.
     static constexpr int launchFailureCode = 127;
 
@@ -48,6 +56,11 @@ public:
     bool isRunning() const;
     // The child's process id (also its process group), 0 when none runs.
     qint64 processId() const;
+
+    // Ends the children of this thread that were stopped and are not reaped yet, without
+    // an event loop: waits until their grace period is over, at most the quit grace,
+    // then kills their groups, reaps them and deletes their process objects. Blocks.
+    static void endStoppedChildren();
 
 Q_SIGNALS:
     // Complete lines, without their line feeds, in output order.

@@ -2,7 +2,7 @@
 
 #include "app/runs/FastlaneRunner.h"
 #include "app/runs/LaneOutputParser.h"
-#include "core/support/Error.h"
+#include "core/support/Outcome.h"
 
 #include <QDir>
 #include <QPointer>
@@ -122,29 +122,25 @@ void LaneRunModel::startOperation()
             appendLogLine(message);
         end(1);
     };
-    QFuture<int> result;
-    try {
-        result = m_operation(*this);
-    } catch (const Error &error) {
-        endWithFailure(error.message());
+    Outcome<QFuture<int>> started = outcomeOf([this] { return m_operation(*this); });
+    if (!started.value) {
+        endWithFailure(started.error);
         return;
     }
     // The code of an operation that returns after a cancel still counts, unless the run
     // has been started anew meanwhile.
-    result.then(this, [this, generation, endWithFailure](QFuture<int> finished) {
+    started.value->then(this, [this, generation, endWithFailure](QFuture<int> finished) {
         if (generation != m_generation)
             return;
         if (finished.isCanceled() && finished.resultCount() == 0) {
             setRunning(false);
             return;
         }
-        try {
-            end(finished.result());
-        } catch (const Error &error) {
-            endWithFailure(error.message());
-        } catch (const std::exception &error) {
-            endWithFailure(QString::fromLocal8Bit(error.what()));
-        }
+        const Outcome<int> code = outcomeOf([&finished] { return finished.result(); });
+        if (code.value)
+            end(*code.value);
+        else
+            endWithFailure(code.error);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "app/runs/RunLogView.h"
 
+#include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
@@ -33,6 +34,7 @@ constexpr QSize minimumSheetSize(640, 460);
 constexpr QSize idealSheetSize(760, 560);
 constexpr int maximumSheetHeight = 720;
 const QString startHint = QStringLiteral("Starte… (Ausgabe erscheint, sobald der Prozess schreibt)");
+const QString externalRunNote = QStringLiteral("Läuft im Kommandozeilen-Tool weiter");
 
 // Where `lines` goes on from `shown`: the index of its first line that is new, when
 // `shown` (less the oldest lines the cap dropped) is the start of `lines`; else -1.
@@ -187,21 +189,29 @@ void RunLogView::refresh()
 
     refreshLog();
 
-    m_outcome->setVisible(code.has_value());
+    // The application cannot stop a run of the command-line tool: its sheet only closes.
+    const bool unstoppable = running && run.isExternal();
+    m_outcome->setVisible(code.has_value() || unstoppable);
     if (code) {
         m_outcome->setSymbol(failed ? Symbol("xmark.octagon.fill") : Symbol("checkmark.circle.fill"));
         m_outcome->setText(RunStatusRow::outcomeText(*code));
         m_outcome->setColour(failed ? Colors::red() : Colors::accent(this));
+    } else if (unstoppable) {
+        m_outcome->setSymbol("terminal");
+        m_outcome->setText(externalRunNote);
+        m_outcome->setColour(Colors::secondaryLabel(this));
     }
 
-    m_end->setText(running ? QStringLiteral("Abbrechen") : QStringLiteral("Schließen"));
-    QPalette endPalette = palette();
-    if (running)
-        endPalette.setColor(QPalette::ButtonText, Colors::red());
-    m_end->setPalette(endPalette);
-    // Return closes an ended run's sheet; it never stops a running one.
-    m_end->setAutoDefault(!running);
-    m_end->setDefault(!running);
+    const bool stops = running && !unstoppable;
+    m_background->setVisible(!unstoppable);
+    m_end->setText(stops ? QStringLiteral("Abbrechen") : QStringLiteral("Schließen"));
+    if (stops)
+        ButtonColours::destructive(m_end);
+    else
+        ButtonColours::reset(m_end);
+    // Return closes the sheet; it never stops a running run.
+    m_end->setAutoDefault(!stops);
+    m_end->setDefault(!stops);
 }
 
 void RunLogView::applyStyle()
@@ -246,6 +256,10 @@ void RunLogView::refreshLog()
 
 void RunLogView::dismissRun()
 {
+    if (m_run && m_run->isRunning() && m_run->isExternal()) {
+        reject(); // the tool's run goes on and stays in the bar
+        return;
+    }
     if (m_run)
         m_runs.dismiss(m_run);
     // Dismissing may already have closed the sheet (whoever presents it follows the run center).

@@ -22,8 +22,10 @@ class SymbolView;
 // progress; the last output lines in a selectable monospaced text that stays at the
 // bottom while lines arrive; and a footer with the outcome, "Im Hintergrund weiter"
 // (closes the sheet only) and "Abbrechen" or "Schließen" (dismiss the run through the
-// run center, then close). Follows the run's changes. Window-modal over its parent,
-// shown with open(); Escape closes it. GUI thread only.
+// run center, then close). A running run of the command-line tool cannot be stopped from
+// here: its footer says that it goes on, and its only button, "Schließen", closes the
+// sheet. Follows the run's changes. Window-modal over its parent, shown with open();
+// Escape closes it. GUI thread only.
 class RunLogView : public SheetDialog {
     Q_OBJECT
 public:
@@ -44,10 +46,12 @@ public:
     FractionBar *progressBar() const { return m_bar; }
     ActivitySpinner *spinner() const { return m_spinner; }
     QPlainTextEdit *logEdit() const { return m_log; }
-    // The outcome beside the buttons; hidden while the run has no exit code.
+    // The outcome beside the buttons, or the note that the tool's run goes on; hidden
+    // while a run of the application has no exit code.
     SymbolLabel *outcomeLabel() const { return m_outcome; }
     QPushButton *backgroundButton() const { return m_background; }
-    // "Abbrechen" while the run runs, else "Schließen" (the default button).
+    // "Abbrechen" while the run runs, else "Schließen" (the default button); "Schließen"
+    // also for a running run of the command-line tool.
     QPushButton *endButton() const { return m_end; }
 
     static constexpr int maximumBarWidth = 260;

@@ -1,6 +1,8 @@
 #include "app/runs/RunStatusRow.h"
 
+#include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/Symbols.h"
@@ -31,11 +33,10 @@ QPushButton *smallButton(const QString &title, bool destructive, QWidget *parent
     auto *button = new QPushButton(title, parent);
     button->setFont(Fonts::style(TextStyle::Callout));
     button->setAutoDefault(false);
-    if (destructive) {
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, Colors::red());
-        button->setPalette(palette);
-    }
+    // The buttons keep their width; the texts beside them give way.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (destructive)
+        ButtonColours::destructive(button);
     return button;
 }
 } // namespace
@@ -56,10 +57,11 @@ RunStatusRow::RunStatusRow(RunCenter &runs, LaneRunModel &run, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(textSpacing);
-    m_title = Labels::plain(run.title(), this);
+    // Long titles and status lines end in "…" rather than push the buttons out of the window.
+    m_title = new ElidedLabel(run.title(), Qt::ElideRight, this);
     m_title->setFont(Fonts::style(TextStyle::Callout, QFont::Medium));
     m_bar = new FractionBar(maximumBarWidth, this);
-    m_status = Labels::plain(QString(), this);
+    m_status = new ElidedLabel(QString(), Qt::ElideRight, this);
     m_status->setFont(Fonts::style(TextStyle::Caption));
     texts->addWidget(m_title);
     texts->addWidget(m_bar, 0, Qt::AlignLeft);
@@ -163,7 +165,7 @@ void RunStatusRow::refresh()
     const std::optional<double> fraction = barFraction(run);
     m_bar->setVisible(fraction.has_value());
     m_bar->setFraction(fraction.value_or(0));
-    m_status->setText(statusText(run));
+    m_status->setFullText(statusText(run));
     Labels::setColour(m_status, Colors::secondaryLabel(this));
 
     const Control shown = control();

@@ -10,6 +10,7 @@ class QPushButton;
 namespace tsn {
 
 class ActivitySpinner;
+class ElidedLabel;
 class FractionBar;
 class LaneRunModel;
 class PlainSymbolButton;
@@ -48,9 +49,9 @@ public:
 
     ActivitySpinner *spinner() const { return m_spinner; }
     SymbolView *statusIcon() const { return m_icon; }
-    QLabel *titleLabel() const { return m_title; }
+    ElidedLabel *titleLabel() const { return m_title; }
     FractionBar *progressBar() const { return m_bar; }
-    QLabel *statusLabel() const { return m_status; }
+    ElidedLabel *statusLabel() const { return m_status; }
     QPushButton *logButton() const { return m_log; }
     // The control shown now.
     QAbstractButton *controlButton() const;
@@ -68,9 +69,9 @@ private:
     QPointer<LaneRunModel> m_run;
     ActivitySpinner *m_spinner;
     SymbolView *m_icon;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     FractionBar *m_bar;
-    QLabel *m_status;
+    ElidedLabel *m_status;
     QPushButton *m_log;
     PlainSymbolButton *m_hide;
     QPushButton *m_cancel;

@@ -1,5 +1,6 @@
 #include "app/shell/RootView.h"
 
+#include "app/kit/SplitView.h"
 #include "app/marketing/MarketingRunModel.h"
 #include "app/model/UpdateChecker.h"
 #include "app/runs/LaneRunModel.h" // the presenter's and the sheet's inline getters need whole types
@@ -12,6 +13,7 @@
 #include "app/shell/WindowSizeConfigurator.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -31,7 +33,7 @@ RootView::RootView(const AppContext &context, RootScreens screens, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split = new SplitView(Qt::Horizontal, this);
     m_split->setChildrenCollapsible(false);
     layout->addWidget(m_split);
 
@@ -63,6 +65,7 @@ RootView::RootView(const AppContext &context, RootScreens screens, QWidget *pare
     connect(&model, &AppModel::sectionChanged, this, &RootView::showSection);
     connect(&model, &AppModel::showOnboardingChanged, this, &RootView::syncOnboarding);
     connect(&marketing, &MarketingRunModel::tConfigChanged, this, &RootView::followTranslationConfig);
+    connect(&model, &AppModel::defaultsWriteErrorChanged, this, &RootView::showWriteError);
     showSection();
 }
 
@@ -125,6 +128,26 @@ void RootView::syncOnboarding()
         m_context.model->setShowOnboarding(false);
     });
     sheet->open();
+}
+
+QMessageBox *RootView::writeErrorAlert() const { return m_writeAlert; }
+
+void RootView::showWriteError()
+{
+    const std::optional<QString> error = m_context.model->defaultsWriteError();
+    if (!error || m_writeAlert)
+        return;
+    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Einstellungen nicht gesichert"),
+                                  QStringLiteral("Einstellungen konnten nicht gesichert werden."),
+                                  QMessageBox::Ok, window());
+    alert->setInformativeText(*error
+                              + QStringLiteral("\n\nÄnderungen gelten bis zum Beenden, werden aber nicht "
+                                               "gespeichert, solange der Fehler besteht."));
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_writeAlert = alert;
+    connect(alert, &QMessageBox::finished, this, [this] { m_context.model->dismissDefaultsWriteError(); });
+    alert->open();
 }
 
 void RootView::followTranslationConfig()

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMessageBox;
 class QSplitter;
 class QStackedWidget;
 
@@ -52,6 +53,8 @@ public:
     WindowSizeConfigurator *sizeConfigurator() const { return m_sizer; }
     // The open onboarding sheet, or null.
     QDialog *onboardingSheet() const { return m_onboarding; }
+    // The open alert that settings or caches could not be saved, or null.
+    QMessageBox *writeErrorAlert() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -60,6 +63,7 @@ private:
     void showSection();
     void syncOnboarding();
     void followTranslationConfig();
+    void showWriteError();
 
     AppContext m_context;
     RootScreens m_screens;
@@ -74,6 +78,7 @@ private:
     RunLogPresenter *m_logs = nullptr;
     TranslationTask *m_translation = nullptr;
     QPointer<QDialog> m_onboarding;
+    QPointer<QMessageBox> m_writeAlert;
     bool m_shownBefore = false;
 };
 

@@ -1,6 +1,7 @@
 #include "app/shell/TessarinStudioApp.h"
 
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/kit/WindowPlacer.h"
 #include "app/model/AppModel.h"
 #include "app/model/DemoEnvironment.h"
 #include "app/model/TelemetryService.h"
@@ -12,14 +13,17 @@
 #include "app/runs/RunStatusImporter.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppIcon.h"
 #include "app/shell/DemoLaunch.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RootScreens.h"
 #include "core/UserDefaults.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 
 namespace tsn {
 
@@ -81,6 +85,35 @@ void TessarinStudioApp::configureApplication()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessarin Studio"));
     // The reverse-DNS identifier, which names the application to the desktop.
     QGuiApplication::setDesktopFileName(KeychainSecretStore::defaultService());
+    QGuiApplication::setWindowIcon(AppIcon::icon());
+    loadQtTranslations(QLocale::system());
+    // Windows and sheets open centred over their parent or the screen, not where the
+    // window manager would put them.
+    if (!qApp->findChild<WindowPlacer *>(QString(), Qt::FindDirectChildrenOnly))
+        WindowPlacer::install();
+}
+
+QLocale TessarinStudioApp::qtTextLocale(const QLocale &userLocale)
+{
+    if (userLocale.language() == QLocale::German)
+        return userLocale;
+    return QLocale(QLocale::German, QLocale::Germany);
+}
+
+bool TessarinStudioApp::loadQtTranslations(const QLocale &userLocale)
+{
+    const QString name = QStringLiteral("qtbase");
+    if (qApp->findChild<QTranslator *>(name, Qt::FindDirectChildrenOnly))
+        return true;
+    auto *translator = new QTranslator(qApp);
+    if (!translator->load(qtTextLocale(userLocale), name, QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    translator->setObjectName(name);
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 int TessarinStudioApp::main(int argc, char **argv)

@@ -5,6 +5,7 @@
 #include "app/platform/SecretStore.h"
 #include "core/UserDefaults.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -49,9 +50,15 @@ public:
     explicit TessarinStudioApp(const QStringList &arguments, Platform platform = {}, QObject *parent = nullptr);
     ~TessarinStudioApp() override;
 
-    // Names the application "Tessarin Studio" (its folders follow the name); call it
-    // right after making the QApplication.
+    // Names the application "Tessarin Studio" (its folders follow the name), gives it its
+    // icon and Qt's German texts; call it right after making the QApplication.
     static void configureApplication();
+    // The locale of Qt's own texts (file choosers, message-box buttons): the interface is
+    // German, so the user's German variant where `userLocale` is German, else German.
+    static QLocale qtTextLocale(const QLocale &userLocale);
+    // Installs Qt's translations for qtTextLocale(`userLocale`) once per process; false
+    // when they are not installed (Debian package qt6-translations-l10n).
+    static bool loadQtTranslations(const QLocale &userLocale);
     // The program: QApplication, the application object, launch(), the event loop.
     static int main(int argc, char **argv);
 

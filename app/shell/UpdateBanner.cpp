@@ -1,5 +1,6 @@
 #include "app/shell/UpdateBanner.h"
 
+#include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
@@ -62,11 +63,7 @@ void UpdateBanner::changeEvent(QEvent *event)
 void UpdateBanner::applyColours()
 {
     m_icon->setColour(Colors::accent(this));
-    // The prominent button: filled with the accent.
-    QPalette prominent = palette();
-    prominent.setColor(QPalette::Button, Colors::accent(this));
-    prominent.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
-    m_download->setPalette(prominent);
+    ButtonColours::prominent(m_download);
 }
 
 void UpdateBanner::refresh()

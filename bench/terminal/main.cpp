@@ -1,11 +1,16 @@
-// 20 MB of what an agent prints (colours, cursor moves, redrawn status lines, UTF-8)
-// through the terminal view, shown offscreen and repainting as it does on screen (about
-// 60 times a second, with an event loop pass after every chunk), and in the same run
-// through a bare loop of vterm_input_write on a screen of the same size. Both take the
-// output in 64 KB chunks: a flood of output reaches the view in chunks of up to 256 KB,
-// as many reads as arrive before the view reads again. Times are CPU times of the
+// 20 MB of what an agent prints (colours, cursor moves, redrawn status lines, context
+// figures, UTF-8) through the terminal view, shown offscreen and repainting as it does on
+// screen (about 60 times a second, with an event loop pass after every chunk), and in the
+// same run through a bare loop of vterm_input_write on a screen of the same size. Both
+// take the output in 64 KB chunks: a flood of output reaches the view in chunks of up to
+// 256 KB, as many reads as arrive before the view reads again. Times are CPU times of the
 // process, so that a busy machine distorts them less. Prints the throughput of both and,
 // last, "ratio: <view time / bare time>" (the target is at most 1.5).
+//
+// Before that, the same output through an agent session's output path (the capped
+// transcript, and the context figure read again for every chunk with a percent sign), in
+// 64 KB chunks and in the 4 KB chunks of an agent writing at its own pace.
+#include "app/agent/AgentTerminalSession.h"
 #include "app/platform/TerminalView.h"
 #include "bench/common/BenchFigures.h"
 
@@ -77,6 +82,7 @@ QByteArray agentTurn(int turn)
         out += "\x1b[38;5;244m" + bottom + "\xe2\x95\xaf\x1b[0m\r\n";
     }
     out += "  \x1b[38;5;246m? f\xc3\xbcr Tastenk\xc3\xbcrzel\x1b[0m\x1b[K\r\n";
+    out += "  \x1b[2m" + QByteArray::number(99 - turn % 100) + "% context left\x1b[0m\r\n";
     return out;
 }
 
@@ -129,6 +135,15 @@ double viewMilliseconds(const QByteArray &output, FedTerminal &view)
     return cpuMilliseconds() - start;
 }
 
+double sessionMilliseconds(const QByteArray &output, qsizetype chunk)
+{
+    AgentTerminalSession session(1);
+    const double start = cpuMilliseconds();
+    for (qsizetype at = 0; at < output.size(); at += chunk)
+        session.handleOutput(QByteArray::fromRawData(output.constData() + at, std::min(chunk, output.size() - at)));
+    return cpuMilliseconds() - start;
+}
+
 QString megabytesPerSecond(double milliseconds)
 {
     return QString::number(double(totalBytes) / 1e6 / (milliseconds / 1000), 'f', 1);
@@ -154,6 +169,15 @@ int main(int argc, char **argv)
     if (!view.windowHandle() || !view.windowHandle()->isExposed()) {
         console << "the view was not shown" << Qt::endl;
         return 1;
+    }
+
+    for (const qsizetype chunk : {chunkBytes, qsizetype(4 * 1024)}) {
+        QList<double> session;
+        for (int run = 0; run < runs; ++run)
+            session.append(sessionMilliseconds(output, chunk));
+        const double median = bench::median(session);
+        console << "agent session output path, " << chunk / 1024 << " KB chunks: " << megabytesPerSecond(median)
+                << " MB/s (" << QString::number(median, 'f', 0) << " ms CPU)" << Qt::endl;
     }
 
     QList<double> bare;

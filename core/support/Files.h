@@ -153,5 +153,8 @@ std::optional<QString> moveAside(const QString &path, QString *error = nullptr,
 // Owner read and write only (0600).
 constexpr QFileDevice::Permissions ownerOnlyFilePermissions =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// A folder only its owner may list, enter and change (0700).
+constexpr QFileDevice::Permissions ownerOnlyFolderPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 } // namespace tsn

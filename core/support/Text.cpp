@@ -2,9 +2,11 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <algorithm>
+
+#include <unicode/ubrk.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace tsn {
 
@@ -111,6 +113,72 @@ QString trimmedSpaceSeparatorsAndTabs(const QString &text)
     const auto begin = std::find_if_not(text.cbegin(), text.cend(), blank);
     const auto end = std::find_if_not(text.crbegin(), QString::const_reverse_iterator(begin), blank).base();
     return QString(begin, end - begin);
+}
+
+namespace {
+
+// Calls `visit` with the end (a UTF-16 index) of each user-perceived character of `text`,
+// in order, until it returns false.
+template <typename Visit>
+void forEachCharacterEnd(const QString &text, Visit visit)
+{
+    if (text.isEmpty())
+        return;
+    // One iterator per thread, built once: editors count at every keystroke. The root
+    // locale's rules, since grapheme clusters do not depend on the language.
+    thread_local const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks = [] {
+        UErrorCode opened = U_ZERO_ERROR;
+        UBreakIterator *iterator = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &opened);
+        return std::unique_ptr<UBreakIterator, decltype(&ubrk_close)>(U_SUCCESS(opened) ? iterator : nullptr,
+                                                                      &ubrk_close);
+    }();
+    UErrorCode status = U_ZERO_ERROR;
+    if (breaks)
+        ubrk_setText(breaks.get(), reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    if (!breaks || U_FAILURE(status)) {
+        // ICU without its data: code points are the nearest count.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            if (pair)
+                ++i;
+            if (!visit(i + 1))
+                return;
+        }
+        return;
+    }
+    for (int32_t end = ubrk_following(breaks.get(), 0); end != UBRK_DONE; end = ubrk_next(breaks.get())) {
+        if (!visit(qsizetype(end)))
+            return;
+    }
+}
+
+} // namespace
+
+int userPerceivedLength(const QString &text)
+{
+    int characters = 0;
+    forEachCharacterEnd(text, [&characters](qsizetype) {
+        ++characters;
+        return true;
+    });
+    return characters;
+}
+
+std::optional<qsizetype> userPerceivedCut(const QString &text, int count)
+{
+    int seen = 0;
+    qsizetype cut = 0;
+    bool more = false;
+    forEachCharacterEnd(text, [&](qsizetype end) {
+        if (seen >= count) {
+            more = true;
+            return false;
+        }
+        ++seen;
+        cut = end;
+        return true;
+    });
+    return more ? std::optional<qsizetype>(cut) : std::nullopt;
 }
 
 bool codePointLess(const QString &a, const QString &b)

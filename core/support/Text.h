@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 namespace tsn {
 
@@ -32,6 +33,17 @@ inline bool naturalLess(const QString &a, const QString &b) { return naturalComp
 // `text` without tabs and Unicode space separators (category Zs: the space, the
 // no-break space, the ideographic space …) at both ends; line breaks stay.
 QString trimmedSpaceSeparatorsAndTabs(const QString &text);
+
+// The number of user-perceived characters (extended grapheme clusters) in `text`, as the
+// App Store counts a field against its limit: "ä" written as a + combining diaeresis, a
+// flag, a family joined by zero-width joiners or an emoji with a skin tone is one; CR LF
+// is one. Counted with ICU's character break iterator, whose Unicode tables are newer
+// than Qt's. Thread-safe.
+int userPerceivedLength(const QString &text);
+
+// Where the first `count` user-perceived characters of `text` end (a UTF-16 index), or
+// nothing when `text` has no more than `count` of them. Thread-safe.
+std::optional<qsizetype> userPerceivedCut(const QString &text, int count);
 
 // Ascending order of Unicode code points. QString's own operator< compares UTF-16 units,
 // which puts characters beyond U+FFFF before those from U+E000 to U+FFFF.

@@ -100,7 +100,9 @@ void CommandsTest::outcomes_data()
     row("check three pieces", {"check", "--size", "1206x2622x3"}, 2, "", malformed);
     row("check one number", {"check", "--size", "1206"}, 2, "", malformed);
     row("check letters", {"check", "--size", "12a6x2622"}, 2, "", malformed);
-    row("check overflow", {"check", "--size", "99999999999x2622"}, 2, "", malformed);
+    row("check beyond 32 bits", {"check", "--size", "3000000000x1"}, 1,
+        "3000000000×1: passt in KEINEN akzeptierten ASC-Slot. Nutze eine Größe aus `tessarin specs`.\n", "");
+    row("check beyond 64 bits", {"check", "--size", "9223372036854775808x1"}, 2, "", malformed);
     row("check option as value", {"check", "--size", "--json"}, 2, "", malformed);
     row("check missing size", {"check"}, 2, "", "Fehler: --size fehlt (z. B. --size 1320x2868)\n");
     row("check size last", {"check", "1206x2622", "--size"}, 2, "", "Fehler: --size fehlt (z. B. --size 1320x2868)\n");

@@ -14,6 +14,13 @@ QString combinedUmlauts(int count)
     return QString("a\u0308").repeated(count);
 }
 
+// Four user-perceived characters: a flag right after an emoji, a family of three joined
+// by zero-width joiners, a thumb with a skin tone.
+QString sampleEmoji()
+{
+    return QString("\U0001F466\U0001F1E9\U0001F1EA\U0001F469\u200D\U0001F469\u200D\U0001F467\U0001F44D\U0001F3FD");
+}
+
 } // namespace
 
 class MetadataTest : public QObject {
@@ -61,6 +68,9 @@ void MetadataTest::failures_data()
         "description, keywords, release_notes, marketing_url, support_url, privacy_url.\n");
     set("name of 31 characters", german + QStringList{"--json", "{\"name\":\"" + combinedUmlauts(31) + "\"}"}, 1,
         "Fehler: Feld name: 31 Zeichen, App Store Connect erlaubt höchstens 30.\n");
+    set("name of 31 characters ending in a flag",
+        german + QStringList{"--json", "{\"name\":\"" + QString(29, 'N') + "\U0001F466\U0001F1E9\U0001F1EA\"}"}, 1,
+        "Fehler: Feld name: 31 Zeichen, App Store Connect erlaubt höchstens 30.\n");
     set("keywords of 101 characters",
         german + QStringList{"--json", "{\"keywords\":\"" + QString(101, 'k') + "\",\"name\":\"ok\"}"}, 1,
         "Fehler: Feld keywords: 101 Zeichen, App Store Connect erlaubt höchstens 100.\n");
@@ -102,7 +112,8 @@ void MetadataTest::setLocalizedWritesOnlyChangedFields()
     QVERIFY(writeFileIn(folder + "subtitle.txt", "Gleich\r\n\n"));
     QVERIFY(writeFileIn(folder + "promotional_text.txt", "Aktion\n"));
     QVERIFY(writeFileIn(folder + "description.txt", "Bleibt\n"));
-    const QString name = QString(29, 'T') + "a\u0308"; // 30 user-perceived characters, 31 units
+    // 30 user-perceived characters in 35 units: a combining umlaut and a flag after an emoji.
+    const QString name = QString(27, 'T') + "a\u0308\U0001F466\U0001F1E9\U0001F1EA";
 
     const QString json = "{\"name\":\"" + name + "\",\"subtitle\":\"Gleich\",\"promotional_text\":\"\","
                          "\"keywords\":\"\",\"release_notes\":\"Zeile 1\\nZeile 2\"}";
@@ -168,6 +179,7 @@ void MetadataTest::show_data()
     QTest::newRow("no metadata folder") << QStringList{} << false
                                         << "Keine Sprachen in metadata/.\nApp:\n  (leer)\nReview:\n  (leer)\n";
     const QString shown = QString("Zeile eins⏎Zeile zwei ") + QString(58, 'x') + "…";
+    const QString emoji = sampleEmoji();
     QTest::newRow("every language, then app and review")
         << QStringList{} << true
         << "Sprache de-DE:\n"
@@ -177,7 +189,7 @@ void MetadataTest::show_data()
            "Sprache en-US:\n"
            "  (leer)\n"
            "Sprache ja:\n"
-           "  name: 燃費" + combinedUmlauts(78) + "…\n"
+           "  name: 燃費" + emoji + combinedUmlauts(74) + "…\n"
            "App:\n"
            "  copyright: 2025 Jana\n"
            "Review:\n"
@@ -202,7 +214,7 @@ void MetadataTest::show()
         QVERIFY(writeFileIn(metadata + "de-DE/description.txt",
                             "Zeile eins\nZeile zwei " + QByteArray(280, 'x') + "\n"));
         QVERIFY(writeFileIn(metadata + "de-DE/notes.txt", "no field of the table\n"));
-        QVERIFY(writeFileIn(metadata + "ja/name.txt", ("燃費" + combinedUmlauts(80)).toUtf8()));
+        QVERIFY(writeFileIn(metadata + "ja/name.txt", ("燃費" + sampleEmoji() + combinedUmlauts(80)).toUtf8()));
         QVERIFY(QDir().mkpath(metadata + "en-US"));
         QVERIFY(QDir().mkpath(metadata + ".git"));
         QVERIFY(writeFileIn(metadata + "copyright.txt", "2025 Jana\n"));

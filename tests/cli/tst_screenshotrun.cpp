@@ -341,6 +341,15 @@ void ScreenshotRunTest::refusedBeforeAnyWork_data()
         << 1
         << "Die Slots „APP_WATCH_SERIES_10“ und „APP_WATCH_ULTRA“ ergeben beide Dateien „…_watch.png“ und "
            "würden sich überschreiben (prüfe Config bzw. --slots).";
+    const QString unsafeFolder = "Config unter @dir/MyApp/fastlane/tessarinstudio/tessarin-screenshots.json abgelehnt: "
+                                 "Sprachordner „%1“ ist kein einzelner Ordnername (kein „/“, kein „..“, keine "
+                                 "Steuerzeichen, keine Leerzeichen am Rand).";
+    QTest::newRow("language folder that climbs out")
+        << QStringList{"--project", "@project"} << editedConfig("\"folder\": \"de-DE\"", "\"folder\": \"../de-DE\"")
+        << 1 << unsafeFolder.arg("../de-DE");
+    QTest::newRow("language folder with a line break")
+        << QStringList{"--project", "@project"} << editedConfig("\"folder\": \"en-US\"", "\"folder\": \"en\\nUS\"")
+        << 1 << unsafeFolder.arg("en\\nUS");
     QTest::newRow("display type that leaves its folder")
         << QStringList{"--project", "@project"} << editedConfig("\"APP_IPHONE_67\"", "\"APP_/../../../x\"") << 1
         << "Slot-Typ „APP_/../../../x“ taugt nicht als Teil eines Dateinamens (prüfe Config).";
@@ -502,9 +511,11 @@ void ScreenshotRunTest::interruptFinishesTheRecord()
     tool.setWorkingDirectory(m_dir->path());
     tool.start(tessarinPath(), {"screenshots", "run", "--project", project()});
     QVERIFY(tool.waitForStarted());
-    // The record says the tests run once the stand-in is waiting.
-    QTRY_VERIFY_WITH_TIMEOUT(!records().isEmpty() && records().first().summary.contains("xcodebuild test")
-                                 && callsOf("xcodebuild").size() == 1,
+    // The record says the tests run (or already counts finished languages) once the
+    // stand-in has started; polling may miss the short "xcodebuild test" summary.
+    QTRY_VERIFY_WITH_TIMEOUT(!records().isEmpty() && callsOf("xcodebuild").size() == 1
+                                 && (records().first().summary.contains("xcodebuild test")
+                                     || records().first().summary.contains("Sprachen")),
                              20000);
     QTest::qWait(300);
     QCOMPARE(::kill(pid_t(tool.processId()), signal), 0);

@@ -63,7 +63,8 @@ void FoldersTest::uuidForm()
     for (const QString &bad : {QStringLiteral("{6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b}"),
                                QStringLiteral("6f1c2a0e4b7d4e219a530c8d9e7f1a2b"),
                                QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2g"),
-                               QStringLiteral(" 6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b"), QString()}) {
+                               QStringLiteral(" 6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b"),
+                               QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b\n"), QString()}) {
         QCOMPARE(uuidFromText(bad), std::nullopt);
     }
 }

@@ -1,6 +1,7 @@
 #include "core/AppMetadata.h"
 #include "core/LocaleScaffold.h"
 #include "core/MetadataStore.h"
+#include "core/support/Text.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -122,6 +123,12 @@ void StoreTextsTest::userPerceivedLength_data()
     QTest::newRow("family emoji") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467") << 1;
     QTest::newRow("flag and text") << QStringLiteral("\U0001F1E9\U0001F1EA DE") << 4;
     QTest::newRow("crlf is one") << QStringLiteral("a\r\nb") << 3;
+    QTest::newRow("flag right after an emoji") << QStringLiteral("\U0001F466\U0001F1E9\U0001F1EA") << 2;
+    QTest::newRow("two flags in a row") << QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7") << 2;
+    QTest::newRow("family of three") << QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467") << 1;
+    QTest::newRow("skin-tone modifier") << QStringLiteral("\U0001F44D\U0001F3FD ok") << 4;
+    QTest::newRow("combining accent") << QStringLiteral("Cafe\u0301") << 4;
+    QTest::newRow("emoji presentation selector") << QStringLiteral("\u2764\uFE0F!") << 2;
 }
 
 void StoreTextsTest::userPerceivedLength()

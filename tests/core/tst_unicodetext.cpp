@@ -11,6 +11,8 @@ private Q_SLOTS:
     void trimmedSpaceSeparatorsAndTabs_data();
     void trimmedSpaceSeparatorsAndTabs();
     void codePointOrder();
+    void userPerceivedCut_data();
+    void userPerceivedCut();
 };
 
 void UnicodeTextTest::trimmedSpaceSeparatorsAndTabs_data()
@@ -46,6 +48,36 @@ void UnicodeTextTest::codePointOrder()
                                  QStringLiteral("b"), QStringLiteral("\uE000x"), QStringLiteral("\uFF21"),
                                  QStringLiteral("\U00010000"), QStringLiteral("\U0001F600")}));
     QVERIFY(!codePointLess(QStringLiteral("a"), QStringLiteral("a")));
+}
+
+void UnicodeTextTest::userPerceivedCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("kept"); // what stays before the cut; null: no cut
+
+    const QString flagAfterEmoji = QStringLiteral("\U0001F466\U0001F1E9\U0001F1EA");
+    QTest::newRow("shorter") << QStringLiteral("abc") << 5 << QString();
+    QTest::newRow("exactly the count") << QStringLiteral("abc") << 3 << QString();
+    QTest::newRow("one more") << QStringLiteral("abcd") << 3 << QStringLiteral("abc");
+    QTest::newRow("flag stays whole") << flagAfterEmoji + QStringLiteral("x") << 2 << flagAfterEmoji;
+    QTest::newRow("family stays whole") << QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467ab") << 2
+                                        << QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467a");
+    QTest::newRow("accent stays with its letter") << QStringLiteral("e\u0301e\u0301") << 1
+                                                  << QStringLiteral("e\u0301");
+    QTest::newRow("nothing kept") << QStringLiteral("a") << 0 << QStringLiteral("");
+    QTest::newRow("empty") << QString() << 0 << QString();
+}
+
+void UnicodeTextTest::userPerceivedCut()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(QString, kept);
+    const std::optional<qsizetype> cut = tsn::userPerceivedCut(text, count);
+    QCOMPARE(cut.has_value(), !kept.isNull());
+    if (cut)
+        QCOMPARE(text.left(*cut), kept);
 }
 
 QTEST_GUILESS_MAIN(UnicodeTextTest)

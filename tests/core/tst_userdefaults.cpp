@@ -16,6 +16,7 @@ private Q_SLOTS:
     void brokenFileIsMovedAsideBeforeTheFirstWrite();
     void outOfRangeNumbersReadAsAbsent_data();
     void outOfRangeNumbersReadAsAbsent();
+    void failedWritesAreReportedOncePerRun();
 };
 
 void UserDefaultsTest::typedValuesAndFallbacks()
@@ -112,6 +113,35 @@ void UserDefaultsTest::outOfRangeNumbersReadAsAbsent()
     auto d = UserDefaults::atFile(path);
     QCOMPARE(d->optionalInteger("buildSteps.x"), value);
     QCOMPARE(d->integer("buildSteps.x", 7), value.value_or(7));
+}
+
+void UserDefaultsTest::failedWritesAreReportedOncePerRun()
+{
+    // A file where the folder should be: no write can succeed, also for root.
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("config");
+    QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+    auto d = UserDefaults::atFile(blocker + "/defaults.json");
+    QStringList reported;
+    d->setWriteFailureHandler([&](const QString &error) { reported.append(error); });
+
+    d->setString("projects.root", "/x");
+    QCOMPARE(reported.size(), 1);
+    QVERIFY(!reported.first().isEmpty());
+    QCOMPARE(d->lastWriteError(), reported.first());
+    QCOMPARE(d->string("projects.root"), QStringLiteral("/x")); // kept in memory
+    d->setBoolean("asc.preloadStatusOnLaunch", true);
+    d->remove("projects.root");
+    QCOMPARE(reported.size(), 1);
+
+    // Once a write succeeds, the next failure is reported again.
+    QVERIFY(QFile::remove(blocker) && QDir().mkdir(blocker));
+    d->setString("projects.root", "/y");
+    QVERIFY(d->lastWriteError().isEmpty());
+    QVERIFY(QDir().rmdir(blocker) || QDir(blocker).removeRecursively());
+    QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+    d->setString("projects.root", "/z");
+    QCOMPARE(reported.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(UserDefaultsTest)

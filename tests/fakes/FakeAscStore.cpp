@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 #include <QtEndian>
 #include <mutex>
 
@@ -128,7 +129,12 @@ struct FakeAscStore::Impl {
     QList<AppInfo> appInfos;
     QStringList problems;
 
-    QString makeID(const QString &prefix) { return prefix + u'-' + QString::number(++nextID); }
+    QString idSuffix;
+
+    QString makeID(const QString &prefix)
+    {
+        return prefix + u'-' + QString::number(++nextID) + idSuffix;
+    }
 
     // Answers with an error and records why; the caller holds the lock.
     FakeAscResponse refuse(const QString &problem, int status = 409)
@@ -175,7 +181,8 @@ struct FakeAscStore::Impl {
             attributes.insert(
                 QStringLiteral("imageAsset"),
                 QJsonObject{{QStringLiteral("templateUrl"),
-                             QString(server->baseUrl() + QStringLiteral("/images/") + screenshot.id
+                             QString(server->baseUrl() + QStringLiteral("/images/")
+                                     + QString::fromLatin1(QUrl::toPercentEncoding(screenshot.id))
                                      + QStringLiteral("/{w}x{h}bb.{f}"))},
                             {QStringLiteral("width"), screenshot.width},
                             {QStringLiteral("height"), screenshot.height}});
@@ -386,7 +393,7 @@ struct FakeAscStore::Impl {
                 {QStringLiteral("url"),
                  QString(server->baseUrl()
                          + QStringLiteral("/upload/%1/%2")
-                               .arg(shot.screenshot.id)
+                               .arg(QString::fromLatin1(QUrl::toPercentEncoding(shot.screenshot.id)))
                                .arg(shot.parts.size()))},
                 {QStringLiteral("offset"), offset},
                 {QStringLiteral("length"), length},
@@ -615,6 +622,12 @@ QString FakeAscStore::addAppInfoLocalization(const QString &appInfoID, const QSt
             info.localizations.append(id);
     }
     return id;
+}
+
+void FakeAscStore::setIDSuffix(const QString &suffix)
+{
+    std::lock_guard lock(d->mutex);
+    d->idSuffix = suffix;
 }
 
 void FakeAscStore::setPartSize(qint64 bytes)

@@ -63,6 +63,9 @@ public:
     QString addAppInfoLocalization(const QString &appInfoID, const QString &locale,
                                    const QJsonObject &attributes = {});
 
+    // Identifiers the store makes from now on end in `suffix`: characters that a path
+    // must carry percent-encoded ("?", "#", " ") show whether every request does.
+    void setIDSuffix(const QString &suffix);
     // Bytes per upload operation (default 64 KiB).
     void setPartSize(qint64 bytes);
     // Whether committed images keep their bytes (default true); the checksum is

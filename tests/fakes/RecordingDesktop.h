@@ -17,9 +17,12 @@ public:
     }
 
     void revealFile(const QString &path) override { revealed.append(path); }
+    void openApplication(const QString &path) override { applications.append(path); }
+    void openApplicationNamed(const QString &name) override { applications.append(QStringLiteral("-a ") + name); }
 
     QList<QUrl> opened;
     QStringList revealed;
+    QStringList applications; // paths, and "-a NAME" for one opened by name
 };
 
 } // namespace tsn::test

@@ -99,7 +99,8 @@ void KeychainTest::unansweredJobsEndAtTheirTimeout()
     const std::optional<KeychainError> error = resultOf(impatient.write("asc.keyID", "LATE"));
     QVERIFY(error.has_value());
     QCOMPARE(error->code(), KeychainError::timedOutCode);
-    QCOMPARE(error->message(), QStringLiteral("Speichern in der Keychain fehlgeschlagen (Fehler -1)."));
+    QCOMPARE(error->message(), QStringLiteral("Speichern in der Keychain fehlgeschlagen: Die Keychain hat nicht "
+                                              "rechtzeitig geantwortet (Fehler -1)."));
     QCOMPARE(resultOf(impatient.read("asc.keyID")), std::nullopt);
     // The late jobs still run to their end; a patient store then sees the value.
     QTRY_COMPARE(resultOf(KeychainSecretStore(m_service).read("asc.keyID")),

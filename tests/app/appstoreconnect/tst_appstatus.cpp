@@ -1,8 +1,10 @@
 #include "app/appstoreconnect/ASCApiModels.h"
 #include "app/appstoreconnect/ASCClient.h"
 #include "app/appstoreconnect/ASCCreatedVersion.h"
+#include "app/appstoreconnect/ASCLookup.h"
 #include "app/appstoreconnect/ASCStateLabel.h"
 #include "app/appstoreconnect/ASCStatusUpdates.h"
+#include "app/appstoreconnect/ASCTransport.h"
 #include "core/support/Files.h"
 #include "tests/fakes/AscStatusScenarios.h"
 #include "tests/fakes/FakeAscFixture.h"
@@ -250,11 +252,11 @@ void AppStatusTest::statusOfEachScenario()
 
     const FakeAscRequest apps = m_asc.server().requests().value(0);
     QCOMPARE(apps.path, QStringLiteral("/v1/apps"));
-    QCOMPARE(apps.query, ASCClient::appsQuery(scenario::bundleID, platform));
+    QCOMPARE(apps.query, ASCLookup::appsQuery(scenario::bundleID, platform));
     QStringList asked;
     for (const FakeAscRequest &build : buildRequests()) {
         asked.append(build.path.section(u'/', 3, 3));
-        QCOMPARE(build.query, (ASCClient::QueryItems{{"fields[builds]", "version"}}));
+        QCOMPARE(build.query, (ASCTransport::QueryItems{{"fields[builds]", "version"}}));
         QCOMPARE(build.header("Authorization"), apps.header("Authorization"));
     }
     QCOMPARE(asked, buildsAsked);

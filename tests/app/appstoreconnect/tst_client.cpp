@@ -1,8 +1,11 @@
-#include "app/appstoreconnect/ASCClient.h"
+#include "app/appstoreconnect/ASCLookup.h"
+#include "app/appstoreconnect/ASCTokenSource.h"
+#include "app/appstoreconnect/ASCTransport.h"
 #include "tests/fakes/FakeAscServer.h"
 #include "tests/fakes/TestKey.h"
 #include "tests/support/TestSupport.h"
 
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -20,25 +23,23 @@ const QString keyID = QStringLiteral("2X9R4HXF34");
 const QString issuerID = QStringLiteral("57246542-96fe-1a63-e053-0824d011072a");
 
 // Runs one request helper by its method name, the way the operations use them.
-QJsonObject perform(ASCClient &client, const QByteArray &method, const QString &token)
+QJsonObject perform(ASCTransport &transport, const QByteArray &method)
 {
     const QString path = QStringLiteral("/v1/appScreenshots/shot-1");
     if (method == "GET")
-        return client.getJSON(path, {}, token);
+        return transport.getJSON(path);
     if (method == "POST")
-        return client.postJSON(
+        return transport.postJSON(
             QStringLiteral("/v1/appScreenshots"),
             QJsonObject{{"data", QJsonObject{{"type", "appScreenshots"},
                                              {"attributes", QJsonObject{{"fileName", "01.png"},
-                                                                        {"fileSize", 1234}}}}}},
-            token);
+                                                                        {"fileSize", 1234}}}}}});
     if (method == "PATCH") {
-        client.patch(path, QStringLiteral("appScreenshots"), QStringLiteral("shot-1"),
-                     {{"uploaded", true}, {"sourceFileChecksum", "0cc175b9c0f1b6a831c399e269772661"}},
-                     token);
+        transport.patch(path, QStringLiteral("appScreenshots"), QStringLiteral("shot-1"),
+                        {{"uploaded", true}, {"sourceFileChecksum", "0cc175b9c0f1b6a831c399e269772661"}});
         return {};
     }
-    client.deleteResource(path, token);
+    transport.deleteResource(path);
     return {};
 }
 
@@ -66,14 +67,20 @@ private Q_SLOTS:
     void redirectsStayOnTheSameOrigin();
     void uploadSlice();
     void runsOnAWorkerThread();
+    void tooManyRequestsAreSentAgain_data();
+    void tooManyRequestsAreSentAgain();
+    void cancelAbortsTheRequestInFlight();
 
 private:
-    ASCClient::Config config() const { return {QUrl(m_server->baseUrl()), 60s}; }
-    ASCCredentials credentials() const { return {keyID, issuerID, m_keyPath}; }
-    QString token() const
+    // Retries after 429 wait only a moment here.
+    ASCTransport::Config config() const
     {
-        return ASCClient::makeToken(credentials(), QDateTime::currentDateTimeUtc());
+        ASCTransport::Config config{QUrl(m_server->baseUrl()), 60s};
+        config.rateLimitBackoff = 10ms;
+        return config;
     }
+    ASCCredentials credentials() const { return {keyID, issuerID, m_keyPath}; }
+    ASCTokenSource tokens() const { return ASCTokenSource(credentials()); }
     std::unique_ptr<FakeAscServer> makeServer() const
     {
         return std::make_unique<FakeAscServer>(
@@ -109,22 +116,23 @@ void ClientTest::getSendsTokenAndEncodedQuery()
 {
     m_server->respond("GET", "/v1/apps",
                       FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
-    ASCClient client(config());
-    const QString bearer = token();
+    ASCTransport transport(config(), tokens());
     // "+", "&", "=" and blanks in a value stay data.
     const QString bundleID = QStringLiteral("com.example.a+b&c=d é");
     const QJsonObject apps =
-        client.getJSON("/v1/apps", ASCClient::appsQuery(bundleID, AppPlatform::IOS), bearer);
-    client.getJSON("/v1/apps", {}, bearer);
+        transport.getJSON("/v1/apps", ASCLookup::appsQuery(bundleID, AppPlatform::IOS));
+    transport.getJSON("/v1/apps");
 
     QCOMPARE(apps.value("data").toArray().first().toObject().value("id").toString(),
              QStringLiteral("6450012345"));
     const QList<FakeAscRequest> requests = m_server->requests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[0].method, QByteArray("GET"));
-    QCOMPARE(requests[0].header("Authorization"), "Bearer " + bearer.toLatin1());
+    QVERIFY(requests[0].header("Authorization").startsWith("Bearer ey"));
     QCOMPARE(requests[0].tokenProblem, QString());
-    QCOMPARE(requests[0].query, ASCClient::appsQuery(bundleID, AppPlatform::IOS));
+    // One token serves both: it is far from its expiry.
+    QCOMPARE(requests[1].header("Authorization"), requests[0].header("Authorization"));
+    QCOMPARE(requests[0].query, ASCLookup::appsQuery(bundleID, AppPlatform::IOS));
     QCOMPARE(requests[1].target, QByteArray("/v1/apps"));
 }
 
@@ -163,9 +171,9 @@ void ClientTest::statusRules()
     const QString route = method == "POST" ? QStringLiteral("/v1/appScreenshots")
                                            : QStringLiteral("/v1/appScreenshots/{id}");
     m_server->respond(method, route, {status, body, "application/json", {}});
-    ASCClient client(config());
+    ASCTransport transport(config(), tokens());
     try {
-        const QJsonObject result = perform(client, method, token());
+        const QJsonObject result = perform(transport, method);
         QVERIFY2(message.isEmpty(), "the request succeeded");
         if (method == "GET" || method == "POST")
             QCOMPARE(result.value("data").toObject().value("id").toString(), QStringLiteral("shot-1"));
@@ -202,17 +210,16 @@ void ClientTest::serverFailures()
     QFETCH(QString, code);
     m_server->fail("GET", "/v1/appScreenshots/{id}", failure);
     m_server->fail("POST", "/v1/appScreenshots", failure);
-    ASCClient client(config());
-    const QString bearer = token();
+    ASCTransport transport(config(), tokens());
     const QString prefix = QStringLiteral("App Store Connect antwortete mit HTTP %1").arg(status);
     try {
-        perform(client, "GET", bearer);
+        perform(transport, "GET");
         QFAIL("GET succeeded");
     } catch (const ASCError &error) {
         QCOMPARE(error.message(), prefix);
     }
     try {
-        perform(client, "POST", bearer);
+        perform(transport, "POST");
         QFAIL("POST succeeded");
     } catch (const ASCError &error) {
         QVERIFY2(error.message().startsWith(prefix + ": {"), qPrintable(error.message()));
@@ -223,16 +230,15 @@ void ClientTest::serverFailures()
 void ClientTest::refusedTokenIsUnauthorized()
 {
     m_server->respond("GET", "/v1/apps", FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
-    ASCClient client(config());
-    const QString expired =
-        ASCClient::makeToken(credentials(), QDateTime::currentDateTimeUtc().addSecs(-3600));
     const QString otherKeyPath = m_dir.filePath(QStringLiteral("other.p8"));
     QVERIFY(TestKey::generate().writePrivateKey(otherKeyPath));
-    const QString foreign = ASCClient::makeToken({keyID, issuerID, otherKeyPath},
-                                                 QDateTime::currentDateTimeUtc());
-    for (const QString &bad : {expired, foreign}) {
+    const ASCTokenSource expired(credentials(), ASCTokenSource::defaultLifetime,
+                                 [] { return QDateTime::currentDateTimeUtc().addSecs(-3600); });
+    const ASCTokenSource foreign({keyID, issuerID, otherKeyPath});
+    for (const ASCTokenSource &bad : {expired, foreign}) {
+        ASCTransport transport(config(), bad);
         try {
-            client.getJSON("/v1/apps", {}, bad);
+            transport.getJSON("/v1/apps");
             QFAIL("a refused token was answered");
         } catch (const ASCError &error) {
             QCOMPARE(error.status(), 401);
@@ -251,22 +257,21 @@ void ClientTest::unreadableOrOddBodies()
     m_server->fail("GET", "/v1/appScreenshots/{id}", FakeAscFailure::MalformedJson, 1);
     m_server->respond("GET", "/v1/appScreenshots/{id}", {200, "[1, 2]", "application/json", {}});
     m_server->respond("POST", "/v1/appScreenshots", {201, "[]", "application/json", {}});
-    ASCClient client(config());
-    const QString bearer = token();
+    ASCTransport transport(config(), tokens());
 
     try {
-        perform(client, "GET", bearer);
+        perform(transport, "GET");
         QFAIL("malformed JSON was accepted");
     } catch (const Error &error) {
         QCOMPARE(error.message(), unreadable);
     }
     // A top-level array reads as an empty object.
-    QCOMPARE(perform(client, "GET", bearer), QJsonObject());
-    QCOMPARE(perform(client, "POST", bearer), QJsonObject());
+    QCOMPARE(perform(transport, "GET"), QJsonObject());
+    QCOMPARE(perform(transport, "POST"), QJsonObject());
     // An empty body of a successful POST is no JSON.
     m_server->respond("POST", "/v1/appScreenshots", {201, {}, "application/json", {}});
     try {
-        perform(client, "POST", bearer);
+        perform(transport, "POST");
         QFAIL("an empty POST answer was accepted");
     } catch (const Error &error) {
         QCOMPARE(error.message(), unreadable);
@@ -281,17 +286,16 @@ void ClientTest::errorBodyText()
     m_server->respond("POST", "/v1/appScreenshots", {422, longBody, "application/json", {}});
     m_server->respond("DELETE", "/v1/appScreenshots/{id}",
                       {400, QByteArray("\xff\xfe broken"), "text/plain", {}});
-    ASCClient client(config());
-    const QString bearer = token();
+    ASCTransport transport(config(), tokens());
     try {
-        perform(client, "POST", bearer);
+        perform(transport, "POST");
         QFAIL("422 was accepted");
     } catch (const ASCError &error) {
         QCOMPARE(error.message(),
                  "App Store Connect antwortete mit HTTP 422: " + QString::fromLatin1(longBody));
     }
     try {
-        perform(client, "DELETE", bearer);
+        perform(transport, "DELETE");
         QFAIL("400 was accepted");
     } catch (const ASCError &error) {
         QCOMPARE(error.message(), QStringLiteral("App Store Connect antwortete mit HTTP 400: "));
@@ -302,9 +306,9 @@ void ClientTest::slowAnswerTimesOut()
 {
     m_server->respond("GET", "/v1/apps", FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
     m_server->delay("GET", "/v1/apps", 30s);
-    ASCClient client({QUrl(m_server->baseUrl()), 300ms});
+    ASCTransport transport({QUrl(m_server->baseUrl()), 300ms}, tokens());
     try {
-        client.getJSON("/v1/apps", {}, token());
+        transport.getJSON("/v1/apps");
         QFAIL("a silent server was waited for");
     } catch (const Error &error) {
         QCOMPARE(error.message(), QStringLiteral("Zeitüberschreitung bei der Anforderung."));
@@ -317,9 +321,9 @@ void ClientTest::connectionRefused()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
-    ASCClient client({QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), 60s});
+    ASCTransport transport({QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), 60s}, tokens());
     try {
-        client.getJSON("/v1/apps", {}, token());
+        transport.getJSON("/v1/apps");
         QFAIL("a closed port answered");
     } catch (const Error &error) {
         QVERIFY2(error.message().startsWith(QStringLiteral("Netzwerkfehler: ")),
@@ -342,9 +346,9 @@ void ClientTest::refusedBaseUrls()
 {
     QFETCH(QString, base);
     QFETCH(QString, message);
-    ASCClient client({QUrl(base), 60s});
+    ASCTransport transport({QUrl(base), 60s}, tokens());
     try {
-        client.getJSON("/v1/apps", {}, token());
+        transport.getJSON("/v1/apps");
         QFAIL("the address was used");
     } catch (const Error &error) {
         QCOMPARE(error.message(), message);
@@ -353,7 +357,7 @@ void ClientTest::refusedBaseUrls()
 
 void ClientTest::redirectsStayOnTheSameOrigin()
 {
-    QCOMPARE(ASCClient::defaultBaseUrl(), QUrl("https://api.appstoreconnect.apple.com"));
+    QCOMPARE(ASCTransport::defaultBaseUrl(), QUrl("https://api.appstoreconnect.apple.com"));
     auto elsewhere = makeServer();
     elsewhere->respond("GET", "/v1/apps", FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
     m_server->respond("GET", "/v1/apps/{id}", FakeAscResponse::fixture("asc/apps-prepared-and-live.json"));
@@ -361,10 +365,9 @@ void ClientTest::redirectsStayOnTheSameOrigin()
                       FakeAscResponse::redirect(m_server->baseUrl() + "/v1/apps/6450012345"));
     m_server->respond("GET", "/v1/appStoreVersions/{id}",
                       FakeAscResponse::redirect(elsewhere->baseUrl() + "/v1/apps"));
-    ASCClient client(config());
-    const QString bearer = token();
+    ASCTransport transport(config(), tokens());
 
-    QVERIFY(client.getJSON("/v1/apps", {}, bearer).contains("data"));
+    QVERIFY(transport.getJSON("/v1/apps").contains("data"));
     // Qt may send a request again when the fake closed an idle connection under it, so
     // the log can hold a request twice; what matters is where they went, in order.
     const auto requests = m_server->requests();
@@ -374,7 +377,7 @@ void ClientTest::redirectsStayOnTheSameOrigin()
     QCOMPARE(requests.last().tokenProblem, QString());
 
     try {
-        client.getJSON("/v1/appStoreVersions/v-1", {}, bearer);
+        transport.getJSON("/v1/appStoreVersions/v-1");
         QFAIL("a redirect to another origin was followed");
     } catch (const Error &error) {
         QVERIFY2(error.message().startsWith(QStringLiteral("Umleitung auf eine andere Adresse abgelehnt")),
@@ -387,13 +390,13 @@ void ClientTest::uploadSlice()
 {
     m_server->respond("PUT", "/upload/part-1", {200, {}, "text/plain", {}});
     m_server->respond("PUT", "/upload/part-2", {500, "storage down", "text/plain", {}});
-    ASCClient client(config());
+    ASCTransport transport(config(), tokens());
     const QByteArray bytes("\x89PNG\r\n\x1a\n slice", 15);
 
-    client.putUploadSlice(QStringLiteral("http://[not an address"), {}, bytes);
+    transport.putUploadSlice(QStringLiteral("http://[not an address"), {}, bytes);
     QVERIFY(m_server->requests().isEmpty());
 
-    client.putUploadSlice(m_server->baseUrl() + "/upload/part-1",
+    transport.putUploadSlice(m_server->baseUrl() + "/upload/part-1",
                           {{"Content-Type", "image/png"}, {"x-amz-meta-part", "1"},
                            {"x-amz-meta-part", "2"}},
                           bytes);
@@ -408,7 +411,7 @@ void ClientTest::uploadSlice()
     QVERIFY(!sent.hasHeader("Authorization"));
 
     try {
-        client.putUploadSlice(m_server->baseUrl() + "/upload/part-2", {}, bytes);
+        transport.putUploadSlice(m_server->baseUrl() + "/upload/part-2", {}, bytes);
         QFAIL("500 was accepted");
     } catch (const ASCError &error) {
         QCOMPARE(error.message(), QStringLiteral("App Store Connect antwortete mit HTTP 500: storage down"));
@@ -422,12 +425,94 @@ void ClientTest::runsOnAWorkerThread()
     QFuture<QString> appID = QtConcurrent::run([this, testThread] {
         if (QThread::currentThread() == testThread)
             return QStringLiteral("ran on the test thread");
-        ASCClient client(config());
-        const QJsonObject apps = client.getJSON("/v1/apps", {}, token());
+        ASCTransport transport(config(), tokens());
+        const QJsonObject apps = transport.getJSON("/v1/apps");
         return apps.value("data").toArray().first().toObject().value("id").toString();
     });
     appID.waitForFinished();
     QCOMPARE(appID.result(), QStringLiteral("6450012345"));
+}
+
+void ClientTest::tooManyRequestsAreSentAgain_data()
+{
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<QByteArrayList>("retryAfter"); // per refusal; empty: none named
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("succeeds");
+    const QString line = QStringLiteral("⏳ Zu viele Anfragen an App Store Connect; neuer Versuch in %1 s (%2 von 3) …");
+    QTest::newRow("the named wait, then a back-off")
+        << 2 << QByteArrayList{"0", ""} << QStringList{line.arg(0).arg(1), line.arg(1).arg(2)} << true;
+    QTest::newRow("a date already past") << 1 << QByteArrayList{"Wed, 21 Oct 2015 07:28:00 GMT"}
+                                         << QStringList{line.arg(0).arg(1)} << true;
+    // The last answer counts once the retries are spent.
+    QTest::newRow("always refused") << 4 << QByteArrayList{"0", "0", "0", "0"}
+                                    << QStringList{line.arg(0).arg(1), line.arg(0).arg(2), line.arg(0).arg(3)}
+                                    << false;
+}
+
+void ClientTest::tooManyRequestsAreSentAgain()
+{
+    QFETCH(int, refusals);
+    QFETCH(QByteArrayList, retryAfter);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, succeeds);
+    std::atomic_int asked = 0;
+    m_server->on("POST", "/v1/appScreenshots", [&](const FakeAscRequest &) {
+        const int number = asked++;
+        if (number >= refusals)
+            return FakeAscResponse{201, "{\"data\":{\"id\":\"shot-1\"}}", "application/json", {}};
+        FakeAscResponse refused = FakeAscResponse::errors(429, "RATE_LIMIT_EXCEEDED", "The request rate limit has been reached.");
+        if (!retryAfter.value(number).isEmpty())
+            refused.headers.append({"Retry-After", retryAfter.value(number)});
+        return refused;
+    });
+    QStringList reported;
+    ASCTransport transport(config(), tokens(), [&reported](const QString &line) { reported.append(line); });
+    try {
+        const QJsonObject answer = perform(transport, "POST");
+        QVERIFY(succeeds);
+        QCOMPARE(answer.value("data").toObject().value("id").toString(), QStringLiteral("shot-1"));
+    } catch (const ASCError &error) {
+        QVERIFY2(!succeeds, qPrintable(error.message()));
+        QCOMPARE(error.status(), 429);
+    }
+    QCOMPARE(reported, lines);
+    QCOMPARE(asked.load(), std::min(refusals + 1, 4));
+    // Each try carries a token the fake accepts.
+    for (const FakeAscRequest &request : m_server->requests())
+        QCOMPARE(request.tokenProblem, QString());
+}
+
+void ClientTest::cancelAbortsTheRequestInFlight()
+{
+    // The fake holds the answer until the test ends.
+    std::atomic_int asked = 0;
+    std::atomic_bool release = false;
+    m_server->on("GET", "/v1/apps", [&](const FakeAscRequest &) {
+        ++asked;
+        for (int waited = 0; !release && waited < 30000; waited += 10)
+            QThread::msleep(10);
+        return FakeAscResponse::fixture("asc/apps-prepared-and-live.json");
+    });
+    const auto releaseAtEnd = qScopeGuard([&release] { release = true; });
+    ASCTransport::Config held = config();
+    QFuture<QString> outcome = QtConcurrent::run([this, held] {
+        ASCTransport transport(held, tokens());
+        try {
+            transport.getJSON("/v1/apps");
+            return QStringLiteral("answered");
+        } catch (const Error &error) {
+            return error.message();
+        }
+    });
+    QTRY_COMPARE(asked.load(), 1);
+    held.cancel.cancel();
+    QTRY_VERIFY(outcome.isFinished());
+    QCOMPARE(outcome.result(), QStringLiteral("Die Anfrage an App Store Connect wurde abgebrochen."));
+    // Once cancelled, nothing more goes out.
+    ASCTransport after(held, tokens());
+    QVERIFY_THROWS_EXCEPTION(Error, after.getJSON("/v1/apps"));
+    QCOMPARE(asked.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(ClientTest)

@@ -2,6 +2,7 @@
 // removing, the key-file chooser, and a picture of the page in the gallery.
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/appstoreconnect/ConnectionView.h"
+#include "app/kit/Colors.h"
 #include "app/kit/GlassCard.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/platform/MemorySecretStore.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void actionsFollowTheValuesInMemory();
     void saveWritesTheKeychainThenLoadsStatuses();
     void failedSaveIsShownAndStillLoadsStatuses();
+    void disabledButtonsLookDisabled();
     void removeDeletesTheItemsAndKeepsThePath();
     void chooseKeyFile_data();
     void chooseKeyFile();
@@ -152,13 +154,64 @@ void ConnectionViewTest::failedSaveIsShownAndStillLoadsStatuses()
     QTRY_COMPARE(m_statusLoads, 1);
     QVERIFY(!m_view->saveErrorLabel()->isHidden());
     QCOMPARE(m_view->saveErrorLabel()->text(), KeychainError(5).message());
+    QVERIFY(m_view->saveErrorLabel()->text().contains(u"Kein Keychain-Dienst erreichbar"_s));
     QCOMPARE(m_store->issuerID(), u"I"_s); // kept as typed
+    // Configured in memory, yet nothing is stored: no "hinterlegt" while the failure stands.
+    QVERIFY(m_store->isConfigured());
+    QVERIFY(!m_view->configuredMark()->isVisibleTo(m_view.get()));
 
-    // A save that works takes the message away.
+    // The message stands beside the button, in its row.
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    const QRect button(m_view->saveButton()->mapTo(m_view.get(), QPoint(0, 0)), m_view->saveButton()->size());
+    const QRect message(m_view->saveErrorLabel()->mapTo(m_view.get(), QPoint(0, 0)),
+                        m_view->saveErrorLabel()->size());
+    QVERIFY(message.left() > button.right());
+    QVERIFY(message.top() < button.bottom() && message.bottom() > button.top());
+    QVERIFY(message.right() < m_view->removeButton()->mapTo(m_view.get(), QPoint(0, 0)).x());
+    shoot(m_view.get(), u"appstoreconnect-save-failed"_s);
+
+    // A save that works takes the message away and shows the mark.
     m_secrets->failWrites(ASCCredentialsStore::issuerIDAccount, 0);
     QTest::mouseClick(m_view->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(m_statusLoads, 2);
     QVERIFY(m_view->saveErrorLabel()->isHidden());
+    QVERIFY(m_view->configuredMark()->isVisibleTo(m_view.get()));
+}
+
+void ConnectionViewTest::disabledButtonsLookDisabled()
+{
+    m_view->resize(900, 480);
+    m_store->setP8Path(u"/keys/AuthKey.p8"_s);
+    QPushButton *save = m_view->saveButton();
+    QPushButton *remove = m_view->removeButton();
+    QVERIFY(!save->isEnabled() && !remove->isEnabled());
+    const QImage disabled = shoot(m_view.get(), u"appstoreconnect-buttons-disabled"_s);
+    const auto look = [this](QPushButton *button) {
+        return button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage saveOff = look(save);
+    const QImage removeOff = look(remove);
+    // Disabled: the palette's disabled colours, neither the accent fill nor red text.
+    const QPalette page = m_view->palette();
+    QCOMPARE(save->palette().color(QPalette::Disabled, QPalette::ButtonText),
+             page.color(QPalette::Disabled, QPalette::ButtonText));
+    QCOMPARE(save->palette().color(QPalette::Disabled, QPalette::Button), page.color(QPalette::Disabled, QPalette::Button));
+    QCOMPARE(remove->palette().color(QPalette::Disabled, QPalette::ButtonText),
+             page.color(QPalette::Disabled, QPalette::ButtonText));
+
+    m_store->setKeyID(u"K"_s);
+    m_store->setIssuerID(u"I"_s);
+    QVERIFY(save->isEnabled() && remove->isEnabled());
+    QVERIFY(disabled != shoot(m_view.get(), u"appstoreconnect-buttons-enabled"_s));
+    QCOMPARE(save->palette().color(QPalette::Active, QPalette::Button), Colors::accent(m_view->card()));
+    QCOMPARE(remove->palette().color(QPalette::Active, QPalette::ButtonText), Colors::red());
+    // The two states can be told apart on screen.
+    QVERIFY(look(save) != saveOff);
+    QVERIFY(look(remove) != removeOff);
+    const QColor fillOn = pixelAt(look(save), QPoint(6, save->height() / 2));
+    const QColor fillOff = pixelAt(saveOff, QPoint(6, save->height() / 2));
+    QVERIFY2(!isNear(fillOn, fillOff, 24), qPrintable(fillOn.name() + u" vs "_s + fillOff.name()));
 }
 
 void ConnectionViewTest::removeDeletesTheItemsAndKeepsThePath()

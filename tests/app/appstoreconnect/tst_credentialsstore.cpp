@@ -4,7 +4,9 @@
 #include "core/support/Files.h"
 #include "tests/support/TestSupport.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +49,7 @@ private:
     // A store over *m_secrets whose load has finished.
     std::unique_ptr<ASCCredentialsStore> loadedStore();
     QString keyFolder() const { return QDir(m_tmp->path()).filePath(QStringLiteral("tessarin-%1").arg(::getuid())); }
+    QString instanceFolder() const { return keyFolder() + u'/' + QString::number(QCoreApplication::applicationPid()); }
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -70,7 +73,7 @@ void CredentialsStoreTest::cleanup()
 {
     qputenv("HOME", m_oldHome);
     qputenv("TMPDIR", m_oldTmp);
-    QFile::setPermissions(keyFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(keyFolder(), ownerOnlyFolderPermissions);
 }
 
 std::unique_ptr<ASCCredentialsStore> CredentialsStoreTest::loadedStore()
@@ -201,7 +204,8 @@ void CredentialsStoreTest::failedSaveIsReportedAndStops()
     QTRY_VERIFY(failed.isFinished());
     QVERIFY(failed.result().has_value());
     QCOMPARE(failed.result()->code(), 5);
-    const QString message = QStringLiteral("Speichern in der Keychain fehlgeschlagen (Fehler 5).");
+    const QString message = QStringLiteral("Speichern in der Keychain fehlgeschlagen: Kein Keychain-Dienst erreichbar "
+                                           "(unter Linux: ein Secret Service wie gnome-keyring oder KWallet) (Fehler 5).");
     QCOMPARE(failed.result()->message(), message);
     QCOMPARE(store->saveError(), message);
     QCOMPARE(errorChanges.size(), 1);
@@ -234,10 +238,11 @@ void CredentialsStoreTest::keyFilesArePrivateAndComplete()
         "^tsn-asc-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.json$");
     for (const QString &path : {*first, *second}) {
         QVERIFY2(name.match(QFileInfo(path).fileName()).hasMatch(), qPrintable(path));
-        QCOMPARE(QFileInfo(path).absolutePath(), keyFolder());
+        QCOMPARE(QFileInfo(path).absolutePath(), instanceFolder());
         QCOMPARE(test::fileMode(path), 0600);
     }
     QCOMPARE(test::fileMode(keyFolder()), 0700);
+    QCOMPARE(test::fileMode(instanceFolder()), 0700);
     QCOMPARE(readFile(*first), readFile(*second));
 
     const QJsonObject json = QJsonDocument::fromJson(*readFile(*first)).object();
@@ -306,9 +311,32 @@ void CredentialsStoreTest::staleKeyFilesAreRemoved()
     QVERIFY(folder);
     for (const char *name : {"tsn-asc-0A1B.json", "tsn-asc-FFFF.json", "notes.json", "tsn-asc-x.txt"})
         QVERIFY(writeFileAtomically(QDir(*folder).filePath(name), "{}"));
+
+    // The files of another instance: one still running, one gone. A folder under this
+    // instance's own id is an earlier instance's that had it.
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(running.waitForStarted());
+    const auto stopRunning = qScopeGuard([&running] {
+        running.kill();
+        running.waitForFinished();
+    });
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForFinished());
+    const QString alive = QDir(*folder).filePath(QString::number(running.processId()));
+    const QString gone = QDir(*folder).filePath(QString::number(ended.processId()));
+    for (const QString &instance : {alive, gone, instanceFolder()}) {
+        QVERIFY(QDir().mkdir(instance, ownerOnlyFolderPermissions));
+        QVERIFY(writeFileAtomically(instance + QStringLiteral("/tsn-asc-1C2D.json"), "{}"));
+    }
+
     FastlaneAPIKeyFile::removeStale();
     QCOMPARE(QDir(*folder).entryList(QDir::Files, QDir::Name),
              QStringList({"notes.json", "tsn-asc-x.txt"}));
+    QCOMPARE(QDir(alive).entryList(QDir::Files), QStringList{"tsn-asc-1C2D.json"});
+    QVERIFY(!QFileInfo::exists(gone));
+    QVERIFY(!QFileInfo::exists(instanceFolder()));
 }
 
 QTEST_GUILESS_MAIN(CredentialsStoreTest)

@@ -1,4 +1,7 @@
-#include "app/appstoreconnect/ASCClient.h"
+#include "app/appstoreconnect/ASCLookup.h"
+#include "app/appstoreconnect/ASCScreenshotOperations.h"
+#include "app/appstoreconnect/ASCStoreTextOperations.h"
+#include "app/appstoreconnect/ASCTransport.h"
 #include "core/support/Files.h"
 #include "tests/support/TestSupport.h"
 
@@ -56,17 +59,17 @@ void HelpersTest::appsQuery()
 {
     QFETCH(std::optional<AppPlatform>, platform);
     QFETCH(QString, filter);
-    ASCClient::QueryItems expected{{"filter[bundleId]", "com.example.app"},
+    ASCTransport::QueryItems expected{{"filter[bundleId]", "com.example.app"},
                                    {"include", "appStoreVersions"},
                                    {"limit[appStoreVersions]", "20"}};
     if (!filter.isEmpty())
         expected.append({"filter[appStoreVersions.platform]", filter});
-    QCOMPARE(ASCClient::appsQuery("com.example.app", platform), expected);
+    QCOMPARE(ASCLookup::appsQuery("com.example.app", platform), expected);
 }
 
 void HelpersTest::pendingVersionStates()
 {
-    const QSet<QString> &states = ASCClient::pendingVersionStates();
+    const QSet<QString> &states = ASCLookup::pendingVersionStates();
     QCOMPARE(states.size(), 10);
     for (const char *state : {"PREPARE_FOR_SUBMISSION", "DEVELOPER_REJECTED", "REJECTED",
                               "METADATA_REJECTED", "INVALID_BINARY", "WAITING_FOR_REVIEW",
@@ -78,8 +81,8 @@ void HelpersTest::pendingVersionStates()
 
 void HelpersTest::md5Hex()
 {
-    QCOMPARE(ASCClient::md5Hex({}), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-    QCOMPARE(ASCClient::md5Hex("abc"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    QCOMPARE(ASCScreenshotOperations::md5Hex({}), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    QCOMPARE(ASCScreenshotOperations::md5Hex("abc"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
 }
 
 void HelpersTest::imagePixelSize_data()
@@ -98,7 +101,7 @@ void HelpersTest::imagePixelSize()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(std::optional<QSize>, size);
-    QCOMPARE(ASCClient::imagePixelSize(bytes), size);
+    QCOMPARE(ASCScreenshotOperations::imagePixelSize(bytes), size);
 }
 
 void HelpersTest::attributes_data()
@@ -123,18 +126,18 @@ void HelpersTest::attributes()
                           {"keywords", "keywords"},
                           {"support_url", "supportUrl"},
                           {"marketing_url", "marketingUrl"}};
-    QCOMPARE(ASCClient::attributes(texts, mapping), expected);
+    QCOMPARE(ASCStoreTextOperations::attributes(texts, mapping), expected);
 }
 
 void HelpersTest::writeTextsReplacesOnlyNonEmptyTexts()
 {
     QTemporaryDir dir;
-    ASCClient::writeTexts({{"keywords", ""}}, "de-DE", dir.path());
+    ASCStoreTextOperations::writeTexts({{"keywords", ""}}, "de-DE", dir.path());
     QVERIFY(QFileInfo(dir.filePath("de-DE")).isDir());
     QVERIFY(QDir(dir.filePath("de-DE")).isEmpty());
 
     QVERIFY(writeFileAtomically(dir.filePath("de-DE/keywords.txt"), "alt\n"));
-    ASCClient::writeTexts({{"description", "Zeile 1\nZeile 2 – äöü"}, {"keywords", ""}}, "de-DE",
+    ASCStoreTextOperations::writeTexts({{"description", "Zeile 1\nZeile 2 – äöü"}, {"keywords", ""}}, "de-DE",
                           dir.path());
     QCOMPARE(readFile(dir.filePath("de-DE/description.txt")),
              std::optional(QStringLiteral("Zeile 1\nZeile 2 – äöü\n").toUtf8()));
@@ -148,7 +151,7 @@ void HelpersTest::writeTextsRefusesUnsafeFolders()
     QVERIFY(QDir(dir.path()).mkpath("metadata"));
     const QString into = dir.filePath("metadata");
     for (const QString &folder : {QStringLiteral(".."), QStringLiteral("../escaped"), QString()}) {
-        QVERIFY_THROWS_EXCEPTION(Error, ASCClient::writeTexts({{"name", "x"}}, folder, into));
+        QVERIFY_THROWS_EXCEPTION(Error, ASCStoreTextOperations::writeTexts({{"name", "x"}}, folder, into));
     }
     QVERIFY(!QFileInfo::exists(dir.filePath("escaped")));
     QVERIFY(!QFileInfo::exists(dir.filePath("name.txt")));
@@ -176,7 +179,7 @@ void HelpersTest::state()
 {
     QFETCH(QJsonObject, resource);
     QFETCH(std::optional<QString>, state);
-    QCOMPARE(ASCClient::state(resource), state);
+    QCOMPARE(ASCLookup::state(resource), state);
 }
 
 QTEST_GUILESS_MAIN(HelpersTest)

@@ -1,4 +1,5 @@
-#include "app/appstoreconnect/ASCClient.h"
+#include "app/appstoreconnect/ASCLookup.h"
+#include "app/appstoreconnect/ASCTransport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace tsn;
@@ -87,9 +88,9 @@ void LookupTest::versionChoice()
     QFETCH(QString, preferLive);
     QFETCH(QString, preferPending);
     const QList<QJsonObject> list = ::versions(versions);
-    QCOMPARE(outcome([&] { return ASCClient::editableVersionID(list); }), editable);
-    QCOMPARE(outcome([&] { return ASCClient::preferredVersionID(list, true); }), preferLive);
-    QCOMPARE(outcome([&] { return ASCClient::preferredVersionID(list, false); }), preferPending);
+    QCOMPARE(outcome([&] { return ASCLookup::editableVersionID(list); }), editable);
+    QCOMPARE(outcome([&] { return ASCLookup::preferredVersionID(list, true); }), preferLive);
+    QCOMPARE(outcome([&] { return ASCLookup::preferredVersionID(list, false); }), preferPending);
 }
 
 void LookupTest::usableNames_data()
@@ -119,8 +120,8 @@ void LookupTest::usableNames()
     QFETCH(QString, name);
     QFETCH(bool, locale);
     QFETCH(bool, displayType);
-    QCOMPARE(ASCClient::isUsableLocaleCode(name), locale);
-    QCOMPARE(ASCClient::isUsableDisplayType(name), displayType);
+    QCOMPARE(ASCLookup::isUsableLocaleCode(name), locale);
+    QCOMPARE(ASCLookup::isUsableDisplayType(name), displayType);
 }
 
 void LookupTest::allowedServerUrls_data()
@@ -149,8 +150,8 @@ void LookupTest::allowedServerUrls()
     QFETCH(QString, base);
     QFETCH(QString, url);
     QFETCH(bool, allowed);
-    const ASCClient client({QUrl(base), std::chrono::seconds(60)});
-    QCOMPARE(client.isAllowedServerUrl(QUrl(url, QUrl::StrictMode)), allowed);
+    const ASCTransport transport({QUrl(base)}, ASCTokenSource({}));
+    QCOMPARE(transport.isAllowedServerUrl(QUrl(url, QUrl::StrictMode)), allowed);
 }
 
 QTEST_GUILESS_MAIN(LookupTest)

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void selectionGoesUpAndComesBackUnchanged_data();
     void selectionGoesUpAndComesBackUnchanged();
     void unusableReservationsFailTheImage_data();
     void unusableReservationsFailTheImage();
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void failedDeleteStopsBeforeTheReservation();
     void setCreationWithoutIdSkipsTheImage();
     void emptyAndUnknownLocales();
+    void uploadOutlivesItsFirstToken();
 
 private:
     ASCClient::ScreenshotUploadResult upload(const QMap<QString, QStringList> &screenshots)
@@ -110,17 +112,27 @@ void ScreenshotUploadTest::cleanup()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
+void ScreenshotUploadTest::selectionGoesUpAndComesBackUnchanged_data()
+{
+    QTest::addColumn<QString>("idSuffix");
+    QTest::newRow("plain identifiers") << QString();
+    // Identifiers come from the server: each must stay one path segment of every request.
+    QTest::newRow("identifiers to encode") << QStringLiteral("?x #1%");
+}
+
 void ScreenshotUploadTest::selectionGoesUpAndComesBackUnchanged()
 {
+    QFETCH(QString, idSuffix);
     FakeAscStore &store = *m_fx.rig->store;
+    store.setIDSuffix(idSuffix);
     store.setPartSize(700); // several parts per image, the last one shorter
-    store.addVersion("v-live", "READY_FOR_SALE");
-    store.addVersion("v-next", "PREPARE_FOR_SUBMISSION");
+    store.addVersion("v-live" + idSuffix, "READY_FOR_SALE");
+    store.addVersion("v-next" + idSuffix, "PREPARE_FOR_SUBMISSION");
     const QString liveSet =
-        store.addScreenshotSet(store.addLocalization("v-live", "de-DE"), "APP_IPHONE_67");
+        store.addScreenshotSet(store.addLocalization("v-live" + idSuffix, "de-DE"), "APP_IPHONE_67");
     store.addScreenshot(liveSet, png(1290, 2796, 90));
-    const QString german = store.addLocalization("v-next", "de-DE");
-    store.addLocalization("v-next", "en-US");
+    const QString german = store.addLocalization("v-next" + idSuffix, "de-DE");
+    store.addLocalization("v-next" + idSuffix, "en-US");
     const QString iphoneSet = store.addScreenshotSet(german, "APP_IPHONE_67");
     for (int i = 0; i < 5; ++i)
         store.addScreenshot(iphoneSet, png(1290, 2796, 80 + i));
@@ -378,6 +390,31 @@ void ScreenshotUploadTest::emptyAndUnknownLocales()
         QCOMPARE(error.kind(), ASCError::Kind::NoEditableVersion);
     }
     QCOMPARE(liveOnly.server->requests().size(), 1);
+}
+
+void ScreenshotUploadTest::uploadOutlivesItsFirstToken()
+{
+    // Tokens of three seconds, and an upload of some five seconds: every reservation
+    // takes the fake half a second.
+    germanVersionWithOldShot();
+    m_fx.rig->server->delay("POST", "/v1/appScreenshots", 500ms);
+    QStringList files;
+    for (int i = 0; i < 10; ++i)
+        files.append(writeImage(QStringLiteral("%1.png").arg(i), png(1320, 2868, i)));
+    ASCClient::Config config{QUrl(m_fx.rig->server->baseUrl()), 60s};
+    config.tokenLifetime = 3s;
+
+    const ASCClient::ScreenshotUploadResult result = ASCClient(config).uploadScreenshots(
+        FakeAscRig::bundleID, {{"de-DE", files}}, m_fx.credentials(), AppPlatform::IOS, {}, {});
+    QCOMPARE(result.uploaded, 10);
+    QSet<QByteArray> tokens;
+    for (const FakeAscRequest &request : m_fx.rig->server->requests()) {
+        if (!request.path.startsWith("/v1/"))
+            continue;
+        QVERIFY2(request.tokenProblem.isEmpty(), qPrintable(request.tokenProblem));
+        tokens.insert(request.header("Authorization"));
+    }
+    QVERIFY2(tokens.size() >= 2, "the upload was not long enough to need a second token");
 }
 
 QTEST_GUILESS_MAIN(ScreenshotUploadTest)

@@ -1,3 +1,4 @@
+#include "app/appstoreconnect/ASCStoreTextOperations.h"
 #include "core/MetadataStore.h"
 #include "tests/app/appstoreconnect/TransferTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -12,6 +13,7 @@ private Q_SLOTS:
     void cleanup();
 
     void uploadSendsAProjectsTexts();
+    void uploadSendsOnlyWhatALocaleHas_data();
     void uploadSendsOnlyWhatALocaleHas();
     void uploadPicksTheAppInfo_data();
     void uploadPicksTheAppInfo();
@@ -79,7 +81,7 @@ void StoreTextsTest::uploadSendsAProjectsTexts()
                      "Lade ja (Name/Untertitel) hoch …"}));
     // Every text the tree has arrives under its attribute; an empty file is sent empty.
     const auto check = [&](const QMap<QString, QString> &ids,
-                           const ASCClient::TextMapping &mapping) {
+                           const ASCStoreTextOperations::TextMapping &mapping) {
         for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
             const QJsonObject attributes = store.localizationAttributes(id.value());
             for (const auto &[key, attribute] : mapping) {
@@ -88,8 +90,8 @@ void StoreTextsTest::uploadSendsAProjectsTexts()
             }
         }
     };
-    check(versionLocalizations, ASCClient::versionTextMapping());
-    check(infoLocalizations, ASCClient::appInfoTextMapping());
+    check(versionLocalizations, ASCStoreTextOperations::versionTextMapping());
+    check(infoLocalizations, ASCStoreTextOperations::appInfoTextMapping());
     QCOMPARE(store.localizationAttributes(versionLocalizations["en-US"]).value("promotionalText"),
              QJsonValue(""));
     QCOMPARE(store.localizationAttributes(infoLocalizations["fr-FR"]).value("privacyPolicyUrl"),
@@ -100,12 +102,22 @@ void StoreTextsTest::uploadSendsAProjectsTexts()
     QCOMPARE(store.localizationAttributes(oldGerman).value("name"), QJsonValue("alt"));
 }
 
+void StoreTextsTest::uploadSendsOnlyWhatALocaleHas_data()
+{
+    QTest::addColumn<QString>("idSuffix");
+    QTest::newRow("plain identifiers") << QString();
+    // Identifiers come from the server: each must stay one path segment of every request.
+    QTest::newRow("identifiers to encode") << QStringLiteral("?x #1%");
+}
+
 void StoreTextsTest::uploadSendsOnlyWhatALocaleHas()
 {
+    QFETCH(QString, idSuffix);
     FakeAscStore &store = *m_fx.rig->store;
-    store.addVersion("v", "IN_REVIEW");
-    const QString german = store.addLocalization("v", "de-DE");
-    store.addLocalization("v", "en-GB");
+    store.setIDSuffix(idSuffix);
+    store.addVersion("v" + idSuffix, "IN_REVIEW");
+    const QString german = store.addLocalization("v" + idSuffix, "de-DE");
+    store.addLocalization("v" + idSuffix, "en-GB");
     const QString info = store.addAppInfo("PREPARE_FOR_SUBMISSION");
     store.addAppInfoLocalization(info, "de-DE");
     const QString english = store.addAppInfoLocalization(info, "en-GB");

@@ -1,4 +1,5 @@
-#include "app/appstoreconnect/ASCClient.h"
+#include "app/appstoreconnect/ASCError.h"
+#include "app/appstoreconnect/ASCTokenSource.h"
 #include "core/support/Files.h"
 #include "tests/fakes/JwtVerifier.h"
 #include "tests/fakes/TestKey.h"
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void tildePathIsReadFromHome();
     void unusableKeyFiles_data();
     void unusableKeyFiles();
+    void sourceSignsAgainBeforeExpiry_data();
+    void sourceSignsAgainBeforeExpiry();
 
 private:
     QString writeKey(const QString &name, const QByteArray &bytes);
@@ -53,7 +56,7 @@ void TokenTest::tokenVerifiesWithSortedSegments()
     // The fraction of a second is cut off, not rounded.
     const QDateTime now = QDateTime::fromString(QStringLiteral("2026-01-15T10:20:30.999Z"),
                                                 Qt::ISODateWithMs);
-    const QString token = ASCClient::makeToken({keyID, issuerID, path}, now);
+    const QString token = ASCTokenSource::makeToken({keyID, issuerID, path}, now);
 
     const JwtCheck check = verifyAscToken(token, m_key.publicKeyPem(), keyID, issuerID,
                                           now.toSecsSinceEpoch());
@@ -86,7 +89,7 @@ void TokenTest::acceptedKeyForms()
     const QString path = writeKey(QStringLiteral("form.p8"), pem);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QString token =
-        ASCClient::makeToken({keyID, issuerID, path}, QDateTime::fromSecsSinceEpoch(now));
+        ASCTokenSource::makeToken({keyID, issuerID, path}, QDateTime::fromSecsSinceEpoch(now));
     const JwtCheck check = verifyAscToken(token, m_key.publicKeyPem(), keyID, issuerID, now);
     QVERIFY2(check.isValid(), qPrintable(check.problem));
 }
@@ -100,11 +103,11 @@ void TokenTest::tildePathIsReadFromHome()
     writeKey(QStringLiteral("keys/AuthKey_2X9R4HXF34.p8"), m_key.privateKeyPem());
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QVERIFY(!ASCClient::makeToken({keyID, issuerID, QStringLiteral("~/keys/AuthKey_2X9R4HXF34.p8")},
+    QVERIFY(!ASCTokenSource::makeToken({keyID, issuerID, QStringLiteral("~/keys/AuthKey_2X9R4HXF34.p8")},
                                   now)
                  .isEmpty());
     try {
-        ASCClient::makeToken({keyID, issuerID, QStringLiteral("~/keys/missing.p8")}, now);
+        ASCTokenSource::makeToken({keyID, issuerID, QStringLiteral("~/keys/missing.p8")}, now);
         QFAIL("a missing key file was accepted");
     } catch (const ASCError &error) {
         QCOMPARE(error.kind(), ASCError::Kind::MissingKeyFile);
@@ -141,7 +144,7 @@ void TokenTest::unusableKeyFiles()
     if (!content.isNull())
         writeKey(name, content);
     try {
-        ASCClient::makeToken({keyID, issuerID, path}, QDateTime::currentDateTimeUtc());
+        ASCTokenSource::makeToken({keyID, issuerID, path}, QDateTime::currentDateTimeUtc());
         QFAIL("the key file was accepted");
     } catch (const ASCError &error) {
         if (missing) {
@@ -152,6 +155,37 @@ void TokenTest::unusableKeyFiles()
             QCOMPARE(error.message(), QStringLiteral("p8-Key konnte nicht gelesen werden"));
         }
     }
+}
+
+void TokenTest::sourceSignsAgainBeforeExpiry_data()
+{
+    QTest::addColumn<int>("lifetime"); // seconds
+    QTest::addColumn<int>("renewal");  // seconds after the first signature
+    // A quarter of the lifetime before expiry, at most a minute.
+    QTest::newRow("15 minutes") << 900 << 840;
+    QTest::newRow("4 seconds") << 4 << 3;
+}
+
+void TokenTest::sourceSignsAgainBeforeExpiry()
+{
+    QFETCH(int, lifetime);
+    QFETCH(int, renewal);
+    const QString path = writeKey(QStringLiteral("AuthKey.p8"), m_key.privateKeyPem());
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2026-01-15T10:20:30Z"), Qt::ISODate);
+    QDateTime now = start;
+    ASCTokenSource tokens({keyID, issuerID, path}, std::chrono::seconds(lifetime), [&now] { return now; });
+
+    const QString first = tokens.token();
+    now = start.addMSecs(renewal * 1000 - 1);
+    QCOMPARE(tokens.token(), first);
+    now = start.addSecs(renewal);
+    const QString second = tokens.token();
+    QVERIFY(second != first);
+    const JwtCheck check =
+        verifyAscToken(second, m_key.publicKeyPem(), keyID, issuerID, now.toSecsSinceEpoch());
+    QVERIFY2(check.isValid(), qPrintable(check.problem));
+    QCOMPARE(check.claims.value("iat").toInteger(), now.toSecsSinceEpoch());
+    QCOMPARE(check.claims.value("exp").toInteger(), now.toSecsSinceEpoch() + lifetime);
 }
 
 QTEST_GUILESS_MAIN(TokenTest)

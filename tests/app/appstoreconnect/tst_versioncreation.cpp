@@ -1,5 +1,6 @@
 #include "app/appstoreconnect/ASCClient.h"
 #include "app/appstoreconnect/ASCCreatedVersion.h"
+#include "app/appstoreconnect/ASCLookup.h"
 #include "core/support/Files.h"
 #include "tests/fakes/AscStatusScenarios.h"
 #include "tests/fakes/FakeAscFixture.h"
@@ -131,7 +132,7 @@ void VersionCreationTest::postsTheNewVersion()
 
     const QList<FakeAscRequest> requests = m_asc.server().requests();
     QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[0].query, ASCClient::appsQuery(scenario::bundleID, platform));
+    QCOMPARE(requests[0].query, ASCLookup::appsQuery(scenario::bundleID, platform));
     QCOMPARE(requests[1].path, QStringLiteral("/v1/appStoreVersions"));
     QCOMPARE(requests[1].header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(requests[1].header("Authorization"), requests[0].header("Authorization"));

@@ -36,8 +36,6 @@ private Q_SLOTS:
     void gradientArguments_data();
     void gradientArguments();
     void configEquality();
-    void hexColor_data();
-    void hexColor();
     void framesAvailable();
     void framesFolderFollowsHome();
     void maskMadeOnceAndKeptPrivately();
@@ -274,24 +272,6 @@ void RendererFrameTest::configEquality()
     b = a;
     b.fontSizeRatio = std::nan("");
     QVERIFY(!(b == b));
-}
-
-void RendererFrameTest::hexColor_data()
-{
-    QTest::addColumn<QColor>("color");
-    QTest::addColumn<QString>("hex");
-    QTest::newRow("upper case") << QColor(0xab, 0xcd, 0xef) << "#ABCDEF";
-    QTest::newRow("a middle grey rounds up") << QColor::fromRgbF(0.5f, 0.5f, 0.5f) << "#808080";
-    QTest::newRow("below half rounds down") << QColor::fromRgbF(0.499f, 0.001f, 1.0f) << "#7F00FF";
-    QTest::newRow("other colour models in sRGB") << QColor::fromHsv(0, 255, 255) << "#FF0000";
-    QTest::newRow("alpha ignored") << QColor(0x12, 0x34, 0x56, 0x10) << "#123456";
-}
-
-void RendererFrameTest::hexColor()
-{
-    QFETCH(QColor, color);
-    QFETCH(QString, hex);
-    QCOMPARE(Renderer::hexColor(color), hex);
 }
 
 void RendererFrameTest::framesAvailable()

@@ -2,6 +2,8 @@
 #include "tests/support/StoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 using namespace tsn;
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void downloadMakesTheImagesTheSelection();
     void downloadErrors_data();
     void downloadErrors();
+    void quitDuringAnUploadEndsAtOnce();
 
 private:
     // An iPhone 6.7" screenshot (or one no display type takes) in the project's library.
@@ -298,6 +301,33 @@ void ScreenshotTransfersTest::downloadErrors()
     QCOMPARE(testFileContents(selectionFile()), before);
     // What was downloaded stays.
     QCOMPARE(folderListing(m_fx.fastlane() + "/screenshots/de-DE").size(), screenshots ? 1 : 0);
+}
+
+void ScreenshotTransfersTest::quitDuringAnUploadEndsAtOnce()
+{
+    m_fx.rig->store->addVersion("v-next", "PREPARE_FOR_SUBMISSION");
+    m_fx.rig->store->addLocalization("v-next", "de-DE");
+    writeShot("de-DE/01.png");
+    // The upload address holds the first part until the test ends, as a stalled
+    // connection would.
+    std::atomic_int parts = 0;
+    std::atomic_bool release = false;
+    m_fx.rig->server->on("PUT", "/upload/{id}/{part}", [&](const FakeAscRequest &) {
+        ++parts;
+        for (int waited = 0; !release && waited < 30000; waited += 10)
+            QThread::msleep(10);
+        return FakeAscResponse{200, {}, "text/plain", {}};
+    });
+    const auto releaseAtEnd = qScopeGuard([&release] { release = true; });
+    QVERIFY(m_fx.launch());
+    const QFuture<void> upload = m_fx.model->uploadScreenshots(m_fx.project(), std::nullopt, std::nullopt);
+    QTRY_COMPARE(parts.load(), 1);
+
+    QElapsedTimer quit;
+    quit.start();
+    m_fx.model.reset();
+    QVERIFY2(quit.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(quit.elapsed())));
+    QCOMPARE(parts.load(), 1);
 }
 
 QTEST_MAIN(ScreenshotTransfersTest)

@@ -1,6 +1,7 @@
 // Finding external programs: the search path first, then the absolute paths where the
 // tool's installers put it; only executable files count.
 #include "app/platform/ToolLocator.h"
+#include "core/support/Error.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -14,6 +15,8 @@ private Q_SLOTS:
     void find_data();
     void find();
     void environmentSearchPathDropsEmptyEntries();
+    void xcodeToolsPathFirstThenUsrBin();
+    void missingXcodeToolIsReported();
 };
 
 namespace {
@@ -91,6 +94,35 @@ void ToolLocatorTest::environmentSearchPathDropsEmptyEntries()
     qputenv("PATH", saved);
     QCOMPARE(path, (QStringList{"/one", "/two"}));
     QCOMPARE(ToolLocator().searchPath(), ToolLocator::environmentSearchPath());
+}
+
+void ToolLocatorTest::xcodeToolsPathFirstThenUsrBin()
+{
+    QTemporaryDir dir;
+    const QString own = makeFile(dir.filePath(QStringLiteral("bin")), QStringLiteral("env"), true);
+    QCOMPARE(ToolLocator({dir.filePath(QStringLiteral("bin"))}).findXcodeTool(QStringLiteral("env")),
+             std::optional<QString>(own));
+    // "env" stands in for an Xcode tool that every system keeps in /usr/bin.
+    QCOMPARE(ToolLocator(QStringList{}).findXcodeTool(QStringLiteral("env")),
+             std::optional<QString>(QStringLiteral("/usr/bin/env")));
+    QCOMPARE(ToolLocator({test::stubsDir()}).requireXcodeTool(QStringLiteral("xcrun")),
+             test::stubsDir() + QStringLiteral("/xcrun"));
+}
+
+void ToolLocatorTest::missingXcodeToolIsReported()
+{
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/xcrun")))
+        QSKIP("this system has Xcode's tools");
+    const ToolLocator nowhere{QStringList{}};
+    QCOMPARE(nowhere.findXcodeTool(QStringLiteral("xcrun")), std::nullopt);
+    try {
+        nowhere.requireXcodeTool(QStringLiteral("xcrun"));
+        QFAIL("no error");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), QStringLiteral("xcrun wurde nicht gefunden (Xcode-Werkzeuge gibt es nur auf macOS)."));
+    }
+    QCOMPARE(ToolLocator::missingXcodeToolMessage(QStringLiteral("xcode-select")),
+             QStringLiteral("xcode-select wurde nicht gefunden (Xcode-Werkzeuge gibt es nur auf macOS)."));
 }
 
 QTEST_GUILESS_MAIN(ToolLocatorTest)

@@ -1,10 +1,12 @@
 #include "app/runs/ChildProcess.h"
 #include "app/runs/FastlaneRunner.h"
-#include "app/runs/LineBuffer.h"
 #include "tests/app/runs/ProcessProbe.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 
@@ -29,8 +31,6 @@ struct Events {
 class ChildProcessTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void lineSplitting_data();
-    void lineSplitting();
     void combinedOutputAndExitStatus_data();
     void combinedOutputAndExitStatus();
     void launchFailures_data();
@@ -38,42 +38,9 @@ private Q_SLOTS:
     void searchPathPrefixedOrReplaced();
     void stopEndsTheWholeGroup_data();
     void stopEndsTheWholeGroup();
+    void quitEndsStoppedChildrenWithoutAnEventLoop_data();
+    void quitEndsStoppedChildrenWithoutAnEventLoop();
 };
-
-void ChildProcessTest::lineSplitting_data()
-{
-    QTest::addColumn<QList<QByteArray>>("reads");
-    QTest::addColumn<QStringList>("lines");
-
-    const QByteArray mib(LineBuffer::maxLineBytes, 'x');
-    QTest::newRow("last line without line feed") << QList<QByteArray>{"a\nb"} << QStringList{"a", "b"};
-    QTest::newRow("empty line kept, none added at the end")
-        << QList<QByteArray>{"x\n\ny\n"} << QStringList{"x", "", "y"};
-    QTest::newRow("carriage return stays") << QList<QByteArray>{"12%\r\n", "13%\r\n"} << QStringList{"12%\r", "13%\r"};
-    QTest::newRow("character split across reads") << QList<QByteArray>{"gr\xC3", "\xBC\xC3\x9F\n"}
-                                                  << QStringList{QStringLiteral("grüß")};
-    QTest::newRow("invalid byte") << QList<QByteArray>{"\xFF\n"} << QStringList{QStringLiteral("\uFFFD")};
-    QTest::newRow("line of exactly 1 MiB") << QList<QByteArray>{mib, "\n"} << QStringList{QString::fromLatin1(mib)};
-    QTest::newRow("longer line cut at 1 MiB")
-        << QList<QByteArray>{mib.first(1000), mib.sliced(1000) + "tail", "\n"}
-        << QStringList{QString::fromLatin1(mib), QStringLiteral("tail")};
-    QTest::newRow("cut never splits a character")
-        << QList<QByteArray>{mib.first(LineBuffer::maxLineBytes - 1) + "\xE2\x82\xAC", "\n"}
-        << QStringList{QString::fromLatin1(mib.first(LineBuffer::maxLineBytes - 1)), QStringLiteral("€")};
-}
-
-void ChildProcessTest::lineSplitting()
-{
-    QFETCH(QList<QByteArray>, reads);
-    QFETCH(QStringList, lines);
-    LineBuffer buffer;
-    QStringList got;
-    for (const QByteArray &bytes : reads)
-        got += buffer.append(bytes);
-    got += buffer.flush();
-    QCOMPARE(got, lines);
-    QVERIFY(buffer.flush().isEmpty());
-}
 
 void ChildProcessTest::combinedOutputAndExitStatus_data()
 {
@@ -192,6 +159,45 @@ void ChildProcessTest::stopEndsTheWholeGroup()
     QTRY_VERIFY_WITH_TIMEOUT(!test::isAlive(grandchild), ChildProcess::stopGraceMilliseconds + 3000);
     QTRY_VERIFY(!test::isAlive(shell));
     QVERIFY(events.codes.isEmpty()); // the consumer that stopped sees no end
+}
+
+void ChildProcessTest::quitEndsStoppedChildrenWithoutAnEventLoop_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("stopped") << false;
+    QTest::newRow("stream discarded") << true;
+}
+
+void ChildProcessTest::quitEndsStoppedChildrenWithoutAnEventLoop()
+{
+    QFETCH(bool, destroy);
+    QTemporaryDir dir;
+    // The shell and its grandchild both ignore SIGTERM.
+    auto child = FastlaneRunner::runShell(QStringLiteral("trap '' TERM; sleep 60 & echo $!; wait"), dir.path());
+    Events events;
+    events.follow(*child);
+    QTRY_COMPARE(events.lines.size(), 1);
+    const qint64 shell = child->processId();
+    const qint64 grandchild = events.lines.first().toLongLong();
+    QVERIFY(test::isAlive(shell) && test::isAlive(grandchild));
+
+    if (destroy)
+        child.reset();
+    else
+        child->stop();
+    // From here on no event loop runs, as after the application's last one has ended.
+    QVERIFY(test::isAlive(shell) && test::isAlive(grandchild));
+    QElapsedTimer quit;
+    quit.start();
+    ChildProcess::endStoppedChildren();
+    QVERIFY2(quit.elapsed() < ChildProcess::stopGraceMilliseconds, "the quit waited the whole grace period");
+    QVERIFY(!test::isAlive(shell)); // reaped
+    // The grandchild got its kill too; it dies a moment later, still with no event loop.
+    QDeadlineTimer gone(2000);
+    while (test::isAlive(grandchild) && !gone.hasExpired())
+        QThread::msleep(10);
+    QVERIFY(!test::isAlive(grandchild));
+    QVERIFY(events.codes.isEmpty());
 }
 
 QTEST_MAIN(ChildProcessTest)

@@ -48,7 +48,8 @@ private Q_SLOTS:
     void presenterFollowsTheRunCenter();
 
 private:
-    LaneRunModel *addRun(bool running, std::optional<int> exitCode);
+    // A lane run, or with `tool` a run of the command-line tool.
+    LaneRunModel *addRun(bool running, std::optional<int> exitCode, bool tool = false);
 
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<RunCenter> m_center;
@@ -71,11 +72,12 @@ void RunLogViewTest::cleanup()
     m_center.reset();
 }
 
-LaneRunModel *RunLogViewTest::addRun(bool running, std::optional<int> exitCode)
+LaneRunModel *RunLogViewTest::addRun(bool running, std::optional<int> exitCode, bool tool)
 {
-    LaneRunModel *run = m_center->addExternal(LaneRunModel::fastlane(
-        QStringLiteral("Lane upload_metadata"), {QStringLiteral("upload_metadata"), QStringLiteral("--force")},
-        QDir::tempPath()));
+    LaneRunModel *run = m_center->addExternal(
+        tool ? LaneRunModel::external(QStringLiteral("Lane upload_metadata"))
+             : LaneRunModel::fastlane(QStringLiteral("Lane upload_metadata"),
+                                      {QStringLiteral("upload_metadata"), QStringLiteral("--force")}, QDir::tempPath()));
     LaneRunProgress progress;
     progress.finished = exitCode.has_value();
     progress.exitCode = exitCode;
@@ -168,11 +170,14 @@ void RunLogViewTest::headerAndFooterShowTheOutcome_data()
     QTest::addColumn<bool>("red");
     QTest::addColumn<QString>("outcome"); // empty: none shown
     QTest::addColumn<QString>("endButton");
-    QTest::newRow("running") << true << -1 << "bolt.horizontal.circle.fill" << false << "" << "Abbrechen";
-    QTest::newRow("stopped") << false << -1 << "bolt.horizontal.circle.fill" << false << "" << "Schließen";
-    QTest::newRow("ended") << false << 0 << "checkmark.seal.fill" << false << "Fertig" << "Schließen";
+    QTest::addColumn<bool>("tool"); // a run of the command-line tool
+    QTest::newRow("running") << true << -1 << "bolt.horizontal.circle.fill" << false << "" << "Abbrechen" << false;
+    QTest::newRow("stopped") << false << -1 << "bolt.horizontal.circle.fill" << false << "" << "Schließen" << false;
+    QTest::newRow("ended") << false << 0 << "checkmark.seal.fill" << false << "Fertig" << "Schließen" << false;
     QTest::newRow("failed") << false << 65 << "xmark.octagon.fill" << true << "Fehlgeschlagen (Code 65)"
-                            << "Schließen";
+                            << "Schließen" << false;
+    QTest::newRow("tool run going on") << true << -1 << "bolt.horizontal.circle.fill" << false
+                                       << "Läuft im Kommandozeilen-Tool weiter" << "Schließen" << true;
 }
 
 void RunLogViewTest::headerAndFooterShowTheOutcome()
@@ -183,12 +188,15 @@ void RunLogViewTest::headerAndFooterShowTheOutcome()
     QFETCH(bool, red);
     QFETCH(QString, outcome);
     QFETCH(QString, endButton);
-    LaneRunModel *run = addRun(running, exitCode >= 0 ? std::optional(exitCode) : std::nullopt);
+    QFETCH(bool, tool);
+    LaneRunModel *run = addRun(running, exitCode >= 0 ? std::optional(exitCode) : std::nullopt, tool);
     RunLogView sheet(*m_center, *run, m_window.get());
+    const bool stops = running && !tool;
 
     QCOMPARE(sheet.windowModality(), Qt::WindowModal);
     QCOMPARE(sheet.titleLabel()->text(), QStringLiteral("Lane upload_metadata"));
-    QCOMPARE(sheet.commandLabel()->text(), QStringLiteral("fastlane upload_metadata --force"));
+    if (!tool)
+        QCOMPARE(sheet.commandLabel()->text(), QStringLiteral("fastlane upload_metadata --force"));
     QCOMPARE(sheet.commandLabel()->font(), Fonts::style(TextStyle::Caption, QFont::Normal, FontDesign::Monospaced));
     QCOMPARE(sheet.stateIcon()->symbol().name(), icon);
     QCOMPARE(sheet.stateIcon()->colour(), red ? Colors::red() : Colors::accent(&sheet));
@@ -199,13 +207,20 @@ void RunLogViewTest::headerAndFooterShowTheOutcome()
     QCOMPARE(sheet.outcomeLabel()->isVisibleTo(&sheet), !outcome.isEmpty());
     if (!outcome.isEmpty()) {
         QCOMPARE(sheet.outcomeLabel()->text(), outcome);
-        QCOMPARE(sheet.outcomeLabel()->symbol().name(),
-                 red ? QStringLiteral("xmark.octagon.fill") : QStringLiteral("checkmark.circle.fill"));
-        QCOMPARE(sheet.outcomeLabel()->colour(), red ? Colors::red() : Colors::accent(&sheet));
+        QCOMPARE(sheet.outcomeLabel()->symbol().name(), tool ? QStringLiteral("terminal")
+                                                        : red ? QStringLiteral("xmark.octagon.fill")
+                                                              : QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(sheet.outcomeLabel()->colour(), tool  ? Colors::secondaryLabel(&sheet)
+                                                 : red ? Colors::red()
+                                                       : Colors::accent(&sheet));
     }
+    // A run that the sheet cannot stop has no button that merely closes it beside "Schließen".
     QCOMPARE(sheet.backgroundButton()->text(), QStringLiteral("Im Hintergrund weiter"));
+    QCOMPARE(sheet.backgroundButton()->isVisibleTo(&sheet), !(running && tool));
     QCOMPARE(sheet.endButton()->text(), endButton);
-    QCOMPARE(sheet.endButton()->isDefault(), !running);
+    QCOMPARE(sheet.endButton()->isDefault(), !stops);
+    // Red only for the button that stops a run.
+    QCOMPARE(sheet.endButton()->palette().color(QPalette::Active, QPalette::ButtonText) == Colors::red(), stops);
 
     // The summary and the bar follow the run while it runs.
     if (running) {
@@ -228,12 +243,16 @@ void RunLogViewTest::footerButtons_data()
     QTest::addColumn<bool>("running");
     QTest::addColumn<QString>("action"); // "background", "end", "return", "escape"
     QTest::addColumn<bool>("dismissed");
-    QTest::newRow("background while running") << true << "background" << false;
-    QTest::newRow("cancel") << true << "end" << true;
-    QTest::newRow("return does not cancel") << true << "return" << false;
-    QTest::newRow("close") << false << "end" << true;
-    QTest::newRow("return closes") << false << "return" << true;
-    QTest::newRow("escape") << false << "escape" << false;
+    QTest::addColumn<bool>("tool"); // a run of the command-line tool
+    QTest::newRow("background while running") << true << "background" << false << false;
+    QTest::newRow("cancel") << true << "end" << true << false;
+    QTest::newRow("return does not cancel") << true << "return" << false << false;
+    QTest::newRow("close") << false << "end" << true << false;
+    QTest::newRow("return closes") << false << "return" << true << false;
+    QTest::newRow("escape") << false << "escape" << false << false;
+    QTest::newRow("close while the tool runs") << true << "end" << false << true;
+    QTest::newRow("return while the tool runs") << true << "return" << false << true;
+    QTest::newRow("close after the tool ended") << false << "end" << true << true;
 }
 
 void RunLogViewTest::footerButtons()
@@ -241,7 +260,8 @@ void RunLogViewTest::footerButtons()
     QFETCH(bool, running);
     QFETCH(QString, action);
     QFETCH(bool, dismissed);
-    LaneRunModel *run = addRun(running, running ? std::nullopt : std::optional(0));
+    QFETCH(bool, tool);
+    LaneRunModel *run = addRun(running, running ? std::nullopt : std::optional(0), tool);
     RunLogPresenter presenter(*m_center, m_window.get());
     m_center->setOpenLogRunID(run->id());
     RunLogView *sheet = presenter.sheet();
@@ -256,7 +276,7 @@ void RunLogViewTest::footerButtons()
     else
         QTest::keyClick(sheet, action == QLatin1String("return") ? Qt::Key_Return : Qt::Key_Escape);
 
-    const bool closes = action != QLatin1String("return") || !running;
+    const bool closes = action != QLatin1String("return") || !running || tool;
     QCOMPARE(finished.count(), closes ? 1 : 0);
     QCOMPARE(sheet->isVisible(), !closes);
     QCOMPARE(m_center->runs().contains(run), !dismissed);

@@ -1,4 +1,5 @@
 #include "app/kit/Colors.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/SymbolView.h"
 #include "app/runs/ActivitySpinner.h"
 #include "app/runs/FractionBar.h"
@@ -150,8 +151,8 @@ void RunStatusBarTest::rowShowsTheRunsState()
     RunStatusRow row(*m_center, *run);
 
     QCOMPARE(RunStatusRow::statusText(*run), status);
-    QCOMPARE(row.statusLabel()->text(), status);
-    QCOMPARE(row.titleLabel()->text(), run->title());
+    QCOMPARE(row.statusLabel()->fullText(), status);
+    QCOMPARE(row.titleLabel()->fullText(), run->title());
     QCOMPARE(row.spinner()->isVisibleTo(&row), icon == QLatin1String("spinner"));
     QCOMPARE(row.statusIcon()->isVisibleTo(&row), icon != QLatin1String("spinner"));
     if (icon != QLatin1String("spinner")) {
@@ -192,17 +193,17 @@ void RunStatusBarTest::rowFollowsTheRun()
     std::shared_ptr<QPromise<int>> promise;
     LaneRunModel *run = m_center->start(test::pendingOperation(QStringLiteral("Nach ASC: Demo"), promise));
     RunStatusRow row(*m_center, *run);
-    QCOMPARE(row.statusLabel()->text(), QStringLiteral("läuft…"));
+    QCOMPARE(row.statusLabel()->fullText(), QStringLiteral("läuft…"));
     QCOMPARE(row.control(), Control::Cancel);
 
     run->setManualProgress(0.25, QStringLiteral("Lade nach App Store Connect …"));
-    QCOMPARE(row.statusLabel()->text(), QStringLiteral("Lade nach App Store Connect …"));
+    QCOMPARE(row.statusLabel()->fullText(), QStringLiteral("Lade nach App Store Connect …"));
     QVERIFY(row.progressBar()->isVisibleTo(&row));
     QCOMPARE(row.progressBar()->fraction(), 0.25);
 
     promise->addResult(0);
     promise->finish();
-    QTRY_COMPARE(row.statusLabel()->text(), QStringLiteral("Fertig"));
+    QTRY_COMPARE(row.statusLabel()->fullText(), QStringLiteral("Fertig"));
     QCOMPARE(row.statusIcon()->symbol().name(), QStringLiteral("checkmark.circle.fill"));
     QVERIFY(!row.progressBar()->isVisibleTo(&row));
     QCOMPARE(row.control(), Control::Close);

@@ -3,6 +3,7 @@
 // script, the upload confirmation, the temporary API-key file's lifetime, and the
 // quiet rescan after the runs.
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/kit/WindowPlacer.h"
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
 #include "app/runs/BuildConfiguration.h"
@@ -45,7 +46,7 @@ QString fixture(const QString &name) { return testFixtures() + QStringLiteral("/
 // The key files that exist now.
 QStringList keyFiles()
 {
-    const std::optional<QString> folder = FastlaneAPIKeyFile::folder();
+    const std::optional<QString> folder = FastlaneAPIKeyFile::instanceFolder();
     return folder ? QDir(*folder).entryList({QStringLiteral("tsn-asc-*.json")}, QDir::Files | QDir::Hidden)
                   : QStringList();
 }
@@ -120,6 +121,8 @@ void AutomationPaneTest::initTestCase()
     QVERIFY(QDir().mkpath(m_base.filePath(QStringLiteral("home"))));
     qputenv("HOME", QFile::encodeName(m_base.filePath(QStringLiteral("home"))));
     prependToPath(stubsDir());
+    // As in the application: alerts get a width that fits their text.
+    WindowPlacer::install();
 }
 
 void AutomationPaneTest::init()
@@ -361,6 +364,11 @@ void AutomationPaneTest::confirmedUploadRunsWithItsKeyFile()
         buttons.append(b->text());
     buttons.sort();
     QCOMPARE(buttons, (QStringList{"Abbrechen", "Hochladen"}));
+    // Wide enough for its title and for the question on one line.
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    shoot(alert, QStringLiteral("automation-upload-confirmation"));
+    const auto *question = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    QVERIFY(question && question->width() >= question->fontMetrics().horizontalAdvance(alert->informativeText()));
     // The key file is written when the row's button is pressed, before the question.
     QCOMPARE(keyFiles().size(), 1);
     QVERIFY(m_runs->runs().isEmpty());

@@ -2,7 +2,10 @@
 // the root view's sections, sheets, bars and banner, in the demo and on an empty home.
 #include "app/appstoreconnect/ConnectionView.h"
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/PlaceholderPane.h"
+#include "app/kit/SplitView.h"
+#include "app/kit/WindowPlacer.h"
 #include "app/model/AppModel.h"
 #include "app/model/DemoEnvironment.h"
 #include "app/platform/MemorySecretStore.h"
@@ -16,6 +19,7 @@
 #include "app/runs/RunLogView.h"
 #include "app/runs/RunStatusBar.h"
 #include "app/runs/RunStatusImporter.h"
+#include "app/runs/RunStatusRow.h"
 #include "app/shell/AboutView.h"
 #include "app/shell/AboutWindow.h"
 #include "app/shell/AppCommands.h"
@@ -34,11 +38,14 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFileDialog>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,6 +114,14 @@ private Q_SLOTS:
     void marketingPanelFollowsThePhase();
     void onboardingSheetWithoutScan();
     void reopenBringsBackMinimisedWindows();
+    void failedSettingsWritesShowOnce();
+    void windowsOpenCentred();
+    void iconEverywhere();
+    void qtDialogsSpeakGerman_data();
+    void qtDialogsSpeakGerman();
+    void qtTextLocale_data();
+    void qtTextLocale();
+    void runBarFitsTheNarrowestWindow();
     void galleryShot();
 
 private:
@@ -248,6 +263,8 @@ void ApplicationTest::mainWindowHostsTheRootView()
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Tessarin Studio"));
 
     QCOMPARE(root()->splitter()->sizes().first(), RootView::sidebarIdealWidth);
+    // The visible divider of a split view between sidebar and detail.
+    QVERIFY(qobject_cast<SplitViewHandle *>(root()->splitter()->handle(1)));
     QCOMPARE(root()->sidebar()->minimumWidth(), RootView::sidebarMinimumWidth);
     // Neither bar nor banner without runs or an offer.
     QVERIFY(root()->runStatusBar()->isHidden());
@@ -492,6 +509,188 @@ void ApplicationTest::reopenBringsBackMinimisedWindows()
     QVERIFY(app.delegate().applicationShouldHandleReopen(false));
     QTRY_VERIFY(!window->isMinimized());
     QVERIFY(window->isVisible());
+}
+
+void ApplicationTest::failedSettingsWritesShowOnce()
+{
+    TessarinStudioApp &app = start({}, {{SettingsStore::onboardingCompletedKey, true},
+                                        {SettingsStore::projectsRootKey, m_home->path()}});
+    SettingsStore &settings = app.model().settings();
+    // A file where the settings folder should be: no write can succeed, also for root.
+    const QString folder = QFileInfo(UserDefaults::defaultFilePath()).absolutePath();
+    const auto block = [&folder] {
+        return QDir(folder).removeRecursively() && writeFileAtomically(folder, "x");
+    };
+    QVERIFY(block());
+
+    settings.setConfirmBeforeUpload(!settings.confirmBeforeUpload());
+    QTRY_VERIFY(root()->writeErrorAlert());
+    QMessageBox *alert = root()->writeErrorAlert();
+    QVERIFY(alert->isVisible());
+    QCOMPARE(alert->text(), QStringLiteral("Einstellungen konnten nicht gesichert werden."));
+    QVERIFY(alert->informativeText().endsWith(
+        QStringLiteral("Änderungen gelten bis zum Beenden, werden aber nicht gespeichert, solange der Fehler besteht.")));
+    shoot(alert, QStringLiteral("app_settings_write_error"));
+    alert->accept();
+    QTRY_VERIFY(!root()->writeErrorAlert());
+    QCOMPARE(app.model().defaultsWriteError(), std::nullopt);
+
+    // Further failures of the same run say nothing more; after a write that succeeds,
+    // the next failure is shown again.
+    settings.setConfirmBeforeUpload(!settings.confirmBeforeUpload());
+    QCoreApplication::processEvents();
+    QVERIFY(!root()->writeErrorAlert());
+    QVERIFY(QFile::remove(folder));
+    settings.setConfirmBeforeUpload(!settings.confirmBeforeUpload());
+    QVERIFY(block());
+    settings.setConfirmBeforeUpload(!settings.confirmBeforeUpload());
+    QTRY_VERIFY(root()->writeErrorAlert());
+    QVERIFY(QFile::remove(folder));
+}
+
+void ApplicationTest::windowsOpenCentred()
+{
+    TessarinStudioApp &app = start({});
+    MainWindow *window = app.mainWindow();
+    const QRect screen = window->screen()->availableGeometry();
+    QCOMPARE(window->frameGeometry(), WindowPlacer::centred(window->frameGeometry().size(), screen, screen));
+
+    // The onboarding sheet over the main window.
+    QTRY_VERIFY(root()->onboardingSheet());
+    QDialog *sheet = root()->onboardingSheet();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QCOMPARE(sheet->frameGeometry().center(), window->frameGeometry().center());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QTRY_VERIFY(!root()->onboardingSheet());
+
+    // The about window over the screen, whole.
+    app.mainWindow()->commands()->aboutAction()->trigger();
+    AboutWindow *about = app.aboutWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QCOMPARE(about->frameGeometry().center(), screen.center());
+    QVERIFY(screen.contains(about->frameGeometry()));
+}
+
+void ApplicationTest::iconEverywhere()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    QVERIFY(QGuiApplication::windowIcon().availableSizes().contains(QSize(256, 256)));
+    QCOMPARE(app.mainWindow()->windowIcon().cacheKey(), QGuiApplication::windowIcon().cacheKey());
+    app.openWindow(TessarinStudioApp::aboutWindowID);
+    QVERIFY(QTest::qWaitForWindowExposed(app.aboutWindow()));
+    // The about window shows the icon, not the fallback symbol.
+    QVERIFY(qobject_cast<QLabel *>(app.aboutWindow()->aboutView()->icon()));
+    shoot(app.aboutWindow(), QStringLiteral("shell-about-window"));
+    const QImage icon = QGuiApplication::windowIcon().pixmap(QSize(128, 128)).toImage();
+    QVERIFY(icon.save(galleryFolder() + QStringLiteral("/shell-app-icon.png")));
+    QCOMPARE(pixelAt(icon, QPoint(0, 0)).alpha(), 0);             // rounded corner
+    QCOMPARE(pixelAt(icon, QPoint(64, 64)).alpha(), 255);          // solid inside
+
+    // The build's desktop entry names the icon and the program; the icon lies beside it.
+    const QString share = buildDir() + QStringLiteral("/share");
+    const std::optional<QByteArray> entry =
+        readFile(share + QStringLiteral("/applications/de.tessarin.studio.desktop"), FileKind::Other);
+    QVERIFY(entry);
+    QVERIFY(entry->contains("\nIcon=de.tessarin.studio\n"));
+    QVERIFY(entry->contains("\nName=Tessarin Studio\n"));
+    QVERIFY(entry->contains("\nStartupWMClass=Tessarin Studio\n"));
+    const QString exec = QString::fromUtf8(*entry).section(QStringLiteral("\nExec=\""), 1).section(u'"', 0, 0);
+    QVERIFY2(QFileInfo(exec).isExecutable() && exec.endsWith(QStringLiteral("/bin/TessarinStudio")), qPrintable(exec));
+    QVERIFY(QFileInfo::exists(share + QStringLiteral("/icons/hicolor/scalable/apps/de.tessarin.studio.svg")));
+}
+
+void ApplicationTest::qtDialogsSpeakGerman_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+    QTest::newRow("file chooser folder") << "QFileDialog" << "Look in:" << "Suchen in:";
+    QTest::newRow("file chooser name") << "QFileDialog" << "File &name:" << "Datei&name:";
+    QTest::newRow("cancel button") << "QPlatformTheme" << "Cancel" << "Abbrechen";
+}
+
+void ApplicationTest::qtDialogsSpeakGerman()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+    QCOMPARE(QCoreApplication::translate(context.toLatin1().constData(), english.toLatin1().constData()), german);
+
+    // A file chooser as the user sees it.
+    if (QTest::currentDataTag() != QByteArrayLiteral("file chooser folder"))
+        return;
+    TessarinStudioApp &app = start({demoArgument});
+    auto *chooser = new QFileDialog(app.mainWindow(), QStringLiteral("App-Store-Connect-API-Key wählen"), QDir::homePath());
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setOption(QFileDialog::DontUseNativeDialog);
+    chooser->open();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    shoot(chooser, QStringLiteral("shell-file-chooser"));
+    QStringList texts;
+    for (const QLabel *label : chooser->findChildren<QLabel *>())
+        texts.append(label->text());
+    for (const QAbstractButton *button : chooser->findChildren<QAbstractButton *>())
+        texts.append(button->text());
+    QVERIFY2(texts.contains(QStringLiteral("Suchen in:")), qPrintable(texts.join(u'|')));
+    QVERIFY2(texts.contains(QStringLiteral("Abbrechen")), qPrintable(texts.join(u'|')));
+    QVERIFY2(!texts.contains(QStringLiteral("Cancel")), qPrintable(texts.join(u'|')));
+    chooser->reject();
+}
+
+void ApplicationTest::qtTextLocale_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("German") << "de_DE" << "de_DE";
+    QTest::newRow("Austrian German") << "de_AT" << "de_AT";
+    QTest::newRow("English: the interface is German") << "en_US" << "de_DE";
+    QTest::newRow("C locale") << "C" << "de_DE";
+}
+
+void ApplicationTest::qtTextLocale()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, qt);
+    QCOMPARE(TessarinStudioApp::qtTextLocale(QLocale(user)).name(), qt);
+}
+
+void ApplicationTest::runBarFitsTheNarrowestWindow()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    MainWindow *window = app.mainWindow();
+    window->resize(RootView::minimumWindowSize);
+    QTRY_COMPARE(window->width(), RootView::minimumWindowSize.width());
+    const int sidebarWidth = root()->sidebar()->width();
+
+    const QString longTitle = QStringLiteral("Screenshots · Glint Dash · iPhone 6,9\" und iPad 13\" in 14 Sprachen mit "
+                                             "Statusleiste, Dunkelmodus und allen Szenarien der Aufnahmeliste");
+    app.runs().addExternal(LaneRunModel::external(longTitle));
+    LaneRunModel *lane = app.runs().start(LaneRunModel::shell(QStringLiteral("Lane upload_screenshots_and_metadata"),
+                                                              QStringLiteral("sleep 5"), QDir::tempPath()));
+    RunStatusBar *bar = root()->runStatusBar();
+    QTRY_COMPARE(bar->rows().size(), 2);
+    QTRY_VERIFY(bar->isVisible());
+    QCoreApplication::processEvents();
+    shoot(window, QStringLiteral("shell-run-bar-900"));
+
+    QCOMPARE(window->width(), RootView::minimumWindowSize.width());
+    QCOMPARE(root()->sidebar()->width(), sidebarWidth);
+    for (RunStatusRow *row : bar->rows()) {
+        for (QWidget *button : {static_cast<QWidget *>(row->logButton()), static_cast<QWidget *>(row->controlButton())}) {
+            QVERIFY(button->isVisible());
+            const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
+            QVERIFY2(QRect(QPoint(0, 0), window->size()).contains(inWindow), qPrintable(row->titleLabel()->fullText()));
+            QVERIFY(button->width() >= button->sizeHint().width());
+        }
+        QVERIFY(row->titleLabel()->geometry().right() < row->logButton()->geometry().left());
+    }
+    ElidedLabel *cut = bar->rows().first()->titleLabel();
+    QVERIFY(cut->isElided());
+    QVERIFY(cut->text().endsWith(QChar(0x2026)));
+    QCOMPARE(cut->toolTip(), longTitle);
+    QVERIFY(!bar->rows().last()->titleLabel()->isElided());
+    app.runs().dismiss(lane);
 }
 
 void ApplicationTest::galleryShot()

@@ -1,6 +1,17 @@
-#include "app/runs/LineBuffer.h"
+#include "core/support/LineBuffer.h"
+
+#include <QStringDecoder>
 
 namespace tsn {
+
+QString LineBuffer::decode(QByteArrayView bytes, Invalid invalid)
+{
+    if (invalid == Invalid::Replaced)
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    return decoder.hasError() ? QString() : text;
+}
 
 QStringList LineBuffer::append(QByteArrayView bytes)
 {
@@ -9,10 +20,10 @@ QStringList LineBuffer::append(QByteArrayView bytes)
     for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
         const QByteArrayView piece = bytes.sliced(start, end - start);
         if (m_partial.isEmpty()) {
-            lines.append(QString::fromUtf8(piece));
+            lines.append(decode(piece));
         } else {
             m_partial.append(piece);
-            lines.append(QString::fromUtf8(m_partial));
+            lines.append(decode(m_partial));
             m_partial.clear();
         }
         start = end + 1;
@@ -26,7 +37,7 @@ QStringList LineBuffer::flush()
 {
     if (m_partial.isEmpty())
         return {};
-    const QString rest = QString::fromUtf8(m_partial);
+    const QString rest = decode(m_partial);
     m_partial.clear();
     return {rest};
 }
@@ -38,7 +49,7 @@ void LineBuffer::cutOverlongLine(QStringList &lines)
         qsizetype cut = maxLineBytes;
         while (cut > maxLineBytes - 3 && (quint8(m_partial.at(cut)) & 0xC0) == 0x80)
             --cut;
-        lines.append(QString::fromUtf8(QByteArrayView(m_partial).first(cut)));
+        lines.append(decode(QByteArrayView(m_partial).first(cut)));
         m_partial.remove(0, cut);
     }
 }

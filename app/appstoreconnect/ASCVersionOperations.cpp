@@ -1,7 +1,7 @@
-// The version creation of ASCClient.
-#include "app/appstoreconnect/ASCClient.h"
+#include "app/appstoreconnect/ASCVersionOperations.h"
 
 #include "app/appstoreconnect/ASCCreatedVersion.h"
+#include "app/appstoreconnect/ASCLookup.h"
 
 #include <QJsonArray>
 
@@ -47,13 +47,12 @@ QString textOr(const QJsonObject &object, const char *key, const QString &fallba
 
 } // namespace
 
-ASCCreatedVersion ASCClient::createVersion(const QString &bundleID, const QString &versionString,
-                                           const Credentials &credentials,
-                                           std::optional<AppPlatform> platform)
+ASCCreatedVersion ASCVersionOperations::createVersion(const QString &bundleID,
+                                                     const QString &versionString,
+                                                     std::optional<AppPlatform> platform)
 {
-    const QString token = makeToken(credentials, QDateTime::currentDateTimeUtc());
-    const QJsonObject apps =
-        getJSON(QStringLiteral("/v1/apps"), appsQuery(bundleID, platform), token);
+    const QJsonObject apps = m_transport.getJSON(QStringLiteral("/v1/apps"),
+                                                 ASCLookup::appsQuery(bundleID, platform));
     const auto found = objectList(apps.value(QLatin1String("data")));
     if (!found || found->isEmpty() || !found->first().value(QLatin1String("id")).isString())
         throw ASCError::appNotFound();
@@ -63,15 +62,15 @@ ASCCreatedVersion ASCClient::createVersion(const QString &bundleID, const QStrin
                           {QStringLiteral("id"), appID}};
     const QJsonObject attributes{
         {QStringLiteral("platform"),
-         platform ? platformValue(*platform) : platformOfFirstVersion(apps)},
+         platform ? ASCLookup::platformValue(*platform) : platformOfFirstVersion(apps)},
         {QStringLiteral("versionString"), versionString}};
     const QJsonObject data{
         {QStringLiteral("type"), QStringLiteral("appStoreVersions")},
         {QStringLiteral("attributes"), attributes},
         {QStringLiteral("relationships"),
          QJsonObject{{QStringLiteral("app"), QJsonObject{{QStringLiteral("data"), app}}}}}};
-    const QJsonObject answer = postJSON(QStringLiteral("/v1/appStoreVersions"),
-                                        QJsonObject{{QStringLiteral("data"), data}}, token);
+    const QJsonObject answer = m_transport.postJSON(QStringLiteral("/v1/appStoreVersions"),
+                                                    QJsonObject{{QStringLiteral("data"), data}});
 
     const QJsonObject created = answer.value(QLatin1String("data")).toObject();
     if (!created.value(QLatin1String("id")).isString())

@@ -1,0 +1,70 @@
+#pragma once
+#include "app/appstoreconnect/ASCTransport.h"
+#include "core/AppPlatform.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tsn {
+
+// The screenshot transfers of the App Store Connect client over one transport: a
+// project's upload selection goes to the editable version, the screenshots of a version
+// come down into the library folders. A failure ends the operation at once; what was
+// sent or written before it stays.
+class ASCScreenshotOperations {
+public:
+    struct UploadResult {
+        int uploaded = 0;           // screenshots committed in this call
+        QStringList skippedLocales; // locales the version has no localization for
+        bool operator==(const UploadResult &) const = default;
+    };
+    struct DownloadResult {
+        int total = 0;       // image files written
+        QStringList locales; // locales that received files, in the service's order
+        bool operator==(const DownloadResult &) const = default;
+    };
+
+    explicit ASCScreenshotOperations(ASCTransport &transport) : m_transport(transport) {}
+
+    // Replaces, per locale of `screenshots` (locale → image files in upload order), the
+    // screenshot sets of exactly the display types its images fill, in the app's
+    // editable version. Images that cannot be read, have no size or fit no uploadable
+    // slot are left out; an image whose upload instructions are unusable is not
+    // committed (one progress line). Throws ASCError::appNotFound and
+    // ASCError::noEditableVersion.
+    UploadResult upload(const QString &bundleID, const QMap<QString, QStringList> &screenshots,
+                        std::optional<AppPlatform> platform,
+                        const ASCTransport::ProgressCallback &onProgress,
+                        const ASCTransport::FractionCallback &onFraction);
+    // Writes the screenshots of the live or the editable version as
+    // "<into>/<locale>/<display type>_<NN>.png". A locale's old images are replaced
+    // only once all of its new ones are on disk. Throws ASCError::appNotFound when
+    // there is no app or no such version, and tsn::Error when a file cannot be written.
+    DownloadResult download(const QString &bundleID, bool preferLive, const QString &into,
+                            std::optional<AppPlatform> platform,
+                            const ASCTransport::ProgressCallback &onProgress);
+
+    // The MD5 digest of `bytes` in lowercase hexadecimal (32 characters).
+    static QString md5Hex(const QByteArray &bytes);
+    // Pixel width and height of the image in `bytes`; nothing when it is no image.
+    static std::optional<QSize> imagePixelSize(const QByteArray &bytes);
+
+private:
+    // Empties one screenshot set, one DELETE per screenshot.
+    void deleteScreenshots(const QString &setID);
+    int uploadLocale(const QString &locale, const QString &localizationID, const QStringList &files,
+                     qsizetype total, int count, const ASCTransport::ProgressCallback &onProgress,
+                     const ASCTransport::FractionCallback &onFraction);
+    bool uploadImage(const QString &fileName, const QByteArray &bytes, const QString &locale,
+                     const QString &setID, const ASCTransport::ProgressCallback &onProgress);
+    int downloadLocale(const QString &localizationID, const QString &locale, const QString &into,
+                       const ASCTransport::ProgressCallback &onProgress);
+
+    ASCTransport &m_transport;
+};
+
+} // namespace tsn

@@ -1,0 +1,321 @@
+#include "app/appstoreconnect/ASCTransport.h"
+
+#include "core/support/Json.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace tsn {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often a wait looks at the cancel token.
+constexpr std::chrono::milliseconds cancelPoll = 25ms;
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isSuccess(int status) { return status >= 200 && status <= 299; }
+
+// The whole body as text; empty when it is not valid UTF-8.
+QString responseText(const QByteArray &body)
+{
+    return body.isValidUtf8() ? QString::fromUtf8(body) : QString();
+}
+
+// The top-level object of a JSON answer; an empty object when the top level is an array.
+QJsonObject parseObject(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw Error(QStringLiteral("Die Daten konnten nicht gelesen werden, da sie nicht das "
+                                   "korrekte Format haben."));
+    return document.object();
+}
+
+// Names and values percent-encoded in full: "+", "&" and "=" inside a value stay data.
+QString encodeQuery(const ASCTransport::QueryItems &query)
+{
+    QByteArray encoded;
+    for (const auto &[name, value] : query) {
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return QString::fromLatin1(encoded);
+}
+
+[[noreturn]] void throwTransportError(const QNetworkReply &reply)
+{
+    switch (reply.error()) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer timeout aborts the reply
+        throw Error(QStringLiteral("Zeitüberschreitung bei der Anforderung."));
+    case QNetworkReply::InsecureRedirectError:
+        throw Error(QStringLiteral("Umleitung auf eine andere Adresse abgelehnt: ")
+                    + reply.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+    default:
+        throw Error(QStringLiteral("Netzwerkfehler: ") + reply.errorString());
+    }
+}
+
+// The wait a Retry-After value names: seconds, or a date; nothing when it names none.
+std::optional<std::chrono::milliseconds> retryAfter(const QByteArray &value)
+{
+    const QString text = QString::fromLatin1(value).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool number = false;
+    const qint64 seconds = text.toLongLong(&number);
+    if (number)
+        return std::chrono::seconds(std::max<qint64>(seconds, 0));
+    // An HTTP date ends in "GMT", which the RFC 2822 reading takes only as an offset.
+    QString date = text;
+    if (date.endsWith(QLatin1String(" GMT")))
+        date = date.chopped(3) + QLatin1String("+0000");
+    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
+    if (!at.isValid())
+        return std::nullopt;
+    return std::chrono::milliseconds(std::max<qint64>(QDateTime::currentDateTimeUtc().msecsTo(at), 0));
+}
+
+} // namespace
+
+// One request as the helpers describe it; sent anew, with a current token, on each try.
+struct ASCTransport::Call {
+    QByteArray verb;
+    QUrl url;
+    bool authorized = true; // carries the bearer token
+    QByteArray body = {};
+    HeaderPairs headers = {}; // set in order
+    bool json = false;      // "Content-Type: application/json"
+    CachePolicy cache = CachePolicy::Default;
+};
+
+QUrl ASCTransport::defaultBaseUrl()
+{
+    return QUrl(QStringLiteral("https://api.appstoreconnect.apple.com"));
+}
+
+QString ASCTransport::segment(const QString &identifier)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
+}
+
+ASCTransport::ASCTransport(Config config, ASCTokenSource tokens, ProgressCallback onProgress)
+    : m_config(std::move(config)),
+      m_tokens(std::move(tokens)),
+      m_onProgress(std::move(onProgress)),
+      m_network(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+ASCTransport::~ASCTransport() = default;
+
+void ASCTransport::throwIfCancelled() const
+{
+    if (m_config.cancel.isCancelled())
+        throw Error(QStringLiteral("Die Anfrage an App Store Connect wurde abgebrochen."));
+}
+
+QUrl ASCTransport::apiUrl(const QString &path, const QueryItems &query) const
+{
+    QString base = m_config.baseUrl.toString(QUrl::FullyEncoded);
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    QUrl url(base + path, QUrl::StrictMode);
+    if (!path.startsWith(u'/') || !url.isValid() || url.host().isEmpty())
+        throw Error(QStringLiteral("Ungültige Adresse für App Store Connect: ") + base + path);
+    // The token must never travel in the clear; plain http is only for loopback fakes.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https")
+        && !(scheme == QLatin1String("http") && isLoopbackHost(url.host())))
+        throw Error(QStringLiteral("Die Adresse von App Store Connect muss mit https:// "
+                                   "beginnen: ")
+                    + base);
+    if (!query.isEmpty())
+        url.setQuery(encodeQuery(query), QUrl::StrictMode);
+    return url;
+}
+
+ASCTransport::Reply ASCTransport::send(const Call &call)
+{
+    for (int retry = 0;; ++retry) {
+        Reply reply = sendOnce(call);
+        if (reply.status != 429 || retry >= m_config.rateLimitRetries)
+            return reply;
+        const std::chrono::milliseconds wait = retryWait(reply, retry);
+        if (m_onProgress) {
+            const qint64 seconds = (wait.count() + 999) / 1000;
+            m_onProgress(QStringLiteral("⏳ Zu viele Anfragen an App Store Connect; neuer Versuch "
+                                        "in %1 s (%2 von %3) …")
+                             .arg(seconds)
+                             .arg(retry + 1)
+                             .arg(m_config.rateLimitRetries));
+        }
+        pause(wait);
+    }
+}
+
+ASCTransport::Reply ASCTransport::sendOnce(const Call &call)
+{
+    throwIfCancelled();
+    QNetworkRequest request(call.url);
+    if (call.authorized) {
+        request.setRawHeader("Authorization", "Bearer " + m_tokens.token().toUtf8());
+        // A redirect to another host, port or scheme would carry the token there.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    for (const auto &[name, value] : call.headers)
+        request.setRawHeader(name, value);
+    if (call.json)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (call.cache == CachePolicy::IgnoreLocalCache)
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(int(m_config.timeout.count()));
+
+    std::unique_ptr<QNetworkReply> reply;
+    if (call.verb == "GET")
+        reply.reset(m_network->get(request));
+    else if (call.verb == "POST")
+        reply.reset(m_network->post(request, call.body));
+    else if (call.verb == "PUT")
+        reply.reset(m_network->put(request, call.body));
+    else if (call.verb == "DELETE")
+        reply.reset(m_network->deleteResource(request));
+    else
+        reply.reset(m_network->sendCustomRequest(request, call.verb, call.body));
+
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer cancelWatch;
+    cancelWatch.setInterval(cancelPoll);
+    QObject::connect(&cancelWatch, &QTimer::timeout, reply.get(), [this, &reply] {
+        if (m_config.cancel.isCancelled())
+            reply->abort();
+    });
+    if (!reply->isFinished()) {
+        cancelWatch.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    throwIfCancelled();
+
+    // Errors below the content range are the connection's own (refused, timed out,
+    // redirect refused, proxy); HTTP error statuses come with an answer to read.
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if ((error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || (error != QNetworkReply::NoError && !status.isValid()))
+        throwTransportError(*reply);
+    return {status.isValid() ? status.toInt() : 0, reply->readAll(), reply->rawHeader("Retry-After")};
+}
+
+std::chrono::milliseconds ASCTransport::retryWait(const Reply &reply, int retry) const
+{
+    std::chrono::milliseconds wait = retryAfter(reply.retryAfter)
+                                         .value_or(m_config.rateLimitBackoff * (qint64(1) << std::min(retry, 20)));
+    return std::clamp(wait, std::chrono::milliseconds(0), m_config.longestRetryWait);
+}
+
+void ASCTransport::pause(std::chrono::milliseconds wait) const
+{
+    const QDeadlineTimer deadline(wait);
+    while (!deadline.hasExpired() && !m_config.cancel.isCancelled())
+        QThread::msleep(ulong(std::min<qint64>(cancelPoll.count(), deadline.remainingTime())));
+    throwIfCancelled();
+}
+
+QJsonObject ASCTransport::getJSON(const QString &path, const QueryItems &query, CachePolicy cache)
+{
+    const Reply reply = send({.verb = "GET", .url = apiUrl(path, query), .cache = cache});
+    if (reply.status != 200)
+        throw ASCError::http(reply.status);
+    return parseObject(reply.body);
+}
+
+QJsonObject ASCTransport::postJSON(const QString &path, const QJsonObject &body)
+{
+    const Reply reply = send({.verb = "POST",
+                              .url = apiUrl(path),
+                              .body = jsonBytes(body, JsonStyle::Compact),
+                              .json = true});
+    if (!isSuccess(reply.status))
+        throw ASCError::httpBody(reply.status, responseText(reply.body));
+    return parseObject(reply.body);
+}
+
+void ASCTransport::patch(const QString &path, const QString &type, const QString &id,
+                         const QJsonObject &attributes)
+{
+    const QJsonObject data{{QStringLiteral("type"), type},
+                           {QStringLiteral("id"), id},
+                           {QStringLiteral("attributes"), attributes}};
+    const Reply reply =
+        send({.verb = "PATCH",
+              .url = apiUrl(path),
+              .body = jsonBytes(QJsonObject{{QStringLiteral("data"), data}}, JsonStyle::Compact),
+              .json = true});
+    if (!isSuccess(reply.status))
+        throw ASCError::httpBody(reply.status, responseText(reply.body));
+}
+
+void ASCTransport::deleteResource(const QString &path)
+{
+    const Reply reply = send({.verb = "DELETE", .url = apiUrl(path)});
+    if (!isSuccess(reply.status))
+        throw ASCError::httpBody(reply.status, responseText(reply.body));
+}
+
+void ASCTransport::putUploadSlice(const QString &url, const HeaderPairs &headers,
+                                  const QByteArray &body)
+{
+    const QUrl target(url, QUrl::StrictMode);
+    if (!target.isValid())
+        return;
+    const Reply reply = send({.verb = "PUT", .url = target, .authorized = false, .body = body, .headers = headers});
+    if (!isSuccess(reply.status))
+        throw ASCError::httpBody(reply.status, responseText(reply.body));
+}
+
+std::optional<QByteArray> ASCTransport::fetch(const QUrl &url)
+{
+    const Reply reply = send({.verb = "GET", .url = url, .authorized = false});
+    if (reply.status != 200)
+        return std::nullopt;
+    return reply.body;
+}
+
+bool ASCTransport::isAllowedServerUrl(const QUrl &url) const
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    // Fakes on this machine speak plain http; nothing else may.
+    return scheme == QLatin1String("http")
+        && m_config.baseUrl.scheme().toLower() == QLatin1String("http")
+        && isLoopbackHost(m_config.baseUrl.host());
+}
+
+} // namespace tsn

@@ -1,0 +1,46 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace tsn::test {
+
+// A home folder for login shells with tests/stubs first on PATH. The application runs
+// its scripts with "/bin/sh -lc", and a login shell on Debian takes PATH from
+// /etc/profile, so a PATH set by the test would be lost: the stubs come first through
+// this folder's ".profile" instead. The folder is HOME of this process (and of every
+// child) while the object lives; the old HOME comes back when it goes.
+class StubShellHome {
+public:
+    StubShellHome();
+    ~StubShellHome();
+    StubShellHome(const StubShellHome &) = delete;
+    StubShellHome &operator=(const StubShellHome &) = delete;
+
+    QString path() const { return m_home.path(); }
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_oldHome;
+    bool m_hadHome = false;
+};
+
+// What a script printed (standard output and standard error together) and its exit code.
+struct ShellRun {
+    int exitCode = -1; // -1: it did not end in time or did not start
+    QString output;
+    QStringList lines() const;
+};
+
+// The calls the stubs logged to `logPath` (TSN_XCRUN_LOG), each as its tab-separated
+// fields; lines a stub adds to a call ("child", "env", "record") come as calls of their
+// own. Empty when nothing was logged.
+QList<QStringList> loggedCalls(const QString &logPath);
+
+// Runs `script` as the application does, "/bin/sh -lc SCRIPT", in `folder`, and waits
+// for it (a minute at most).
+ShellRun runLoginShell(const QString &script, const QString &folder);
+
+} // namespace tsn::test
