@@ -327,12 +327,16 @@ QList<XcodeProject> XcodeProjectScanner::scan(const QString &root) const
 
     // Each folder's projects go into its own slot, so the order stays that of the names
     // whichever thread finishes first.
+    // The slots are reached through one pointer taken before the threads start: no thread
+    // calls a non-const member of the list.
     QList<QList<XcodeProject>> perFolder(names.size());
     {
+        QList<XcodeProject> *const results = perFolder.data();
         QThreadPool pool;
         pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, maxThreads));
         for (qsizetype i = 0; i < names.size(); ++i) {
-            pool.start([&perFolder, &names, &base, i] { perFolder[i] = scanFolder(childPath(base, names[i]), names[i]); });
+            const QString &name = names.at(i);
+            pool.start([results, &name, &base, i] { results[i] = scanFolder(childPath(base, name), name); });
         }
         pool.waitForDone();
     }
