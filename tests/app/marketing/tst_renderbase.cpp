@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSet>
-#include <QtConcurrent>
+#include <QtConcurrentMap>
 
 
 using namespace tsn;
