@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QQueue>
+#include <QSemaphore>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -295,6 +296,16 @@ std::optional<QString> productNameIn(const PbxprojIndex &index, const std::optio
     return best;
 }
 
+// The MiB of project files that all threads may hold at once (a file takes its size,
+// rounded up, at most the whole budget), so that the scan's peak memory stays bounded.
+constexpr qint64 readBudgetMiB = 48;
+
+QSemaphore &readBudget()
+{
+    static QSemaphore budget{int(readBudgetMiB)};
+    return budget;
+}
+
 // The projects of one top-level folder, or none when it is no folder or holds no package.
 QList<XcodeProject> scanFolder(const QString &folder, const QString &name)
 {
@@ -470,6 +481,13 @@ XcodeProject XcodeProjectScanner::project(const ProjectGroup &group)
 
 std::optional<XcodeProjectScanner::FileFacts> XcodeProjectScanner::readFacts(const QString &pbxproj)
 {
+    // Files read at the same time hold at most the budget together: a scan's threads
+    // that meet several very large files at once take turns.
+    const qint64 mebibytes = QFileInfo(pbxproj).size() / (1024 * 1024) + 1;
+    const int share = int(std::min<qint64>(mebibytes, readBudgetMiB));
+    QSemaphore &budget = readBudget();
+    budget.acquire(share);
+    const QSemaphoreReleaser releaser(budget, share);
     // Only a regular file of a sane size: a project is cloned content, and a link to a
     // device or a FIFO in it must not stall or crash the scan.
     const std::optional<QByteArray> text = readFile(pbxproj, FileKind::ProjectFile);

@@ -69,7 +69,8 @@ public:
     static XcodeProject project(const ProjectGroup &group);
 
     // The facts of a project file read in one pass; nothing when it is no regular file of
-    // a sane size, cannot be read or is not UTF-8. The text is dropped before returning.
+    // a sane size, cannot be read or is not UTF-8. The text is dropped before returning;
+    // files read at the same time on several threads share a bounded memory budget.
     static std::optional<FileFacts> readFacts(const QString &pbxproj);
     // The facts of a text, from its index.
     static FileFacts facts(const PbxprojIndex &index);
