@@ -23,8 +23,13 @@ build: configure
 	@start=$$(date +%s); cmake --build $(BUILD) -j $(JOBS); status=$$?; \
 	echo "Build: $$(( $$(date +%s) - start )) s wall time"; exit $$status
 
-test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
+# The build's wall time is repeated last, where it is not lost above the tests' output.
+test: configure
+	@start=$$(date +%s); cmake --build $(BUILD) -j $(JOBS); status=$$?; \
+	built="Build: $$(( $$(date +%s) - start )) s wall time"; echo "$$built"; \
+	if [ $$status -ne 0 ]; then exit $$status; fi; \
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS); \
+	status=$$?; echo "$$built"; exit $$status
 
 run: build
 	@data="$${XDG_DATA_HOME:-$$HOME/.local/share}"; \

@@ -21,13 +21,25 @@ namespace {
 const QString storeSuffix = QStringLiteral("-store.png");
 const QString pngSuffix = QStringLiteral(".png");
 
+// png, jpg or jpeg in any letter case after the last dot. A leading dot starts a hidden
+// name, not an extension: ".png" has none. The extensions are ASCII, so the bytes of a
+// name tell it: counting needs no decoding of the names it reads from the folder.
+bool isImageName(QByteArrayView name)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0)
+        return false;
+    const QByteArrayView extension = name.sliced(dot + 1);
+    for (QByteArrayView candidate : {QByteArrayView("png"), QByteArrayView("jpg"), QByteArrayView("jpeg")}) {
+        if (extension.compare(candidate, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool isImageName(const QString &name)
 {
-    static const QSet<QString> extensions{QStringLiteral("png"), QStringLiteral("jpg"),
-                                          QStringLiteral("jpeg")};
-    // A leading dot starts a hidden name, not an extension: ".png" has none.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && extensions.contains(name.mid(dot + 1).toLower());
+    return isImageName(QByteArrayView(name.toUtf8()));
 }
 
 QString fileNameOf(const QString &path)
@@ -60,29 +72,32 @@ QStringList imagesIn(const QString &folder)
     return images;
 }
 
-// Calls `visit(name, isFolder)` for every entry of a folder (links followed), in the
-// file system's order. Counting runs over every locale folder of every project on each
-// scan, so it reads the folder directly: no sorting and no stat for plain entries.
+// Calls `visit(entry)` for every entry of a folder but "." and "..", in the file system's
+// order. Counting runs over every locale folder of every project on each scan, so it
+// reads the folder directly: no sorting, no decoding, no stat.
 template <typename Visit>
-void forEachEntry(const QString &folder, Visit visit)
+void forEachEntry(const QByteArray &folder, Visit visit)
 {
-    const QByteArray path = QFile::encodeName(folder);
-    DIR *dir = opendir(path.constData());
+    DIR *dir = opendir(folder.constData());
     if (!dir)
         return;
     while (const dirent *entry = readdir(dir)) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat info;
-            const QByteArray full = path + '/' + name;
-            isFolder = stat(full.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-        }
-        visit(QFile::decodeName(name), isFolder);
+        visit(*entry);
     }
     closedir(dir);
+}
+
+// Whether an entry is a folder, a link to one included.
+bool isFolder(const QByteArray &folder, const dirent &entry)
+{
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_DIR;
+    struct stat info;
+    const QByteArray path = folder + '/' + entry.d_name;
+    return stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Both paths name one existing file or folder once links are resolved.
@@ -252,17 +267,16 @@ QStringList imageURLs(const QString &fastlaneDirectory, const QString &locale,
 
 QMap<QString, int> counts(const QString &fastlaneDirectory, const QString &subfolder)
 {
-    const QString root = childPath(fastlaneDirectory, subfolder);
+    const QByteArray root = QFile::encodeName(childPath(fastlaneDirectory, subfolder));
     QMap<QString, int> result;
-    forEachEntry(root, [&](const QString &name, bool isFolder) {
-        if (!isFolder || name.startsWith(QLatin1Char('.')))
+    forEachEntry(root, [&](const dirent &locale) {
+        if (locale.d_name[0] == '.' || !isFolder(root, locale))
             return;
         int count = 0;
-        forEachEntry(childPath(root, name), [&](const QString &image, bool) {
-            count += isImageName(image) ? 1 : 0;
-        });
+        forEachEntry(root + '/' + locale.d_name,
+                     [&count](const dirent &image) { count += isImageName(QByteArrayView(image.d_name)) ? 1 : 0; });
         if (count > 0)
-            result.insert(name, count);
+            result.insert(QFile::decodeName(locale.d_name), count);
     });
     return result;
 }

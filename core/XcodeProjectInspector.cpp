@@ -1,5 +1,6 @@
 #include "core/XcodeProjectInspector.h"
 
+#include "core/PbxprojIndex.h"
 #include "core/PbxprojText.h"
 
 #include <QSet>
@@ -29,21 +30,15 @@ constexpr SectionMarkers projectSection{"/* Begin PBXProject section */",
                                         "/* End PBXProject section */"};
 
 // The text from the end of the Begin marker at `begin` to the first End marker after it.
-std::optional<QByteArrayView> sectionAt(QByteArrayView text, qsizetype begin, const SectionMarkers &markers)
+std::optional<QByteArrayView> sectionAt(const PbxprojIndex &index, qsizetype begin, const SectionMarkers &markers)
 {
     if (begin < 0)
         return std::nullopt;
     const qsizetype start = begin + markers.begin.size();
-    const qsizetype end = find(text, markers.end, start);
+    const qsizetype end = index.find(markers.end, start);
     if (end < 0)
         return std::nullopt;
-    return text.sliced(start, end - start);
-}
-
-// The text between the first Begin marker and the first End marker after it.
-std::optional<QByteArrayView> section(QByteArrayView text, const SectionMarkers &markers)
-{
-    return sectionAt(text, find(text, markers.begin), markers);
+    return index.text().sliced(start, end - start);
 }
 
 struct Sections {
@@ -53,16 +48,17 @@ struct Sections {
     std::optional<QByteArrayView> configurationLists;
 };
 
-// The four sections from one walk over the "/* Begin " comments rather than one search
-// of the whole text per section: on a large file each search costs as much as reading it.
-Sections sections(QByteArrayView text)
+// The four sections, each from the first occurrence of its Begin marker.
+Sections sections(const PbxprojIndex &index)
 {
     const std::array markers{&nativeTargetSection, &projectSection, &buildConfigurationSection,
                              &configurationListSection};
     std::array<qsizetype, 4> begins{-1, -1, -1, -1};
     std::size_t missing = markers.size();
-    constexpr QByteArrayView opening("/* Begin ");
-    for (qsizetype pos = find(text, opening); pos >= 0 && missing > 0; pos = find(text, opening, pos + 1)) {
+    using Needle = PbxprojIndex::Needle;
+    const QByteArrayView text = index.text();
+    for (qsizetype pos = index.find(Needle::SectionBegin); pos >= 0 && missing > 0;
+         pos = index.find(Needle::SectionBegin, pos + 1)) {
         const QByteArrayView rest = text.sliced(pos);
         for (std::size_t i = 0; i < markers.size(); ++i) {
             if (begins[i] < 0 && rest.startsWith(markers[i]->begin)) {
@@ -71,8 +67,8 @@ Sections sections(QByteArrayView text)
             }
         }
     }
-    return {sectionAt(text, begins[0], *markers[0]), sectionAt(text, begins[1], *markers[1]),
-            sectionAt(text, begins[2], *markers[2]), sectionAt(text, begins[3], *markers[3])};
+    return {sectionAt(index, begins[0], *markers[0]), sectionAt(index, begins[1], *markers[1]),
+            sectionAt(index, begins[2], *markers[2]), sectionAt(index, begins[3], *markers[3])};
 }
 
 // Calls `visit` with every line of `text` (split at LF, a CR before it dropped),
@@ -274,12 +270,12 @@ QList<QByteArrayView> buildConfigurationIDs(QByteArrayView body)
 
 ConfigurationLists configurationLists(QByteArrayView text)
 {
-    return configurationListsIn(section(text, configurationListSection));
+    return configurationListsIn(sections(PbxprojIndex(text)).configurationLists);
 }
 
 SettingMap buildSettingValues(QByteArrayView key, QByteArrayView text)
 {
-    return buildSettingMaps(section(text, buildConfigurationSection), std::array{key})[0];
+    return buildSettingMaps(sections(PbxprojIndex(text)).buildConfigurations, std::array{key})[0];
 }
 
 std::optional<QString> firstValue(const SettingMap &map, const QList<QByteArrayView> &configurationIDs)
@@ -294,8 +290,13 @@ std::optional<QString> firstValue(const SettingMap &map, const QList<QByteArrayV
 
 TargetsAndSDKRoot targetsAndProjectSDKRoot(QByteArrayView text)
 {
+    return targetsAndProjectSDKRoot(PbxprojIndex(text));
+}
+
+TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index)
+{
     TargetsAndSDKRoot result;
-    const auto [nativeTargets, project, buildConfigurations, listSection] = sections(text);
+    const auto [nativeTargets, project, buildConfigurations, listSection] = sections(index);
     if (!nativeTargets && !project)
         return result;
 

@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <optional>
 
+namespace tsn {
+class PbxprojIndex;
+}
+
 // Reads what the rest of the system needs from the text of a project.pbxproj: the
 // native targets with their settings, the project object's SDK root, the main
 // application target and the localisations. A line-and-brace scanner tuned to the
@@ -48,6 +52,7 @@ struct TargetsAndSDKRoot {
     std::optional<QString> projectSDKRoot;
 };
 TargetsAndSDKRoot targetsAndProjectSDKRoot(QByteArrayView text);
+TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index);
 
 // The application target (product type exactly "com.apple.product-type.application")
 // ranked by SimPlatform order, file order among equals; none without one.

@@ -1,5 +1,6 @@
 #include "core/XcodeProjectScanner.h"
 
+#include "core/PbxprojIndex.h"
 #include "core/PbxprojText.h"
 #include "core/ScreenshotLibrary.h"
 #include "core/support/Files.h"
@@ -11,7 +12,10 @@
 #include <QHash>
 #include <QLocale>
 #include <QQueue>
+#include <QSemaphore>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace tsn {
@@ -93,13 +97,15 @@ qsizetype lineEnd(QByteArrayView text, qsizetype pos)
 }
 
 // Calls `visit` with every line whose text, trimmed of spaces, begins with `key` (the
-// trimmed line is passed), in file order; `visit` returns false to stop. Searching for
-// the key instead of walking every line keeps this fast on large files.
+// trimmed line is passed), in file order; `visit` returns false to stop. Going from one
+// occurrence of the key to the next instead of walking every line keeps this fast on
+// large files.
 template <typename Visit>
-void forEachLineWithKey(QByteArrayView text, QByteArrayView key, Visit visit)
+void forEachLineWithKey(const PbxprojIndex &index, QByteArrayView key, Visit visit)
 {
+    const QByteArrayView text = index.text();
     qsizetype pos = 0;
-    while ((pos = PbxprojText::find(text, key, pos)) >= 0) {
+    while ((pos = index.find(key, pos)) >= 0) {
         qsizetype start = pos;
         while (const qsizetype n = PbxprojText::spaceBefore(text, start))
             start -= n;
@@ -131,11 +137,12 @@ bool isLiteral(QByteArrayView value)
 // Calls `visit` with the text of every "buildSettings = {" block, up to its matching
 // brace (or the end of the text when it never closes).
 template <typename Visit>
-void forEachBuildSettingsBlock(QByteArrayView text, Visit visit)
+void forEachBuildSettingsBlock(const PbxprojIndex &index, Visit visit)
 {
+    const QByteArrayView text = index.text();
     constexpr QByteArrayView opening("buildSettings = {");
     qsizetype pos = 0;
-    while ((pos = PbxprojText::find(text, opening, pos)) >= 0) {
+    while ((pos = index.find(opening, pos)) >= 0) {
         const qsizetype start = pos + opening.size();
         qsizetype end = start;
         for (int depth = 1; end < text.size(); ++end) {
@@ -207,14 +214,110 @@ QString identifierRun(const QString &text)
     return text.left(end);
 }
 
-// Only a regular file of a sane size: a project is cloned content, and a link to a device
-// or a FIFO in it must not stall or crash the scan.
-std::optional<QByteArray> readUtf8File(const QString &path)
+QStringList settingValuesIn(const PbxprojIndex &index, QByteArrayView key)
 {
-    std::optional<QByteArray> bytes = readFile(path, FileKind::ProjectFile);
-    if (bytes && !bytes->isValidUtf8())
+    QStringList values;
+    QSet<QByteArrayView> seen;
+    forEachLineWithKey(index, key, [&](QByteArrayView line) {
+        const auto value = settingLineValue(line);
+        if (value && isLiteral(*value) && !seen.contains(*value)) {
+            seen.insert(*value);
+            values.append(toQString(*value));
+        }
+        return true;
+    });
+    return values;
+}
+
+std::optional<QString> firstMarketingVersionIn(const PbxprojIndex &index)
+{
+    std::optional<QString> version;
+    forEachLineWithKey(index, "MARKETING_VERSION", [&version](QByteArrayView line) {
+        const auto value = settingLineValue(line);
+        if (value && isLiteral(*value))
+            version = toQString(*value);
+        return !version;
+    });
+    return version;
+}
+
+std::optional<QString> productNameIn(const PbxprojIndex &index, const std::optional<QString> &preferredBundleID)
+{
+    constexpr QByteArrayView bundleKey("PRODUCT_BUNDLE_IDENTIFIER = ");
+    constexpr QByteArrayView displayKey("INFOPLIST_KEY_CFBundleDisplayName = ");
+    constexpr QByteArrayView productKey("PRODUCT_NAME = ");
+    const auto nameValue = [](QByteArrayView afterKey) -> std::optional<QByteArrayView> {
+        const QByteArrayView value = trimmedSpaces(PbxprojText::settingValue(afterKey));
+        return isLiteral(value) ? std::optional(value) : std::nullopt;
+    };
+
+    struct Pair {
+        std::optional<QString> bundleID;
+        QString name;
+    };
+    QList<Pair> pairs;
+    forEachBuildSettingsBlock(index, [&](QByteArrayView block) {
+        std::optional<QByteArrayView> bundle, display, product;
+        forEachLine(block, [&](QByteArrayView line) {
+            line = trimmedSpaces(line);
+            if (line.startsWith(bundleKey))
+                bundle = nameValue(line.sliced(bundleKey.size()));
+            else if (line.startsWith(displayKey))
+                display = nameValue(line.sliced(displayKey.size()));
+            else if (line.startsWith(productKey))
+                product = nameValue(line.sliced(productKey.size()));
+        });
+        const auto name = display ? display : product;
+        if (!name)
+            return;
+        pairs.append({bundle ? std::optional(toQString(*bundle)) : std::nullopt,
+                      XcodeProjectScanner::strippingPlatformSuffix(toQString(*name))});
+    });
+    if (pairs.isEmpty())
         return std::nullopt;
-    return bytes;
+
+    if (preferredBundleID) {
+        for (const Pair &pair : std::as_const(pairs)) {
+            if (pair.bundleID == preferredBundleID)
+                return pair.name;
+        }
+    }
+    QHash<QString, int> counts;
+    for (const Pair &pair : std::as_const(pairs))
+        ++counts[pair.name];
+    QString best;
+    int bestCount = 0;
+    for (const Pair &pair : std::as_const(pairs)) { // file order: the first of equal counts wins
+        if (counts.value(pair.name) > bestCount) {
+            best = pair.name;
+            bestCount = counts.value(pair.name);
+        }
+    }
+    return best;
+}
+
+// The MiB of project files that all threads may hold at once (a file takes its size,
+// rounded up, at most the whole budget), so that the scan's peak memory stays bounded.
+constexpr qint64 readBudgetMiB = 48;
+
+QSemaphore &readBudget()
+{
+    static QSemaphore budget{int(readBudgetMiB)};
+    return budget;
+}
+
+// The projects of one top-level folder, or none when it is no folder or holds no package.
+QList<XcodeProject> scanFolder(const QString &folder, const QString &name)
+{
+    QList<XcodeProject> projects;
+    if (!QFileInfo(folder).isDir())
+        return projects;
+    const QStringList packages = XcodeProjectScanner::findProjectFiles(folder, 2);
+    if (packages.isEmpty())
+        return projects;
+    for (const XcodeProjectScanner::ProjectGroup &group : XcodeProjectScanner::groupProjects(packages, name))
+        projects.append(XcodeProjectScanner::project(group));
+    return projects;
 }
 
 } // namespace
@@ -223,6 +326,9 @@ QList<XcodeProject> XcodeProjectScanner::scan(const QString &root) const
 {
     const QString base = expandedRoot(root);
     QStringList names = QDir(base).entryList(allEntries, QDir::NoSort);
+    names.removeIf([](const QString &name) {
+        return name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('_'));
+    });
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
@@ -230,18 +336,25 @@ QList<XcodeProject> XcodeProjectScanner::scan(const QString &root) const
         return order != 0 ? order < 0 : plainLess(a, b); // a fixed order for names that differ in case only
     });
 
+    // Each folder's projects go into its own slot, so the order stays that of the names
+    // whichever thread finishes first.
+    // The slots are reached through one pointer taken before the threads start: no thread
+    // calls a non-const member of the list.
+    QList<QList<XcodeProject>> perFolder(names.size());
+    {
+        QList<XcodeProject> *const results = perFolder.data();
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, maxThreads));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString &name = names.at(i);
+            pool.start([results, &name, &base, i] { results[i] = scanFolder(childPath(base, name), name); });
+        }
+        pool.waitForDone();
+    }
     QList<XcodeProject> projects;
-    for (const QString &name : std::as_const(names)) {
-        if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('_')))
-            continue;
-        const QString folder = childPath(base, name);
-        if (!QFileInfo(folder).isDir())
-            continue;
-        const QStringList packages = findProjectFiles(folder, 2);
-        if (packages.isEmpty())
-            continue;
-        for (const ProjectGroup &group : groupProjects(packages, name))
-            projects.append(project(group));
+    for (QList<XcodeProject> &folderProjects : perFolder) {
+        for (XcodeProject &project : folderProjects)
+            projects.append(std::move(project));
     }
     return projects;
 }
@@ -281,19 +394,18 @@ QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(cons
     QSet<QString> bundleIDs;
     for (const QString &package : packages) {
         const QString pbxproj = childPath(package, QStringLiteral("project.pbxproj"));
-        std::optional<QByteArray> text = readUtf8File(pbxproj);
-        if (!text)
+        std::optional<FileFacts> facts = readFacts(pbxproj);
+        if (!facts)
             continue;
-        const auto bundleID = preferredBundleID(settingValues("PRODUCT_BUNDLE_IDENTIFIER", *text));
-        if (bundleID)
-            bundleIDs.insert(*bundleID);
-        items.append({pbxproj, bundleID, std::move(*text)});
+        if (facts->bundleID)
+            bundleIDs.insert(*facts->bundleID);
+        items.append({pbxproj, std::move(*facts)});
     }
     if (items.isEmpty())
         return {};
 
     const auto groupOf = [](Item chosen, const QString &baseDir, const QString &name) {
-        return ProjectGroup{baseDir, name, chosen.pbxproj, std::move(chosen.text), chosen.bundleID};
+        return ProjectGroup{baseDir, name, chosen.pbxproj, std::move(chosen.facts)};
     };
     if (bundleIDs.size() < 2) {
         Item chosen = preferredItem(items);
@@ -352,12 +464,11 @@ XcodeProject XcodeProjectScanner::project(const ProjectGroup &group)
     XcodeProject p;
     p.id = group.baseDir;
     p.url = group.baseDir;
-    p.bundleIdentifier = group.bundleID;
-    p.marketingVersion = firstMarketingVersion(group.text);
-    p.name = productName(group.text, group.bundleID).value_or(group.name);
-    const auto targets = XcodeProjectInspector::targetsAndProjectSDKRoot(group.text);
-    p.platforms = platforms(targets);
-    p.marketingVersionByPlatform = marketingVersionByPlatform(targets);
+    p.bundleIdentifier = group.facts.bundleID;
+    p.marketingVersion = group.facts.marketingVersion;
+    p.name = group.facts.productName.value_or(group.name);
+    p.platforms = group.facts.platforms;
+    p.marketingVersionByPlatform = group.facts.marketingVersionByPlatform;
     p.xcodeprojPath = parentPath(group.pbxproj);
     if (const auto fastfile = findFastfile(group.baseDir)) {
         p.hasFastlane = true;
@@ -368,19 +479,41 @@ XcodeProject XcodeProjectScanner::project(const ProjectGroup &group)
     return p;
 }
 
+std::optional<XcodeProjectScanner::FileFacts> XcodeProjectScanner::readFacts(const QString &pbxproj)
+{
+    // Files read at the same time hold at most the budget together: a scan's threads
+    // that meet several very large files at once take turns.
+    const qint64 mebibytes = QFileInfo(pbxproj).size() / (1024 * 1024) + 1;
+    const int share = int(std::min<qint64>(mebibytes, readBudgetMiB));
+    QSemaphore &budget = readBudget();
+    budget.acquire(share);
+    const QSemaphoreReleaser releaser(budget, share);
+    // Only a regular file of a sane size: a project is cloned content, and a link to a
+    // device or a FIFO in it must not stall or crash the scan.
+    const std::optional<QByteArray> text = readFile(pbxproj, FileKind::ProjectFile);
+    if (!text)
+        return std::nullopt;
+    const PbxprojIndex index(*text);
+    if (!index.isValidUtf8())
+        return std::nullopt;
+    return facts(index);
+}
+
+XcodeProjectScanner::FileFacts XcodeProjectScanner::facts(const PbxprojIndex &index)
+{
+    FileFacts facts;
+    facts.bundleID = preferredBundleID(settingValuesIn(index, "PRODUCT_BUNDLE_IDENTIFIER"));
+    facts.marketingVersion = firstMarketingVersionIn(index);
+    facts.productName = productNameIn(index, facts.bundleID);
+    const auto targets = XcodeProjectInspector::targetsAndProjectSDKRoot(index);
+    facts.platforms = platforms(targets);
+    facts.marketingVersionByPlatform = marketingVersionByPlatform(targets);
+    return facts;
+}
+
 QStringList XcodeProjectScanner::settingValues(QByteArrayView key, QByteArrayView text)
 {
-    QStringList values;
-    QSet<QByteArrayView> seen;
-    forEachLineWithKey(text, key, [&](QByteArrayView line) {
-        const auto value = settingLineValue(line);
-        if (value && isLiteral(*value) && !seen.contains(*value)) {
-            seen.insert(*value);
-            values.append(toQString(*value));
-        }
-        return true;
-    });
-    return values;
+    return settingValuesIn(PbxprojIndex(text), key);
 }
 
 std::optional<QString> XcodeProjectScanner::preferredBundleID(const QStringList &values)
@@ -413,70 +546,13 @@ std::optional<QString> XcodeProjectScanner::preferredBundleID(const QStringList 
 
 std::optional<QString> XcodeProjectScanner::firstMarketingVersion(QByteArrayView text)
 {
-    std::optional<QString> version;
-    forEachLineWithKey(text, "MARKETING_VERSION", [&version](QByteArrayView line) {
-        const auto value = settingLineValue(line);
-        if (value && isLiteral(*value))
-            version = toQString(*value);
-        return !version;
-    });
-    return version;
+    return firstMarketingVersionIn(PbxprojIndex(text));
 }
 
 std::optional<QString> XcodeProjectScanner::productName(QByteArrayView text,
                                                         const std::optional<QString> &preferredBundleID)
 {
-    constexpr QByteArrayView bundleKey("PRODUCT_BUNDLE_IDENTIFIER = ");
-    constexpr QByteArrayView displayKey("INFOPLIST_KEY_CFBundleDisplayName = ");
-    constexpr QByteArrayView productKey("PRODUCT_NAME = ");
-    const auto nameValue = [](QByteArrayView afterKey) -> std::optional<QByteArrayView> {
-        const QByteArrayView value = trimmedSpaces(PbxprojText::settingValue(afterKey));
-        return isLiteral(value) ? std::optional(value) : std::nullopt;
-    };
-
-    struct Pair {
-        std::optional<QString> bundleID;
-        QString name;
-    };
-    QList<Pair> pairs;
-    forEachBuildSettingsBlock(text, [&](QByteArrayView block) {
-        std::optional<QByteArrayView> bundle, display, product;
-        forEachLine(block, [&](QByteArrayView line) {
-            line = trimmedSpaces(line);
-            if (line.startsWith(bundleKey))
-                bundle = nameValue(line.sliced(bundleKey.size()));
-            else if (line.startsWith(displayKey))
-                display = nameValue(line.sliced(displayKey.size()));
-            else if (line.startsWith(productKey))
-                product = nameValue(line.sliced(productKey.size()));
-        });
-        const auto name = display ? display : product;
-        if (!name)
-            return;
-        pairs.append({bundle ? std::optional(toQString(*bundle)) : std::nullopt,
-                      strippingPlatformSuffix(toQString(*name))});
-    });
-    if (pairs.isEmpty())
-        return std::nullopt;
-
-    if (preferredBundleID) {
-        for (const Pair &pair : std::as_const(pairs)) {
-            if (pair.bundleID == preferredBundleID)
-                return pair.name;
-        }
-    }
-    QHash<QString, int> counts;
-    for (const Pair &pair : std::as_const(pairs))
-        ++counts[pair.name];
-    QString best;
-    int bestCount = 0;
-    for (const Pair &pair : std::as_const(pairs)) { // file order: the first of equal counts wins
-        if (counts.value(pair.name) > bestCount) {
-            best = pair.name;
-            bestCount = counts.value(pair.name);
-        }
-    }
-    return best;
+    return productNameIn(PbxprojIndex(text), preferredBundleID);
 }
 
 QString XcodeProjectScanner::strippingPlatformSuffix(const QString &name)
@@ -545,12 +621,16 @@ std::optional<QString> XcodeProjectScanner::findFastfile(const QString &folder)
 
 QStringList XcodeProjectScanner::lanes(const QString &fastfile)
 {
-    const auto text = readUtf8File(fastfile);
+    // Read like a project file: cloned content, so only a regular file of a sane size.
+    const auto text = readFile(fastfile, FileKind::ProjectFile);
     if (!text)
+        return {};
+    const PbxprojIndex index(*text);
+    if (!index.isValidUtf8())
         return {};
     QStringList names;
     constexpr QByteArrayView key("lane :");
-    forEachLineWithKey(*text, key, [&names, key](QByteArrayView line) {
+    forEachLineWithKey(index, key, [&names, key](QByteArrayView line) {
         const QString name = identifierRun(toQString(line.sliced(key.size())));
         if (!name.isEmpty())
             names.append(name);

@@ -13,6 +13,8 @@
 
 namespace tsn {
 
+class PbxprojIndex;
+
 // Turns the projects folder into the list of projects the sidebar shows: for every
 // top-level folder it finds the .xcodeproj packages up to two levels deep, decides which
 // of them form one app, picks one package per app and reads its bundle identifier,
@@ -23,11 +25,19 @@ namespace tsn {
 // and only narrows the result. Paths are absolute, without a trailing "/".
 class XcodeProjectScanner {
 public:
+    // What a scan takes from one project file.
+    struct FileFacts {
+        std::optional<QString> bundleID; // preferredBundleID() of its bundle identifiers
+        std::optional<QString> marketingVersion;
+        std::optional<QString> productName; // for its own bundle identifier
+        QList<AppPlatform> platforms;
+        QMap<QString, QString> marketingVersionByPlatform;
+    };
+
     // One readable project file of a top-level folder.
     struct Item {
         QString pbxproj; // <package>.xcodeproj/project.pbxproj
-        std::optional<QString> bundleID;
-        QByteArray text; // the file as read, so that it is read once per scan
+        FileFacts facts;
     };
 
     // One app: the unit that becomes one XcodeProject.
@@ -35,14 +45,15 @@ public:
         QString baseDir; // folder that holds the chosen package
         QString name;    // fallback display name
         QString pbxproj; // the chosen project file
-        // The chosen file as read while grouping, and its bundle identifier.
-        QByteArray text;
-        std::optional<QString> bundleID;
+        FileFacts facts; // of the chosen file, as read while grouping
     };
 
     // The projects below `root` ("~" at its start is the home folder), top-level
-    // folders in the user's locale order. Empty when the root cannot be listed.
+    // folders in the user's locale order. Empty when the root cannot be listed. The
+    // top-level folders are scanned side by side on up to maxThreads threads of a pool of
+    // the call's own; each holds one project file at a time.
     QList<XcodeProject> scan(const QString &root) const;
+    static constexpr int maxThreads = 8;
 
     // Paths of the .xcodeproj packages in `folder` and up to `maxDepth` folder levels
     // below it (hidden, "build", "DerivedData" and *.xcworkspace folders skipped),
@@ -56,6 +67,13 @@ public:
     static Item preferredItem(const QList<Item> &items);
     // The project record of one group (its file is not read again).
     static XcodeProject project(const ProjectGroup &group);
+
+    // The facts of a project file read in one pass; nothing when it is no regular file of
+    // a sane size, cannot be read or is not UTF-8. The text is dropped before returning;
+    // files read at the same time on several threads share a bounded memory budget.
+    static std::optional<FileFacts> readFacts(const QString &pbxproj);
+    // The facts of a text, from its index.
+    static FileFacts facts(const PbxprojIndex &index);
 
     // Distinct literal values of every line that starts with `key` (a prefix test), in
     // file order.

@@ -8,6 +8,7 @@
 #include "app/appstoreconnect/JsonApiValues.h"
 #include "core/AppleScreenshotSpec.h"
 #include "core/ScreenshotLibrary.h"
+#include "core/support/FileBuffer.h"
 #include "core/support/Files.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QtConcurrentRun>
 #include <filesystem>
 
 namespace tsn {
@@ -23,7 +25,7 @@ namespace tsn {
 namespace {
 
 // One image that passed its checks, read whole: the slices and the checksum are taken
-// from these bytes, so the file is read once.
+// from these bytes, so the file is read once. They share the memory of a reused buffer.
 struct UploadImage {
     QString fileName;
     QString displayType;
@@ -82,23 +84,25 @@ ASCTransport::HeaderPairs requestHeaders(const QJsonObject &operation)
 }
 
 // The images of one locale that can be uploaded, in list order, each with its display
-// type. Unreadable files, images without a pixel size and sizes of no uploadable slot
-// are left out.
-QList<UploadImage> uploadableImages(const QStringList &files)
+// type, read into `buffers` (one per image, added as needed). Unreadable files, images
+// without a pixel size and sizes of no uploadable slot are left out.
+QList<UploadImage> uploadableImages(const QStringList &files, QList<QByteArray> &buffers)
 {
     QList<UploadImage> images;
     for (const QString &file : files) {
-        std::optional<QByteArray> bytes = readFile(file);
-        if (!bytes)
+        if (buffers.size() <= images.size())
+            buffers.emplace_back();
+        QByteArray &buffer = buffers[images.size()];
+        if (!readFileInto(file, buffer, FileKind::Image))
             continue;
-        const std::optional<QSize> size = ASCScreenshotOperations::imagePixelSize(*bytes);
+        const std::optional<QSize> size = ASCScreenshotOperations::imagePixelSize(buffer);
         if (!size)
             continue;
         const std::optional<AppleScreenshotSpec::Slot> slot =
             AppleScreenshotSpec::slot(size->width(), size->height());
         if (!slot || !slot->uploadable)
             continue;
-        images.append({QFileInfo(file).fileName(), slot->ascType, std::move(*bytes)});
+        images.append({QFileInfo(file).fileName(), slot->ascType, buffer});
     }
     return images;
 }
@@ -217,7 +221,7 @@ int ASCScreenshotOperations::uploadLocale(const QString &locale, const QString &
 
     // Every image is read and checked before the first set is emptied, so no set is
     // cleared for an image that cannot be sent.
-    const QList<UploadImage> images = uploadableImages(files);
+    const QList<UploadImage> images = uploadableImages(files, m_imageBuffers);
     QSet<QString> cleared;
     for (const UploadImage &image : images) {
         auto set = sets.constFind(image.displayType);
@@ -283,6 +287,9 @@ bool ASCScreenshotOperations::uploadImage(const QString &fileName, const QByteAr
         }
         slices.append({*url, *offset, *length, requestHeaders(operation)});
     }
+    // The checksum is computed on a worker while the parts go up. The task holds its own
+    // reference to the bytes, so it stays sound when a failed part ends the upload early.
+    QFuture<QString> checksum = QtConcurrent::run([bytes] { return md5Hex(bytes); });
     for (const Slice &slice : slices) {
         // A view into the bytes, not a copy; they outlive the blocking request.
         m_transport.putUploadSlice(
@@ -292,7 +299,7 @@ bool ASCScreenshotOperations::uploadImage(const QString &fileName, const QByteAr
     m_transport.patch(
         QStringLiteral("/v1/appScreenshots/") + ASCTransport::segment(*screenshotID),
         QStringLiteral("appScreenshots"), *screenshotID,
-        {{QStringLiteral("uploaded"), true}, {QStringLiteral("sourceFileChecksum"), md5Hex(bytes)}});
+        {{QStringLiteral("uploaded"), true}, {QStringLiteral("sourceFileChecksum"), checksum.result()}});
     return true;
 }
 

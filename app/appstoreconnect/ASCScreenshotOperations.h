@@ -65,6 +65,9 @@ private:
                        const ASCTransport::ProgressCallback &onProgress);
 
     ASCTransport &m_transport;
+    // The images of one locale are read into these, kept from locale to locale: fresh
+    // buffers of a few MB each would be mapped and faulted in anew for every image.
+    QList<QByteArray> m_imageBuffers;
 };
 
 } // namespace tsn

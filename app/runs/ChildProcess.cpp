@@ -103,7 +103,15 @@ QProcessEnvironment childEnvironment(const QMap<QString, QString> &extra)
 
 } // namespace
 
-ChildProcess::ChildProcess(Spec spec, QObject *parent) : QObject(parent), m_spec(std::move(spec)) {}
+ChildProcess::ChildProcess(Spec spec, QObject *parent) : QObject(parent), m_spec(std::move(spec))
+{
+    m_batchTimer.setSingleShot(true);
+    m_batchTimer.setInterval(batchMilliseconds);
+    connect(&m_batchTimer, &QTimer::timeout, this, [this] {
+        if (m_outputWaits && !m_ended)
+            passOnOutput();
+    });
+}
 
 ChildProcess::~ChildProcess()
 {
@@ -152,6 +160,7 @@ void ChildProcess::start()
 void ChildProcess::stop()
 {
     m_ended = true;
+    m_batchTimer.stop();
     if (m_process) {
         QObject::disconnect(m_process, nullptr, this, nullptr);
         endProcessGroup(m_process);
@@ -196,6 +205,18 @@ void ChildProcess::readAvailable()
 {
     if (m_ended)
         return;
+    // Within a batch interval the output stays in the process object's buffer.
+    if (m_batchTimer.isActive()) {
+        m_outputWaits = true;
+        return;
+    }
+    passOnOutput();
+}
+
+void ChildProcess::passOnOutput()
+{
+    m_outputWaits = false;
+    m_batchTimer.start();
     const QStringList lines = m_buffer.append(m_process->readAllStandardOutput());
     if (!lines.isEmpty())
         Q_EMIT linesReceived(lines);
@@ -205,6 +226,7 @@ void ChildProcess::childFinished(int exitCode)
 {
     if (m_ended)
         return;
+    m_batchTimer.stop();
     // Whatever is still in the pipe comes before the end.
     QStringList lines = m_buffer.append(m_process->readAllStandardOutput());
     lines += m_buffer.flush();

@@ -109,9 +109,26 @@ std::optional<double> parseFraction(QStringView text)
     return limited(*value);
 }
 
+namespace {
+
+// Whether " Compiling " occurs in the line. Every line of a run passes here, and most
+// hold no capital C at all: the single-character search skips them far faster than a
+// search for the whole word.
+bool containsCompiling(QStringView line)
+{
+    constexpr QStringView word = u"Compiling ";
+    for (qsizetype at = line.indexOf(u'C', 1); at > 0; at = line.indexOf(u'C', at + 1)) {
+        if (line.at(at - 1) == u' ' && line.sliced(at).startsWith(word))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool isBuildStep(QStringView line)
 {
-    if (line.contains(u" Compiling "))
+    if (containsCompiling(line))
         return true;
     qsizetype end = 0;
     while (end < line.size() && !line.at(end).isSpace())
@@ -124,22 +141,31 @@ bool isBuildStep(QStringView line)
     return false;
 }
 
-bool ingest(const QString &line, LaneRunProgress &progress)
+namespace {
+
+enum class LineEffect {
+    None,    // a marker that changed nothing
+    Changed, // a marker that changed the progress; not logged
+    Logged,  // any other line: it belongs in the log
+};
+
+// Everything a line does to `progress` but adding it to the log.
+LineEffect apply(const QString &line, LaneRunProgress &progress)
 {
     const QStringView t = trimmed(line);
     if (const auto payload = markerPayload(u"TSN_PROGRESS", t)) {
         const auto fraction = parseFraction(*payload);
         if (!fraction || progress.manualFraction == fraction)
-            return false;
+            return LineEffect::None;
         progress.manualFraction = fraction;
-        return true;
+        return LineEffect::Changed;
     }
     if (const auto payload = markerPayload(u"TSN_STATUS", t)) {
         const std::optional<QString> summary = payload->isEmpty() ? std::nullopt : payload;
         if (progress.manualSummary == summary)
-            return false;
+            return LineEffect::None;
         progress.manualSummary = summary;
-        return true;
+        return LineEffect::Changed;
     }
     if (const auto language = markerWord(u"SHOT-START", t)) {
         if (!progress.activeLanguages.contains(*language))
@@ -151,8 +177,34 @@ bool ingest(const QString &line, LaneRunProgress &progress)
     } else if (isBuildStep(t)) {
         ++progress.buildSteps;
     }
-    progress.appendLine(line);
-    return true;
+    return LineEffect::Logged;
+}
+
+} // namespace
+
+bool ingest(const QString &line, LaneRunProgress &progress)
+{
+    const LineEffect effect = apply(line, progress);
+    if (effect == LineEffect::Logged)
+        progress.appendLine(line);
+    return effect != LineEffect::None;
+}
+
+bool ingest(const QStringList &lines, LaneRunProgress &progress)
+{
+    bool changed = false;
+    QList<qsizetype> logged;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const LineEffect effect = apply(lines.at(i), progress);
+        changed = changed || effect != LineEffect::None;
+        if (effect == LineEffect::Logged)
+            logged.append(i);
+    }
+    // A fast child delivers thousands of lines at once; the log would drop all but its
+    // last ones again at once.
+    for (qsizetype k = std::max<qsizetype>(0, logged.size() - LaneRunProgress::maxRecentLines); k < logged.size(); ++k)
+        progress.appendLine(lines.at(logged.at(k)));
+    return changed;
 }
 
 } // namespace tsn::LaneOutputParser

@@ -2,6 +2,7 @@
 #include "app/runs/LaneRunProgress.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 
@@ -15,6 +16,9 @@ namespace LaneOutputParser {
 
 // Updates `progress` from one line. True when the progress changed.
 bool ingest(const QString &line, LaneRunProgress &progress);
+// The same for a batch of lines in output order, with the same result as one ingest()
+// per line; only the lines the log keeps are added to it.
+bool ingest(const QStringList &lines, LaneRunProgress &progress);
 
 // A line that contains " Compiling " or begins with one of xcodebuild's step tools
 // ("CompileC", "Ld", "CodeSign" …). The caller trims the line.

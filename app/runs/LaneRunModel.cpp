@@ -182,10 +182,7 @@ void LaneRunModel::setManualProgress(std::optional<double> fraction, const std::
 
 void LaneRunModel::ingestLines(const QStringList &lines)
 {
-    bool changed = false;
-    for (const QString &line : lines)
-        changed = LaneOutputParser::ingest(line, m_progress) || changed;
-    if (changed)
+    if (LaneOutputParser::ingest(lines, m_progress))
         Q_EMIT progressChanged();
 }
 

@@ -244,9 +244,10 @@ void RunLogView::refreshLog()
     const qsizetype from = m_log->document()->isEmpty() ? -1 : appendedFrom(m_shownLines, lines);
     if (from < 0) {
         m_log->setPlainText(lines.join(QLatin1Char('\n')));
-    } else {
-        for (qsizetype i = from; i < lines.size(); ++i)
-            m_log->appendPlainText(lines.at(i));
+    } else if (from < lines.size()) {
+        // One edit for all new lines: the document lays out and trims to its block limit
+        // once, not once per line.
+        m_log->appendPlainText(lines.sliced(from).join(QLatin1Char('\n')));
     }
     m_replacingText = false;
     m_shownLines = lines;

@@ -1,14 +1,24 @@
-// 200,000 lines of lane output through the child-process runner and the output parser.
-// The child is cat(1) writing a prepared file into the runner's pipe, so the same run
-// gives both figures: our CPU time (reading, splitting, decoding, parsing) and cat's
-// (reading the file, writing the pipe).
-#include "app/runs/ChildProcess.h"
-#include "app/runs/LaneOutputParser.h"
+// 200,000 lines of lane output through what a run in the application pays for them: the
+// child-process runner, the output parser, the run model's change signal and the log
+// sheet appending the new lines. The child is cat(1) writing a prepared file into the
+// runner's pipe (started as the run's "fastlane", a link to cat found first on PATH), so
+// the same run gives both figures: our CPU time (reading, splitting, decoding, parsing,
+// showing) and cat's (reading the file, writing the pipe). Several samples per run; the
+// last line is "ratio: <median of ours / cat>".
+//
+// Options: --samples <n> (default 5).
+#include "bench/common/BenchFigures.h"
+#include "app/runs/LaneRunModel.h"
+#include "app/runs/RunCenter.h"
+#include "app/runs/RunLogView.h"
+#include "core/UserDefaults.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 
 #include <sys/resource.h>
 
@@ -68,8 +78,11 @@ QByteArray laneOutput()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTextStream console(stdout);
+    const int samples = std::max(1, bench::intOption(app.arguments(), QStringLiteral("--samples"), 5));
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("lane-output.txt"));
@@ -80,36 +93,62 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-
-    LaneRunProgress progress;
-    qint64 lines = 0;
-    int exitCode = -1;
-    const double selfBefore = cpuMilliseconds(RUSAGE_SELF);
-    const double childrenBefore = cpuMilliseconds(RUSAGE_CHILDREN);
-
-    ChildProcess child({QStringLiteral("/bin/cat"), {file}, dir.path(), {}, QStringLiteral("Konnte cat nicht starten")});
-    QEventLoop loop;
-    QObject::connect(&child, &ChildProcess::linesReceived, [&](const QStringList &batch) {
-        lines += batch.size();
-        for (const QString &line : batch)
-            LaneOutputParser::ingest(line, progress);
-    });
-    QObject::connect(&child, &ChildProcess::finished, [&](int code) {
-        exitCode = code;
-        loop.quit();
-    });
-    child.start();
-    loop.exec();
-
-    const double ours = cpuMilliseconds(RUSAGE_SELF) - selfBefore;
-    const double cat = cpuMilliseconds(RUSAGE_CHILDREN) - childrenBefore;
-    if (exitCode != 0 || lines != lineCount) {
-        console << "unexpected end: exit " << exitCode << ", " << lines << " lines" << Qt::endl;
+    if (!QFile::link(QStringLiteral("/bin/cat"), dir.filePath(QStringLiteral("fastlane")))) {
+        console << "cannot link cat into " << dir.path() << Qt::endl;
         return 1;
     }
-    console << "lines: " << lines << " (" << progress.buildSteps << " build steps)" << Qt::endl;
-    console << "runner + parser CPU: " << QString::number(ours, 'f', 1) << " ms" << Qt::endl;
-    console << "cat CPU: " << QString::number(cat, 'f', 1) << " ms" << Qt::endl;
-    console << "ratio: " << QString::number(cat > 0 ? ours / cat : 0, 'f', 1) << Qt::endl;
+    const QMap<QString, QString> environment{
+        {QStringLiteral("PATH"), dir.path() + QStringLiteral(":/usr/bin:/bin")}};
+
+    const std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    RunCenter center(*defaults);
+    QMainWindow window;
+    window.resize(900, 600);
+    window.show();
+
+    QList<double> oursTimes, catTimes, ratios;
+    qint64 buildSteps = 0;
+    for (int sample = 0; sample < samples; ++sample) {
+        const std::unique_ptr<LaneRunModel> run =
+            LaneRunModel::fastlane(QStringLiteral("Benchmark"), {file}, dir.path(), environment);
+        auto *sheet = new RunLogView(center, *run, &window);
+        sheet->open();
+        QEventLoop loop;
+        QObject::connect(run.get(), &LaneRunModel::runningChanged, &loop, [&] {
+            if (!run->isRunning())
+                loop.quit();
+        });
+        const double selfBefore = cpuMilliseconds(RUSAGE_SELF);
+        const double childrenBefore = cpuMilliseconds(RUSAGE_CHILDREN);
+        run->start();
+        loop.exec();
+        app.processEvents(); // the sheet's last repaint
+        const double ours = cpuMilliseconds(RUSAGE_SELF) - selfBefore;
+        const double cat = cpuMilliseconds(RUSAGE_CHILDREN) - childrenBefore;
+        const LaneRunProgress &progress = run->progress();
+        if (progress.exitCode != 0 || progress.recentLines.value(progress.recentLines.size() - 1)
+                                         != QStringLiteral("SHOT-DONE de-DE")) {
+            console << "unexpected end: exit " << progress.exitCode.value_or(-1) << Qt::endl;
+            return 1;
+        }
+        buildSteps = progress.buildSteps;
+        delete sheet;
+        oursTimes.append(ours);
+        catTimes.append(cat);
+        ratios.append(cat > 0 ? ours / cat : 0);
+    }
+
+    const auto figures = [](QList<double> values, int decimals) -> QString {
+        std::sort(values.begin(), values.end());
+        return QString::number(values.first(), 'f', decimals) + u'/'
+            + QString::number(bench::median(values), 'f', decimals) + u'/'
+            + QString::number(values.last(), 'f', decimals);
+    };
+    console << "lines: " << lineCount << " per sample (" << buildSteps << " build steps), "
+            << samples << " samples, min/median/max:" << Qt::endl;
+    console << "runner + parser + model + log sheet CPU: " << figures(oursTimes, 1) << " ms" << Qt::endl;
+    console << "cat CPU: " << figures(catTimes, 1) << " ms" << Qt::endl;
+    console << "ratios: " << figures(ratios, 2) << Qt::endl;
+    console << "ratio: " << QString::number(bench::median(ratios), 'f', 2) << Qt::endl;
     return 0;
 }

@@ -1,7 +1,8 @@
 // Scans a generated projects folder (300 projects made from the real project files, some
 // padded to about 20 MB, each with 39 locales of screenshots) and compares the time with
-// only reading every chosen project file into memory. Warm cache: one untimed round of
-// each comes first. The last line is "ratio: <scan/read>".
+// only reading every chosen project file into memory. The first scan of the process is
+// timed on its own (it pays for the cold start); then warm rounds alternate. It also
+// prints the peak memory of the scans. The last line is "ratio: <scan/read>".
 //
 // Options: --rounds <n> (default 7), --padded-every <n> (default 10; 0: no padding).
 
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -31,6 +33,27 @@ qint64 readAll(const QStringList &files)
     for (const QString &file : files)
         bytes += readFile(file).value_or(QByteArray()).size();
     return bytes;
+}
+
+// The process's peak resident memory in bytes ("VmHWM"); 0 when unknown.
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Lets the peak start again from the memory in use now (Linux 4.0 and later); false when
+// the kernel does not allow it.
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 } // namespace
@@ -61,8 +84,13 @@ int main(int argc, char **argv)
         << options.paddedSize / 1'000'000 << " MB), " << options.locales << " locales x "
         << options.screenshotsPerLocale << " screenshots each" << Qt::endl;
 
+    const bool peakReset = resetPeakMemory();
+    const qint64 baseMemory = peakMemory();
     const XcodeProjectScanner scanner;
+    QElapsedTimer firstTimer;
+    firstTimer.start();
     const QList<XcodeProject> projects = scanner.scan(dir.path());
+    const double firstScan = firstTimer.nsecsElapsed() / 1e6;
     if (projects.size() != workspace->projectFiles.size()
         || readAll(workspace->projectFiles) != workspace->projectBytes) {
         std::fprintf(stderr, "the scan found %lld projects\n", static_cast<long long>(projects.size()));
@@ -88,12 +116,21 @@ int main(int argc, char **argv)
         Q_UNUSED(scanned);
         Q_UNUSED(read);
     }
+    const qint64 peak = peakMemory();
     const double scan = median(scanTimes);
+    out << "first scan: " << QString::number(firstScan, 'f', 1) << " ms" << Qt::endl;
     const double read = median(readTimes);
     out << "scan: median " << QString::number(scan, 'f', 1) << " ms over " << rounds << " rounds" << Qt::endl;
     out << "read: median " << QString::number(read, 'f', 1) << " ms over " << rounds << " rounds" << Qt::endl;
     out << "counts: median " << QString::number(median(countTimes), 'f', 1)
         << " ms of the scan go to counting screenshots" << Qt::endl;
+    out << "peak memory: " << QString::number(double(peak) / 1e6, 'f', 1) << " MB";
+    if (peakReset)
+        out << " (" << QString::number(double(peak - baseMemory) / 1e6, 'f', 1)
+            << " MB above the generated workspace's)";
+    else
+        out << " (the whole process: the kernel allows no reset)";
+    out << Qt::endl;
     out << "ratio: " << QString::number(scan / read, 'f', 2) << Qt::endl;
     return 0;
 }

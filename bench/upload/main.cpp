@@ -1,7 +1,8 @@
 // Uploads 10 locales x 10 screenshots of about 3 MB each to the fake App Store Connect
 // (reservation, parts, commit with checksum, set replacement) and, in the same run, PUTs
 // the same bytes in the same slices to the same server in a plain loop of
-// QNetworkAccessManager requests. One untimed round of each comes first; then rounds
+// QNetworkAccessManager requests; the server checks and reassembles the plain parts as it
+// does the store's. One untimed round of each comes first; then rounds
 // alternate. Prints bytes per second of both (medians); the last line is
 // "ratio: <plain / ours>" (above 1: ours is slower).
 //
@@ -16,6 +17,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -25,6 +27,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 using namespace tsn;
 using namespace tsn::test;
@@ -51,8 +54,43 @@ QByteArray noisyScreenshot(qint64 bytes, quint32 seed)
     return png;
 }
 
-// PUTs every file of `screenshots` in slices of `partSize` bytes to "<base>/sink/<n>",
-// one request after the other, as a client with no protocol around the bytes would.
+// What the fake store does with the parts of a screenshot (each part checked and put in
+// place in a buffer of the file's size, the whole file hashed after its last part), done
+// for the plain loop's parts, so that both sides pay the server's work on the bytes.
+class Sink {
+public:
+    FakeAscResponse receive(const FakeAscRequest &request)
+    {
+        const QStringList segments = request.path.split(u'/', Qt::SkipEmptyParts);
+        const QString file = segments.value(1);
+        const qint64 offset = segments.value(2).toLongLong();
+        const qint64 size = segments.value(3).toLongLong();
+        if (request.header("Content-Type") != "image/png" || request.hasHeader("Authorization")
+            || offset < 0 || request.body.size() > size - offset)
+            return {400, "bad part", "text/plain", {}};
+        std::lock_guard lock(m_mutex);
+        QByteArray &received = m_files[file];
+        if (offset == 0)
+            received = QByteArray(size, '\0');
+        if (received.size() != size)
+            return {400, "part of an unknown file", "text/plain", {}};
+        received.replace(offset, request.body.size(), request.body);
+        if (offset + request.body.size() == size) {
+            m_checksums.insert(file, QCryptographicHash::hash(received, QCryptographicHash::Md5));
+            m_files.remove(file);
+        }
+        return {200, {}, "text/plain", {}};
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, QByteArray> m_files;
+    QHash<QString, QByteArray> m_checksums;
+};
+
+// PUTs every file of `screenshots` in slices of `partSize` bytes to
+// "<base>/sink/<file>/<offset>/<file size>", one request after the other, as a client with
+// no protocol around the bytes would.
 bool plainUpload(QNetworkAccessManager &network, const QString &base,
                  const QMap<QString, QStringList> &screenshots, qint64 partSize)
 {
@@ -61,7 +99,8 @@ bool plainUpload(QNetworkAccessManager &network, const QString &base,
         for (const QString &file : files) {
             const QByteArray bytes = readFile(file).value_or(QByteArray());
             for (qint64 offset = 0; offset < bytes.size(); offset += partSize) {
-                QNetworkRequest request(QUrl(base + QStringLiteral("/sink/%1").arg(number++)));
+                QNetworkRequest request(
+                    QUrl(base + QStringLiteral("/sink/%1/%2/%3").arg(number).arg(offset).arg(bytes.size())));
                 request.setRawHeader("Content-Type", "image/png");
                 const qsizetype length = qsizetype(std::min(partSize, bytes.size() - offset));
                 std::unique_ptr<QNetworkReply> reply(network.put(
@@ -72,6 +111,7 @@ bool plainUpload(QNetworkAccessManager &network, const QString &base,
                 if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
                     return false;
             }
+            ++number;
         }
     }
     return true;
@@ -101,7 +141,9 @@ int main(int argc, char **argv)
     rig.server->setRecordBodies(false);
     rig.store->setKeepImages(false);
     rig.store->setPartSize(partSize);
-    rig.server->respond("PUT", QStringLiteral("/sink/{n}"), {200, {}, "text/plain", {}});
+    Sink sink;
+    rig.server->on("PUT", QStringLiteral("/sink/{file}/{offset}/{size}"),
+                   [&sink](const FakeAscRequest &request) { return sink.receive(request); });
     rig.store->addVersion(QStringLiteral("v-next"), QStringLiteral("PREPARE_FOR_SUBMISSION"));
 
     // The same image files serve every locale: the bytes still travel once per locale.

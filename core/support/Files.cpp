@@ -1,4 +1,5 @@
 #include "core/support/Files.h"
+#include "core/support/FileBuffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,12 +261,17 @@ ReadableFile::~ReadableFile()
         ::close(m_fd);
 }
 
-std::optional<QByteArray> ReadableFile::readAll(QString *error)
+namespace {
+
+// Everything of `fd` (`size` as stat gave it, 0 for pipes) up to the cap of `kind` into
+// `bytes`, whose memory is reused when it holds enough.
+bool readAllInto(int fd, qint64 size, FileKind kind, QByteArray &bytes, QString *error)
 {
-    const qint64 cap = maxFileBytes(m_kind);
+    const qint64 cap = maxFileBytes(kind);
     // One buffer of the file's size (one byte more shows growth): growing it step by step
-    // would map large buffers afresh on every read.
-    QByteArray bytes(qMax<qint64>(m_size + 1, 4096), Qt::Uninitialized);
+    // would map large buffers afresh on every read. A buffer that is large enough already
+    // keeps its memory.
+    bytes.resize(qMax<qint64>(size + 1, 4096));
     qint64 filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -273,23 +279,47 @@ std::optional<QByteArray> ReadableFile::readAll(QString *error)
                 break;
             bytes.resize(qMin<qint64>(bytes.size() * 2, cap + 1));
         }
-        const ssize_t got = ::read(m_fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             setSystemError(error, errno);
-            return std::nullopt;
+            bytes.truncate(0);
+            return false;
         }
         if (got == 0)
             break;
         filled += got;
     }
     if (filled > cap) {
-        setError(error, tooLargeReason(m_kind));
-        return std::nullopt;
+        setError(error, tooLargeReason(kind));
+        bytes.truncate(0);
+        return false;
     }
     bytes.truncate(filled);
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> ReadableFile::readAll(QString *error)
+{
+    QByteArray bytes;
+    if (!readAllInto(m_fd, m_size, m_kind, bytes, error))
+        return std::nullopt;
     return bytes;
+}
+
+bool readFileInto(const QString &path, QByteArray &bytes, FileKind kind, QString *error)
+{
+    std::optional<ReadableFile> file = ReadableFile::open(path, kind, error);
+    if (!file) {
+        bytes.truncate(0);
+        return false;
+    }
+    struct stat info;
+    const qint64 size = ::fstat(file->handle(), &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    return readAllInto(file->handle(), size, kind, bytes, error);
 }
 
 FileRead readFileChecked(const QString &path, FileKind kind)

@@ -1,3 +1,4 @@
+#include "core/support/FileBuffer.h"
 #include "core/support/FileLock.h"
 #include "core/support/Files.h"
 #include "core/support/Json.h"
@@ -267,6 +268,14 @@ void SupportTest::readOnlyRegularFilesUpToTheirCap()
     QString readError;
     QCOMPARE(readFile(path, fileKind, &readError).has_value(), result.ok());
     QCOMPARE(readError, error);
+
+    // Into a reused buffer that held a longer file: the same verdict, and exactly the
+    // file's bytes or nothing.
+    QByteArray buffer(int(maxFileBytes(FileKind::StoreText)) + 4096, 'y');
+    QString intoError;
+    QCOMPARE(readFileInto(path, buffer, fileKind, &intoError), result.ok());
+    QCOMPARE(intoError, error);
+    QCOMPARE(buffer, result.ok() ? bytes : QByteArray());
 }
 
 // A broken file is renamed out of the way with the time in its name, never over an earlier

@@ -342,10 +342,11 @@ void XcodeProjectScannerTest::preferredItemRules()
     QCOMPARE(groups.size(), 1);
     QCOMPARE(groups[0].pbxproj, app + QStringLiteral("/App.xcodeproj/project.pbxproj"));
     QCOMPARE(groups[0].baseDir, app);
-    QCOMPARE(groups[0].text, text);
+    QCOMPARE(groups[0].facts.bundleID.value_or(QString()), QStringLiteral("com.example.app"));
+    QCOMPARE(groups[0].facts.platforms, QList<AppPlatform>{AppPlatform::IOS});
 
     // A fastlane folder beats fewer path components; among equals the smaller path wins.
-    const auto item = [](const QString &pbxproj) { return Scanner::Item{pbxproj, std::nullopt, {}}; };
+    const auto item = [](const QString &pbxproj) { return Scanner::Item{pbxproj, {}}; };
     writeProject(app + QStringLiteral("/ios/App.xcodeproj"), text);
     writeProject(app + QStringLiteral("/b/App.xcodeproj"), text);
     QVERIFY(QDir().mkpath(app + QStringLiteral("/ios/fastlane")));

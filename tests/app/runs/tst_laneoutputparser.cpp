@@ -14,6 +14,8 @@ private Q_SLOTS:
     void buildSteps();
     void ingestMarkersAndLog();
     void logKeepsTheLast400Lines();
+    void batchEqualsLineByLine_data();
+    void batchEqualsLineByLine();
     void summary_data();
     void summary();
 };
@@ -107,6 +109,9 @@ void LaneOutputParserTest::buildSteps_data()
     QTest::newRow("fastlane compiling") << "[12:00:03]: ▸ Compiling AppDelegate.swift" << true;
     QTest::newRow("word only as prefix") << "Ldflags are set" << false;
     QTest::newRow("compiling without spaces") << "Compiling" << false;
+    QTest::newRow("compiling after other capitals") << "Copy Cache Compiling Main.swift" << true;
+    QTest::newRow("compiling at the end") << "still Compiling" << false;
+    QTest::newRow("compiling glued to a word") << "xCompiling Main.swift" << false;
     QTest::newRow("plain line") << "[12:00:01]: Driving the lane 'ios beta'" << false;
 }
 
@@ -154,6 +159,48 @@ void LaneOutputParserTest::logKeepsTheLast400Lines()
     QCOMPARE(p.recentLines.size(), 400);
     QCOMPARE(p.recentLines.first(), QStringLiteral("2"));
     QCOMPARE(p.recentLines.last(), QStringLiteral("401"));
+}
+
+void LaneOutputParserTest::batchEqualsLineByLine_data()
+{
+    QTest::addColumn<int>("before"); // lines already in the log
+    QTest::addColumn<int>("count");  // lines in the batch
+    QTest::addColumn<int>("markerEvery");
+    QTest::newRow("small batch") << 10 << 30 << 7;
+    QTest::newRow("batch fills the log") << 390 << 20 << 5;
+    QTest::newRow("batch beyond the log's cap") << 100 << 1000 << 3;
+    QTest::newRow("last logged lines between markers") << 0 << 450 << 2;
+    QTest::newRow("markers that change nothing") << 5 << 0 << 1;
+}
+
+// A batch must leave the progress exactly as one call per line does, the log included,
+// whichever lines the log drops and wherever the unlogged markers stand.
+void LaneOutputParserTest::batchEqualsLineByLine()
+{
+    QFETCH(int, before);
+    QFETCH(int, count);
+    QFETCH(int, markerEvery);
+    LaneRunProgress start;
+    for (int i = 0; i < before; ++i)
+        LaneOutputParser::ingest(QStringLiteral("old %1").arg(i), start);
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        if (i % markerEvery == 0)
+            lines.append(i % 2 ? QStringLiteral("TSN_PROGRESS %1/%2").arg(i).arg(count) : QStringLiteral("SHOT-START de-DE"));
+        else
+            lines.append(i % 5 ? QStringLiteral("CompileC f%1.o f.m").arg(i) : QStringLiteral("line %1").arg(i));
+    }
+    if (count == 0)
+        lines = {QStringLiteral("TSN_PROGRESS abc"), QStringLiteral("TSN_STATUS")};
+
+    LaneRunProgress oneByOne = start;
+    bool changed = false;
+    for (const QString &line : std::as_const(lines))
+        changed = LaneOutputParser::ingest(line, oneByOne) || changed;
+    LaneRunProgress batch = start;
+    QCOMPARE(LaneOutputParser::ingest(lines, batch), changed);
+    QCOMPARE(batch.recentLines, oneByOne.recentLines);
+    QVERIFY(batch == oneByOne);
 }
 
 void LaneOutputParserTest::summary_data()
