@@ -2,8 +2,8 @@
 #include "app/agent/AgentLaunchCommand.h"
 
 #include "core/UserDefaults.h"
+#include "core/support/Json.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace tsn {
@@ -37,12 +37,11 @@ void AgentConversationStore::recordConversationID(const QString &conversationID,
 
 std::optional<AgentConversationStore::Records> AgentConversationStore::decode(const QString &text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> document = jsonObject(text.toUtf8());
+    if (!document)
         return std::nullopt;
     Records records;
-    const QJsonObject projects = document.object();
+    const QJsonObject &projects = *document;
     for (auto project = projects.begin(); project != projects.end(); ++project) {
         if (!project->isObject())
             return std::nullopt;
@@ -67,7 +66,7 @@ QString AgentConversationStore::encode(const Records &records)
             agents.insert(entry.key(), *entry);
         projects.insert(project.key(), agents);
     }
-    return QString::fromUtf8(QJsonDocument(projects).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(jsonBytes(projects, JsonStyle::Compact));
 }
 
 } // namespace tsn
