@@ -1,9 +1,9 @@
 #include "app/agent/AgentResumeStore.h"
 
 #include "core/UserDefaults.h"
+#include "core/support/Json.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace tsn {
@@ -27,12 +27,11 @@ void AgentResumeStore::setSnapshots(const QList<AgentSessionSnapshot> &snapshots
 
 std::optional<AgentResumeStore::Records> AgentResumeStore::decode(const QString &text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> document = jsonObject(text.toUtf8());
+    if (!document)
         return std::nullopt;
     Records records;
-    const QJsonObject projects = document.object();
+    const QJsonObject &projects = *document;
     for (auto project = projects.begin(); project != projects.end(); ++project) {
         if (!project->isArray())
             return std::nullopt;
@@ -58,7 +57,7 @@ QString AgentResumeStore::encode(const Records &records)
             snapshots.append(toJson(snapshot));
         projects.insert(project.key(), snapshots);
     }
-    return QString::fromUtf8(QJsonDocument(projects).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(jsonBytes(projects, JsonStyle::Compact));
 }
 
 } // namespace tsn

@@ -1,19 +1,26 @@
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/agent/AgentTerminalWorkspace.h"
 
+#include <QPointer>
+
 namespace tsn {
 
 AgentTerminalSessionStore::AgentTerminalSessionStore(UserDefaults &defaults, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_resume(defaults)
+    : QObject(parent), m_defaults(defaults), m_resume(defaults), m_conversations(defaults)
 {
 }
 
 AgentTerminalSessionStore::~AgentTerminalSessionStore()
 {
-    // Before the workspaces go with their parent: their sessions stop while the saved
-    // lists no longer listen, so the next start still offers what was running.
-    for (AgentTerminalWorkspace *workspace : std::as_const(m_workspaces))
+    // Before the workspaces go with their parent: their sessions stop while nothing
+    // listens any more, so the saved lists keep what was running for the next start.
+    for (AgentTerminalWorkspace *workspace : std::as_const(m_workspaces)) {
+        workspace->setOnActivityChange(nullptr);
+        workspace->setOnActiveSessionsChange(nullptr);
+        workspace->setLastConversationID(nullptr);
+        workspace->setRecordConversationID(nullptr);
         workspace->stopAllSessions();
+    }
 }
 
 AgentTerminalWorkspace &AgentTerminalSessionStore::workspace(const QString &projectID)
@@ -21,12 +28,23 @@ AgentTerminalWorkspace &AgentTerminalSessionStore::workspace(const QString &proj
     if (AgentTerminalWorkspace *existing = m_workspaces.value(projectID))
         return *existing;
     auto *made = new AgentTerminalWorkspace(projectID, &m_defaults, this);
-    // The workspace is the store's child, so these never outlive the store.
-    made->setOnActivityChange([this, projectID](const std::optional<AgentProjectActivity> &activity) {
-        onActivityChange(projectID, activity);
+    // Each callback holds the store weakly: a workspace may report while the store is
+    // going away (its sessions stop as its children are deleted).
+    const QPointer<AgentTerminalSessionStore> store(this);
+    made->setOnActivityChange([store, projectID](const std::optional<AgentProjectActivity> &activity) {
+        if (store)
+            store->onActivityChange(projectID, activity);
     });
-    made->setOnActiveSessionsChange([this, projectID](const QList<AgentSessionSnapshot> &snapshots) {
-        m_resume.setSnapshots(snapshots, projectID);
+    made->setOnActiveSessionsChange([store, projectID](const QList<AgentSessionSnapshot> &snapshots) {
+        if (store)
+            store->m_resume.setSnapshots(snapshots, projectID);
+    });
+    made->setLastConversationID([store, projectID](ProjectAgent agent) -> std::optional<QString> {
+        return store ? store->m_conversations.lastConversationID(projectID, agent) : std::nullopt;
+    });
+    made->setRecordConversationID([store, projectID](ProjectAgent agent, const QString &conversationID) {
+        if (store)
+            store->m_conversations.recordConversationID(conversationID, agent, projectID);
     });
     m_workspaces.insert(projectID, made);
     return *made;

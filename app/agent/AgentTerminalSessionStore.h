@@ -1,4 +1,5 @@
 #pragma once
+#include "app/agent/AgentConversationStore.h"
 #include "app/agent/AgentProjectActivity.h"
 #include "app/agent/AgentResumeStore.h"
 
@@ -15,7 +16,8 @@ class UserDefaults;
 // The agent terminal sessions of all projects. The application model makes one and
 // keeps it for the whole run; the store keeps what it remembers between runs in
 // `defaults`, which must outlive it. It publishes each project's agent activity for the
-// sidebar, and keeps the sessions to offer for resuming (resume()). It makes one
+// sidebar, keeps the sessions to offer for resuming (resume()) and each project's last
+// Claude Code conversation (conversations()). It makes one
 // workspace per project on first use and keeps it for the rest of the run; releasing the
 // store stops every session without touching the saved lists. GUI thread only.
 class AgentTerminalSessionStore : public QObject {
@@ -29,6 +31,8 @@ public:
     UserDefaults &defaults() const { return m_defaults; }
     AgentResumeStore &resume() { return m_resume; }
     const AgentResumeStore &resume() const { return m_resume; }
+    AgentConversationStore &conversations() { return m_conversations; }
+    const AgentConversationStore &conversations() const { return m_conversations; }
 
     // The latest activity per project; a project without starting or running sessions
     // has no entry.
@@ -53,6 +57,7 @@ private:
     QMap<QString, AgentProjectActivity> m_activities;
     QMap<QString, AgentTerminalWorkspace *> m_workspaces;
     AgentResumeStore m_resume;
+    AgentConversationStore m_conversations;
 };
 
 } // namespace tsn

@@ -1,6 +1,9 @@
 #include "app/agent/AgentTerminalWorkspace.h"
+#include "app/agent/AgentTerminalNSView.h"
 #include "app/agent/AgentTerminalSession.h"
 #include "core/support/AssignIfChanged.h"
+
+#include <QHash>
 
 #include <QPointer>
 
@@ -26,6 +29,113 @@ AgentTerminalSession *AgentTerminalWorkspace::selectedSession() const
             return session;
     }
     return m_sessions.isEmpty() ? nullptr : m_sessions.first();
+}
+
+void AgentTerminalWorkspace::selectSession(const QUuid &id) { setSelectedSessionID(id); }
+
+std::optional<QString> AgentTerminalWorkspace::conversationID(const AgentTerminalSession &session,
+                                                              AgentLaunchMode launchMode)
+{
+    // Only Claude Code conversations have ids that a launch can name.
+    if (session.selectedAgent() == ProjectAgent::Codex)
+        return std::nullopt;
+    switch (launchMode) {
+    case AgentLaunchMode::NewConversation: {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+        if (const RecordConversationHandler record = m_recordConversationID)
+            record(ProjectAgent::Claude, id);
+        return id;
+    }
+    case AgentLaunchMode::ResumeLatest:
+        if (session.conversationID())
+            return session.conversationID();
+        if (const LastConversationHandler last = m_lastConversationID)
+            return last(ProjectAgent::Claude);
+        return std::nullopt;
+    case AgentLaunchMode::Attach:
+        return session.conversationID();
+    }
+    return std::nullopt;
+}
+
+void AgentTerminalWorkspace::addSession(ProjectAgent agent, AgentWorkflow workflow, const XcodeProject &project,
+                                        AgentLaunchMode launchMode, bool automaticApprovals)
+{
+    AgentTerminalSession *session = makeSession(m_nextOrdinal);
+    setNextOrdinal(m_nextOrdinal + 1);
+    session->setSelectedAgent(agent);
+    session->setSelectedWorkflow(workflow);
+    session->setAutomaticApprovals(automaticApprovals);
+    m_sessions.append(session);
+    Q_EMIT sessionsChanged();
+    setSelectedSessionID(session->id());
+    // The launch's state change refreshes the activity.
+    session->launch(project, launchMode, conversationID(*session, launchMode));
+}
+
+void AgentTerminalWorkspace::closeSelectedSession()
+{
+    if (m_sessions.size() < 2)
+        return;
+    const qsizetype position = std::ranges::find(m_sessions, m_selectedSessionID, &AgentTerminalSession::id)
+        - m_sessions.begin();
+    if (position == m_sessions.size())
+        return;
+    dropSession(m_sessions.takeAt(position));
+    Q_EMIT sessionsChanged();
+    clearSync();
+    setSelectedSessionID(m_sessions.at(std::min(position, m_sessions.size() - 1))->id());
+    Q_EMIT sessionActivityChanged();
+    refreshActivity();
+}
+
+void AgentTerminalWorkspace::syncSessions(const XcodeProject &project)
+{
+    QList<AgentTerminalSession *> running;
+    for (AgentTerminalSession *session : std::as_const(m_sessions)) {
+        if (session->state().isRunning())
+            running.append(session);
+    }
+    if (running.size() < 2)
+        return;
+    // Each tail once: every message but one names each session.
+    QHash<QUuid, QString> tails;
+    for (const AgentTerminalSession *session : std::as_const(running))
+        tails.insert(session->id(), session->readableTranscriptTail(syncTailCharacters));
+
+    for (AgentTerminalSession *session : std::as_const(running)) {
+        QStringList parts;
+        for (const AgentTerminalSession *other : std::as_const(running)) {
+            if (other == session)
+                continue;
+            const QString tail = tails.value(other->id());
+            parts.append(displayName(other->selectedAgent()) + u' ' + QString::number(other->ordinal())
+                         + QStringLiteral(": ") + (tail.isEmpty() ? QStringLiteral("Noch keine lesbare Ausgabe.") : tail));
+        }
+        // Typing into one agent may end another; each gets its message only while it runs.
+        if (session->state().isRunning() && session->terminalView())
+            session->terminalView()->sendLine(syncMessage(project.name, parts));
+    }
+
+    m_syncedSessionIDs.clear();
+    for (const AgentTerminalSession *session : std::as_const(running))
+        m_syncedSessionIDs.insert(session->id());
+    m_lastSync = QDateTime::currentDateTimeUtc();
+    Q_EMIT syncChanged();
+    refreshActivity();
+}
+
+QString AgentTerminalWorkspace::syncMessage(const QString &projectName, const QStringList &parts)
+{
+    QString message = QStringLiteral("Tessarin-Studio-Sync für Projekt ") + projectName
+        + QStringLiteral(". Das sind die jüngsten Arbeitsstände der anderen laufenden Sessions: ")
+        + parts.join(QStringLiteral(" | "))
+        + QStringLiteral(". Prüfe zusätzlich den aktuellen Projektstand und git diff, gleiche deinen Plan mit "
+                         "diesen Informationen ab und vermeide widersprüchliche Änderungen. Antworte dem Nutzer "
+                         "kurz mit deinem synchronisierten Stand.");
+    // A line feed would send the message before its end.
+    message.replace(u'\n', u' ');
+    return message;
 }
 
 bool AgentTerminalWorkspace::hasWorkingSession() const

@@ -1,5 +1,7 @@
-// The saved agent sessions under "agents.resumeSessions.v1" and the table of project
-// activities of the agent session store, over in-memory user defaults.
+// The saved agent sessions under "agents.resumeSessions.v1", the last conversations
+// under "agents.lastConversation.v1" and the table of project activities of the agent
+// session store, over in-memory user defaults.
+#include "app/agent/AgentConversationStore.h"
 #include "app/agent/AgentResumeStore.h"
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "core/UserDefaults.h"
@@ -37,6 +39,10 @@ private Q_SLOTS:
     void emptyListRemovesTheProjectAndStillWrites();
     void pendingAndPromptedStayAsLoaded();
     void activitiesFollowTheWorkspaces();
+    void storedConversations_data();
+    void storedConversations();
+    void recordingKeepsTheOtherAgent();
+    void onlyConversationIDsAreRecorded();
 };
 
 void AgentStoresTest::snapshotFromJson_data()
@@ -203,6 +209,69 @@ void AgentStoresTest::activitiesFollowTheWorkspaces()
     QCOMPARE(changed.size(), 3);
     QVERIFY(!store.activity(atlas));
     QVERIFY(store.activities().isEmpty());
+}
+
+void AgentStoresTest::storedConversations_data()
+{
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<QString>("claude"); // what Atlas's last Claude Code conversation reads as
+    const QString id = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    QTest::newRow("recorded") << QJsonValue(QStringLiteral(R"({"/p/Atlas":{"claude":"%1"}})").arg(id)) << id;
+    QTest::newRow("nothing stored") << QJsonValue(QJsonValue::Undefined) << QString();
+    QTest::newRow("only codex") << QJsonValue(QStringLiteral(R"({"/p/Atlas":{"codex":"%1"}})").arg(id)) << QString();
+    // Edited by hand: an id that could pass itself off as an option never comes out.
+    QTest::newRow("not an id") << QJsonValue(QStringLiteral(R"({"/p/Atlas":{"claude":"--yolo"}})")) << QString();
+    QTest::newRow("an id that is no text spoils all")
+        << QJsonValue(QStringLiteral(R"({"/p/Atlas":{"claude":"%1"},"/p/B":{"claude":7}})").arg(id)) << QString();
+    QTest::newRow("not JSON") << QJsonValue(QStringLiteral("{")) << QString();
+    QTest::newRow("an object, not text")
+        << QJsonValue(QJsonObject{{QStringLiteral("/p/Atlas"), QJsonObject{{QStringLiteral("claude"), id}}}})
+        << QString();
+}
+
+void AgentStoresTest::storedConversations()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(QString, claude);
+    const std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    if (!stored.isUndefined())
+        defaults->setValue(AgentConversationStore::storageKey, stored);
+    const AgentConversationStore store(*defaults);
+    const QString project = QStringLiteral("/p/Atlas");
+    QCOMPARE(store.lastConversationID(project, ProjectAgent::Claude).value_or(QString()), claude);
+    QVERIFY(!store.lastConversationID(QStringLiteral("/p/Other"), ProjectAgent::Claude));
+    QCOMPARE(defaults->value(AgentConversationStore::storageKey), stored);
+}
+
+void AgentStoresTest::recordingKeepsTheOtherAgent()
+{
+    const std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    const QString codexID = QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b");
+    const QString claudeID = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    defaults->setString(AgentConversationStore::storageKey, QStringLiteral(R"({"%1":{"codex":"%2"}})").arg(atlas, codexID));
+    AgentConversationStore store(*defaults);
+    store.recordConversationID(claudeID, ProjectAgent::Claude, atlas);
+    store.recordConversationID(claudeID, ProjectAgent::Claude, borealis);
+
+    const QString text = defaults->string(AgentConversationStore::storageKey);
+    QVERIFY2(!text.contains(u'\n') && !text.contains(QStringLiteral(": ")), qPrintable(text));
+    const AgentConversationStore next(*defaults);
+    QCOMPARE(next.records(), store.records());
+    QCOMPARE(next.lastConversationID(atlas, ProjectAgent::Codex), codexID);
+    QCOMPARE(next.lastConversationID(atlas, ProjectAgent::Claude), claudeID);
+    QCOMPARE(next.lastConversationID(borealis, ProjectAgent::Claude), claudeID);
+    QVERIFY(!next.lastConversationID(borealis, ProjectAgent::Codex));
+}
+
+void AgentStoresTest::onlyConversationIDsAreRecorded()
+{
+    const std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    AgentConversationStore store(*defaults);
+    for (const QString &id : {QStringLiteral("--permission-mode"), QString(),
+                              QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}")})
+        store.recordConversationID(id, ProjectAgent::Claude, atlas);
+    QVERIFY(store.records().isEmpty());
+    QVERIFY(!defaults->contains(AgentConversationStore::storageKey));
 }
 
 QTEST_GUILESS_MAIN(AgentStoresTest)

@@ -1,15 +1,23 @@
-// A project's agent workspace as far as the project screen uses it: its first session,
-// the restore of saved sessions, what it reports to the session store, and the store's
-// teardown that keeps the saved sessions for the next start. No agent process starts:
-// terminal views start theirs only when shown.
+// A project's agent workspace: its first session, adding, closing and selecting
+// sessions, the conversation ids it launches with, the sync of running sessions, the
+// restore of saved sessions, what it reports to the session store, and the store's
+// teardown that keeps the saved sessions for the next start. Terminal views start their
+// agent only when shown; the tests that show them run the stub agents.
+#include "app/agent/AgentLaunchCommand.h"
+#include "app/agent/AgentTerminalNSView.h"
 #include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/agent/AgentTerminalWorkspace.h"
 #include "core/UserDefaults.h"
 #include "tests/app/agent/AgentTesting.h"
+#include "tests/support/AgentStubs.h"
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <memory>
 
 using namespace tsn;
 
@@ -19,17 +27,80 @@ const QString atlas = QStringLiteral("/tmp/Atlas");
 
 using test::agentSnapshot;
 
+constexpr int timeout = 15000;
+constexpr int syncReadTimeout = 90000;
+const QString conversation = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+const QString lastConversation = QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b");
+
+QList<qint64> ordinals(const AgentTerminalWorkspace &workspace)
+{
+    QList<qint64> result;
+    for (const AgentTerminalSession *session : workspace.sessions())
+        result.append(session->ordinal());
+    return result;
+}
+
+// A shown window holding the terminal views of `sessions`, so that their agents start.
+std::unique_ptr<QWidget> showViews(const QList<AgentTerminalSession *> &sessions)
+{
+    auto window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(window.get());
+    for (AgentTerminalSession *session : sessions)
+        layout->addWidget(session->terminalView());
+    window->resize(720, 240 * int(sessions.size()));
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get()) ? std::move(window) : nullptr;
+}
+
+bool waitUntilRunning(const QList<AgentTerminalSession *> &sessions)
+{
+    return QTest::qWaitFor(
+        [&] { return std::ranges::all_of(sessions, [](auto *s) { return s->state().isRunning(); }); }, timeout);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(tsn::AgentLaunchMode)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class AgentWorkspaceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void init();
     void newWorkspaceHasOneIdleSession();
+    void ordinalsGrowAcrossAddAndClose();
+    void closeSelectsTheSessionAtItsPlace_data();
+    void closeSelectsTheSessionAtItsPlace();
+    void selectSessionNotifiesOnlyOnAChange();
+    void conversationIDForALaunch_data();
+    void conversationIDForALaunch();
+    void startingAndRunningSessionsAreNoSync();
+    void syncTellsEachRunningSessionAboutTheOthers();
+    void syncMessageIsOneLine();
     void restoreReplacesTheSessionsInOrdinalOrder();
     void restoreOfNothingChangesNothing();
     void storeWiresEachWorkspaceOnce();
     void storeTeardownKeepsTheSavedSessions();
+    void runningSessionsAreOfferedAfterARestart();
+
+private:
+    std::unique_ptr<test::AgentStubs> m_stubs;
+    QTemporaryDir m_projects;
 };
+
+void AgentWorkspaceTest::initTestCase()
+{
+    m_stubs = std::make_unique<test::AgentStubs>();
+    QVERIFY(m_stubs->isValid());
+    QVERIFY(m_projects.isValid());
+}
+
+void AgentWorkspaceTest::init()
+{
+    test::AgentStubs::clearOptions();
+    m_stubs->withStubs();
+}
 
 void AgentWorkspaceTest::newWorkspaceHasOneIdleSession()
 {
@@ -44,6 +115,240 @@ void AgentWorkspaceTest::newWorkspaceHasOneIdleSession()
     QCOMPARE(workspace.nextOrdinal(), 2);
     QVERIFY(!workspace.hasWorkingSession());
     QCOMPARE(reports, 0);
+}
+
+void AgentWorkspaceTest::ordinalsGrowAcrossAddAndClose()
+{
+    AgentTerminalWorkspace workspace(atlas);
+    const XcodeProject project = test::agentProject(atlas);
+    workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Project, project, AgentLaunchMode::NewConversation, true);
+    workspace.addSession(ProjectAgent::Claude, AgentWorkflow::Metadata, project, AgentLaunchMode::NewConversation, false);
+    QCOMPARE(ordinals(workspace), (QList<qint64>{1, 2, 3}));
+    AgentTerminalSession *codex = workspace.sessions().at(1);
+    QCOMPARE(codex->title(), QStringLiteral("Codex 2"));
+    QCOMPARE(codex->selectedWorkflow(), AgentWorkflow::Project);
+    QVERIFY(codex->automaticApprovals());
+    QCOMPARE(codex->state(), AgentTerminalState::starting(ProjectAgent::Codex));
+    QCOMPARE(workspace.selectedSession(), workspace.sessions().last());
+
+    workspace.selectSession(codex->id());
+    workspace.closeSelectedSession();
+    workspace.addSession(ProjectAgent::Claude, AgentWorkflow::Screenshots, project, AgentLaunchMode::NewConversation,
+                         false);
+    // A closed session's ordinal is not given again.
+    QCOMPARE(ordinals(workspace), (QList<qint64>{1, 3, 4}));
+    QCOMPARE(workspace.nextOrdinal(), 5);
+    QCOMPARE(workspace.selectedSession()->title(), QStringLiteral("Claude Code 4"));
+}
+
+void AgentWorkspaceTest::closeSelectsTheSessionAtItsPlace_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("closed"); // position of the selected session
+    QTest::addColumn<QList<qint64>>("left");
+    QTest::addColumn<qint64>("selected");
+    QTest::newRow("first of three") << 3 << 0 << QList<qint64>{2, 3} << qint64(2);
+    QTest::newRow("middle of three") << 3 << 1 << QList<qint64>{1, 3} << qint64(3);
+    QTest::newRow("last of three") << 3 << 2 << QList<qint64>{1, 2} << qint64(2);
+    QTest::newRow("the only one") << 1 << 0 << QList<qint64>{1} << qint64(1);
+}
+
+void AgentWorkspaceTest::closeSelectsTheSessionAtItsPlace()
+{
+    QFETCH(int, count);
+    QFETCH(int, closed);
+    QFETCH(QList<qint64>, left);
+    QFETCH(qint64, selected);
+    AgentTerminalWorkspace workspace(atlas);
+    for (int i = 1; i < count; ++i)
+        workspace.addSession(ProjectAgent::Claude, AgentWorkflow::Screenshots, test::agentProject(atlas),
+                             AgentLaunchMode::ResumeLatest, false);
+    QPointer<AgentTerminalSession> target = workspace.sessions().at(closed);
+    workspace.selectSession(target->id());
+    int reports = 0;
+    std::optional<AgentProjectActivity> activity;
+    workspace.setOnActivityChange([&](const auto &reported) {
+        ++reports;
+        activity = reported;
+    });
+
+    workspace.closeSelectedSession();
+    QCOMPARE(ordinals(workspace), left);
+    QCOMPARE(workspace.selectedSession()->ordinal(), selected);
+    QCOMPARE(workspace.selectedSessionID(), workspace.selectedSession()->id());
+    if (count == 1) {
+        QVERIFY(target);
+        QCOMPARE(reports, 0);
+        return;
+    }
+    // The closed session stops without a report of its own; the close reports once.
+    QCOMPARE(reports, 1);
+    QCOMPARE(activity->starting.size(), qsizetype(count == 3 && closed == 0 ? 2 : 1));
+    QTRY_VERIFY(!target);
+}
+
+void AgentWorkspaceTest::selectSessionNotifiesOnlyOnAChange()
+{
+    AgentTerminalWorkspace workspace(atlas);
+    workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Screenshots, test::agentProject(atlas),
+                         AgentLaunchMode::NewConversation, false);
+    QSignalSpy selected(&workspace, &AgentTerminalWorkspace::selectedSessionIDChanged);
+    const QUuid first = workspace.sessions().first()->id();
+    workspace.selectSession(first);
+    workspace.selectSession(first);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(workspace.selectedSession(), workspace.sessions().first());
+    // An id no session has: the first one stands in.
+    workspace.selectSession(QUuid::createUuid());
+    QCOMPARE(workspace.selectedSession(), workspace.sessions().first());
+}
+
+void AgentWorkspaceTest::conversationIDForALaunch_data()
+{
+    QTest::addColumn<ProjectAgent>("agent");
+    QTest::addColumn<AgentLaunchMode>("mode");
+    QTest::addColumn<bool>("sessionHasOne"); // the session was launched with `conversation`
+    QTest::addColumn<bool>("callbacks");
+    QTest::addColumn<std::optional<QString>>("expected"); // "new": a new id
+    const std::optional<QString> none;
+    const std::optional<QString> fresh = QStringLiteral("new");
+    const auto claude = ProjectAgent::Claude;
+    const auto codex = ProjectAgent::Codex;
+    QTest::newRow("codex new") << codex << AgentLaunchMode::NewConversation << false << true << none;
+    QTest::newRow("codex resume") << codex << AgentLaunchMode::ResumeLatest << false << true << none;
+    QTest::newRow("codex attach") << codex << AgentLaunchMode::Attach << false << true << none;
+    QTest::newRow("claude new") << claude << AgentLaunchMode::NewConversation << true << true << fresh;
+    QTest::newRow("claude new, nothing kept") << claude << AgentLaunchMode::NewConversation << false << false << fresh;
+    QTest::newRow("claude resume own") << claude << AgentLaunchMode::ResumeLatest << true << true
+                                       << std::optional(conversation);
+    QTest::newRow("claude resume project's last")
+        << claude << AgentLaunchMode::ResumeLatest << false << true << std::optional(lastConversation);
+    QTest::newRow("claude resume, no callback") << claude << AgentLaunchMode::ResumeLatest << false << false << none;
+    QTest::newRow("claude attach own") << claude << AgentLaunchMode::Attach << true << true
+                                       << std::optional(conversation);
+    QTest::newRow("claude attach without") << claude << AgentLaunchMode::Attach << false << true << none;
+}
+
+void AgentWorkspaceTest::conversationIDForALaunch()
+{
+    QFETCH(ProjectAgent, agent);
+    QFETCH(AgentLaunchMode, mode);
+    QFETCH(bool, sessionHasOne);
+    QFETCH(bool, callbacks);
+    QFETCH(std::optional<QString>, expected);
+    AgentTerminalWorkspace workspace(atlas);
+    QList<std::pair<ProjectAgent, QString>> recorded;
+    QList<ProjectAgent> askedFor;
+    if (callbacks) {
+        workspace.setLastConversationID([&](ProjectAgent asked) -> std::optional<QString> {
+            askedFor.append(asked);
+            return lastConversation;
+        });
+        workspace.setRecordConversationID([&](ProjectAgent a, const QString &id) { recorded.append({a, id}); });
+    }
+    AgentTerminalSession &session = *workspace.sessions().first();
+    if (sessionHasOne)
+        session.launch(test::agentProject(atlas), AgentLaunchMode::NewConversation, conversation);
+    session.setSelectedAgent(agent);
+
+    const std::optional<QString> id = workspace.conversationID(session, mode);
+    if (expected == QStringLiteral("new")) {
+        QVERIFY(id);
+        QCOMPARE(id->size(), 36);
+        QCOMPARE(*id, id->toLower());
+        QVERIFY(AgentLaunchCommand::isConversationID(*id));
+        QVERIFY(id != workspace.conversationID(session, mode));
+        if (callbacks)
+            QCOMPARE(recorded.first(), std::pair(ProjectAgent::Claude, *id));
+        // The session keeps its own until its launch.
+        QCOMPARE(session.conversationID(), sessionHasOne ? std::optional(conversation) : std::nullopt);
+        return;
+    }
+    QCOMPARE(id, expected);
+    QVERIFY(recorded.isEmpty());
+    if (expected == lastConversation)
+        QCOMPARE(askedFor, QList{ProjectAgent::Claude});
+}
+
+void AgentWorkspaceTest::startingAndRunningSessionsAreNoSync()
+{
+    AgentTerminalWorkspace workspace(atlas);
+    workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Screenshots, test::agentProject(atlas),
+                         AgentLaunchMode::NewConversation, false);
+    std::optional<AgentProjectActivity> activity;
+    workspace.setOnActivityChange([&activity](const auto &reported) { activity = reported; });
+    workspace.sessions().first()->setState(AgentTerminalState::running(ProjectAgent::Claude));
+    QCOMPARE(activity, (AgentProjectActivity{{ProjectAgent::Codex}, {ProjectAgent::Claude}, false, {}}));
+
+    // One running session: a sync sends nothing, marks nothing and reports nothing.
+    activity.reset();
+    QSignalSpy sync(&workspace, &AgentTerminalWorkspace::syncChanged);
+    workspace.syncSessions(test::agentProject(atlas));
+    QCOMPARE(sync.size(), 0);
+    QVERIFY(!activity);
+    QVERIFY(workspace.syncedSessionIDs().isEmpty());
+}
+
+void AgentWorkspaceTest::syncTellsEachRunningSessionAboutTheOthers()
+{
+    qputenv("TSN_STUB_AGENT_LINES", "1");
+    const XcodeProject project = test::agentProject(m_projects.path(), QStringLiteral("Atlas"));
+    AgentTerminalWorkspace workspace(project.id);
+    // Claude Code 1 runs without a terminal view (and so without output); Codex 2 and
+    // Claude Code 3 run stub agents.
+    AgentTerminalSession *first = workspace.sessions().first();
+    first->setState(AgentTerminalState::running(ProjectAgent::Claude));
+    workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Project, project, AgentLaunchMode::NewConversation, false);
+    workspace.addSession(ProjectAgent::Claude, AgentWorkflow::Project, project, AgentLaunchMode::NewConversation, false);
+    AgentTerminalSession *codex = workspace.sessions().at(1);
+    AgentTerminalSession *third = workspace.sessions().at(2);
+    const auto window = showViews({codex, third});
+    QVERIFY(window);
+    QVERIFY(waitUntilRunning({codex, third}));
+    codex->handleOutput("\x1b[1mBaue\x1b[0m die Liste\r\nneu\r\n");
+    third->handleOutput("Teste den Export\r\n");
+    const QString codexTail = codex->readableTranscriptTail(AgentTerminalWorkspace::syncTailCharacters);
+    const QString thirdTail = third->readableTranscriptTail(AgentTerminalWorkspace::syncTailCharacters);
+    QVERIFY2(codexTail.endsWith(QStringLiteral("Baue die Liste neu")), qPrintable(codexTail));
+
+    std::optional<AgentProjectActivity> activity;
+    workspace.setOnActivityChange([&activity](const auto &reported) { activity = reported; });
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    workspace.syncSessions(project);
+    QCOMPARE(workspace.syncedSessionIDs(), (QSet<QUuid>{first->id(), codex->id(), third->id()}));
+    QVERIFY(workspace.lastSync() && *workspace.lastSync() >= before);
+    QVERIFY(activity && activity->isSynced);
+    QCOMPARE(activity->lastSync, workspace.lastSync());
+
+    const QString head = QStringLiteral("Tessarin-Studio-Sync für Projekt Atlas. Das sind die jüngsten "
+                                        "Arbeitsstände der anderen laufenden Sessions: ");
+    const QString tail = QStringLiteral(". Prüfe zusätzlich den aktuellen Projektstand und git diff, gleiche "
+                                        "deinen Plan mit diesen Informationen ab und vermeide widersprüchliche "
+                                        "Änderungen. Antworte dem Nutzer kurz mit deinem synchronisierten Stand.");
+    const QString silent = QStringLiteral("Claude Code 1: Noch keine lesbare Ausgabe.");
+    const qint64 codexPid = codex->terminalView()->processId();
+    const qint64 thirdPid = third->terminalView()->processId();
+    // Any state change ends the sync, also one to the same state.
+    first->setState(AgentTerminalState::running(ProjectAgent::Claude));
+    QVERIFY(workspace.syncedSessionIDs().isEmpty());
+    QVERIFY(!workspace.lastSync());
+    QVERIFY(activity && !activity->isSynced && !activity->lastSync);
+    // Each stub ends after the line it reads, byte by byte: that takes a while.
+    QTRY_VERIFY_WITH_TIMEOUT(codex->state().phase() == AgentTerminalState::Phase::Finished, syncReadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(third->state().phase() == AgentTerminalState::Phase::Finished, syncReadTimeout);
+    QCOMPARE(QString::fromUtf8(m_stubs->input(codexPid)),
+             head + silent + QStringLiteral(" | Claude Code 3: ") + thirdTail + tail + u'\r');
+    QCOMPARE(QString::fromUtf8(m_stubs->input(thirdPid)),
+             head + silent + QStringLiteral(" | Codex 2: ") + codexTail + tail + u'\r');
+}
+
+void AgentWorkspaceTest::syncMessageIsOneLine()
+{
+    const QString message =
+        AgentTerminalWorkspace::syncMessage(QStringLiteral("Zwei\nZeilen"), {QStringLiteral("Codex 2: a\nb")});
+    QVERIFY(!message.contains(u'\n'));
+    QVERIFY(message.contains(QStringLiteral("Projekt Zwei Zeilen. ")));
+    QVERIFY(message.contains(QStringLiteral("Sessions: Codex 2: a b. Prüfe")));
 }
 
 void AgentWorkspaceTest::restoreReplacesTheSessionsInOrdinalOrder()
@@ -129,6 +434,43 @@ void AgentWorkspaceTest::storeTeardownKeepsTheSavedSessions()
     QVERIFY(!session);
     const AgentResumeStore next(*defaults);
     QCOMPARE(next.pending().value(atlas), QList{agentSnapshot(2, ProjectAgent::Codex)});
+}
+
+void AgentWorkspaceTest::runningSessionsAreOfferedAfterARestart()
+{
+    qputenv("TSN_STUB_AGENT_LINES", "1");
+    const XcodeProject project = test::agentProject(m_projects.path());
+    const std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    QString claudeConversation;
+    {
+        auto store = std::make_unique<AgentTerminalSessionStore>(*defaults);
+        AgentTerminalWorkspace &workspace = store->workspace(project.id);
+        workspace.addSession(ProjectAgent::Claude, AgentWorkflow::Metadata, project, AgentLaunchMode::NewConversation,
+                             true);
+        workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Project, project, AgentLaunchMode::NewConversation,
+                             false);
+        const QList<AgentTerminalSession *> started = workspace.sessions().mid(1);
+        const auto window = showViews(started);
+        QVERIFY(window);
+        QVERIFY(waitUntilRunning(started));
+        claudeConversation = started.first()->conversationID().value_or(QString());
+        QVERIFY(AgentLaunchCommand::isConversationID(claudeConversation));
+        // Quitting: the store goes while both agents run.
+        store.reset();
+    }
+
+    AgentTerminalSessionStore next(*defaults);
+    QCOMPARE(next.conversations().lastConversationID(project.id, ProjectAgent::Claude), claudeConversation);
+    AgentSessionSnapshot claude{2, ProjectAgent::Claude, AgentWorkflow::Metadata, true, claudeConversation};
+    AgentSessionSnapshot codex{3, ProjectAgent::Codex, AgentWorkflow::Project, false, std::nullopt};
+    const QList<AgentSessionSnapshot> offered = next.resume().pending().value(project.id);
+    QCOMPARE(offered, (QList{claude, codex}));
+
+    AgentTerminalWorkspace &workspace = next.workspace(project.id);
+    workspace.restoreSessions({offered.at(1), offered.at(0)}, project);
+    QCOMPARE(ordinals(workspace), (QList<qint64>{2, 3}));
+    QCOMPARE(workspace.sessions().first()->conversationID(), claudeConversation);
+    QCOMPARE(workspace.nextOrdinal(), 4);
 }
 
 QTEST_MAIN(AgentWorkspaceTest)
