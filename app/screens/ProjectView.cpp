@@ -1,63 +1,13 @@
 #include "app/screens/ProjectView.h"
 
-#include "app/kit/Colors.h"
-#include "app/kit/ElidedLabel.h"
-#include "app/kit/Fonts.h"
-#include "app/kit/Labels.h"
 #include "app/model/AppModel.h"
+#include "app/screens/ProjectHeader.h"
 
-#include <QEvent>
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace tsn {
 
-namespace {
-
-// The project's name and folder above the tab's content, scrolling away with it.
-class ProjectTitle : public QWidget {
-public:
-    ProjectTitle(ProjectScreenState &state, QWidget *parent) : QWidget(parent), m_state(state)
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 20, 20, 12);
-        column->setSpacing(4);
-        m_name = Labels::plain(QString(), this);
-        m_folder = new ElidedLabel(QString(), Qt::ElideMiddle, this);
-        m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(m_name);
-        column->addWidget(m_folder);
-        connect(&state, &ProjectScreenState::projectChanged, this, &ProjectTitle::follow);
-        applyStyle();
-        follow();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::PaletteChange)
-            applyStyle();
-        QWidget::changeEvent(event);
-    }
-
-private:
-    void follow()
-    {
-        m_name->setText(m_state.project().name);
-        m_folder->setFullText(m_state.project().url);
-    }
-    void applyStyle()
-    {
-        Labels::setStyle(m_name, Fonts::style(TextStyle::Title2, QFont::Bold), Colors::label(this));
-        Labels::setStyle(m_folder, Fonts::style(TextStyle::Caption), Colors::tertiaryLabel(this));
-    }
-
-    ProjectScreenState &m_state;
-    QLabel *m_name;
-    ElidedLabel *m_folder;
-};
-
-} // namespace
 
 ProjectView::ProjectView(const AppContext &context, ProjectTabs tabs, XcodeProject project, QWidget *parent)
     : QWidget(parent), m_context(context), m_tabs(std::move(tabs)), m_state(*context.model, std::move(project))
@@ -74,6 +24,7 @@ ProjectView::ProjectView(const AppContext &context, ProjectTabs tabs, XcodeProje
         if (m_view.setPlatform)
             m_view.setPlatform(m_state.effectivePlatform());
     });
+    new ProjectPrompts(m_state, *context.model, this);
     showTab();
 }
 
@@ -89,6 +40,9 @@ void ProjectView::showEvent(QShowEvent *event)
 void ProjectView::showTab()
 {
     auto *bar = new ProjectTabBar(m_state);
+    // After the platform picker, taking the rest of the row.
+    bar->actionRow()->insertWidget(bar->actionRow()->count() - 1,
+                                   new ProjectActions(m_state, *m_context.model, m_context.runs, m_context.desktop), 1);
     const ProjectTabInputs inputs{m_context, m_state.project(), m_state.effectivePlatform(), makeScrollAwayHeader(),
                                   bar};
     ProjectTabView next = m_tabs.make(m_state.tab())(inputs, this);
@@ -104,6 +58,6 @@ void ProjectView::showTab()
     m_view.widget->show(); // at once, not with the next round of the event loop
 }
 
-QWidget *ProjectView::makeScrollAwayHeader() { return new ProjectTitle(m_state, nullptr); }
+QWidget *ProjectView::makeScrollAwayHeader() { return new ProjectStatusCard(m_state, *m_context.model); }
 
 } // namespace tsn

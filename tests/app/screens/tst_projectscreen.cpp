@@ -349,10 +349,9 @@ void ProjectScreenTest::tabKeptAcrossProjects()
     QVERIFY(placeholder);
     QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Medien"));
     QVERIFY(screen->tabBar()->isVisible());
-    // Demo projects have no platform to choose: the action row stays out of sight
-    // while nothing is in it.
+    // Demo projects have no platform to choose; the row still holds the actions.
     QVERIFY(!screen->tabBar()->platformPicker());
-    QTRY_VERIFY(screen->tabBar()->actionBar()->isHidden());
+    QTRY_VERIFY(!screen->tabBar()->actionBar()->isHidden());
 
     clickTab(*screen, ProjectTab::Automation);
     QCOMPARE(screen->state().tab(), ProjectTab::Automation);

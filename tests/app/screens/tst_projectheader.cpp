@@ -1,0 +1,340 @@
+// The project's header: the version suggestion, the tile rules and tints, the messages of
+// the prompts, the addresses it opens, the buttons over the demo workspace, the
+// simulator launch through the stubs, and the prompts reaching the model.
+#include "app/agent/AgentTerminalSessionStore.h"
+#include "app/kit/Colors.h"
+#include "app/kit/IconActionButton.h"
+#include "app/kit/StatTile.h"
+#include "app/kit/TextPrompt.h"
+#include "app/model/AppContext.h"
+#include "app/runs/LaneRunModel.h"
+#include "app/runs/RunCenter.h"
+#include "app/screens/ProjectHeader.h"
+#include "app/screens/ProjectScreenState.h"
+#include "app/screens/ProjectTabs.h"
+#include "app/screens/ProjectView.h"
+#include "tests/app/screens/DemoWorkspace.h"
+#include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/StubShell.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace tsn;
+using namespace tsn::test;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+ASCAppStatus status(std::optional<QString> live, std::optional<QString> latest, std::optional<QString> state = {})
+{
+    ASCAppStatus made;
+    made.appID = QStringLiteral("123");
+    made.liveVersion = std::move(live);
+    made.latestVersion = std::move(latest);
+    made.latestState = std::move(state);
+    return made;
+}
+
+AgentSessionSnapshot saved(qint64 ordinal, ProjectAgent agent)
+{
+    AgentSessionSnapshot snapshot;
+    snapshot.ordinal = ordinal;
+    snapshot.agent = agent;
+    return snapshot;
+}
+
+const std::optional<QString> none;
+
+} // namespace
+
+class ProjectHeaderTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void suggestedVersion_data();
+    void suggestedVersion();
+    void tileValues_data();
+    void tileValues();
+    void statusTintGroups();
+    void addresses();
+    void promptMessages();
+    void buttonsFollowProjectAndStatus();
+    void simulatorLaunchQuotesThePath();
+    void newVersionPromptReachesTheModel();
+    void galleryShot();
+
+private:
+    ProjectView *view(const XcodeProject &project);
+
+    QTemporaryDir m_home;
+    DemoWorkspace m_demo;
+    std::unique_ptr<RunCenter> m_runs;
+    RecordingDesktop m_desktop;
+    std::unique_ptr<ProjectView> m_view;
+};
+
+void ProjectHeaderTest::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    DemoWorkspace::useHome(m_home);
+    QVERIFY(m_demo.start());
+}
+
+void ProjectHeaderTest::cleanup()
+{
+    m_view.reset();
+    m_runs.reset();
+    m_desktop.opened.clear();
+}
+
+ProjectView *ProjectHeaderTest::view(const XcodeProject &project)
+{
+    m_runs = std::make_unique<RunCenter>(*m_demo.defaults);
+    AppContext context;
+    context.model = m_demo.model.get();
+    context.runs = m_runs.get();
+    context.desktop = &m_desktop;
+    m_view = std::make_unique<ProjectView>(context, ProjectTabs::standard(), project);
+    m_view->resize(1280, 800);
+    return m_view.get();
+}
+
+void ProjectHeaderTest::suggestedVersion_data()
+{
+    QTest::addColumn<std::optional<QString>>("live");
+    QTest::addColumn<std::optional<QString>>("latest");
+    QTest::addColumn<QString>("suggested");
+    const auto v = [](const char *text) { return std::optional(QString::fromUtf8(text)); };
+    QTest::newRow("1.2.3") << v("1.2.3") << v("9") << QStringLiteral("1.2.4");
+    QTest::newRow("2.9") << v("2.9") << none << QStringLiteral("2.10");
+    QTest::newRow("7") << v("7") << none << QStringLiteral("8");
+    QTest::newRow("1..5") << v("1..5") << none << QStringLiteral("1.6");
+    QTest::newRow("1.2b") << v("1.2b") << none << QStringLiteral("1.2b");
+    QTest::newRow("3.1-beta") << v("3.1-beta") << none << QStringLiteral("3.1-beta");
+    QTest::newRow("+5") << v("+5") << none << QStringLiteral("6");
+    QTest::newRow("empty") << v("") << none << QString();
+    QTest::newRow("dots only") << v("..") << none << QStringLiteral("..");
+    QTest::newRow("latest without live") << none << v("1.4") << QStringLiteral("1.5");
+    QTest::newRow("nothing") << none << none << QString();
+}
+
+void ProjectHeaderTest::suggestedVersion()
+{
+    QFETCH(std::optional<QString>, live);
+    QFETCH(std::optional<QString>, latest);
+    QFETCH(QString, suggested);
+    QCOMPARE(ProjectHeader::suggestedVersion(status(live, latest)), suggested);
+    if (!live && !latest)
+        QCOMPARE(ProjectHeader::suggestedVersion(std::nullopt), QString());
+}
+
+void ProjectHeaderTest::tileValues_data()
+{
+    QTest::addColumn<bool>("credentials");
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<bool>("hasStatus");
+    QTest::addColumn<std::optional<QString>>("live");
+    QTest::addColumn<std::optional<QString>>("latest");
+    QTest::addColumn<std::optional<QString>>("error");
+    QTest::addColumn<QString>("liveTile");
+    QTest::addColumn<QString>("stateTile");
+    const std::optional<QString> error = QStringLiteral("kaputt");
+    const std::optional<QString> v14 = QStringLiteral("1.4");
+    QTest::newRow("no key") << false << true << true << v14 << v14 << error << QStringLiteral("kein Key") << QStringLiteral("–");
+    QTest::newRow("loading first") << true << true << false << none << none << none << QStringLiteral("…") << QStringLiteral("…");
+    QTest::newRow("loading again") << true << true << true << v14 << none << none << QStringLiteral("1.4") << QStringLiteral("unbekannt");
+    QTest::newRow("live and latest") << true << false << true << v14 << std::optional(QStringLiteral("1.5")) << none << QStringLiteral("1.4")
+                                     << QStringLiteral("Wartet auf Prüfung (1.5)");
+    QTest::newRow("error only") << true << false << false << none << none << error << QStringLiteral("Fehler") << QStringLiteral("Fehler");
+    QTest::newRow("status, no live, error") << true << false << true << none << none << error << QStringLiteral("Fehler")
+                                            << QStringLiteral("Wartet auf Prüfung");
+    QTest::newRow("nothing") << true << false << false << none << none << none << QStringLiteral("–") << QStringLiteral("–");
+}
+
+void ProjectHeaderTest::tileValues()
+{
+    QFETCH(bool, credentials);
+    QFETCH(bool, loading);
+    QFETCH(bool, hasStatus);
+    QFETCH(std::optional<QString>, live);
+    QFETCH(std::optional<QString>, latest);
+    QFETCH(std::optional<QString>, error);
+    QFETCH(QString, liveTile);
+    QFETCH(QString, stateTile);
+    ProjectHeader::StoreFacts facts{credentials, loading, std::nullopt, error};
+    if (hasStatus) {
+        // "loading again" has no state: the label of an unknown state.
+        const bool stated = QByteArray(QTest::currentDataTag()) != "loading again";
+        facts.status = status(live, latest, stated ? std::optional(QStringLiteral("WAITING_FOR_REVIEW")) : none);
+    }
+    QCOMPARE(ProjectHeader::liveTileValue(facts), liveTile);
+    QCOMPARE(ProjectHeader::statusTileValue(facts), stateTile);
+}
+
+void ProjectHeaderTest::statusTintGroups()
+{
+    const auto tint = [](const char *state) {
+        return ProjectHeader::statusTint(status(none, none, QString::fromLatin1(state)));
+    };
+    for (const char *state : {"READY_FOR_SALE", "PENDING_DEVELOPER_RELEASE", "PENDING_APPLE_RELEASE"})
+        QCOMPARE(tint(state), std::optional(Colors::accent()));
+    for (const char *state : {"IN_REVIEW", "WAITING_FOR_REVIEW", "PREPARE_FOR_SUBMISSION", "PROCESSING_FOR_APP_STORE"})
+        QCOMPARE(tint(state), std::optional(Colors::orange()));
+    for (const char *state : {"REJECTED", "METADATA_REJECTED", "INVALID_BINARY", "DEVELOPER_REJECTED"})
+        QCOMPARE(tint(state), std::optional(Colors::red()));
+    QCOMPARE(tint("REMOVED_FROM_SALE"), std::optional<QColor>());
+    QCOMPARE(ProjectHeader::statusTint(status(none, none)), std::optional<QColor>());
+    QCOMPARE(ProjectHeader::statusTint(std::nullopt), std::optional<QColor>());
+}
+
+void ProjectHeaderTest::addresses()
+{
+    const std::optional<QString> id = QStringLiteral("6443");
+    QCOMPARE(ProjectHeader::appStoreConnectUrl(id, AppPlatform::MacOS).toString(),
+             QStringLiteral("https://appstoreconnect.apple.com/apps/6443/distribution/mac"));
+    QCOMPARE(ProjectHeader::appStoreConnectUrl(id, AppPlatform::IOS).toString(),
+             QStringLiteral("https://appstoreconnect.apple.com/apps/6443/distribution/ios"));
+    QCOMPARE(ProjectHeader::appStoreConnectUrl(id, std::nullopt).toString(),
+             QStringLiteral("https://appstoreconnect.apple.com/apps/6443/distribution/ios"));
+    QCOMPARE(ProjectHeader::appStoreConnectUrl(none, AppPlatform::MacOS).toString(),
+             QStringLiteral("https://appstoreconnect.apple.com/apps"));
+    QCOMPARE(ProjectHeader::appStorePageUrl(id).toString(), QStringLiteral("https://apps.apple.com/app/id6443"));
+    QVERIFY(!ProjectHeader::appStorePageUrl(none).isValid());
+    QVERIFY(!ProjectHeader::appStorePageUrl(QStringLiteral("1/../../evil?x")).isValid());
+}
+
+void ProjectHeaderTest::promptMessages()
+{
+    XcodeProject one;
+    one.platforms = {AppPlatform::IOS};
+    XcodeProject both;
+    both.platforms = {AppPlatform::MacOS, AppPlatform::IOS};
+    const QString single = QStringLiteral("Legt in App Store Connect eine neue, bearbeitbare Version an. Die "
+                                          "Plattform übernimmt TSN von der bestehenden Version.");
+    const QString local = QStringLiteral(" „Anlegen & lokal setzen“ zieht danach auch die lokale "
+                                         "MARKETING_VERSION (1.2) auf dieselbe Nummer.");
+    const std::optional<QString> v12 = QStringLiteral("1.2");
+    QCOMPARE(ProjectHeader::newVersionMessage(one, AppPlatform::IOS, none, false), single);
+    QCOMPARE(ProjectHeader::newVersionMessage(one, AppPlatform::IOS, v12, true), single);
+    QCOMPARE(ProjectHeader::newVersionMessage(one, AppPlatform::IOS, v12, false), single + local);
+    QCOMPARE(ProjectHeader::newVersionMessage(both, AppPlatform::IOS, none, false),
+             QStringLiteral("Legt in App Store Connect eine neue, bearbeitbare Version für iOS an."));
+    QCOMPARE(ProjectHeader::setLocalVersionMessage(none),
+             QStringLiteral("Schreibt die MARKETING_VERSION in die project.pbxproj (nur den aktuell gezeigten Wert "
+                            "–). Kommt die Version aus einer .xcconfig, wird nicht geschrieben, sondern darauf "
+                            "hingewiesen."));
+
+    QCOMPARE(ProjectHeader::resumeMessage(QStringLiteral("Atlas"), {saved(1, ProjectAgent::Claude)}),
+             QStringLiteral("Beim letzten Beenden war in Atlas ein Agent aktiv: Claude Code 1. Wieder aufnehmen und "
+                            "dort weitermachen?"));
+    // Sorted by ordinal, equal ordinals keep their saved order.
+    QCOMPARE(ProjectHeader::resumeMessage(QStringLiteral("Atlas"), {saved(2, ProjectAgent::Codex),
+                                                                    saved(1, ProjectAgent::Claude),
+                                                                    saved(2, ProjectAgent::Claude)}),
+             QStringLiteral("Beim letzten Beenden waren in Atlas 3 Agents aktiv: Claude Code 1, Codex 2, Claude Code "
+                            "2. Wieder aufnehmen und dort weitermachen?"));
+}
+
+void ProjectHeaderTest::buttonsFollowProjectAndStatus()
+{
+    // The demo workspace has credentials and statuses of its own; the fields below
+    // change one thing at a time on a copy of one of its projects.
+    XcodeProject base = m_demo.model->projects().first();
+    ProjectView *screen = view(base);
+    ProjectActions *actions = screen->findChild<ProjectActions *>();
+    QVERIFY(actions);
+    const auto shown = [actions](const char *title) {
+        return !actions->button(QString::fromUtf8(title))->isHidden();
+    };
+    QVERIFY(shown("Xcode"));
+    QVERIFY(shown("Simulator"));
+    QVERIFY(!shown("Lokale Version")); // demo mode
+    QVERIFY(shown("App Store Connect"));
+
+    XcodeProject noXcode = base;
+    noXcode.xcodeprojPath.reset();
+    screen->setProject(noXcode);
+    QVERIFY(!shown("Xcode"));
+    QVERIFY(!shown("Simulator"));
+    QVERIFY(shown("App Store Connect"));
+
+    XcodeProject noBundle = base;
+    noBundle.bundleIdentifier.reset();
+    screen->setProject(noBundle);
+    QVERIFY(shown("Simulator"));
+    QVERIFY(!actions->button(QStringLiteral("Simulator"))->isEnabled());
+
+    actions->openInAppStoreConnect();
+    QCOMPARE(m_desktop.opened.size(), 1);
+    QVERIFY(m_desktop.opened.first().toString().startsWith(QStringLiteral("https://appstoreconnect.apple.com/apps")));
+    actions->openXcode();
+    QCOMPARE(m_desktop.opened.last(), QUrl::fromLocalFile(*base.xcodeprojPath));
+}
+
+void ProjectHeaderTest::simulatorLaunchQuotesThePath()
+{
+    StubShellHome stubs;
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString hostile = root.filePath(QStringLiteral("it's \"a\" `b` $(touch pwned)"));
+    const QString xcodeproj = hostile + QStringLiteral("/Atlas.xcodeproj");
+    QVERIFY(QDir().mkpath(xcodeproj));
+    XcodeProject project;
+    project.id = project.url = hostile;
+    project.name = QStringLiteral("Atlas");
+    project.bundleIdentifier = QStringLiteral("com.example.atlas");
+    project.xcodeprojPath = xcodeproj;
+
+    ProjectView *screen = view(project);
+    screen->findChild<ProjectActions *>()->button(QStringLiteral("Simulator"))->click();
+    QCOMPARE(m_runs->runs().size(), 1);
+    LaneRunModel *run = m_runs->runs().first();
+    QCOMPARE(run->title(), QStringLiteral("Simulator: Atlas"));
+
+    const QString log = root.filePath(QStringLiteral("calls.log"));
+    qputenv("TSN_XCRUN_LOG", QFile::encodeName(log));
+    const ShellRun ran = runLoginShell(*run->shellCommand(), hostile);
+    qunsetenv("TSN_XCRUN_LOG");
+    QVERIFY2(ran.exitCode != -1, qPrintable(ran.output));
+    bool reached = false;
+    for (const QStringList &call : loggedCalls(log))
+        reached = reached || call.contains(xcodeproj);
+    QVERIFY2(reached, qPrintable(ran.output));
+    QVERIFY(!QFile::exists(hostile + QStringLiteral("/pwned")));
+    QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+}
+
+void ProjectHeaderTest::newVersionPromptReachesTheModel()
+{
+    XcodeProject project = m_demo.model->projects().first();
+    ProjectView *screen = view(project);
+    screen->show();
+    screen->state().setNewVersionString(QStringLiteral("2.0"));
+    screen->state().setShowNewVersion(true);
+    auto *prompt = screen->findChild<TextPrompt *>();
+    QVERIFY(prompt);
+    QCOMPARE(prompt->lineEdit()->text(), QStringLiteral("2.0"));
+    QVERIFY(prompt->button(QStringLiteral("Anlegen")));
+    QVERIFY(!prompt->button(QStringLiteral("Anlegen & lokal setzen"))); // demo mode
+    shoot(prompt, QStringLiteral("projectheader-newversion"));
+    prompt->lineEdit()->clear();
+    prompt->button(QStringLiteral("Abbrechen"))->click();
+    QVERIFY(!screen->state().showNewVersion());
+}
+
+void ProjectHeaderTest::galleryShot()
+{
+    ProjectView *screen = view(m_demo.model->projects().first());
+    shoot(screen, QStringLiteral("projectheader-screen"));
+}
+
+QTEST_MAIN(ProjectHeaderTest)
+#include "tst_projectheader.moc"
