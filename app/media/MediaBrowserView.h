@@ -3,12 +3,12 @@
 #include "app/media/ComposerSheet.h"
 #include "app/media/MediaBrowserModel.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QVBoxLayout;
 

@@ -2,6 +2,7 @@
 
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
+#include "app/media/MediaBrowserView.h"
 #include "app/model/AppContext.h"
 #include "app/screens/AutomationPane.h"
 
@@ -17,6 +18,15 @@ ProjectTabs::Make placeholder(Symbol icon, const QString &title, const QStringLi
         pane->setContentsMargins(0, 24, 0, 24);
         return ProjectTabView{new ProjectScroll(inputs.scrollAwayHeader, inputs.stickyTabBar, pane, parent), {}, {}};
     };
+}
+
+ProjectTabView mediaBrowser(const ProjectTabInputs &inputs, QWidget *parent)
+{
+    const AppContext &context = inputs.context;
+    auto *view = new MediaBrowserView(*context.model, context.desktop, inputs.project, inputs.platform,
+                                      inputs.scrollAwayHeader, inputs.stickyTabBar, parent);
+    return {view, [view](const XcodeProject &project) { view->setProject(project); },
+            [view](std::optional<AppPlatform> platform) { view->setPlatform(platform); }};
 }
 
 ProjectTabView automationPane(const ProjectTabInputs &inputs, QWidget *parent)
@@ -49,11 +59,7 @@ const ProjectTabs::Make &ProjectTabs::make(ProjectTab tab) const
 ProjectTabs ProjectTabs::standard()
 {
     return {
-        placeholder("photo.on.rectangle.angled", QStringLiteral("Medien"),
-                    {QStringLiteral("Hier entsteht die Screenshot-Bibliothek: je Sprache nach Gerätegröße "
-                                    "sortiert, mit nummerierter Upload-Auswahl."),
-                     QStringLiteral("Dazu Import, Vorschau, Panoramas und die Übertragung von und nach "
-                                    "App Store Connect.")}),
+        mediaBrowser,
         placeholder("text.alignleft", QStringLiteral("Metadaten"),
                     {QStringLiteral("Hier entsteht der Editor für die Store-Texte je Sprache, mit "
                                     "Längengrenzen und Vorabprüfung."),

@@ -11,6 +11,7 @@
 #include "app/model/AppContext.h"
 #include "app/runs/ActivitySpinner.h"
 #include "app/runs/RunCenter.h"
+#include "app/media/MediaBrowserView.h"
 #include "app/screens/AutomationPane.h"
 #include "app/screens/ProjectDetailView.h"
 #include "app/screens/ProjectScreenState.h"
@@ -344,10 +345,8 @@ void ProjectScreenTest::tabKeptAcrossProjects()
     QVERIFY(QTest::qWaitForWindowExposed(detail()));
     ProjectView *screen = detail()->projectView();
     QVERIFY(screen);
-    // Placeholder tabs sit under the bar, so that the bar stays in reach.
-    auto *placeholder = screen->tabView()->findChild<PlaceholderPane *>();
-    QVERIFY(placeholder);
-    QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Medien"));
+    // The media tab opens first, with the bar in reach above the library.
+    QVERIFY(qobject_cast<MediaBrowserView *>(screen->tabView()));
     QVERIFY(screen->tabBar()->isVisible());
     // Demo projects have no platform to choose; the row still holds the actions.
     QVERIFY(!screen->tabBar()->platformPicker());
