@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -109,6 +110,7 @@ AgentConversationListing::Scan AgentConversationListing::scanTranscripts(const Q
         if (!dir.exists() || !dir.isReadable())
             continue;
         QList<AgentConversation> found;
+        QStringList paths;
         const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
         for (const QFileInfo &entry : entries) {
             const QString fileName = entry.fileName();
@@ -122,11 +124,16 @@ AgentConversationListing::Scan AgentConversationListing::scanTranscripts(const Q
                 continue;
             const QDateTime modified = entry.lastModified();
             conversation.modified = modified.isValid() ? modified : AgentConversation::distantPast();
-            conversation.title = transcriptTitle(entry.filePath()).value_or(untitled);
             found.append(conversation);
+            paths.append(entry.filePath());
         }
         if (found.isEmpty())
             continue;
+        // Each title costs a read of up to a megabyte; they are independent.
+        const QStringList titles = QtConcurrent::blockingMapped(
+            paths, [](const QString &path) { return transcriptTitle(path).value_or(untitled); });
+        for (qsizetype i = 0; i < found.size(); ++i)
+            found[i].title = titles.at(i);
         std::stable_sort(found.begin(), found.end(), [](const AgentConversation &a, const AgentConversation &b) {
             return a.modified > b.modified;
         });
@@ -142,15 +149,24 @@ std::optional<QString> AgentConversationListing::transcriptTitle(const QString &
     const std::optional<QByteArray> bytes = readHead(path, titleReadLimit);
     if (!bytes)
         return std::nullopt;
+    // Only the check is wanted, not the text: decode into a buffer kept per thread.
     // Stateless: a multi-byte character cut at the end of the read counts as invalid.
+    thread_local QList<QChar> buffer;
+    buffer.resize(bytes->size());
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(*bytes);
+    decoder.appendToBuffer(buffer.data(), *bytes);
     if (decoder.hasError())
         return std::nullopt;
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (!line.contains(QLatin1String("\"summary\"")))
+    const QByteArrayView text(*bytes);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line = text.sliced(start, end - start);
+        start = end + 1;
+        if (line.isEmpty() || line.indexOf(QByteArrayView("\"summary\"")) < 0)
             continue;
-        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
+        const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
         if (!document.isObject())
             continue;
         const QJsonValue summary = document.object().value(QLatin1String("summary"));
