@@ -50,6 +50,8 @@ BlockingProcess::Result BlockingProcess::run(const Spec &spec)
     process.setStandardInputFile(QProcess::nullDevice());
     if (!spec.keepStandardOutput)
         process.setStandardOutputFile(QProcess::nullDevice());
+    if (!spec.keepStandardError)
+        process.setStandardErrorFile(QProcess::nullDevice());
     ProcessGroup::placeInOwnGroup(process);
 
     Result result;
@@ -83,7 +85,8 @@ BlockingProcess::Result BlockingProcess::run(const Spec &spec)
     result.exitCode = process.exitCode();
     if (spec.keepStandardOutput)
         result.standardOutput = process.readAllStandardOutput();
-    result.standardError = process.readAllStandardError();
+    if (spec.keepStandardError)
+        result.standardError = process.readAllStandardError();
     return result;
 }
 

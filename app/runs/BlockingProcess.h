@@ -25,6 +25,7 @@ public:
         QString workingDirectory;           // empty: the application's
         QMap<QString, QString> environment; // over the application's; empty: unchanged
         bool keepStandardOutput = true;     // false: sent to the null device
+        bool keepStandardError = true;      // false: sent to the null device
         std::optional<std::chrono::milliseconds> deadline; // none: waits as long as it takes
         std::chrono::milliseconds stopGrace{2000};          // between SIGTERM and SIGKILL
         std::optional<CancelToken> cancel;
@@ -42,7 +43,7 @@ public:
         End end = End::FailedToStart;
         int exitCode = -1;
         QByteArray standardOutput; // empty unless kept
-        QByteArray standardError;
+        QByteArray standardError;  // empty unless kept
         QString launchError; // the system's reason, FailedToStart only
 
         bool succeeded() const { return end == End::Exited && exitCode == 0; }

@@ -38,7 +38,8 @@ public:
     {
         for (const char *name : {"TSN_STUB_AGENT_SCREEN", "TSN_STUB_AGENT_WORKING", "TSN_STUB_AGENT_PRINT",
                                  "TSN_STUB_AGENT_LINES", "TSN_STUB_AGENT_EXIT", "TSN_STUB_CODEX_DAEMON",
-                                 "TSN_STUB_AGENT_REPLY", "TSN_STUB_AGENT_SLEEP"})
+                                 "TSN_STUB_AGENT_REPLY", "TSN_STUB_AGENT_SLEEP", "TSN_STUB_AGENT_LIVE",
+                                 "TSN_STUB_AGENT_LIVE_SLEEP"})
             qunsetenv(name);
     }
 

@@ -1,0 +1,242 @@
+#include "app/agent/AgentConversationPickerSheet.h"
+#include "app/kit/ElidedLabel.h"
+#include "tests/support/AgentStubs.h"
+#include "tests/support/Gallery.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tsn;
+
+namespace {
+
+const QString idA = QStringLiteral("11111111-1111-4111-8111-111111111111");
+const QString idB = QStringLiteral("22222222-2222-4222-8222-222222222222");
+const QString idC = QStringLiteral("33333333-3333-4333-8333-333333333333");
+
+AgentConversation conversation(const QString &id, const QString &title, qint64 secondsAgo, bool live,
+                               std::optional<QString> status = std::nullopt)
+{
+    return {id, title, QDateTime::currentDateTimeUtc().addSecs(-secondsAgo), live, status};
+}
+
+// A sheet whose load the test finishes when it likes.
+struct PickerRig {
+    QWidget window;
+    QPromise<AgentConversationListing> promise;
+    QList<AgentConversation> picked;
+    QPointer<AgentConversationPickerSheet> sheet;
+
+    PickerRig()
+    {
+        window.resize(700, 600);
+        window.show();
+        sheet = new AgentConversationPickerSheet(
+            QStringLiteral("/Users/dev/Demo"), [this](const AgentConversation &c) { picked.append(c); }, &window,
+            [this](const QString &) {
+                promise.start();
+                return promise.future();
+            });
+        sheet->open();
+    }
+    void finish(const AgentConversationListing &listing)
+    {
+        promise.addResult(listing);
+        promise.finish();
+        QTRY_VERIFY(sheet->listing().has_value());
+    }
+    QList<QPushButton *> rows() const
+    {
+        QWidget *content = sheet->findChild<QWidget *>(QStringLiteral("rows"));
+        return content ? content->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly) : QList<QPushButton *>{};
+    }
+    QString text(QWidget *row, const QString &name) const
+    {
+        auto *label = row->findChild<QLabel *>(name);
+        return label ? label->text() : QString();
+    }
+};
+
+} // namespace
+
+class TestAgentConversationPicker : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The rows' times in the user's language, as on a German desktop.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German)); }
+
+    void listShowsRowsAndPicksOnce()
+    {
+        PickerRig rig;
+        QVERIFY(QTest::qWaitForWindowExposed(rig.sheet));
+        QVERIFY(rig.sheet->width() >= 480 && rig.sheet->height() >= 440);
+        auto *loading = rig.sheet->findChild<QLabel *>(QStringLiteral("loading"));
+        QVERIFY(loading && loading->isVisible());
+        QCOMPARE(loading->text(), QStringLiteral("Lade Unterhaltungen …"));
+        test::shoot(rig.sheet, QStringLiteral("agent_conversation_picker_loading"));
+
+        AgentConversationListing listing;
+        listing.conversations = {
+            conversation(idA, QStringLiteral("Onboarding-Texte für die Store-Seite überarbeiten"), 90, true,
+                         QStringLiteral("working")),
+            conversation(idB, QStringLiteral("Screenshots für alle Gerätegrößen neu erzeugen, danach die "
+                                             "Marketing-Bilder zusammensetzen und hochladen"),
+                         3 * 3600, true, QString()),
+            conversation(idC, QStringLiteral("Unterhaltung"), 4 * 86400, false),
+        };
+        listing.resolvedDir = QStringLiteral("/home/dev/.claude/projects/-Users-dev-Demo");
+        listing.triedDirs = {*listing.resolvedDir};
+        rig.finish(listing);
+        test::shoot(rig.sheet, QStringLiteral("agent_conversation_picker"));
+
+        const QList<QPushButton *> rows = rig.rows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rig.text(rows[0], "badge"), QStringLiteral("läuft · aktiv"));
+        QCOMPARE(rig.text(rows[0], "action"), QStringLiteral("dranhängen"));
+        QCOMPARE(rig.text(rows[1], "badge"), QStringLiteral("läuft"));
+        QCOMPARE(rig.text(rows[2], "badge"), QString());
+        QCOMPARE(rig.text(rows[2], "action"), QStringLiteral("fortsetzen"));
+        QCOMPARE(rig.text(rows[0], "time"), QStringLiteral("vor 1 Min."));
+        auto *longTitle = rows[1]->findChild<ElidedLabel *>(QStringLiteral("title"));
+        QVERIFY(longTitle && longTitle->isElided());
+        QVERIFY(longTitle->height() < 2 * longTitle->fontMetrics().height());
+
+        // A click beside the texts counts; a second one finds the sheet closing.
+        QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(rows[1]->width() / 2, 3));
+        QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(rows[1]->width() / 2, 3));
+        QCOMPARE(rig.picked.size(), 1);
+        QCOMPARE(rig.picked.first(), listing.conversations[1]);
+        QTRY_VERIFY(rig.sheet.isNull());
+    }
+
+    void emptyStateShowsSearchedFolders()
+    {
+        PickerRig rig;
+        AgentConversationListing listing;
+        listing.triedDirs = {QStringLiteral("/home/dev/.claude/projects/-System-Volumes-Data-Users-dev-Demo"),
+                             QStringLiteral("/home/dev/.claude/projects/-Users-dev-Demo")};
+        rig.finish(listing);
+        test::shoot(rig.sheet, QStringLiteral("agent_conversation_picker_empty"));
+
+        QVERIFY(rig.rows().isEmpty());
+        QStringList shown;
+        for (QLabel *label : rig.sheet->findChildren<QLabel *>(QStringLiteral("folder"))) {
+            QVERIFY(label->isVisible());
+            QVERIFY(QFontInfo(label->font()).fixedPitch());
+            QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+            shown.append(label->text());
+        }
+        QCOMPARE(shown, listing.triedDirs);
+        QVERIFY(!rig.sheet->findChildren<QLabel *>().isEmpty());
+        bool heading = false;
+        for (QLabel *label : rig.sheet->findChildren<QLabel *>())
+            heading |= label->text() == QStringLiteral("Gesucht unter:") && label->isVisible();
+        QVERIFY(heading);
+    }
+
+    void closingWhileLoading_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("close button") << false;
+    }
+    void closingWhileLoading()
+    {
+        QFETCH(bool, escape);
+        PickerRig rig;
+        QVERIFY(QTest::qWaitForWindowExposed(rig.sheet));
+        if (escape)
+            QTest::keyClick(rig.sheet, Qt::Key_Escape);
+        else
+            rig.sheet->closeButton()->click();
+        QTRY_VERIFY(rig.sheet.isNull());
+        // The load ends after the sheet is gone; its result goes nowhere.
+        AgentConversationListing listing;
+        listing.conversations = {conversation(idA, QStringLiteral("x"), 5, false)};
+        rig.promise.addResult(listing);
+        rig.promise.finish();
+        QCoreApplication::processEvents();
+        QVERIFY(rig.picked.isEmpty());
+    }
+
+    // The sheet over a real load: stored transcripts and the stub agent's live sessions.
+    void realLoad()
+    {
+        test::AgentStubs stubs;
+        QVERIFY(stubs.isValid());
+        test::AgentStubs::clearOptions();
+        const QString cwd = stubs.home() + QStringLiteral("/Demo");
+        const QString folder = AgentConversationListing::transcriptRoot() + "/"
+            + AgentConversationListing::projectFolderName(cwd);
+        QDir().mkpath(folder);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QList<std::pair<QString, qint64>> files{{idA, 7200}, {idB, 60}, {idC, 86400 * 3}};
+        for (const auto &[id, age] : files) {
+            QFile file(folder + "/" + id + ".jsonl");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"type\":\"summary\",\"summary\":\"Gespeichert " + id.left(1).toUtf8() + "\"}\n");
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
+        }
+        QFile answer(stubs.home() + "/live.json");
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.write("[{\"sessionId\":\"" + idC.toUtf8() + "\",\"name\":\"Läuft noch\",\"status\":\"idle\"}]");
+        answer.close();
+        qputenv("TSN_STUB_AGENT_LIVE", QFile::encodeName(answer.fileName()));
+
+        QWidget window;
+        window.show();
+        QList<AgentConversation> picked;
+        QPointer sheet = new AgentConversationPickerSheet(
+            cwd, [&picked](const AgentConversation &c) { picked.append(c); }, &window);
+        sheet->open();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->listing().has_value(), 15000);
+        test::AgentStubs::clearOptions();
+
+        QStringList titles;
+        QWidget *content = sheet->findChild<QWidget *>(QStringLiteral("rows"));
+        QVERIFY(content);
+        QStringList badges;
+        for (QPushButton *row : content->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
+            titles.append(row->findChild<ElidedLabel *>(QStringLiteral("title"))->fullText());
+            auto *badge = row->findChild<QLabel *>(QStringLiteral("badge"));
+            badges.append(badge ? badge->text() : QString());
+        }
+        QCOMPARE(titles, (QStringList{"Gespeichert 2", "Gespeichert 1", "Läuft noch"}));
+        QCOMPARE(badges, (QStringList{"", "", "läuft"}));
+        sheet->close();
+    }
+
+    void relativeTime_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("german");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("now") << qint64(0) << "jetzt" << "now";
+        QTest::newRow("seconds") << qint64(42) << "vor 42 Sek." << "42 sec ago";
+        QTest::newRow("minutes") << qint64(5 * 60 + 59) << "vor 5 Min." << "5 min ago";
+        QTest::newRow("hours") << qint64(2 * 3600) << "vor 2 Std." << "2 hr ago";
+        QTest::newRow("one day") << qint64(86400) << "vor 1 Tg." << "1 day ago";
+        QTest::newRow("days") << qint64(3 * 86400 + 7000) << "vor 3 Tg." << "3 days ago";
+        QTest::newRow("weeks") << qint64(15 * 86400) << "vor 2 Wo." << "2 wk ago";
+        QTest::newRow("months") << qint64(95 * 86400) << "vor 3 Mon." << "3 mo ago";
+        QTest::newRow("years") << qint64(2000 * 86400) << "vor 5 J." << "5 yr ago";
+        QTest::newRow("future") << qint64(-120) << "in 2 Min." << "in 2 min";
+    }
+    void relativeTime()
+    {
+        QFETCH(qint64, secondsAgo);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime date = now.addSecs(-secondsAgo);
+        QTEST(AgentConversationPickerSheet::relativeTime(date, now, QLocale(QLocale::German)), "german");
+        QTEST(AgentConversationPickerSheet::relativeTime(date, now, QLocale(QLocale::English)), "english");
+    }
+};
+
+QTEST_MAIN(TestAgentConversationPicker)
+#include "tst_agentconversationpicker.moc"
