@@ -18,6 +18,7 @@
 #include "app/kit/TextPrompt.h"
 #include "app/model/AppModel.h"
 #include "app/platform/Desktop.h"
+#include "app/platform/NotificationCenter.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
 #include "app/screens/ProjectScreenState.h"
@@ -419,6 +420,10 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     connect(&state, &ProjectScreenState::projectChanged, this, &ProjectStatusCard::recount);
     connect(&state, &ProjectScreenState::effectivePlatformChanged, this, &ProjectStatusCard::recount);
     connect(&model, &AppModel::projectsChanged, this, &ProjectStatusCard::recount);
+    connect(&model.notifications(), &NotificationCenter::posted, this, [this](const QString &name, const QVariantMap &info) {
+        if (name == mediaLibraryReloadedNotification && info.value(QStringLiteral("projectID")).toString() == m_state.project().id)
+            recount();
+    });
     recount();
 }
 

@@ -6,6 +6,7 @@
 #include "app/kit/IconActionButton.h"
 #include "app/kit/StatTile.h"
 #include "app/kit/TextPrompt.h"
+#include "app/media/MediaBrowserModel.h"
 #include "app/model/AppContext.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void buttonsFollowProjectAndStatus();
     void simulatorLaunchQuotesThePath();
     void newVersionPromptReachesTheModel();
+    void countsFollowTheMediaTab();
     void galleryShot();
 
 private:
@@ -328,6 +330,31 @@ void ProjectHeaderTest::newVersionPromptReachesTheModel()
     prompt->lineEdit()->clear();
     prompt->button(QStringLiteral("Abbrechen"))->click();
     QVERIFY(!screen->state().showNewVersion());
+}
+
+void ProjectHeaderTest::countsFollowTheMediaTab()
+{
+    // The card counts once; a library changed behind its back shows only after the media
+    // tab has read it again, and only for the project the tab belongs to.
+    const XcodeProject project = m_demo.model->projects().first();
+    QVERIFY(project.fastlaneDirectory);
+    ProjectView *screen = view(project);
+    StatTile *languages = screen->findChild<ProjectStatusCard *>()->tile(3);
+    const int before = languages->value().toInt();
+    QVERIFY(before > 0);
+    const QString added = *project.fastlaneDirectory + QStringLiteral("/metadata/zz-ZZ");
+    QVERIFY(QDir().mkpath(added));
+    auto removeAdded = qScopeGuard([added] { QDir(added).removeRecursively(); });
+
+    m_demo.model->notifications().post(mediaLibraryReloadedNotification,
+                                       {{QStringLiteral("projectID"), QStringLiteral("/elsewhere")}});
+    QCOMPARE(languages->value().toInt(), before);
+
+    MediaBrowserModel browser(m_demo.model->marketingRun(), m_demo.model->notifications(),
+                              m_demo.model->settings().defaults(), project, screen->state().effectivePlatform());
+    browser.reload();
+    QTRY_COMPARE(languages->value().toInt(), before + 1);
+    browser.pool().waitForDone();
 }
 
 void ProjectHeaderTest::galleryShot()
