@@ -1,7 +1,9 @@
 // The project's header: the version suggestion, the tile rules and tints, the messages of
 // the prompts, the addresses it opens, the buttons over the demo workspace, the
 // simulator launch through the stubs, and the prompts reaching the model.
+#include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalSessionStore.h"
+#include "app/agent/AgentTerminalWorkspace.h"
 #include "app/kit/Colors.h"
 #include "app/kit/IconActionButton.h"
 #include "app/kit/StatTile.h"
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void simulatorLaunchQuotesThePath();
     void newVersionPromptReachesTheModel();
     void countsFollowTheMediaTab();
+    void resumeThroughTheDialog();
     void galleryShot();
 
 private:
@@ -355,6 +358,38 @@ void ProjectHeaderTest::countsFollowTheMediaTab()
     browser.reload();
     QTRY_COMPARE(languages->value().toInt(), before + 1);
     browser.pool().waitForDone();
+}
+
+void ProjectHeaderTest::resumeThroughTheDialog()
+{
+    const XcodeProject first = m_demo.model->projects().first();
+    const QList<AgentSessionSnapshot> pending{saved(2, ProjectAgent::Codex)};
+    QVERIFY(m_demo.start(true, {{AgentResumeStore::storageKey, AgentResumeStore::encode({{first.id, pending}})}}));
+    const XcodeProject project = m_demo.model->projects().first();
+    QCOMPARE(project.id, first.id);
+
+    ProjectView *screen = view(project);
+    screen->show();
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = screen->findChild<QMessageBox *>()));
+    QCOMPARE(box->text(), ProjectHeader::resumeMessage(project.name, pending));
+    QPushButton *accept = nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == QStringLiteral("Wieder aufnehmen"))
+            accept = qobject_cast<QPushButton *>(button);
+    }
+    QVERIFY(accept);
+    accept->click();
+
+    QCOMPARE(screen->state().tab(), ProjectTab::Agent);
+    AgentTerminalWorkspace &workspace = m_demo.model->agentSessions().workspace(project.id);
+    // The saved session takes the idle one's place.
+    QTRY_VERIFY(workspace.sessions().size() == 1 && workspace.sessions().first()->ordinal() == 2);
+
+    // Back to a workspace without saved sessions for the tests after this one.
+    m_view.reset();
+    m_runs.reset();
+    QVERIFY(m_demo.start());
 }
 
 void ProjectHeaderTest::galleryShot()
