@@ -17,8 +17,10 @@
 #include "app/screens/ProjectTabs.h"
 #include "app/screens/ProjectView.h"
 #include "tests/app/screens/DemoWorkspace.h"
+#include "tests/fakes/AscStatusScenarios.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/StoreModelFixture.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void buttonsFollowProjectAndStatus();
     void simulatorLaunchQuotesThePath();
     void newVersionPromptReachesTheModel();
+    void refusedCreationKeepsTheProjectFile();
     void countsFollowTheMediaTab();
     void resumeThroughTheDialog();
     void galleryShot();
@@ -333,6 +336,43 @@ void ProjectHeaderTest::newVersionPromptReachesTheModel()
     prompt->lineEdit()->clear();
     prompt->button(QStringLiteral("Abbrechen"))->click();
     QVERIFY(!screen->state().showNewVersion());
+}
+
+void ProjectHeaderTest::refusedCreationKeepsTheProjectFile()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    StoreModelFixture fx;
+    fx.reset();
+    AscStatusScenarios::versionConflict(*fx.rig->server);
+    const QString root = fx.dir->filePath(QStringLiteral("projekte"));
+    const QString path = writeProject(root, QStringLiteral("App"), QStringLiteral("icecubesapp.pbxproj"));
+    const QByteArray before = testFileContents(path);
+    fx.defaults->setString(SettingsStore::projectsRootKey, root);
+    QVERIFY(fx.launch());
+    QVERIFY(finishes(fx.model->refresh()));
+    QCOMPARE(fx.model->projects().size(), 1);
+
+    RunCenter runs(*fx.defaults);
+    AppContext context;
+    context.model = fx.model.get();
+    context.runs = &runs;
+    context.desktop = &m_desktop;
+    XcodeProject project = fx.model->projects().first();
+    project.bundleIdentifier = QString::fromLatin1(FakeAscRig::bundleID); // the fake's app
+    ProjectView screen(context, ProjectTabs::standard(), project);
+    screen.show();
+    screen.state().setNewVersionString(QStringLiteral("9.9"));
+    screen.state().setShowNewVersion(true);
+    auto *prompt = screen.findChild<TextPrompt *>();
+    QVERIFY(prompt);
+    QPushButton *both = prompt->button(QStringLiteral("Anlegen & lokal setzen"));
+    QVERIFY(both);
+    both->click();
+    QTRY_VERIFY2(fx.message(StoreModelFixture::Field::VersionCreateError) != QStringLiteral("<none>"),
+                 qPrintable(fx.shown.value(StoreModelFixture::Field::VersionCreate).join(u'|')));
+    QTest::qWait(50); // room for a wrongly chained local write to land
+    QCOMPARE(testFileContents(path), before);
+    QCOMPARE(fx.message(StoreModelFixture::Field::VersionSetSuccess), QStringLiteral("<none>"));
 }
 
 void ProjectHeaderTest::countsFollowTheMediaTab()
