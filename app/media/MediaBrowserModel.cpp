@@ -30,7 +30,7 @@ QSet<QString> fileNames(const QStringList &paths)
 MediaBrowserModel::MediaBrowserModel(MarketingRunModel &marketing, NotificationCenter &notifications,
                                      UserDefaults &defaults, XcodeProject project,
                                      std::optional<AppPlatform> platform, QObject *parent)
-    : QObject(parent), m_marketing(marketing), m_defaults(defaults), m_project(std::move(project)),
+    : QObject(parent), m_marketing(marketing), m_notifications(notifications), m_defaults(defaults), m_project(std::move(project)),
       m_platform(platform), m_showOriginals(defaults.boolean(showOriginalsKey, false)),
       m_classifier(&LibraryScan::classifyImage)
 {
@@ -286,6 +286,7 @@ void MediaBrowserModel::applyReload(const ReloadResult &result)
     scanSelectedLocale();
     refreshMatrix();
     refreshStagingCount();
+    m_notifications.post(mediaLibraryReloadedNotification, {{QStringLiteral("projectID"), m_project.id}});
 }
 
 void MediaBrowserModel::scanSelectedLocale()

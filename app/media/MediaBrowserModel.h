@@ -157,6 +157,7 @@ private:
     void invalidateResults();
 
     MarketingRunModel &m_marketing;
+    NotificationCenter &m_notifications;
     UserDefaults &m_defaults;
     XcodeProject m_project;
     std::optional<AppPlatform> m_platform;

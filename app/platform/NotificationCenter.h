@@ -24,4 +24,8 @@ Q_SIGNALS:
 // folder; "projectID" in the user info holds the project's id.
 inline const QString screenshotsUpdatedNotification = QStringLiteral("tessarinScreenshotsUpdated");
 
+// Posted after the media tab has read a project's library again (after an import, a
+// download, a deletion or an adoption); "projectID" in the user info holds the project's id.
+inline const QString mediaLibraryReloadedNotification = QStringLiteral("tessarinMediaLibraryReloaded");
+
 } // namespace tsn

@@ -18,6 +18,7 @@
 #include "app/kit/TextPrompt.h"
 #include "app/model/AppModel.h"
 #include "app/platform/Desktop.h"
+#include "app/platform/NotificationCenter.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
 #include "app/screens/ProjectScreenState.h"
@@ -361,15 +362,18 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     m_folder = new ElidedLabel(QString(), Qt::ElideMiddle, m_identity);
     m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Labels::setStyle(m_folder, Fonts::style(TextStyle::Caption), Colors::tertiaryLabel(this));
-    names->addWidget(m_name);
-    names->addWidget(m_bundle);
-    names->addWidget(m_folder);
-    identity->addLayout(names, 1);
-    identity->addSpacing(8);
+    // The badge shares the name's line, centred on it rather than on the whole block.
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    nameRow->addWidget(m_name, 1, Qt::AlignVCenter);
     m_badge = new SymbolLabel(Symbol("checkmark.seal.fill"), QString(), m_identity);
     m_badge->setTextFont(Fonts::style(TextStyle::Caption));
     m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    identity->addWidget(m_badge, 0, Qt::AlignTop);
+    nameRow->addWidget(m_badge, 0, Qt::AlignVCenter);
+    names->addLayout(nameRow);
+    names->addWidget(m_bundle);
+    names->addWidget(m_folder);
+    identity->addLayout(names, 1);
     column->addWidget(m_identity);
 
     auto *scroller = new QScrollArea(card);
@@ -379,7 +383,6 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     scroller->setWidgetResizable(true);
     scroller->viewport()->setAutoFillBackground(false);
     auto *tiles = new QWidget;
-    tiles->setAutoFillBackground(false);
     auto *tileRow = new QHBoxLayout(tiles);
     tileRow->setContentsMargins(0, 4, 0, 4);
     tileRow->setSpacing(10);
@@ -396,6 +399,8 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     tile(QStringLiteral("Screenshots"), "photo");
     tileRow->addStretch(1);
     scroller->setWidget(tiles);
+    // setWidget() makes the content paint the window colour, a grey strip on the card.
+    tiles->setAutoFillBackground(false);
     scroller->setMinimumHeight(tiles->sizeHint().height());
     scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(scroller);
@@ -415,6 +420,10 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     connect(&state, &ProjectScreenState::projectChanged, this, &ProjectStatusCard::recount);
     connect(&state, &ProjectScreenState::effectivePlatformChanged, this, &ProjectStatusCard::recount);
     connect(&model, &AppModel::projectsChanged, this, &ProjectStatusCard::recount);
+    connect(&model.notifications(), &NotificationCenter::posted, this, [this](const QString &name, const QVariantMap &info) {
+        if (name == mediaLibraryReloadedNotification && info.value(QStringLiteral("projectID")).toString() == m_state.project().id)
+            recount();
+    });
     recount();
 }
 

@@ -41,8 +41,12 @@ void ProjectView::showTab()
 {
     auto *bar = new ProjectTabBar(m_state);
     // After the platform picker, taking the rest of the row.
-    bar->actionRow()->insertWidget(bar->actionRow()->count() - 1,
-                                   new ProjectActions(m_state, *m_context.model, m_context.runs, m_context.desktop), 1);
+    QHBoxLayout *row = bar->actionRow();
+    row->insertWidget(row->count() - 1, new ProjectActions(m_state, *m_context.model, m_context.runs, m_context.desktop),
+                      1);
+    // The row's trailing stretch would otherwise take half the width: the buttons would
+    // wrap early and the refresh button would sit mid-row instead of at the end.
+    row->setStretch(row->count() - 1, 0);
     const ProjectTabInputs inputs{m_context, m_state.project(), m_state.effectivePlatform(), makeScrollAwayHeader(),
                                   bar};
     ProjectTabView next = m_tabs.make(m_state.tab())(inputs, this);

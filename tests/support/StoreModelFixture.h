@@ -4,7 +4,10 @@
 #include "core/UserDefaults.h"
 #include "tests/app/appstoreconnect/TransferTestSupport.h"
 #include "tests/fakes/FakeAscRig.h"
+#include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +88,17 @@ struct StoreModelFixture {
     // Requests to the API and the upload and image addresses.
     qsizetype requestCount() const { return rig->server->requests().size(); }
 };
+
+// Copies a real project file into `root` as the project `name`; its project.pbxproj path.
+inline QString writeProject(const QString &root, const QString &name, const QString &fixture)
+{
+    const QString package = root + u'/' + name + u'/' + name + QStringLiteral(".xcodeproj");
+    const QString path = package + QStringLiteral("/project.pbxproj");
+    if (!QDir().mkpath(package)
+        || !QFile::copy(sharedFixtures() + QStringLiteral("/pbxproj/") + fixture, path))
+        qFatal("cannot copy %s", qPrintable(fixture));
+    return path;
+}
 
 // Waits for an operation of the model.
 inline bool finishes(const QFuture<void> &future)

@@ -28,17 +28,6 @@ QString nothingUploaded(int appInfos)
         .arg(appInfos);
 }
 
-// Copies a real project file into `root` as the project `name`; its project.pbxproj path.
-QString writeProject(const QString &root, const QString &name, const QString &fixture)
-{
-    const QString package = root + u'/' + name + u'/' + name + QStringLiteral(".xcodeproj");
-    const QString path = package + QStringLiteral("/project.pbxproj");
-    if (!QDir().mkpath(package)
-        || !QFile::copy(sharedFixtures() + QStringLiteral("/pbxproj/") + fixture, path))
-        qFatal("cannot copy %s", qPrintable(fixture));
-    return path;
-}
-
 } // namespace
 
 class StoreTextsTest : public QObject {

@@ -1,11 +1,14 @@
 // The project's header: the version suggestion, the tile rules and tints, the messages of
 // the prompts, the addresses it opens, the buttons over the demo workspace, the
 // simulator launch through the stubs, and the prompts reaching the model.
+#include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalSessionStore.h"
+#include "app/agent/AgentTerminalWorkspace.h"
 #include "app/kit/Colors.h"
 #include "app/kit/IconActionButton.h"
 #include "app/kit/StatTile.h"
 #include "app/kit/TextPrompt.h"
+#include "app/media/MediaBrowserModel.h"
 #include "app/model/AppContext.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
@@ -14,8 +17,10 @@
 #include "app/screens/ProjectTabs.h"
 #include "app/screens/ProjectView.h"
 #include "tests/app/screens/DemoWorkspace.h"
+#include "tests/fakes/AscStatusScenarios.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/StoreModelFixture.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -69,6 +74,9 @@ private Q_SLOTS:
     void buttonsFollowProjectAndStatus();
     void simulatorLaunchQuotesThePath();
     void newVersionPromptReachesTheModel();
+    void refusedCreationKeepsTheProjectFile();
+    void countsFollowTheMediaTab();
+    void resumeThroughTheDialog();
     void galleryShot();
 
 private:
@@ -328,6 +336,100 @@ void ProjectHeaderTest::newVersionPromptReachesTheModel()
     prompt->lineEdit()->clear();
     prompt->button(QStringLiteral("Abbrechen"))->click();
     QVERIFY(!screen->state().showNewVersion());
+}
+
+void ProjectHeaderTest::refusedCreationKeepsTheProjectFile()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    StoreModelFixture fx;
+    fx.reset();
+    AscStatusScenarios::versionConflict(*fx.rig->server);
+    const QString root = fx.dir->filePath(QStringLiteral("projekte"));
+    const QString path = writeProject(root, QStringLiteral("App"), QStringLiteral("icecubesapp.pbxproj"));
+    const QByteArray before = testFileContents(path);
+    fx.defaults->setString(SettingsStore::projectsRootKey, root);
+    QVERIFY(fx.launch());
+    QVERIFY(finishes(fx.model->refresh()));
+    QCOMPARE(fx.model->projects().size(), 1);
+
+    RunCenter runs(*fx.defaults);
+    AppContext context;
+    context.model = fx.model.get();
+    context.runs = &runs;
+    context.desktop = &m_desktop;
+    XcodeProject project = fx.model->projects().first();
+    project.bundleIdentifier = QString::fromLatin1(FakeAscRig::bundleID); // the fake's app
+    ProjectView screen(context, ProjectTabs::standard(), project);
+    screen.show();
+    screen.state().setNewVersionString(QStringLiteral("9.9"));
+    screen.state().setShowNewVersion(true);
+    auto *prompt = screen.findChild<TextPrompt *>();
+    QVERIFY(prompt);
+    QPushButton *both = prompt->button(QStringLiteral("Anlegen & lokal setzen"));
+    QVERIFY(both);
+    both->click();
+    QTRY_VERIFY2(fx.message(StoreModelFixture::Field::VersionCreateError) != QStringLiteral("<none>"),
+                 qPrintable(fx.shown.value(StoreModelFixture::Field::VersionCreate).join(u'|')));
+    QTest::qWait(50); // room for a wrongly chained local write to land
+    QCOMPARE(testFileContents(path), before);
+    QCOMPARE(fx.message(StoreModelFixture::Field::VersionSetSuccess), QStringLiteral("<none>"));
+}
+
+void ProjectHeaderTest::countsFollowTheMediaTab()
+{
+    // The card counts once; a library changed behind its back shows only after the media
+    // tab has read it again, and only for the project the tab belongs to.
+    const XcodeProject project = m_demo.model->projects().first();
+    QVERIFY(project.fastlaneDirectory);
+    ProjectView *screen = view(project);
+    StatTile *languages = screen->findChild<ProjectStatusCard *>()->tile(3);
+    const int before = languages->value().toInt();
+    QVERIFY(before > 0);
+    const QString added = *project.fastlaneDirectory + QStringLiteral("/metadata/zz-ZZ");
+    QVERIFY(QDir().mkpath(added));
+    auto removeAdded = qScopeGuard([added] { QDir(added).removeRecursively(); });
+
+    m_demo.model->notifications().post(mediaLibraryReloadedNotification,
+                                       {{QStringLiteral("projectID"), QStringLiteral("/elsewhere")}});
+    QCOMPARE(languages->value().toInt(), before);
+
+    MediaBrowserModel browser(m_demo.model->marketingRun(), m_demo.model->notifications(),
+                              m_demo.model->settings().defaults(), project, screen->state().effectivePlatform());
+    browser.reload();
+    QTRY_COMPARE(languages->value().toInt(), before + 1);
+    browser.pool().waitForDone();
+}
+
+void ProjectHeaderTest::resumeThroughTheDialog()
+{
+    const XcodeProject first = m_demo.model->projects().first();
+    const QList<AgentSessionSnapshot> pending{saved(2, ProjectAgent::Codex)};
+    QVERIFY(m_demo.start(true, {{AgentResumeStore::storageKey, AgentResumeStore::encode({{first.id, pending}})}}));
+    const XcodeProject project = m_demo.model->projects().first();
+    QCOMPARE(project.id, first.id);
+
+    ProjectView *screen = view(project);
+    screen->show();
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = screen->findChild<QMessageBox *>()));
+    QCOMPARE(box->text(), ProjectHeader::resumeMessage(project.name, pending));
+    QPushButton *accept = nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == QStringLiteral("Wieder aufnehmen"))
+            accept = qobject_cast<QPushButton *>(button);
+    }
+    QVERIFY(accept);
+    accept->click();
+
+    QCOMPARE(screen->state().tab(), ProjectTab::Agent);
+    AgentTerminalWorkspace &workspace = m_demo.model->agentSessions().workspace(project.id);
+    // The saved session takes the idle one's place.
+    QTRY_VERIFY(workspace.sessions().size() == 1 && workspace.sessions().first()->ordinal() == 2);
+
+    // Back to a workspace without saved sessions for the tests after this one.
+    m_view.reset();
+    m_runs.reset();
+    QVERIFY(m_demo.start());
 }
 
 void ProjectHeaderTest::galleryShot()
