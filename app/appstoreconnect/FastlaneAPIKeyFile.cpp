@@ -2,6 +2,7 @@
 
 #include "core/support/Files.h"
 #include "core/support/Json.h"
+#include "core/support/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,39 +17,25 @@ namespace tsn::FastlaneAPIKeyFile {
 
 namespace {
 
-constexpr QFileDevice::Permissions groupAndOtherPermissions =
-    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-
 QString folderPath()
 {
     return QDir(QDir::tempPath()).filePath(QStringLiteral("tessarin-%1").arg(::getuid()));
 }
 
-// True when `path` is a real folder of this user (not a link). In a shared temporary
-// folder another user could have taken the name first; such a folder is never used.
+// True when `path` is a real folder of this user (not a link).
 bool isOwnFolder(const QString &path)
 {
     const QFileInfo info(path);
     return !info.isSymLink() && info.isDir() && info.ownerId() == ::getuid();
 }
 
-bool isPrivate(const QString &path)
-{
-    return (QFileInfo(path).permissions() & groupAndOtherPermissions) == 0;
-}
-
-// `path` made when missing (0700), when it is a private folder of this user; else nothing.
+// `path` made when missing (0700), when it is a private folder of this user; else
+// nothing. In a shared temporary folder another user could have taken the name first;
+// such a folder is never used, and our own folder opened up by hand is closed again
+// before a key goes in.
 std::optional<QString> privateFolder(const QString &path)
 {
-    if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
-        QDir().mkdir(path, ownerOnlyFolderPermissions);
-    if (!isOwnFolder(path))
-        return std::nullopt;
-    // Our own folder opened up by hand: close it again before a key goes in.
-    if (!isPrivate(path))
-        QFile::setPermissions(path, ownerOnlyFolderPermissions);
-    if (!isPrivate(path))
+    if (!ensurePrivateFolder(path))
         return std::nullopt;
     return path;
 }

@@ -2,32 +2,22 @@
 #include "app/marketing/MagickFiles.h"
 #include "app/marketing/MagickRunner.h"
 #include "core/support/Files.h"
+#include "core/support/PrivateFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace tsn {
 
 namespace {
 
-// `path` as a folder that only this user can enter: made with mode 0700, or an existing
-// folder of this user (not a link) brought to 0700. False when that cannot be had.
-bool ensurePrivateFolder(const QString &path)
+// The cache's folder, private to this user, made with its parents.
+bool ensureCacheFolder(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        return false;
-    return (info.st_mode & 07777) == 0700 || ::chmod(name.constData(), 0700) == 0;
+    return ensurePrivateFolder(path);
 }
 
 } // namespace
@@ -72,7 +62,7 @@ QString FrameMaskCache::mask(const QString &framePath, const MagickWorkFolder &w
 
     const QString kept = QDir(m_folder).filePath(QFileInfo(key).completeBaseName() + QStringLiteral("-mask.png"));
     const std::optional<QByteArray> bytes = readFile(made);
-    if (!bytes || !ensurePrivateFolder(m_folder) || !writeFileAtomically(kept, *bytes))
+    if (!bytes || !ensureCacheFolder(m_folder) || !writeFileAtomically(kept, *bytes))
         return made;
     const QMutexLocker locker(&m_lock);
     m_masks.insert(key, kept);

@@ -2,6 +2,7 @@
 #include "core/support/FileLock.h"
 #include "core/support/Files.h"
 #include "core/support/Json.h"
+#include "core/support/PrivateFolder.h"
 #include "core/support/Text.h"
 #include "tests/support/FileSystemFaults.h"
 #include "tests/support/TestSupport.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void readOnlyRegularFilesUpToTheirCap();
     void moveAsideKeepsEveryBrokenFile();
     void removeFileStaysInsideItsFolder();
+    void privateFolderOnlyWhenOurs();
     void systemErrorsInGerman_data();
     void systemErrorsInGerman();
     void lockIsExclusiveUntilReleased();
@@ -474,6 +476,35 @@ void SupportTest::naturalOrder()
     QStringList names{"10.png", "b.png", "2.png", "A.png", "1.png", "shot 11.png", "Shot 9.png"};
     std::sort(names.begin(), names.end(), naturalLess);
     QCOMPARE(names, (QStringList{"1.png", "2.png", "10.png", "A.png", "b.png", "Shot 9.png", "shot 11.png"}));
+}
+
+// A private folder is made 0700, an own folder opened up is closed again, and what is not
+// a real folder of ours (a file, a link to a folder) is refused and left as it is.
+void SupportTest::privateFolderOnlyWhenOurs()
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath("fresh");
+    QVERIFY(ensurePrivateFolder(fresh));
+    QCOMPARE(test::fileMode(fresh), 0700);
+
+    const QString opened = dir.filePath("opened");
+    QVERIFY(QDir().mkdir(opened));
+    QVERIFY(::chmod(QFile::encodeName(opened).constData(), 0755) == 0);
+    QVERIFY(ensurePrivateFolder(opened));
+    QCOMPARE(test::fileMode(opened), 0700);
+
+    const QString file = dir.filePath("file");
+    QVERIFY(writeFileAtomically(file, "x"));
+    QVERIFY(!ensurePrivateFolder(file));
+
+    const QString target = dir.filePath("target");
+    QVERIFY(QDir().mkdir(target));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0755) == 0);
+    const QString link = dir.filePath("link");
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(!ensurePrivateFolder(link));
+    QCOMPARE(test::fileMode(target), 0755);
+    QVERIFY(!ensurePrivateFolder(dir.filePath("missing/parent")));
 }
 
 QTEST_GUILESS_MAIN(SupportTest)
