@@ -486,15 +486,16 @@ void ClientTest::tooManyRequestsAreSentAgain()
 void ClientTest::cancelAbortsTheRequestInFlight()
 {
     // The fake holds the answer until the test ends.
-    std::atomic_int asked = 0;
-    std::atomic_bool release = false;
-    m_server->on("GET", "/v1/apps", [&](const FakeAscRequest &) {
-        ++asked;
-        for (int waited = 0; !release && waited < 30000; waited += 10)
+    // Shared with the fake, whose handler may still run after this test returned.
+    const auto asked = std::make_shared<std::atomic_int>(0);
+    const auto release = std::make_shared<std::atomic_bool>(false);
+    m_server->on("GET", "/v1/apps", [asked, release](const FakeAscRequest &) {
+        ++*asked;
+        for (int waited = 0; !*release && waited < 30000; waited += 10)
             QThread::msleep(10);
         return FakeAscResponse::fixture("asc/apps-prepared-and-live.json");
     });
-    const auto releaseAtEnd = qScopeGuard([&release] { release = true; });
+    const auto releaseAtEnd = qScopeGuard([release] { *release = true; });
     ASCTransport::Config held = config();
     QFuture<QString> outcome = QtConcurrent::run([this, held] {
         ASCTransport transport(held, tokens());
@@ -505,14 +506,14 @@ void ClientTest::cancelAbortsTheRequestInFlight()
             return error.message();
         }
     });
-    QTRY_COMPARE(asked.load(), 1);
+    QTRY_COMPARE(asked->load(), 1);
     held.cancel.cancel();
     QTRY_VERIFY(outcome.isFinished());
     QCOMPARE(outcome.result(), QStringLiteral("Die Anfrage an App Store Connect wurde abgebrochen."));
     // Once cancelled, nothing more goes out.
     ASCTransport after(held, tokens());
     QVERIFY_THROWS_EXCEPTION(Error, after.getJSON("/v1/apps"));
-    QCOMPARE(asked.load(), 1);
+    QCOMPARE(asked->load(), 1);
 }
 
 QTEST_GUILESS_MAIN(ClientTest)

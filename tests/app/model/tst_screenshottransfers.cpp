@@ -310,24 +310,25 @@ void ScreenshotTransfersTest::quitDuringAnUploadEndsAtOnce()
     writeShot("de-DE/01.png");
     // The upload address holds the first part until the test ends, as a stalled
     // connection would.
-    std::atomic_int parts = 0;
-    std::atomic_bool release = false;
-    m_fx.rig->server->on("PUT", "/upload/{id}/{part}", [&](const FakeAscRequest &) {
-        ++parts;
-        for (int waited = 0; !release && waited < 30000; waited += 10)
+    // Shared with the fake, whose handler may still run after this test returned.
+    const auto parts = std::make_shared<std::atomic_int>(0);
+    const auto release = std::make_shared<std::atomic_bool>(false);
+    m_fx.rig->server->on("PUT", "/upload/{id}/{part}", [parts, release](const FakeAscRequest &) {
+        ++*parts;
+        for (int waited = 0; !*release && waited < 30000; waited += 10)
             QThread::msleep(10);
         return FakeAscResponse{200, {}, "text/plain", {}};
     });
-    const auto releaseAtEnd = qScopeGuard([&release] { release = true; });
+    const auto releaseAtEnd = qScopeGuard([release] { *release = true; });
     QVERIFY(m_fx.launch());
     const QFuture<void> upload = m_fx.model->uploadScreenshots(m_fx.project(), std::nullopt, std::nullopt);
-    QTRY_COMPARE(parts.load(), 1);
+    QTRY_COMPARE(parts->load(), 1);
 
     QElapsedTimer quit;
     quit.start();
     m_fx.model.reset();
     QVERIFY2(quit.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(quit.elapsed())));
-    QCOMPARE(parts.load(), 1);
+    QCOMPARE(parts->load(), 1);
 }
 
 QTEST_MAIN(ScreenshotTransfersTest)
