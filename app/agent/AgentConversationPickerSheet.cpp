@@ -7,6 +7,7 @@
 #include "app/kit/Labels.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
+#include "core/support/FutureResult.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -150,7 +151,7 @@ void AgentConversationPickerSheet::showEvent(QShowEvent *event)
         return;
     m_started = true;
     // Tied to the sheet: once it is gone, the load's result is dropped.
-    m_loader(m_cwd).then(this, [this](const AgentConversationListing &listing) { present(listing); });
+    tsn::onResult(m_loader(m_cwd), this, [this](const AgentConversationListing &listing) { present(listing); });
 }
 
 void AgentConversationPickerSheet::present(const AgentConversationListing &listing)

@@ -83,8 +83,10 @@ void signalGroup(pid_t group, int signal)
 // its group id cannot pass to another group while the kill is pending.
 class GroupTerminator : public QObject {
 public:
+    // Owned by the application object, so a terminator still waiting when the
+    // application goes away is destroyed with it rather than leaked.
     GroupTerminator(pid_t pid, std::function<void(std::optional<int>)> onExit)
-        : m_pid(pid), m_onExit(std::move(onExit))
+        : QObject(QCoreApplication::instance()), m_pid(pid), m_onExit(std::move(onExit))
     {
         signalGroup(m_pid, SIGHUP);
         signalGroup(m_pid, SIGTERM);
@@ -94,6 +96,18 @@ public:
         // Quitting leaves no time for the grace period.
         if (auto *app = QCoreApplication::instance())
             connect(app, &QCoreApplication::aboutToQuit, this, &GroupTerminator::kill);
+    }
+
+    // Without an event loop left to finish the grace period: kill and reap at once, so
+    // no zombie outlives the application.
+    ~GroupTerminator() override
+    {
+        if (m_reaped)
+            return;
+        signalGroup(m_pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }
 
 private:
@@ -117,6 +131,7 @@ private:
             report(end.code);
         }
         if (m_killed) {
+            m_reaped = true;
             m_poll.stop();
             deleteLater();
         }
@@ -126,6 +141,7 @@ private:
     std::function<void(std::optional<int>)> m_onExit;
     QTimer m_poll;
     bool m_killed = false;
+    bool m_reaped = false;
 };
 
 // Stops watching the master before it is closed; the notifier may be the sender of the
