@@ -15,6 +15,7 @@
 #include "core/LocaleDisplayName.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,9 +259,18 @@ void TranslationSettingsView::startCheck(const QString &identity)
     }
     // The shell blocks its thread for up to its deadline: never the GUI thread.
     const MarketingAgentKind kind = agent == codexAgent ? MarketingAgentKind::Codex : MarketingAgentKind::Claude;
-    QtConcurrent::run([kind, cancel = m_agentCancel] {
-        return AgentTranslator().isAvailable(kind, cancel);
-    }).then(this, [this, generation](bool available) { finishCheck(generation, available); });
+    // The shell may end after the page: the result goes through the application object
+    // and reaches the page only while it is there.
+    QtConcurrent::run([kind, cancel = m_agentCancel] { return AgentTranslator().isAvailable(kind, cancel); })
+        .then(QtFuture::Launch::Sync, [view = QPointer<TranslationSettingsView>(this), generation](bool available) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [view, generation, available] {
+                    if (view)
+                        view->finishCheck(generation, available);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void TranslationSettingsView::finishCheck(int generation, bool available)

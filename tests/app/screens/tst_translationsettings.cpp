@@ -62,6 +62,7 @@ private Q_SLOTS:
     void searchEntersTheFirstServerThatAnswers();
     void searchAfterAnEditChangesNoSetting_data();
     void searchAfterAnEditChangesNoSetting();
+    void searchOutlivesThePage();
 
 private:
     TranslationSettingsView *make(const QStringList &candidates = {});
@@ -388,6 +389,24 @@ void TranslationSettingsTest::searchAfterAnEditChangesNoSetting()
     QCOMPARE(view->agentCheckToken(), 1);
     if (edit != QLatin1String("off"))
         QTRY_VERIFY_WITH_TIMEOUT(view->agentAvailable().has_value(), 10000);
+}
+
+void TranslationSettingsTest::searchOutlivesThePage()
+{
+    FakeModelServer server;
+    server.setModels({QStringLiteral("qwen")});
+    server.setLatency(400ms);
+    choose(local, closedBaseUrl());
+    make({server.baseUrl()})->searchTranslationServer();
+    QTRY_COMPARE(server.requests().size(), 1);
+    m_view.reset();
+    QTRY_COMPARE(m_settings->translationLocalURL(), server.baseUrl());
+
+    // A page that goes while its tool check runs hears nothing of it afterwards.
+    m_settings->setTranslationAgent(QStringLiteral("codex"));
+    make();
+    m_view.reset();
+    QTest::qWait(1000);
 }
 
 QTEST_MAIN(TranslationSettingsTest)
