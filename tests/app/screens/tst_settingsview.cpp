@@ -3,6 +3,7 @@
 // onboarding shown again, the "Info" card, and the grid's columns and width.
 #include "app/kit/SettingsCardHeader.h"
 #include "app/kit/SettingsSectionCard.h"
+#include "app/kit/SettingsTheme.h"
 #include "app/kit/SettingsToggleRow.h"
 #include "app/kit/SettingsValueRow.h"
 #include "app/kit/Switch.h"
@@ -337,6 +338,12 @@ void SettingsViewTest::screenshots()
     view->resize(720, view->grid()->heightForWidth(720) + 2);
     QTRY_VERIFY(!view->scrollArea()->verticalScrollBar()->isVisible());
     shoot(view, QStringLiteral("settings-page-720-full"));
+
+    // On a dark window the cards take the white texts they were drawn for.
+    view->setPalette(Backdrop::darkPalette());
+    view->setAutoFillBackground(true);
+    QCOMPARE(Env<SettingsTheme>::of(view->cards().first()).textPrimary, QColor(Qt::white));
+    shoot(view, QStringLiteral("settings-page-720-dark"));
 }
 
 QTEST_MAIN(SettingsViewTest)
