@@ -176,6 +176,10 @@ void TranslationSettingsTest::switchedOffShowsNothingAndChecksNothing()
     QTRY_COMPARE(view->agentAvailable(), std::optional<bool>(true));
     QCOMPARE(view->statusLabel()->text(), QStringLiteral("Lokales Modell verfügbar"));
     QVERIFY(view->checkButton()->isEnabled());
+    // The model name is written at every keystroke and starts no check.
+    QTest::keyClicks(view->modelField(), QStringLiteral("qw"));
+    QCOMPARE(m_defaults->value(SettingsStore::localModelKey), QJsonValue(QStringLiteral("qw")));
+    QCOMPARE(view->agentAvailable(), std::optional<bool>(true));
 
     // Off again: the rows go, the last result stays until the next check.
     QTest::mouseClick(view->useAgentRow()->toggle(), Qt::LeftButton);
