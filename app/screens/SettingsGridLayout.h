@@ -27,8 +27,6 @@ public:
     // The rectangle the grid takes in `available`: at most maximumWidth wide, centred.
     static QRect gridRect(const QRect &available);
 
-    int columnCount() const { return columnsFor(geometry().width()); }
-
     void addItem(QLayoutItem *item) override;
     QLayoutItem *itemAt(int index) const override;
     QLayoutItem *takeAt(int index) override;
