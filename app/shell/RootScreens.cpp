@@ -1,12 +1,14 @@
 #include "app/shell/RootScreens.h"
 
 #include "app/appstoreconnect/ConnectionView.h"
-#include "app/kit/PlaceholderPane.h"
+#include "app/kit/AppVersion.h"
 #include "app/model/AppContext.h"
 #include "app/model/AppModel.h"
 #include "app/screens/OnboardingView.h"
 #include "app/screens/ProjectDetailView.h"
+#include "app/screens/SettingsView.h"
 #include "app/screens/SidebarView.h"
+#include "app/shell/AboutView.h"
 
 namespace tsn {
 
@@ -26,12 +28,11 @@ QWidget *projectDetailView(const AppContext &context, QWidget *parent)
     return new ProjectDetailView(context, ProjectTabs::standard(), parent);
 }
 
-QWidget *settingsPlaceholder(const AppContext &, QWidget *parent)
+QWidget *settingsView(const AppContext &context, QWidget *parent)
 {
-    return new PlaceholderPane("gearshape", QStringLiteral("Einstellungen"),
-                               {QStringLiteral("Hier lassen sich bald Projekte-Ordner, App-Store-Abfragen, Uploads, "
-                                               "Übersetzung, Statistik und das Kommandozeilen-Werkzeug einstellen.")},
-                               parent);
+    SettingsView::Options options;
+    options.info = RootScreens::programInfo();
+    return new SettingsView(context, std::move(options), parent);
 }
 
 QWidget *onboardingView(const AppContext &context, QWidget *sheet)
@@ -42,9 +43,15 @@ QWidget *onboardingView(const AppContext &context, QWidget *sheet)
 
 } // namespace
 
+SettingsView::ProgramInfo RootScreens::programInfo()
+{
+    return {AboutView::appName(), AboutView::appVersion(), AboutView::appBuild(), AppVersion::bundleIdentifier(),
+            AboutView::copyrightLine()};
+}
+
 RootScreens RootScreens::standard()
 {
-    return {sidebarView, projectDetailView, connectionView, settingsPlaceholder, onboardingView};
+    return {sidebarView, projectDetailView, connectionView, settingsView, onboardingView};
 }
 
 } // namespace tsn

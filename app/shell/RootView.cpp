@@ -76,6 +76,9 @@ QWidget *RootView::currentScreen() const { return m_detail->currentWidget(); }
 void RootView::showSection()
 {
     const AppModel::Section section = m_context.model->section();
+    // The settings page keeps no state between visits: every visit builds a new page,
+    // and leaving the section ends the old one with its checks.
+    QWidget *oldSettings = m_sectionScreens.take(AppModel::Section::Settings);
     QWidget *screen = m_sectionScreens.value(section);
     if (!screen) {
         const RootScreens::Make &make = section == AppModel::Section::Projects     ? m_screens.projectDetail
@@ -86,6 +89,10 @@ void RootView::showSection()
         m_detail->addWidget(screen);
     }
     m_detail->setCurrentWidget(screen);
+    if (oldSettings) {
+        m_detail->removeWidget(oldSettings);
+        oldSettings->deleteLater();
+    }
 }
 
 void RootView::showEvent(QShowEvent *event)

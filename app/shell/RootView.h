@@ -26,8 +26,8 @@ class WindowSizeConfigurator;
 // status bar below it. It presents the onboarding sheet while the model asks for it and
 // the log sheet of the run the run center names, checks for an update when it is first
 // shown, and carries out the on-device translations of marketing runs. It keeps no state
-// of its own beyond the screens it has made. The context's objects must outlive the
-// view. GUI thread only.
+// of its own beyond the screens it has made; the settings page is made anew at every
+// visit of its section. The context's objects must outlive the view. GUI thread only.
 class RootView : public QWidget {
     Q_OBJECT
 public:

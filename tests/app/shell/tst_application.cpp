@@ -4,7 +4,8 @@
 #include "app/appstoreconnect/ConnectionView.h"
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
 #include "app/kit/ElidedLabel.h"
-#include "app/kit/PlaceholderPane.h"
+#include "app/kit/AppVersion.h"
+#include "app/kit/SettingsValueRow.h"
 #include "app/kit/SplitView.h"
 #include "app/kit/WindowPlacer.h"
 #include "app/marketing/MarketingRunSpec.h"
@@ -24,6 +25,7 @@
 #include "app/runs/RunStatusImporter.h"
 #include "app/runs/RunStatusRow.h"
 #include "app/screens/ProjectDetailView.h"
+#include "app/screens/SettingsView.h"
 #include "app/screens/SidebarView.h"
 #include "app/shell/AboutView.h"
 #include "app/shell/AboutWindow.h"
@@ -68,12 +70,6 @@ namespace {
 
 const QString programName = QStringLiteral("TessarinStudio");
 const QString demoArgument = QStringLiteral("--demo");
-
-QString placeholderTitle(const QWidget *screen)
-{
-    const auto *pane = qobject_cast<const PlaceholderPane *>(screen);
-    return pane ? pane->titleLabel()->text() : QString();
-}
 
 // A project folder with an (empty) Xcode project, as the scan finds it.
 bool makeProject(const QString &root, const QString &name)
@@ -330,9 +326,12 @@ void ApplicationTest::settingsCommandWritesOnlyAChange()
     settings->trigger();
     QCOMPARE(app.model().section(), Section::Settings);
     QCOMPARE(changed.size(), 1);
+    QWidget *page = root()->currentScreen();
+    QVERIFY(qobject_cast<SettingsView *>(page));
+    // The section did not change: the page stays as it is.
     settings->trigger();
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(placeholderTitle(root()->currentScreen()), QStringLiteral("Einstellungen"));
+    QCOMPARE(root()->currentScreen(), page);
 }
 
 void ApplicationTest::refreshCommandsMayOverlap()
@@ -353,16 +352,14 @@ void ApplicationTest::refreshCommandsMayOverlap()
 void ApplicationTest::sectionsShowTheirScreens_data()
 {
     QTest::addColumn<Section>("section");
-    QTest::addColumn<QString>("placeholder"); // empty: a screen of its own
-    QTest::newRow("projects") << Section::Projects << QString();
-    QTest::newRow("connection") << Section::Connection << QString();
-    QTest::newRow("settings") << Section::Settings << QStringLiteral("Einstellungen");
+    QTest::newRow("projects") << Section::Projects;
+    QTest::newRow("connection") << Section::Connection;
+    QTest::newRow("settings") << Section::Settings;
 }
 
 void ApplicationTest::sectionsShowTheirScreens()
 {
     QFETCH(Section, section);
-    QFETCH(QString, placeholder);
     TessarinStudioApp &app = start({demoArgument});
     QVERIFY(qobject_cast<ProjectDetailView *>(root()->currentScreen()));
     QVERIFY(qobject_cast<SidebarView *>(root()->sidebar()));
@@ -372,19 +369,34 @@ void ApplicationTest::sectionsShowTheirScreens()
     app.model().setSelectedProjectID(app.model().projects().first().id);
     app.model().setSection(Section::Connection);
     app.model().setSection(section);
-    QWidget *screen = root()->currentScreen();
+    QPointer<QWidget> screen = root()->currentScreen();
     QVERIFY(screen->isVisible());
     if (section == Section::Projects) {
         QVERIFY(qobject_cast<ProjectDetailView *>(screen));
-    } else if (placeholder.isEmpty()) {
+    } else if (section == Section::Connection) {
         QVERIFY(qobject_cast<ConnectionView *>(screen));
     } else {
-        QCOMPARE(placeholderTitle(screen), placeholder);
+        // The "Info" card tells what the About window tells.
+        const auto *settings = qobject_cast<SettingsView *>(screen);
+        QVERIFY(settings);
+        QCOMPARE(settings->programRow()->value(), AboutView::appName());
+        QCOMPARE(settings->versionRow()->value(),
+                 AboutView::appVersion() + QStringLiteral(" (") + AboutView::appBuild() + QLatin1Char(')'));
+        const QString identifier = AppVersion::bundleIdentifier();
+        QCOMPARE(settings->bundleIDRow()->value(), identifier.isEmpty() ? QStringLiteral("—") : identifier);
+        QCOMPARE(settings->copyrightLabel()->text(), AboutView::copyrightLine());
     }
-    // Coming back shows the same screen again.
+    // Coming back shows the same screen again; only the settings page starts afresh,
+    // and the old one is gone.
     app.model().setSection(section == Section::Settings ? Section::Projects : Section::Settings);
     app.model().setSection(section);
-    QCOMPARE(root()->currentScreen(), screen);
+    if (section == Section::Settings) {
+        QVERIFY(qobject_cast<SettingsView *>(root()->currentScreen()));
+        QVERIFY(root()->currentScreen() != screen.data());
+        QTRY_VERIFY(screen.isNull());
+    } else {
+        QCOMPARE(root()->currentScreen(), screen.data());
+    }
 }
 
 void ApplicationTest::runBarAndLogFollowTheRunCenter()
