@@ -12,13 +12,12 @@
 #include "app/kit/Symbols.h"
 #include "app/runs/ActivitySpinner.h"
 #include "app/runs/FractionBar.h"
-#include "app/runs/LaneRunProgress.h"
+#include "app/runs/RunLogText.h"
 #include "core/LocaleDisplayName.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -84,13 +83,8 @@ AutomationRunView::AutomationRunView(ScreenshotRunSession *session, QWidget *par
     m_logFrame->setFixedHeight(logHeight);
     auto *logLayout = new QVBoxLayout(m_logFrame);
     logLayout->setContentsMargins(0, 0, 0, 0);
-    m_log = new QPlainTextEdit(m_logFrame);
-    m_log->setReadOnly(true);
-    m_log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_log->setFrameShape(QFrame::NoFrame);
-    m_log->setMaximumBlockCount(int(LaneRunProgress::maxRecentLines));
-    m_log->document()->setDocumentMargin(logPadding);
-    m_log->setFocusPolicy(Qt::ClickFocus);
+    m_log = new RunLogText(logPadding, m_logFrame);
+    m_log->setPlaceholderText(noOutput);
     m_log->setFont(Fonts::style(TextStyle::Caption2, QFont::Normal, FontDesign::Monospaced));
     m_log->viewport()->setAutoFillBackground(false);
     m_log->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
@@ -342,6 +336,10 @@ void AutomationRunView::showPhase()
     shade.setAlphaF(0.04f);
     logPalette.setColor(QPalette::Window, shade);
     m_logFrame->setPalette(logPalette);
+    QPalette textPalette = m_log->palette();
+    textPalette.setColor(QPalette::Text, Colors::label(this));
+    textPalette.setColor(QPalette::PlaceholderText, Colors::secondaryLabel(this));
+    m_log->setPalette(textPalette);
     showProgress();
 }
 
@@ -361,16 +359,7 @@ void AutomationRunView::showNodes()
     showProgress();
 }
 
-void AutomationRunView::showLines()
-{
-    const QStringList &lines = m_session->recentLines();
-    QScrollBar *scroll = m_log->verticalScrollBar();
-    const bool atEnd = scroll->value() >= scroll->maximum();
-    m_log->setPlainText(lines.isEmpty() ? noOutput : lines.join(u'\n'));
-    // The log follows the newest line unless the reader scrolled up.
-    if (atEnd)
-        scroll->setValue(scroll->maximum());
-}
+void AutomationRunView::showLines() { m_log->setLines(m_session->recentLines()); }
 
 void AutomationRunView::showProgress()
 {

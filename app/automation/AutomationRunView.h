@@ -1,11 +1,11 @@
 #pragma once
 #include "app/automation/ScreenshotRunSession.h"
 #include "app/kit/SheetDialog.h"
+#include "app/runs/RunLogText.h"
 
 #include <QHash>
 #include <QList>
 
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -45,7 +45,7 @@ public:
     ActivitySpinner *phaseSpinner() const { return m_spinner; }
     FractionBar *progressBar() const { return m_progressBar; }
     QPushButton *logButton() const { return m_logButton; }
-    QPlainTextEdit *logPane() const { return m_log; }
+    RunLogText *logPane() const { return m_log; }
     // The visible phase buttons, left to right.
     QList<QPushButton *> phaseButtons() const;
     // The badges of one language's card, in plan order.
@@ -90,7 +90,7 @@ private:
     QPushButton *m_restartButton = nullptr;
     QPushButton *m_closeButton = nullptr;
     QWidget *m_logFrame = nullptr;
-    QPlainTextEdit *m_log = nullptr;
+    RunLogText *m_log = nullptr;
 };
 
 // The line between two badges: 26 × 2 points, the tint once the shot on its left is done

@@ -15,7 +15,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
-#include <QPlainTextEdit>
+#include "app/runs/RunLogText.h"
 #include <QPushButton>
 
 using namespace tsn;
@@ -265,7 +265,8 @@ void AutomationRunViewTest::failedRunOffersARestart()
     QCOMPARE(view->iconView()->symbol(), Symbol("xmark.octagon.fill"));
     QCOMPARE(texts(view->phaseButtons()), (QStringList{"Erneut starten", "Schließen"}));
     QVERIFY(!view->phaseButtons().first()->isEnabled());
-    QVERIFY(view->logPane()->toPlainText() == QStringLiteral("Noch keine Ausgabe…"));
+    QCOMPARE(view->logPane()->toPlainText(), QString());
+    QCOMPARE(view->logPane()->placeholderText(), QStringLiteral("Noch keine Ausgabe…"));
     test::shoot(view, QStringLiteral("automation-run-failed"));
     QTest::mouseClick(view->phaseButtons().last(), Qt::LeftButton);
     QTRY_VERIFY(!view->isVisible());
