@@ -33,8 +33,11 @@ QString planSummary(const XcodeProject &project, const std::optional<ScreenshotP
         return QStringLiteral("Dem Projekt fehlt der fastlane-Ordner für den Aufnahmeplan.");
     if (!plan)
         return QStringLiteral("Noch kein Aufnahmeplan (fastlane/tessarinstudio/shots.json).");
-    return QStringLiteral("Aufnahmeplan: %1 Shots in %2 Sprachen.")
-        .arg(QString::number(plan->shots.size()), QString::number(plan->languages.size()));
+    const qsizetype shots = plan->shots.size();
+    const qsizetype languages = plan->languages.size();
+    return QStringLiteral("Aufnahmeplan: %1 %2 in %3 %4.")
+        .arg(QString::number(shots), shots == 1 ? QStringLiteral("Shot") : QStringLiteral("Shots"),
+             QString::number(languages), languages == 1 ? QStringLiteral("Sprache") : QStringLiteral("Sprachen"));
 }
 
 } // namespace

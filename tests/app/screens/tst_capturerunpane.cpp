@@ -53,6 +53,14 @@ void CaptureRunPaneTest::planLineAndStart()
     pane->setProject(rig.project());
     QCOMPARE(pane->planLabel()->text(), QStringLiteral("Aufnahmeplan: 2 Shots in 2 Sprachen."));
     QVERIFY(pane->startButton()->isEnabled());
+    ScreenshotPlan single = plan;
+    single.languages = {QStringLiteral("de-DE")};
+    single.shots.removeLast();
+    ShotStore(rig.fastlane()).save(single);
+    pane->setProject(rig.project());
+    QCOMPARE(pane->planLabel()->text(), QStringLiteral("Aufnahmeplan: 1 Shot in 1 Sprache."));
+    ShotStore(rig.fastlane()).save(plan);
+    pane->setProject(rig.project());
     test::shoot(&window, QStringLiteral("capture-tab"));
 
     QTest::mouseClick(pane->startButton(), Qt::LeftButton);
