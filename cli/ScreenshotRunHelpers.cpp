@@ -187,7 +187,6 @@ FilingResult sortAttachments(const QString &rawDir, const QString &fastlaneDir, 
                 continue;
             }
 
-            const QString folder = fastlaneDir + QLatin1Char('/') + subfolder + QLatin1Char('/') + parts.at(0);
             const QString shown = subfolder + QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + target;
             QString error;
             const FileRead image = readFileChecked(rawDir + QLatin1Char('/') + exportedName, FileKind::Image);
@@ -196,9 +195,7 @@ FilingResult sortAttachments(const QString &rawDir, const QString &fastlaneDir, 
             } else if (!image.ok()) {
                 error = QStringLiteral("Exportdatei ") + quoted(exportedName) + QStringLiteral(" nicht lesbar (")
                     + image.error + QLatin1Char(')');
-            } else if (createFolder(folder, &error, fastlaneDir)
-                       && writeFileAtomically(folder + QLatin1Char('/') + target, image.bytes, &error,
-                                              WriteOptions::inside(fastlaneDir))) {
+            } else if (ScreenshotLibrary::fileImage(image.bytes, fastlaneDir, subfolder, parts.at(0), target, &error)) {
                 ++result.count;
                 continue;
             }

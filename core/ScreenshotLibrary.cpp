@@ -318,6 +318,19 @@ QSet<QString> supersededOriginals(const QStringList &images)
     return result;
 }
 
+bool fileImage(const QByteArray &bytes, const QString &fastlaneDirectory, const QString &subfolder,
+               const QString &locale, const QString &name, QString *error)
+{
+    if (!isSafeFileName(locale) || !isSafeFileName(name)) {
+        if (error)
+            *error = QStringLiteral("kein einfacher Dateiname");
+        return false;
+    }
+    const QString folder = childPath(childPath(fastlaneDirectory, subfolder), locale);
+    return createFolder(folder, error, fastlaneDirectory)
+        && writeFileAtomically(childPath(folder, name), bytes, error, WriteOptions::inside(fastlaneDirectory));
+}
+
 TransferResult importImages(const QString &fastlaneDirectory, const QString &from,
                             const QString &fallbackLocale, const QString &destSubfolder)
 {

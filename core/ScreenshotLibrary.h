@@ -36,6 +36,14 @@ QString storeVariantName(const QString &originalName);
 // later. A file whose date cannot be read counts as oldest.
 QSet<QString> supersededOriginals(const QStringList &images);
 
+// Puts one image into the library as <fastlane>/<subfolder>/<locale>/<name>, creating the
+// folders it needs: written under a temporary name beside its target and renamed over it,
+// so a same-named image is replaced whole and a failed write leaves it as it was. Nothing
+// is written outside the fastlane folder; `locale` and `name` must each be one plain name.
+// False, with the reason in `error`, when the image is not in place.
+bool fileImage(const QByteArray &bytes, const QString &fastlaneDirectory, const QString &subfolder,
+               const QString &locale, const QString &name, QString *error = nullptr);
+
 // Outcome of an import or an adoption. On a failed copy nothing in the destination has
 // changed: `locales` is empty, `count` 0 and `error` names the file.
 struct TransferResult {

@@ -26,6 +26,8 @@ public:
     void setCaption(const QString &caption);
 
     QWidget *header() const { return m_header; }
+    // The header's icon; a sheet may put another view beside it in the header's row.
+    SymbolView *iconView() const { return m_icon; }
     QAbstractButton *closeButton() const { return m_closeButton; }
     QVBoxLayout *bodyLayout() const { return m_body; }
 

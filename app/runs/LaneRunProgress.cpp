@@ -26,11 +26,13 @@ std::optional<QString> LaneRunProgress::summary() const
     return std::nullopt;
 }
 
-void LaneRunProgress::appendLine(const QString &line)
+void LaneRunProgress::appendLine(const QString &line) { appendRecentLine(recentLines, line); }
+
+void LaneRunProgress::appendRecentLine(QStringList &lines, const QString &line)
 {
-    recentLines.append(line);
-    if (recentLines.size() > maxRecentLines)
-        recentLines.remove(0, recentLines.size() - maxRecentLines);
+    lines.append(line);
+    if (lines.size() > maxRecentLines)
+        lines.remove(0, lines.size() - maxRecentLines);
 }
 
 } // namespace tsn

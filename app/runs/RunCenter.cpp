@@ -13,19 +13,30 @@ RunCenter::~RunCenter() = default;
 
 QString RunCenter::buildStepsKey(const QString &title) { return QStringLiteral("buildSteps.") + title; }
 
+std::optional<int> RunCenter::rememberedBuildSteps(const UserDefaults &defaults, const QString &title)
+{
+    const qint64 remembered = defaults.integer(buildStepsKey(title));
+    if (remembered < 1)
+        return std::nullopt;
+    return int(std::min<qint64>(remembered, INT_MAX));
+}
+
+void RunCenter::rememberBuildSteps(UserDefaults &defaults, const QString &title, int count)
+{
+    if (count > 0)
+        defaults.setInteger(buildStepsKey(title), count);
+}
+
 LaneRunModel *RunCenter::start(std::unique_ptr<LaneRunModel> owned)
 {
     LaneRunModel *run = owned.get();
-    const QString key = buildStepsKey(run->title());
-    const qint64 remembered = m_defaults.integer(key);
     LaneRunProgress progress = run->progress();
-    progress.expectedBuildSteps = remembered >= 1 ? std::optional(int(std::min<qint64>(remembered, INT_MAX)))
-                                                  : std::nullopt;
+    progress.expectedBuildSteps = rememberedBuildSteps(m_defaults, run->title());
     run->setProgress(progress);
 
     run->setOnFinish([this, weak = QPointer(run), previous = run->onFinish()](int exitCode) {
-        if (exitCode == 0 && weak && weak->progress().buildSteps > 0)
-            m_defaults.setInteger(buildStepsKey(weak->title()), weak->progress().buildSteps);
+        if (exitCode == 0 && weak)
+            rememberBuildSteps(m_defaults, weak->title(), weak->progress().buildSteps);
         if (previous)
             previous(exitCode);
     });

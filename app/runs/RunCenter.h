@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tsn {
 
@@ -28,6 +29,11 @@ public:
 
     // The user-defaults key of a title's remembered build steps.
     static QString buildStepsKey(const QString &title);
+    // The build steps remembered for `title`; nothing without a count or below 1. Runs
+    // that the run center does not hold (the screenshot run session) keep the same count.
+    static std::optional<int> rememberedBuildSteps(const UserDefaults &defaults, const QString &title);
+    // Remembers `count` for `title` when it is above 0.
+    static void rememberBuildSteps(UserDefaults &defaults, const QString &title, int count);
 
     // Appends the run and starts it, expecting the remembered build steps. Returns it.
     LaneRunModel *start(std::unique_ptr<LaneRunModel> run);

@@ -12,6 +12,7 @@
 #include "app/runs/FractionBar.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
+#include "app/runs/RunLogText.h"
 #include "app/runs/RunStatusRow.h"
 
 #include <QEvent>
@@ -36,20 +37,6 @@ constexpr int maximumSheetHeight = 720;
 const QString startHint = QStringLiteral("Starte… (Ausgabe erscheint, sobald der Prozess schreibt)");
 const QString externalRunNote = QStringLiteral("Läuft im Kommandozeilen-Tool weiter");
 
-// Where `lines` goes on from `shown`: the index of its first line that is new, when
-// `shown` (less the oldest lines the cap dropped) is the start of `lines`; else -1.
-qsizetype appendedFrom(const QStringList &shown, const QStringList &lines)
-{
-    for (qsizetype dropped = 0; dropped < shown.size(); ++dropped) {
-        const qsizetype kept = shown.size() - dropped;
-        // Lines are only dropped once the log is full.
-        if (dropped > 0 && lines.size() != LaneRunProgress::maxRecentLines)
-            return -1;
-        if (kept <= lines.size() && std::equal(shown.begin() + dropped, shown.end(), lines.begin()))
-            return kept;
-    }
-    return -1;
-}
 } // namespace
 
 RunLogView::RunLogView(RunCenter &runs, LaneRunModel &run, QWidget *parent)
@@ -67,24 +54,9 @@ RunLogView::RunLogView(RunCenter &runs, LaneRunModel &run, QWidget *parent)
     bodyLayout()->addWidget(makeHeader());
     bodyLayout()->addWidget(new Divider(Qt::Horizontal, this));
 
-    m_log = new QPlainTextEdit(this);
-    m_log->setReadOnly(true);
-    m_log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_log->setFrameShape(QFrame::NoFrame);
-    m_log->setMaximumBlockCount(int(LaneRunProgress::maxRecentLines));
-    m_log->document()->setDocumentMargin(logPadding);
-    m_log->setFocusPolicy(Qt::ClickFocus);
     // The log opens at its end and stays there while lines arrive or the sheet is resized,
     // unless the reader scrolled away from the end.
-    QScrollBar *scroll = m_log->verticalScrollBar();
-    connect(scroll, &QScrollBar::valueChanged, this, [this, scroll](int value) {
-        if (!m_replacingText)
-            m_followsEnd = value >= scroll->maximum();
-    });
-    connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int maximum) {
-        if (m_followsEnd)
-            scroll->setValue(maximum);
-    });
+    m_log = new RunLogText(logPadding, this);
     bodyLayout()->addWidget(m_log, 1);
 
     bodyLayout()->addWidget(new Divider(Qt::Horizontal, this));
@@ -235,24 +207,7 @@ void RunLogView::refreshLog()
     // Shown while the log is empty, in the secondary colour.
     m_log->setPlaceholderText(run.isRunning() ? startHint : QString());
 
-    const QStringList &lines = run.progress().recentLines;
-    if (lines == m_shownLines)
-        return;
-    m_replacingText = true;
-    // New lines are appended (the block limit drops the oldest) so that a selection and
-    // the reader's place survive; anything else replaces the text.
-    const qsizetype from = m_log->document()->isEmpty() ? -1 : appendedFrom(m_shownLines, lines);
-    if (from < 0) {
-        m_log->setPlainText(lines.join(QLatin1Char('\n')));
-    } else if (from < lines.size()) {
-        // One edit for all new lines: the document lays out and trims to its block limit
-        // once, not once per line.
-        m_log->appendPlainText(lines.sliced(from).join(QLatin1Char('\n')));
-    }
-    m_replacingText = false;
-    m_shownLines = lines;
-    if (m_followsEnd)
-        m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+    m_log->setLines(run.progress().recentLines);
 }
 
 void RunLogView::dismissRun()

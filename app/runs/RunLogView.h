@@ -1,5 +1,6 @@
 #pragma once
 #include "app/kit/SheetDialog.h"
+#include "app/runs/RunLogText.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -45,7 +46,7 @@ public:
     QLabel *summaryLabel() const { return m_summary; }
     FractionBar *progressBar() const { return m_bar; }
     ActivitySpinner *spinner() const { return m_spinner; }
-    QPlainTextEdit *logEdit() const { return m_log; }
+    RunLogText *logEdit() const { return m_log; }
     // The outcome beside the buttons, or the note that the tool's run goes on; hidden
     // while a run of the application has no exit code.
     SymbolLabel *outcomeLabel() const { return m_outcome; }
@@ -70,16 +71,13 @@ private:
     RunCenter &m_runs;
     QPointer<LaneRunModel> m_run;
     QUuid m_runId;
-    QStringList m_shownLines; // what the log shows now
-    bool m_followsEnd = true;     // the log keeps to its last line
-    bool m_replacingText = false; // scrolling now is the text edit's, not the reader's
     SymbolView *m_icon = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_command = nullptr;
     QLabel *m_summary = nullptr;
     FractionBar *m_bar = nullptr;
     ActivitySpinner *m_spinner = nullptr;
-    QPlainTextEdit *m_log = nullptr;
+    RunLogText *m_log = nullptr;
     SymbolLabel *m_outcome = nullptr;
     QPushButton *m_background = nullptr;
     QPushButton *m_end = nullptr;

@@ -5,6 +5,7 @@
 #include "app/media/MediaBrowserView.h"
 #include "app/model/AppContext.h"
 #include "app/screens/AutomationPane.h"
+#include "app/screens/CaptureRunPane.h"
 
 namespace tsn {
 
@@ -37,6 +38,14 @@ ProjectTabView automationPane(const ProjectTabInputs &inputs, QWidget *parent)
     return {pane, [pane](const XcodeProject &project) { pane->setProject(project); }, {}};
 }
 
+ProjectTabView capturePane(const ProjectTabInputs &inputs, QWidget *parent)
+{
+    auto *pane = new CaptureRunPane(*inputs.context.model, inputs.project);
+    pane->setContentsMargins(0, 24, 0, 24);
+    return {new ProjectScroll(inputs.scrollAwayHeader, inputs.stickyTabBar, pane, parent),
+            [pane](const XcodeProject &project) { pane->setProject(project); }, {}};
+}
+
 } // namespace
 
 const ProjectTabs::Make &ProjectTabs::make(ProjectTab tab) const
@@ -64,10 +73,7 @@ ProjectTabs ProjectTabs::standard()
                     {QStringLiteral("Hier entsteht der Editor für die Store-Texte je Sprache, mit "
                                     "Längengrenzen und Vorabprüfung."),
                      QStringLiteral("Dazu Laden aus und Hochladen nach App Store Connect.")}),
-        placeholder("camera.viewfinder", QStringLiteral("Aufnahme"),
-                    {QStringLiteral("Hier entsteht der Aufnahmeplan: Shots mit ihren Schritten, Sprachen und "
-                                    "Startoptionen für die Screenshot-Automation."),
-                     QStringLiteral("Dazu das Aufzeichnen von Taps im Simulator und der Lauf der Aufnahmen.")}),
+        capturePane,
         automationPane,
         placeholder("terminal", QStringLiteral("Agent"),
                     {QStringLiteral("Hier laufen bald Claude Code und Codex im Projektordner, auch mehrere "

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void adoptionRefusesTheSameFolder();
     void failedAdoptionLeavesDestinationAsItWas();
     void transfersStayInsideTheFastlaneFolder();
+    void fileImageReplacesOneImageWhole();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -367,6 +368,42 @@ void ScreenshotLibraryTest::transfersStayInsideTheFastlaneFolder()
                                                           QStringLiteral("screenshots"));
     QVERIFY(!adopted.ok());
     QCOMPARE(tree(outside), (QMap<QString, QByteArray>{{"keep.png", "keep"}}));
+}
+
+void ScreenshotLibraryTest::fileImageReplacesOneImageWhole()
+{
+    const QString subfolder = QStringLiteral("tessarinstudio/screenshots");
+    put(path(subfolder + QStringLiteral("/de-DE/Home.png")), "old home");
+    put(path(subfolder + QStringLiteral("/de-DE/Alt.png")), "kept");
+    QString error;
+    QVERIFY2(ScreenshotLibrary::fileImage("new home", m_fastlane, subfolder, QStringLiteral("de-DE"),
+                                          QStringLiteral("Home.png"), &error),
+             qPrintable(error));
+    QVERIFY(ScreenshotLibrary::fileImage("karte", m_fastlane, subfolder, QStringLiteral("en-US"),
+                                         QStringLiteral("Karte.png")));
+    QCOMPARE(tree(path(subfolder)), (QMap<QString, QByteArray>{{"de-DE", "<dir>"},
+                                                               {"de-DE/Alt.png", "kept"},
+                                                               {"de-DE/Home.png", "new home"},
+                                                               {"en-US", "<dir>"},
+                                                               {"en-US/Karte.png", "karte"}}));
+
+    // Names that are no single folder or file name, and a folder that leads out of the
+    // fastlane folder, write nothing.
+    const auto before = tree(m_fastlane);
+    for (const auto &[locale, name] : {std::pair{QStringLiteral(".."), QStringLiteral("x.png")},
+                                       std::pair{QStringLiteral("de-DE"), QStringLiteral("../x.png")},
+                                       std::pair{QString(), QStringLiteral("x.png")}}) {
+        error.clear();
+        QVERIFY(!ScreenshotLibrary::fileImage("x", m_fastlane, subfolder, locale, name, &error));
+        QVERIFY(!error.isEmpty());
+    }
+    QCOMPARE(tree(m_fastlane), before);
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(QFile::link(outside, path(subfolder + QStringLiteral("/fr-FR"))));
+    QVERIFY(!ScreenshotLibrary::fileImage("x", m_fastlane, subfolder, QStringLiteral("fr-FR"),
+                                          QStringLiteral("x.png"), &error));
+    QCOMPARE(tree(outside), (QMap<QString, QByteArray>{}));
 }
 
 QTEST_GUILESS_MAIN(ScreenshotLibraryTest)

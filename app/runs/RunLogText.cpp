@@ -1,0 +1,67 @@
+#include "app/runs/RunLogText.h"
+
+#include "app/runs/LaneRunProgress.h"
+
+#include <QScrollBar>
+#include <algorithm>
+
+namespace tsn {
+
+namespace {
+
+// Where `lines` goes on from `shown`: the index of its first line that is new, when
+// `shown` (less the oldest lines the cap dropped) is the start of `lines`; else -1.
+qsizetype appendedFrom(const QStringList &shown, const QStringList &lines)
+{
+    for (qsizetype dropped = 0; dropped < shown.size(); ++dropped) {
+        const qsizetype kept = shown.size() - dropped;
+        // Lines are only dropped once the log is full.
+        if (dropped > 0 && lines.size() != LaneRunProgress::maxRecentLines)
+            return -1;
+        if (kept <= lines.size() && std::equal(shown.begin() + dropped, shown.end(), lines.begin()))
+            return kept;
+    }
+    return -1;
+}
+
+} // namespace
+
+RunLogText::RunLogText(int padding, QWidget *parent) : QPlainTextEdit(parent)
+{
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setMaximumBlockCount(int(LaneRunProgress::maxRecentLines));
+    document()->setDocumentMargin(padding);
+    setFocusPolicy(Qt::ClickFocus);
+    QScrollBar *scroll = verticalScrollBar();
+    connect(scroll, &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        if (!m_replacingText)
+            m_followsEnd = value >= scroll->maximum();
+    });
+    connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int maximum) {
+        if (m_followsEnd)
+            scroll->setValue(maximum);
+    });
+}
+
+void RunLogText::setLines(const QStringList &lines)
+{
+    if (lines == m_lines)
+        return;
+    m_replacingText = true;
+    const qsizetype from = document()->isEmpty() ? -1 : appendedFrom(m_lines, lines);
+    if (from < 0) {
+        setPlainText(lines.join(QLatin1Char('\n')));
+    } else if (from < lines.size()) {
+        // One edit for all new lines: the document lays out and trims to its block limit
+        // once, not once per line.
+        appendPlainText(lines.sliced(from).join(QLatin1Char('\n')));
+    }
+    m_replacingText = false;
+    m_lines = lines;
+    if (m_followsEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+} // namespace tsn

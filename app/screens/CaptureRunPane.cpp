@@ -1,0 +1,100 @@
+#include "app/screens/CaptureRunPane.h"
+
+#include "app/automation/AutomationRunView.h"
+#include "app/automation/ScreenshotRunSession.h"
+#include "app/automation/ShotStore.h"
+#include "app/kit/ButtonColours.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
+#include "app/kit/PlaceholderPane.h"
+#include "app/kit/SurfaceWidget.h"
+#include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tsn {
+
+namespace {
+
+std::optional<ScreenshotPlan> planOf(const XcodeProject &project)
+{
+    if (!project.fastlaneDirectory)
+        return std::nullopt;
+    return ShotStore(*project.fastlaneDirectory).load();
+}
+
+QString planSummary(const XcodeProject &project, const std::optional<ScreenshotPlan> &plan)
+{
+    if (!project.fastlaneDirectory)
+        return QStringLiteral("Dem Projekt fehlt der fastlane-Ordner für den Aufnahmeplan.");
+    if (!plan)
+        return QStringLiteral("Noch kein Aufnahmeplan (fastlane/tessarinstudio/shots.json).");
+    const qsizetype shots = plan->shots.size();
+    const qsizetype languages = plan->languages.size();
+    return QStringLiteral("Aufnahmeplan: %1 %2 in %3 %4.")
+        .arg(QString::number(shots), shots == 1 ? QStringLiteral("Shot") : QStringLiteral("Shots"),
+             QString::number(languages), languages == 1 ? QStringLiteral("Sprache") : QStringLiteral("Sprachen"));
+}
+
+} // namespace
+
+CaptureRunPane::CaptureRunPane(AppModel &model, XcodeProject project, QWidget *parent)
+    : QWidget(parent), m_model(model), m_project(std::move(project))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pane = new PlaceholderPane(
+        "camera.viewfinder", QStringLiteral("Aufnahme"),
+        {QStringLiteral("Hier entsteht der Aufnahmeplan: Shots mit ihren Schritten, Sprachen und "
+                        "Startoptionen für die Screenshot-Automation."),
+         QStringLiteral("Dazu das Aufzeichnen von Taps im Simulator. Den Lauf eines vorhandenen Plans "
+                        "startet schon jetzt „Alle starten“.")},
+        this);
+    layout->addWidget(m_pane);
+
+    auto *column = static_cast<QVBoxLayout *>(m_pane->card()->layout());
+    m_plan = Labels::plain(QString(), m_pane->card());
+    m_plan->setWordWrap(true);
+    m_plan->setAlignment(Qt::AlignHCenter);
+    Labels::setStyle(m_plan, Fonts::style(TextStyle::Callout), Colors::secondaryLabel(this));
+    column->addWidget(m_plan);
+    m_start = new QPushButton(QStringLiteral("Alle starten"), m_pane->card());
+    m_start->setAutoDefault(false);
+    ButtonColours::prominent(m_start);
+    column->addWidget(m_start, 0, Qt::AlignHCenter);
+    connect(m_start, &QPushButton::clicked, this, &CaptureRunPane::startAll);
+    showPlan();
+}
+
+void CaptureRunPane::setProject(const XcodeProject &project)
+{
+    m_project = project;
+    showPlan();
+}
+
+void CaptureRunPane::showPlan()
+{
+    const std::optional<ScreenshotPlan> plan = planOf(m_project);
+    m_plan->setText(planSummary(m_project, plan));
+    m_start->setEnabled(plan && !plan->shots.isEmpty() && !plan->languages.isEmpty());
+}
+
+AutomationRunView *CaptureRunPane::startAll()
+{
+    const std::optional<ScreenshotPlan> plan = planOf(m_project);
+    showPlan();
+    if (!plan)
+        return nullptr;
+    auto *session = new ScreenshotRunSession(m_project, *plan, BuildConfiguration::Debug,
+                                             m_model.settings().defaults(), m_model.notifications());
+    auto *view = new AutomationRunView(session, window());
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->open();
+    return view;
+}
+
+} // namespace tsn
