@@ -1,9 +1,12 @@
 #include "app/screens/ProjectTabs.h"
 
+#include "app/agent/AgentTerminalPane.h"
+#include "app/agent/AgentTerminalSessionStore.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/media/MediaBrowserView.h"
 #include "app/model/AppContext.h"
+#include "app/model/AppModel.h"
 #include "app/screens/AutomationPane.h"
 
 namespace tsn {
@@ -35,6 +38,18 @@ ProjectTabView automationPane(const ProjectTabInputs &inputs, QWidget *parent)
     auto *pane = new AutomationPane(*context.model, *context.runs, *context.desktop, inputs.project,
                                     inputs.scrollAwayHeader, inputs.stickyTabBar, parent);
     return {pane, [pane](const XcodeProject &project) { pane->setProject(project); }, {}};
+}
+
+ProjectTabView agentPane(const ProjectTabInputs &inputs, QWidget *parent)
+{
+    AgentTerminalSessionStore &store = inputs.context.model->agentSessions();
+    auto *pane = new AgentTerminalPane(inputs.project, store.workspace(inputs.project.id), inputs.scrollAwayHeader,
+                                       inputs.stickyTabBar, parent);
+    return {pane,
+            [pane, store = &store](const XcodeProject &project) {
+                pane->setProject(project, store->workspace(project.id));
+            },
+            {}};
 }
 
 } // namespace
@@ -69,11 +84,7 @@ ProjectTabs ProjectTabs::standard()
                                     "Startoptionen für die Screenshot-Automation."),
                      QStringLiteral("Dazu das Aufzeichnen von Taps im Simulator und der Lauf der Aufnahmen.")}),
         automationPane,
-        placeholder("terminal", QStringLiteral("Agent"),
-                    {QStringLiteral("Hier laufen bald Claude Code und Codex im Projektordner, auch mehrere "
-                                    "Sitzungen nebeneinander."),
-                     QStringLiteral("Mit Workflows für Screenshots, Metadaten und das Projekt, und dem "
-                                    "Fortsetzen früherer Unterhaltungen.")}),
+        agentPane,
     };
 }
 
