@@ -1,5 +1,7 @@
 #include "app/agent/AgentTerminalPane.h"
 
+#include "app/agent/AgentContextBar.h"
+#include "app/agent/AgentPaneToolbar.h"
 #include "app/agent/AgentTerminalHost.h"
 #include "app/agent/AgentTerminalNSView.h"
 #include "app/agent/AgentTerminalSession.h"
@@ -22,11 +24,6 @@ namespace tsn {
 
 namespace {
 
-constexpr int rowSideMargin = 16;
-constexpr int toolbarSpacing = 12;
-constexpr int toolbarVerticalMargin = 10;
-constexpr int contextSpacing = 10;
-constexpr int contextVerticalMargin = 7;
 constexpr int contentSpacing = 18;
 constexpr int contentSideMargin = 24;
 constexpr int contentVerticalMargin = 18;
@@ -50,16 +47,6 @@ void dismiss(QDialog *dialog, QObject *receiver)
     dialog->disconnect(receiver);
     dialog->close();
     dialog->deleteLater();
-}
-
-// An empty row of the sticky header, for the toolbar and the context bar.
-QWidget *row(int spacing, int verticalMargin, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(rowSideMargin, verticalMargin, rowSideMargin, verticalMargin);
-    layout->setSpacing(spacing);
-    return widget;
 }
 
 int choiceOf(const QMessageBox *box)
@@ -98,13 +85,11 @@ void AgentTerminalPane::build(QWidget *scrollAwayHeader, QWidget *stickyTabBar)
         stack->addWidget(stickyTabBar);
         stack->addWidget(new Divider(Qt::Horizontal, sticky));
     }
-    m_toolbarRow = row(toolbarSpacing, toolbarVerticalMargin, sticky);
-    m_toolbarRow->setObjectName(QStringLiteral("toolbar"));
+    m_toolbarRow = new AgentPaneToolbar(*this, sticky);
     stack->addWidget(m_toolbarRow);
     m_contextDivider = new Divider(Qt::Horizontal, sticky);
     stack->addWidget(m_contextDivider);
-    m_contextRow = row(contextSpacing, contextVerticalMargin, sticky);
-    m_contextRow->setObjectName(QStringLiteral("context"));
+    m_contextRow = new AgentContextBar(*this, sticky);
     stack->addWidget(m_contextRow);
     sticky->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
@@ -193,6 +178,8 @@ void AgentTerminalPane::follow()
     AgentTerminalSession *selected = m_watchedSession;
     AgentTerminalNSView *view = selected ? selected->terminalView() : nullptr;
     showTerminal(view);
+    m_toolbarRow->follow(m_workspace, selected);
+    m_contextRow->follow(selected);
     m_contextDivider->setVisible(view);
     m_contextRow->setVisible(view);
 }

@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace tsn {
 
+class AgentContextBar;
+class AgentPaneToolbar;
 class AgentTerminalHost;
 class AgentTerminalNSView;
 class AgentTerminalSession;
@@ -95,8 +97,8 @@ public:
 
     // The parts, for the screen and its tests.
     ProjectScroll *scroll() const { return m_scroll; }
-    QWidget *toolbarRow() const { return m_toolbarRow; }
-    QWidget *contextRow() const { return m_contextRow; }
+    AgentPaneToolbar *toolbarRow() const { return m_toolbarRow; }
+    AgentContextBar *contextRow() const { return m_contextRow; }
     SurfaceWidget *projectCard() const { return m_projectCard; }
     SurfaceWidget *introCard() const { return m_introCard; }
     AgentTerminalHost *terminalHost() const { return m_host; }
@@ -159,9 +161,9 @@ private:
     QPointer<AgentTerminalSession> m_watchedSession;
 
     ProjectScroll *m_scroll = nullptr;
-    QWidget *m_toolbarRow = nullptr;
+    AgentPaneToolbar *m_toolbarRow = nullptr;
     QWidget *m_contextDivider = nullptr;
-    QWidget *m_contextRow = nullptr;
+    AgentContextBar *m_contextRow = nullptr;
     QVBoxLayout *m_content = nullptr;
     SurfaceWidget *m_projectCard = nullptr;
     QLabel *m_projectTitle = nullptr;
