@@ -1,9 +1,12 @@
 #include "app/screens/ProjectTabs.h"
 
+#include "app/agent/AgentTerminalPane.h"
+#include "app/agent/AgentTerminalSessionStore.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/media/MediaBrowserView.h"
 #include "app/model/AppContext.h"
+#include "app/model/AppModel.h"
 #include "app/screens/AutomationPane.h"
 #include "app/screens/CaptureRunPane.h"
 
@@ -46,6 +49,18 @@ ProjectTabView capturePane(const ProjectTabInputs &inputs, QWidget *parent)
             [pane](const XcodeProject &project) { pane->setProject(project); }, {}};
 }
 
+ProjectTabView agentPane(const ProjectTabInputs &inputs, QWidget *parent)
+{
+    AgentTerminalSessionStore &store = inputs.context.model->agentSessions();
+    auto *pane = new AgentTerminalPane(inputs.project, store.workspace(inputs.project.id), inputs.scrollAwayHeader,
+                                       inputs.stickyTabBar, parent);
+    return {pane,
+            [pane, store = &store](const XcodeProject &project) {
+                pane->setProject(project, store->workspace(project.id));
+            },
+            {}};
+}
+
 } // namespace
 
 const ProjectTabs::Make &ProjectTabs::make(ProjectTab tab) const
@@ -75,11 +90,7 @@ ProjectTabs ProjectTabs::standard()
                      QStringLiteral("Dazu Laden aus und Hochladen nach App Store Connect.")}),
         capturePane,
         automationPane,
-        placeholder("terminal", QStringLiteral("Agent"),
-                    {QStringLiteral("Hier laufen bald Claude Code und Codex im Projektordner, auch mehrere "
-                                    "Sitzungen nebeneinander."),
-                     QStringLiteral("Mit Workflows für Screenshots, Metadaten und das Projekt, und dem "
-                                    "Fortsetzen früherer Unterhaltungen.")}),
+        agentPane,
     };
 }
 

@@ -1,7 +1,9 @@
 // The project screen: the platform choice and its fallback, the task that runs when a
 // project is shown (platform, resume offer, status), the status loads against the fake
 // App Store Connect, and the screen in the detail column over the demo workspace: the
-// placeholder, the tab kept across projects, a new view per tab, the agent indicator.
+// placeholder, the tab kept across projects, a new view per tab, the agent tab and its
+// indicator.
+#include "app/agent/AgentTerminalPane.h"
 #include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/agent/AgentTerminalWorkspace.h"
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void statusRequestedOnlyWhenMissing();
     void placeholderWithoutSelection();
     void tabKeptAcrossProjects();
+    void agentTabShowsTheProjectsSessions();
     void agentIndicatorFollowsTheActivity();
     void galleryShot();
 
@@ -380,6 +383,25 @@ void ProjectScreenTest::tabKeptAcrossProjects()
     QVERIFY(!detail()->projectView());
     model.setSidebarSelection(SidebarItem::project(m_demo.id(glint)));
     QCOMPARE(detail()->projectView()->state().tab(), ProjectTab::Media);
+}
+
+void ProjectScreenTest::agentTabShowsTheProjectsSessions()
+{
+    QVERIFY(m_demo.start());
+    AppModel &model = *m_demo.model;
+    detail()->show();
+    ProjectView *screen = detail()->projectView();
+    clickTab(*screen, ProjectTab::Agent);
+    QPointer<AgentTerminalPane> pane = qobject_cast<AgentTerminalPane *>(screen->tabView());
+    QVERIFY(pane);
+    QCOMPARE(pane->workspace(), &model.agentSessions().workspace(m_demo.id(glint)));
+    QVERIFY(pane->isAncestorOf(screen->tabBar()));
+
+    // Another project: the same pane with that project's sessions.
+    model.setSidebarSelection(SidebarItem::project(m_demo.id(chirrupnest)));
+    QCOMPARE(screen->tabView(), pane.data());
+    QCOMPARE(pane->project().id, m_demo.id(chirrupnest));
+    QCOMPARE(pane->workspace(), &model.agentSessions().workspace(m_demo.id(chirrupnest)));
 }
 
 void ProjectScreenTest::agentIndicatorFollowsTheActivity()
