@@ -26,6 +26,25 @@ qt_add_resources(TessarinStudioApp tsn_kit_resources
   BASE "${CMAKE_CURRENT_BINARY_DIR}/kit"
   FILES "${tsn_symbol_font}")
 
+# The offline map's picture of the earth: NASA's Blue Marble (not copyrighted) from the
+# Debian package xplanet-images, copied into the build like the symbol font.
+set(TSN_EARTH_IMAGE "/usr/share/xplanet/images/earth.jpg"
+  CACHE FILEPATH "Equirectangular picture of the earth shown by the offline map")
+if(NOT EXISTS "${TSN_EARTH_IMAGE}")
+  message(FATAL_ERROR "Picture of the earth not found at ${TSN_EARTH_IMAGE} "
+    "(Debian package xplanet-images)")
+endif()
+set(tsn_earth_image "${CMAKE_CURRENT_BINARY_DIR}/platform/earth.jpg")
+add_custom_command(OUTPUT "${tsn_earth_image}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${TSN_EARTH_IMAGE}" "${tsn_earth_image}"
+  DEPENDS "${TSN_EARTH_IMAGE}"
+  COMMENT "Copying the picture of the earth")
+set_source_files_properties("${tsn_earth_image}" PROPERTIES GENERATED TRUE)
+qt_add_resources(TessarinStudioApp tsn_platform_resources
+  PREFIX "/platform"
+  BASE "${CMAKE_CURRENT_BINARY_DIR}/platform"
+  FILES "${tsn_earth_image}")
+
 # The application's icon, drawn by the shell into its windows.
 qt_add_resources(TessarinStudioApp tsn_shell_icon
   PREFIX "/shell"

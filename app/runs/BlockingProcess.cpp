@@ -46,7 +46,7 @@ BlockingProcess::Result BlockingProcess::run(const Spec &spec)
             env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
     }
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProcessChannelMode(spec.mergeOutput ? QProcess::MergedChannels : QProcess::SeparateChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     if (!spec.keepStandardOutput)
         process.setStandardOutputFile(QProcess::nullDevice());
@@ -85,7 +85,7 @@ BlockingProcess::Result BlockingProcess::run(const Spec &spec)
     result.exitCode = process.exitCode();
     if (spec.keepStandardOutput)
         result.standardOutput = process.readAllStandardOutput();
-    if (spec.keepStandardError)
+    if (spec.keepStandardError && !spec.mergeOutput)
         result.standardError = process.readAllStandardError();
     return result;
 }

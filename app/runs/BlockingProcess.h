@@ -13,8 +13,8 @@ namespace tsn {
 // Runs one child to its end on the calling thread, which it blocks: for workers that
 // treat a program as one step (ImageMagick, the agent tools), never the GUI thread.
 // The child gets its own process group, the null device as standard input and separate
-// pipes for standard output and standard error, both drained while it runs so that a
-// long output cannot stall it. At the deadline, or when the cancel token is set, the
+// pipes for standard output and standard error (or one for both), drained while it runs
+// so that a long output cannot stall it. At the deadline, or when the cancel token is set, the
 // child's whole process group gets SIGTERM, then SIGKILL after the grace period, and
 // the child is reaped before run() returns.
 class BlockingProcess {
@@ -26,6 +26,7 @@ public:
         QMap<QString, QString> environment; // over the application's; empty: unchanged
         bool keepStandardOutput = true;     // false: sent to the null device
         bool keepStandardError = true;      // false: sent to the null device
+        bool mergeOutput = false; // standard error into standardOutput, in the order written
         std::optional<std::chrono::milliseconds> deadline; // none: waits as long as it takes
         std::chrono::milliseconds stopGrace{2000};          // between SIGTERM and SIGKILL
         std::optional<CancelToken> cancel;

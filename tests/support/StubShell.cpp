@@ -25,6 +25,33 @@ StubShellHome::~StubShellHome()
         qunsetenv("HOME");
 }
 
+XcrunStubs::XcrunStubs(const QStringList &fixtureFolders) : m_oldPath(qgetenv("PATH"))
+{
+    if (!m_dir.isValid() || !createFolder(overrides()))
+        qFatal("cannot prepare the folder of the Xcode stubs");
+    prependToPath(stubsDir());
+    qputenv("TSN_XCRUN_LOG", QFile::encodeName(log()));
+    qputenv("TSN_XCRUN_FIXTURES", QFile::encodeName((QStringList{overrides()} + fixtureFolders).join(u':')));
+}
+
+XcrunStubs::~XcrunStubs()
+{
+    qputenv("PATH", m_oldPath);
+    qunsetenv("TSN_XCRUN_LOG");
+    qunsetenv("TSN_XCRUN_FIXTURES");
+}
+
+bool XcrunStubs::answer(const QString &call, int exitCode, const QByteArray &printed) const
+{
+    return putFixture(call + QStringLiteral(".exit"), QByteArray::number(exitCode))
+        && (printed.isEmpty() || putFixture(call + QStringLiteral(".err"), printed));
+}
+
+bool XcrunStubs::putFixture(const QString &name, const QByteArray &bytes) const
+{
+    return writeFileAtomically(overrides() + u'/' + name, bytes);
+}
+
 QStringList ShellRun::lines() const
 {
     QStringList result = output.split(u'\n');

@@ -27,6 +27,30 @@ private:
     bool m_hadHome = false;
 };
 
+// The stand-in Xcode tools of tests/stubs for one test: the stubs first on PATH, their
+// calls logged to log() (TSN_XCRUN_LOG) and their fixtures read from overrides() first,
+// then from `fixtureFolders` (TSN_XCRUN_FIXTURES). PATH and the variables come back as
+// they were when the object goes.
+class XcrunStubs {
+public:
+    explicit XcrunStubs(const QStringList &fixtureFolders = {});
+    ~XcrunStubs();
+    XcrunStubs(const XcrunStubs &) = delete;
+    XcrunStubs &operator=(const XcrunStubs &) = delete;
+
+    QString log() const { return m_dir.filePath(QStringLiteral("calls.log")); }
+    QString overrides() const { return m_dir.filePath(QStringLiteral("overrides")); }
+    // Makes the stubs answer `call` ("location", "build" …) with `exitCode` and, when
+    // not empty, `printed` on standard error. False when the files could not be written.
+    bool answer(const QString &call, int exitCode, const QByteArray &printed = {}) const;
+    // Writes a fixture file into overrides(). False when it could not be written.
+    bool putFixture(const QString &name, const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldPath;
+};
+
 // What a script printed (standard output and standard error together) and its exit code.
 struct ShellRun {
     int exitCode = -1; // -1: it did not end in time or did not start
