@@ -23,6 +23,8 @@ class QFutureWatcher;
 
 namespace tsn {
 
+class MarketingTranslationEngines;
+
 // The language pair of one pending on-device translation.
 struct TranslationConfig {
     QString source; // locale code
@@ -180,6 +182,16 @@ public:
     // renderer's standard tools).
     void setRenderJobFunction(RenderJobFunction function);
 
+    // The on-device translation's answer for `target` (the coordinator's callback): the
+    // translations, or that it failed. Ignored once the run was cancelled. GUI thread.
+    void receiveTranslation(const QString &target, const QHash<QString, QString> &translations, bool failed);
+    // Replaces the local-model and agent engines (tests give fakes); the model owns them.
+    void setTranslationEngines(std::unique_ptr<MarketingTranslationEngines> engines);
+    MarketingTranslationEngines &translationEngines() { return *m_engines; }
+    // Whether this system has an on-device translation. Without one, a run that hands it
+    // targets says why they stay untranslated, once.
+    void setOnDeviceTranslationAvailable(bool available) { m_onDeviceAvailable = available; }
+
 Q_SIGNALS:
     void phaseChanged();
     void warningsChanged();
@@ -202,6 +214,14 @@ private:
 
     // The run's translation step; it ends in rendering, always.
     void startTranslation();
+    // Hands the next queued target to the on-device translation, or merges when none is left.
+    void translateNext();
+    // The local-model or agent engine: availability, then one target after the other.
+    void runEngineTranslation(int generation, const CancelToken &token);
+    void translateWithEngine(int generation, const CancelToken &token, qsizetype index, QStringList incomplete);
+    bool isCurrentTranslation(int generation) const;
+    // Records the translations in marketing.json and renders source and target images.
+    void applyTranslations();
     // Warns about long headlines, then renders `jobs` in order (idle at once without any).
     void buildRenderJobs(const QList<MarketingRenderJob> &jobs);
     void renderNext();
@@ -241,6 +261,11 @@ private:
     bool m_replaceUploadSelection = false;
 
     RenderJobFunction m_renderJob;
+    std::unique_ptr<MarketingTranslationEngines> m_engines;
+    // Raised by every translation start and cancel: an answer for an older one is dropped.
+    int m_translationGeneration = 0;
+    bool m_onDeviceAvailable = true;
+    bool m_onDeviceExplained = false; // the current run already said why on-device fails
     QThreadPool m_workers;
     std::unique_ptr<RenderQueue> m_render;
     QFutureWatcher<std::optional<QString>> *m_renderWatcher;

@@ -9,6 +9,7 @@
 #include "app/kit/WindowPlacer.h"
 #include "app/marketing/MarketingRunSpec.h"
 #include "app/marketing/MarketingShotRenderer.h"
+#include "app/marketing/MarketingDesign.h"
 #include "app/model/AppModel.h"
 #include "app/model/DemoEnvironment.h"
 #include "app/platform/MemorySecretStore.h"
@@ -34,9 +35,11 @@
 #include "app/shell/RootView.h"
 #include "app/shell/TessarinStudioApp.h"
 #include "app/shell/UpdateBanner.h"
+#include "core/LocaleDisplayName.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
 #include "tests/fakes/FakeHttpServer.h"
+#include "tests/fakes/FakeModelServer.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/RenderRig.h"
@@ -120,6 +123,7 @@ private Q_SLOTS:
     void marketingPanelFollowsThePhase_data();
     void marketingPanelFollowsThePhase();
     void marketingRunRendersItsImages();
+    void marketingRunTranslatesWithTheLocalModel();
     void onboardingSheetWithoutScan();
     void reopenBringsBackMinimisedWindows();
     void failedSettingsWritesShowOnce();
@@ -506,6 +510,65 @@ void ApplicationTest::marketingRunRendersItsImages()
         QCOMPARE(image.size(), QSize(410, 502));
         QVERIFY(!image.hasAlphaChannel());
     }
+}
+
+void ApplicationTest::marketingRunTranslatesWithTheLocalModel()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    // The application's run with renderer tools of this test's own (the standard ones
+    // belong to the process's first rendering, in an earlier test's home folder).
+    RenderRig rig;
+    FakeModelServer server;
+    server.setModels({QStringLiteral("lokal")});
+    server.setReply(QStringLiteral("[\"Plan your trip\"]"));
+    const QString fastlane = m_home->filePath(QStringLiteral("Glint/fastlane"));
+    const QString headline = QStringLiteral("Plane deine Reise");
+    MarketingConfig config;
+    config.gradientColors = {MktDefaults::gradientTop(), MktDefaults::gradientBottom()};
+    config.textColor = MktDefaults::textColor();
+    // A watch screenshot per language: the quickest to render.
+    const auto paths = [&](const QString &locale) {
+        const QString folder = fastlane + QStringLiteral("/screenshots/") + locale;
+        writeFlatScreenshot(folder + QStringLiteral("/01_start.png"), QSize(410, 502));
+        return std::pair<QString, QString>(folder + QStringLiteral("/01_start.png"),
+                                           folder + QStringLiteral("/01_start-store.png"));
+    };
+    const QStringList targets{QStringLiteral("en-US"), QStringLiteral("fr-FR")};
+    const auto [src, out] = paths(QStringLiteral("de-DE"));
+    MarketingTranslationPlan plan{QStringLiteral("de-DE"), targets, {headline}, {}, false,
+                                  MarketingTranslationEngine::local(server.baseUrl(), QString())};
+    QStringList outputs{out};
+    for (const QString &target : targets) {
+        const auto [targetSrc, targetOut] = paths(target);
+        plan.templatesByLocale.insert(target, {{targetSrc, targetOut, config, target, QStringLiteral("01_start"),
+                                                headline, std::nullopt, std::nullopt}});
+        outputs.append(targetOut);
+    }
+    MarketingRunModel &run = app.model().marketingRun();
+    run.setRenderJobFunction(
+        [&rig](const MarketingRenderJob &job) { return MarketingRunModel::renderJob(job, rig.tools()); });
+    MarketingRunPanel *panel = root()->marketingPanel();
+    QStringList shown;
+    connect(&run, &MarketingRunModel::phaseChanged, panel, [&] { shown.append(panel->label()->text()); });
+
+    run.startRun({fastlane, {{src, out, headline, config, QStringLiteral("de-DE"), QStringLiteral("01_start")}}, plan,
+                  false});
+    QVERIFY(panel->isPresented());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isPresented(), 180000);
+
+    QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join(u'|')));
+    for (const QString &target : targets)
+        QVERIFY2(shown.contains(QStringLiteral("Übersetze ") + localeDisplayNameOnly(target) + QStringLiteral(" …")),
+                 qPrintable(shown.join(u'|')));
+    QVERIFY2(shown.contains(QStringLiteral("Erzeuge 2/3 …")), qPrintable(shown.join(u'|')));
+    QVERIFY(run.translationReminder());
+    const MarketingEntries entries = loadMarketingEntries(fastlane);
+    for (const QString &target : targets)
+        QCOMPARE(entries.value(target).value(QStringLiteral("01_start.png")),
+                 (MktEntry{true, QStringLiteral("Plan your trip"), {}, {}, {}}));
+    for (const QString &path : std::as_const(outputs))
+        QCOMPARE(QImage(path).size(), QSize(410, 502));
+    QCOMPARE(server.chatBodies().size(), 2);
 }
 
 void ApplicationTest::onboardingSheetWithoutScan()
