@@ -41,6 +41,7 @@ MarketingRunModel::MarketingRunModel(QObject *parent)
     : QObject(parent),
       m_renderJob([](const MarketingRenderJob &job) { return renderJob(job); }),
       m_engines(std::make_unique<MarketingTranslationEngines>()),
+      m_panoramaWork([](const PanoramaJob &job, const CancelToken &cancel) { return runPanoramaJob(job, cancel); }),
       m_renderWatcher(new QFutureWatcher<std::optional<QString>>(this))
 {
     // One image at a time, in the order of the jobs.
@@ -58,6 +59,8 @@ MarketingRunModel::~MarketingRunModel()
     // The image in progress is written whole before the model goes; none starts after it.
     if (m_render)
         m_render->token.cancel();
+    if (m_renderTask)
+        m_renderTask->cancel();
     if (m_translationTask)
         m_translationTask->cancel();
     m_workers.waitForDone();
@@ -72,11 +75,7 @@ void MarketingRunModel::startRun(const MarketingRunSpec &spec)
 {
     if (m_phase.kind != Phase::Kind::Idle)
         return;
-    setWarningsOwnerPath(spec.fastlaneDirectory);
-    setWarnings({});
-    setTranslationReminder(false);
-    setReplaceUploadSelection(spec.replaceUploadSelection);
-    setFastlaneDirectory(spec.fastlaneDirectory);
+    beginWork(spec.fastlaneDirectory, spec.replaceUploadSelection);
     setSourceJobs(spec.sourceJobs);
     setResults({});
     setFailedLocales({});
@@ -87,6 +86,15 @@ void MarketingRunModel::startRun(const MarketingRunSpec &spec)
         startTranslation();
     else
         buildRenderJobs(m_sourceJobs);
+}
+
+void MarketingRunModel::beginWork(const QString &fastlaneDirectory, bool replaceUploadSelection)
+{
+    setWarningsOwnerPath(fastlaneDirectory);
+    setWarnings({});
+    setTranslationReminder(false);
+    setReplaceUploadSelection(replaceUploadSelection);
+    setFastlaneDirectory(fastlaneDirectory);
 }
 
 void MarketingRunModel::cancelRun()
@@ -257,6 +265,11 @@ std::optional<QString> MarketingRunModel::longHeadlineWarning(const MarketingRen
 void MarketingRunModel::appendWarning(const QString &line)
 {
     setWarnings(m_warnings + QStringList{line});
+}
+
+void MarketingRunModel::prependWarning(const QString &line)
+{
+    setWarnings(QStringList{line} + m_warnings);
 }
 
 void MarketingRunModel::setPhase(const Phase &phase)

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void marketingPanelFollowsThePhase();
     void marketingRunRendersItsImages();
     void marketingRunTranslatesWithTheLocalModel();
+    void panoramaAndImportShowLikeRuns();
     void onboardingSheetWithoutScan();
     void reopenBringsBackMinimisedWindows();
     void failedSettingsWritesShowOnce();
@@ -569,6 +570,62 @@ void ApplicationTest::marketingRunTranslatesWithTheLocalModel()
     for (const QString &path : std::as_const(outputs))
         QCOMPARE(QImage(path).size(), QSize(410, 502));
     QCOMPARE(server.chatBodies().size(), 2);
+}
+
+void ApplicationTest::panoramaAndImportShowLikeRuns()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    RenderRig rig;
+    MarketingRunModel &run = app.model().marketingRun();
+    run.setPanoramaWorkFunction([&rig](const PanoramaJob &job, const CancelToken &cancel) {
+        return MarketingRunModel::runPanoramaJob(job, cancel, rig.tools());
+    });
+    MarketingRunPanel *panel = root()->marketingPanel();
+    QStringList shown;
+    connect(&run, &MarketingRunModel::phaseChanged, panel, [&] { shown.append(panel->label()->text()); });
+    const QString fastlane = m_home->filePath(QStringLiteral("Glint/fastlane"));
+    const QString folder = fastlane + QStringLiteral("/screenshots/de-DE");
+
+    MarketingPanoramaSpec spec;
+    spec.fastlaneDirectory = fastlane;
+    spec.locale = QStringLiteral("de-DE");
+    spec.ascType = QStringLiteral("APP_IPHONE_61");
+    spec.slotWidth = 1206;
+    spec.slotHeight = 2622;
+    for (const QString &name : {QStringLiteral("01.png"), QStringLiteral("02.png")}) {
+        writeFlatScreenshot(folder + QLatin1Char('/') + name, QSize(1206, 2622));
+        spec.screenshots.append(folder + QLatin1Char('/') + name);
+        spec.claims.append(QStringLiteral("Alles im Blick"));
+    }
+    spec.gradient = {MktDefaults::gradientTop(), MktDefaults::gradientBottom()};
+    spec.config.textColor = MktDefaults::textColor();
+    spec.replaceUploadSelection = true;
+    run.startPanorama(spec);
+    QVERIFY(panel->isPresented());
+    QCOMPARE(panel->label()->text(), QStringLiteral("Erzeuge 0/1 …"));
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isPresented(), 300000);
+    QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join(u'|')));
+
+    const QString wide = m_home->filePath(QStringLiteral("breit.png"));
+    QImage image(3960, 2868, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(wide));
+    run.importPanorama(wide, fastlane, QStringLiteral("de-DE"));
+    QVERIFY(panel->isPresented());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isPresented(), 300000);
+    QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join(u'|')));
+
+    QCOMPARE(shown, (QStringList{"Erzeuge 0/1 …", "Erzeuge 0/1 …", "Erzeuge 0/1 …", "Erzeuge 0/1 …"}));
+    QCOMPARE(run.finishedCount(), 2);
+    const QList<PanoramaItem> panoramas = MarketingRunModel::readPanoramaManifest(fastlane).value("de-DE");
+    QCOMPARE(panoramas.size(), 2);
+    QCOMPARE(panoramas.at(0).slices.size(), 2);
+    QCOMPARE(panoramas.at(1).slices.size(), 3);
+    for (const PanoramaItem &panorama : panoramas) {
+        for (const QString &strip : panorama.slices)
+            QVERIFY2(QFileInfo::exists(folder + QLatin1Char('/') + strip), qPrintable(strip));
+        QVERIFY(QFileInfo::exists(fastlane + QStringLiteral("/tessarinstudio/panoramas/") + panorama.wide));
+    }
 }
 
 void ApplicationTest::onboardingSheetWithoutScan()
