@@ -1,5 +1,6 @@
 #include "app/marketing/MarketingRunModel.h"
 
+#include "app/marketing/MarketingTranslationEngines.h"
 #include "core/LocaleDisplayName.h"
 #include "core/support/AssignIfChanged.h"
 #include "core/support/FileLock.h"
@@ -8,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QTextLayout>
 #include <QtConcurrent>
 
@@ -38,11 +40,18 @@ struct MarketingRunModel::RenderQueue {
 MarketingRunModel::MarketingRunModel(QObject *parent)
     : QObject(parent),
       m_renderJob([](const MarketingRenderJob &job) { return renderJob(job); }),
+      m_engines(std::make_unique<MarketingTranslationEngines>()),
+      m_panoramaWork([](const PanoramaJob &job, const CancelToken &cancel) { return runPanoramaJob(job, cancel); }),
       m_renderWatcher(new QFutureWatcher<std::optional<QString>>(this))
 {
     // One image at a time, in the order of the jobs.
     m_workers.setMaxThreadCount(1);
     connect(m_renderWatcher, &QFutureWatcherBase::finished, this, &MarketingRunModel::renderJobFinished);
+    m_tCoord.onResult = [model = QPointer(this)](const QString &target, const QHash<QString, QString> &translations,
+                                                 bool failed) {
+        if (model)
+            model->receiveTranslation(target, translations, failed);
+    };
 }
 
 MarketingRunModel::~MarketingRunModel()
@@ -50,6 +59,10 @@ MarketingRunModel::~MarketingRunModel()
     // The image in progress is written whole before the model goes; none starts after it.
     if (m_render)
         m_render->token.cancel();
+    if (m_renderTask)
+        m_renderTask->cancel();
+    if (m_translationTask)
+        m_translationTask->cancel();
     m_workers.waitForDone();
 }
 
@@ -62,11 +75,7 @@ void MarketingRunModel::startRun(const MarketingRunSpec &spec)
 {
     if (m_phase.kind != Phase::Kind::Idle)
         return;
-    setWarningsOwnerPath(spec.fastlaneDirectory);
-    setWarnings({});
-    setTranslationReminder(false);
-    setReplaceUploadSelection(spec.replaceUploadSelection);
-    setFastlaneDirectory(spec.fastlaneDirectory);
+    beginWork(spec.fastlaneDirectory, spec.replaceUploadSelection);
     setSourceJobs(spec.sourceJobs);
     setResults({});
     setFailedLocales({});
@@ -79,15 +88,18 @@ void MarketingRunModel::startRun(const MarketingRunSpec &spec)
         buildRenderJobs(m_sourceJobs);
 }
 
-void MarketingRunModel::startTranslation()
+void MarketingRunModel::beginWork(const QString &fastlaneDirectory, bool replaceUploadSelection)
 {
-    // No translation engine is connected to the run yet: the source images are rendered
-    // alone, so that a run with a plan still ends like every other run.
-    buildRenderJobs(m_sourceJobs);
+    setWarningsOwnerPath(fastlaneDirectory);
+    setWarnings({});
+    setTranslationReminder(false);
+    setReplaceUploadSelection(replaceUploadSelection);
+    setFastlaneDirectory(fastlaneDirectory);
 }
 
 void MarketingRunModel::cancelRun()
 {
+    ++m_translationGeneration;
     if (m_translationTask) {
         m_translationTask->cancel();
         setTranslationTask(std::nullopt);
@@ -253,6 +265,11 @@ std::optional<QString> MarketingRunModel::longHeadlineWarning(const MarketingRen
 void MarketingRunModel::appendWarning(const QString &line)
 {
     setWarnings(m_warnings + QStringList{line});
+}
+
+void MarketingRunModel::prependWarning(const QString &line)
+{
+    setWarnings(QStringList{line} + m_warnings);
 }
 
 void MarketingRunModel::setPhase(const Phase &phase)

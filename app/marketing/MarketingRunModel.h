@@ -1,4 +1,5 @@
 #pragma once
+#include "app/marketing/MarketingPanoramaSpec.h"
 #include "app/marketing/MarketingRunSpec.h"
 #include "app/marketing/MarketingShotRenderer.h"
 #include "app/marketing/PanoramaItem.h"
@@ -22,6 +23,8 @@ template <typename T>
 class QFutureWatcher;
 
 namespace tsn {
+
+class MarketingTranslationEngines;
 
 // The language pair of one pending on-device translation.
 struct TranslationConfig {
@@ -76,6 +79,9 @@ public:
     // Renders one job; nothing on success, else the German reason. Runs on a worker and
     // must be safe to run there.
     using RenderJobFunction = std::function<std::optional<QString>(const MarketingRenderJob &job)>;
+    // Does the background work of a panorama or an import, placing no file once `cancel`
+    // is set; nothing on success, else the German reason. Runs on a worker.
+    using PanoramaWorkFunction = std::function<std::optional<QString>(const PanoramaJob &job, const CancelToken &cancel)>;
 
     // Produced file names per locale, as the upload selection takes them.
     using Produced = ScreenshotSelection;
@@ -138,6 +144,39 @@ public:
     // Any thread.
     static PanoramaManifest readPanoramaManifest(const QString &fastlaneDirectory);
     static QString panoramaManifestPath(const QString &fastlaneDirectory);
+    // Replaces the manifest with `manifest` (pretty-printed, sorted keys, atomically). A
+    // manifest that is there but does not decode is first moved aside, never written over.
+    // GUI thread.
+    static MarketingFileSave writePanoramaManifest(const PanoramaManifest &manifest, const QString &fastlaneDirectory);
+    // Replaces the language's entry with the item's id in its place, else appends the item.
+    static MarketingFileSave upsertPanorama(const PanoramaItem &item, const QString &locale,
+                                            const QString &fastlaneDirectory);
+    // Removes the language's entries with `id` (the key with its last entry) and writes the
+    // manifest, changed or not. The strips and the wide image are the caller's to remove.
+    static MarketingFileSave deletePanorama(const QString &id, const QString &locale,
+                                            const QString &fastlaneDirectory);
+
+    // Renders a panorama of two or more screenshots off the GUI thread, cuts it into strips
+    // in the spec's screenshots folder, keeps the seam-marked wide image in
+    // "tessarinstudio/panoramas", records the entry and, when asked, makes the strips the
+    // language's upload selection. Refused with a warning while anything else works.
+    void startPanorama(const MarketingPanoramaSpec &spec);
+    // Cuts a finished wide image into the strips of the slot its proportions fit best and
+    // records it as a panorama of `locale`, strips in `subfolder` of the fastlane folder.
+    // Does nothing while anything else works.
+    void importPanorama(const QString &imagePath, const QString &fastlaneDirectory, const QString &locale,
+                        const QString &subfolder = QStringLiteral("screenshots"));
+    // The standard background work: renders or slices with `tools`, the files staged and
+    // put in place together, so a failure or a cancel leaves the earlier ones as they were.
+    static std::optional<QString> runPanoramaJob(const PanoramaJob &job, const CancelToken &cancel,
+                                                 const MarketingShotRenderer::Tools &tools =
+                                                     MarketingShotRenderer::Tools::standard());
+    // A new id: the first eight hexadecimal digits of a random UUID, lower case.
+    static QString newPanoramaID();
+    // Whether `id` is such an id, and so safe in file names.
+    static bool isPanoramaID(const QString &id);
+    // Replaces the background work of panoramas (tests give their own).
+    void setPanoramaWorkFunction(PanoramaWorkFunction function);
 
     // Starts a run when the phase is idle; otherwise nothing changes at all. A run without
     // jobs (and without translation) ends at once and counts nothing.
@@ -180,6 +219,16 @@ public:
     // renderer's standard tools).
     void setRenderJobFunction(RenderJobFunction function);
 
+    // The on-device translation's answer for `target` (the coordinator's callback): the
+    // translations, or that it failed. Ignored once the run was cancelled. GUI thread.
+    void receiveTranslation(const QString &target, const QHash<QString, QString> &translations, bool failed);
+    // Replaces the local-model and agent engines (tests give fakes); the model owns them.
+    void setTranslationEngines(std::unique_ptr<MarketingTranslationEngines> engines);
+    MarketingTranslationEngines &translationEngines() { return *m_engines; }
+    // Whether this system has an on-device translation. Without one, a run that hands it
+    // targets says why they stay untranslated, once.
+    void setOnDeviceTranslationAvailable(bool available) { m_onDeviceAvailable = available; }
+
 Q_SIGNALS:
     void phaseChanged();
     void warningsChanged();
@@ -200,14 +249,33 @@ Q_SIGNALS:
 private:
     struct RenderQueue;
 
+    // What every run, panorama and import starts with: fresh notices owned by
+    // `fastlaneDirectory`, and the folder and selection wish it works with.
+    void beginWork(const QString &fastlaneDirectory, bool replaceUploadSelection);
     // The run's translation step; it ends in rendering, always.
     void startTranslation();
+    // Hands the next queued target to the on-device translation, or merges when none is left.
+    void translateNext();
+    // The local-model or agent engine: availability, then one target after the other.
+    void runEngineTranslation(int generation, const CancelToken &token);
+    void translateWithEngine(int generation, const CancelToken &token, qsizetype index, QStringList incomplete);
+    bool isCurrentTranslation(int generation) const;
+    // Records the translations in marketing.json and renders source and target images.
+    void applyTranslations();
     // Warns about long headlines, then renders `jobs` in order (idle at once without any).
     void buildRenderJobs(const QList<MarketingRenderJob> &jobs);
     void renderNext();
     void renderJobFinished();
     void finishRenderQueue();
     void appendWarning(const QString &line);
+    void prependWarning(const QString &line);
+    // Runs `job` off the GUI thread; back on it, `finish` gets the failure unless cancelled,
+    // then the model counts the panorama and is idle again.
+    void runPanoramaWork(const PanoramaJob &job, std::function<void(const std::optional<QString> &failure)> finish);
+    void finishPanorama(const std::optional<QString> &failure, const PanoramaItem &entry, const QString &locale,
+                        const QString &fastlaneDirectory);
+    // Upserts the entry, reporting a manifest moved aside or not written.
+    void recordPanorama(const PanoramaItem &entry, const QString &locale, const QString &fastlaneDirectory);
 
     void setPhase(const Phase &phase);
     void setFinishedCount(int count);
@@ -241,6 +309,12 @@ private:
     bool m_replaceUploadSelection = false;
 
     RenderJobFunction m_renderJob;
+    std::unique_ptr<MarketingTranslationEngines> m_engines;
+    PanoramaWorkFunction m_panoramaWork;
+    // Raised by every translation start and cancel: an answer for an older one is dropped.
+    int m_translationGeneration = 0;
+    bool m_onDeviceAvailable = true;
+    bool m_onDeviceExplained = false; // the current run already said why on-device fails
     QThreadPool m_workers;
     std::unique_ptr<RenderQueue> m_render;
     QFutureWatcher<std::optional<QString>> *m_renderWatcher;

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/agent/ProjectAgent.h"
+#include "app/marketing/MarketingAgentKind.h"
 #include "app/marketing/MarketingConfig.h"
 #include "app/marketing/MarketingDesign.h"
 
@@ -39,9 +39,6 @@ struct MarketingJobTemplate {
 
     bool operator==(const MarketingJobTemplate &) const = default;
 };
-
-// The agent command-line tools that can translate: the same tools the agent sessions run.
-using MarketingAgentKind = ProjectAgent;
 
 // Who translates: an agent tool, a local OpenAI-compatible server, or the platform's
 // on-device translation.

@@ -47,14 +47,14 @@ std::optional<PanoramaItem> panoramaItemFromJson(const QJsonObject &object)
     item.slices = *slices;
     const auto string = [](const QJsonValue &v) { return v.isString() ? std::optional(v.toString()) : std::nullopt; };
     const auto number = [](const QJsonValue &v) { return v.isDouble() ? std::optional(v.toDouble()) : std::nullopt; };
-    const auto any = [](const QJsonValue &v) { return std::optional(v); };
     const bool ok = readOptional(object, "sources", item.sources, stringList)
         && readOptional(object, "claims", item.claims, stringList)
         && readOptional(object, "ascType", item.ascType, string)
         && readOptional(object, "slotWidth", item.slotWidth, integer)
         && readOptional(object, "slotHeight", item.slotHeight, integer)
-        && readOptional(object, "tilt", item.tilt, number) && readOptional(object, "bg", item.bg, any)
-        && readOptional(object, "text", item.text, any);
+        && readOptional(object, "tilt", item.tilt, number)
+        && readOptional(object, "bg", item.bg, fromJson<MktGradient>)
+        && readOptional(object, "text", item.text, fromJson<MktTextStyle>);
     if (!ok)
         return std::nullopt;
     return item;
@@ -78,19 +78,34 @@ QJsonObject toJson(const PanoramaItem &item)
     if (item.tilt)
         object.insert(QStringLiteral("tilt"), *item.tilt);
     if (item.bg)
-        object.insert(QStringLiteral("bg"), *item.bg);
+        object.insert(QStringLiteral("bg"), toJson(*item.bg));
     if (item.text)
-        object.insert(QStringLiteral("text"), *item.text);
+        object.insert(QStringLiteral("text"), toJson(*item.text));
     return object;
+}
+
+QJsonObject toJson(const PanoramaManifest &manifest)
+{
+    QJsonObject root;
+    for (auto it = manifest.cbegin(); it != manifest.cend(); ++it) {
+        QJsonArray items;
+        for (const PanoramaItem &item : it.value())
+            items.append(toJson(item));
+        root.insert(it.key(), items);
+    }
+    return root;
 }
 
 std::optional<PanoramaManifest> panoramaManifestFromJson(const QByteArray &bytes)
 {
     const std::optional<QJsonObject> root = jsonObject(bytes);
-    if (!root)
-        return std::nullopt;
+    return root ? panoramaManifestFromJson(*root) : std::nullopt;
+}
+
+std::optional<PanoramaManifest> panoramaManifestFromJson(const QJsonObject &root)
+{
     PanoramaManifest manifest;
-    for (auto it = root->begin(); it != root->end(); ++it) {
+    for (auto it = root.begin(); it != root.end(); ++it) {
         if (!it.value().isArray())
             return std::nullopt;
         QList<PanoramaItem> items;

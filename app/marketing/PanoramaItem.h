@@ -1,4 +1,6 @@
 #pragma once
+#include "app/marketing/MarketingDesign.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -10,8 +12,8 @@
 namespace tsn {
 
 // One panorama of one language in the panorama manifest: its strips (store screenshots of
-// the language), its wide image and the design it was made with. `bg` and `text` are kept
-// as they stand in the file until the composer reads them.
+// the language), its wide image and the design it was made with. An imported panorama has
+// only `id`, `slices` and `wide`.
 struct PanoramaItem {
     QString id;
     QStringList slices; // strip file names in the language folder, left to right
@@ -22,8 +24,8 @@ struct PanoramaItem {
     std::optional<int> slotWidth;
     std::optional<int> slotHeight;
     std::optional<double> tilt;
-    std::optional<QJsonValue> bg;
-    std::optional<QJsonValue> text;
+    std::optional<MktGradient> bg;
+    std::optional<MktTextStyle> text;
 
     bool operator==(const PanoramaItem &) const = default;
 };
@@ -32,11 +34,13 @@ struct PanoramaItem {
 using PanoramaManifest = QMap<QString, QList<PanoramaItem>>;
 
 // Nothing when a required key is missing or a key has the wrong type; unknown keys are
-// ignored.
+// ignored. Absent optional fields write no key (never null).
 std::optional<PanoramaItem> panoramaItemFromJson(const QJsonObject &object);
 QJsonObject toJson(const PanoramaItem &item);
+QJsonObject toJson(const PanoramaManifest &manifest);
 
-// The manifest of a JSON text; nothing unless the whole text decodes.
+// The manifest of a JSON text or object; nothing unless the whole of it decodes.
 std::optional<PanoramaManifest> panoramaManifestFromJson(const QByteArray &bytes);
+std::optional<PanoramaManifest> panoramaManifestFromJson(const QJsonObject &root);
 
 } // namespace tsn

@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,7 +213,7 @@ QWidget *MediaBrowserView::buildHeaderBar()
                       QStringLiteral("Ein fertiges breites Panorama-Bild von der Platte wählen. Es wird passend "
                                      "zur Geräteklasse in aufeinanderfolgende Slot-Streifen zerteilt und als ein "
                                      "Element abgelegt.")),
-            &QAbstractButton::clicked, this, &MediaBrowserView::panoramaImportRequested);
+            &QAbstractButton::clicked, this, &MediaBrowserView::choosePanoramaImage);
     connect(addButton(QStringLiteral("reload"), QStringLiteral("Neu laden"), "arrow.clockwise",
                       QStringLiteral("Neu von der Platte einlesen"), true),
             &QAbstractButton::clicked, m_browser, &MediaBrowserModel::reload);
@@ -434,6 +435,25 @@ void MediaBrowserView::updateComposer()
     m_composer->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_composer, &QDialog::finished, m_browser, &MediaBrowserModel::composerClosed);
     m_composer->open();
+}
+
+void MediaBrowserView::choosePanoramaImage()
+{
+    auto *dialog = new QFileDialog(this, QStringLiteral("Panorama-Bild wählen"), QDir::homePath());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(QStringLiteral("Bilder (*.png *.jpg *.jpeg *.tif *.tiff *.heic)"));
+    dialog->setWindowModality(Qt::WindowModal);
+    // The language and folder shown when the image was asked for, even if the view moves on.
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this, fastlane = m_browser->fastlaneFolder(), locale = m_browser->selectedLocale(),
+             subfolder = m_browser->screenshotsSubfolder()](const QString &path) {
+                if (!path.isEmpty())
+                    m_model.marketingRun().importPanorama(path, fastlane, locale, subfolder);
+            });
+    m_panoramaChooser = dialog;
+    dialog->open();
 }
 
 void MediaBrowserView::revealLanguageFolder()

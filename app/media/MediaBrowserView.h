@@ -25,8 +25,9 @@ class ProjectScroll;
 // placeholder. The view reads the library when it comes into view and whenever the
 // project or platform changes; the reading runs off the GUI thread while a spinner shows.
 //
-// The actions of the transfer, import, panorama, staging and bulk-delete buttons are
-// announced by the signals below for the features that carry them out.
+// The actions of the transfer, import, staging and bulk-delete buttons are announced by
+// the signals below for the features that carry them out; "Panorama" asks for a wide
+// image and hands it to the marketing run's import.
 //
 // `model` and `desktop` (may be null: no Finder) must outlive the view; the headers
 // (either may be null) are handed to the scroll container. GUI thread only.
@@ -54,13 +55,14 @@ public:
     QWidget *marketingHintBanner() const { return m_banner; }
     QWidget *statusStrip() const { return m_status; }
     QDialog *composerSheet() const { return m_composer; }
+    // The chooser of the wide image "Panorama" opened last, while it is open.
+    QDialog *panoramaChooser() const { return m_panoramaChooser; }
 
 Q_SIGNALS:
     void downloadRequested();
     void uploadRequested();
     void importRequested();
     void stagingRequested();
-    void panoramaImportRequested();
     void bulkDeleteRequested();
 
 protected:
@@ -78,6 +80,7 @@ private:
     void updateBanner();
     void updateLibrary();
     void updateComposer();
+    void choosePanoramaImage();
     void revealLanguageFolder();
 
     AppModel &m_model;
@@ -99,6 +102,7 @@ private:
     QWidget *m_banner = nullptr;
     QWidget *m_library = nullptr;
     QPointer<QDialog> m_composer;
+    QPointer<QDialog> m_panoramaChooser;
 };
 
 } // namespace tsn

@@ -13,6 +13,7 @@ public:
     {
         return QtFuture::makeReadyFuture(OnDeviceTranslationOutcome::failure(unavailableMessage()));
     }
+    bool isAvailable() const override { return false; }
 };
 
 } // namespace

@@ -41,6 +41,8 @@ public:
 
     virtual QFuture<OnDeviceTranslationOutcome> translate(const QString &source, const QString &target,
                                                           const QList<OnDeviceTranslationRequest> &batch) = 0;
+    // False where every batch fails at once for want of a translation on this system.
+    virtual bool isAvailable() const { return true; }
 
     // The translation of this system. Where there is none (Linux), every batch fails at
     // once with unavailableMessage(), so a marketing run never waits for it.

@@ -61,6 +61,7 @@ RootView::RootView(const AppContext &context, RootScreens screens, QWidget *pare
 
     m_logs = new RunLogPresenter(*m_context.runs, this);
     m_translation = new TranslationTask(marketing.tBox(), marketing.tCoord(), *m_context.translation, this);
+    marketing.setOnDeviceTranslationAvailable(m_context.translation->isAvailable());
 
     connect(&model, &AppModel::sectionChanged, this, &RootView::showSection);
     connect(&model, &AppModel::showOnboardingChanged, this, &RootView::syncOnboarding);

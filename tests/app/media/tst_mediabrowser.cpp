@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void tabScreens();
     void headerWithoutLanguagesOrCredentials();
     void composerClosingClearsPanorama();
+    void panoramaButtonImportsTheChosenImage();
 
 private:
     QString fastlane() const { return m_dir->path() + QStringLiteral("/fastlane"); }
@@ -226,7 +228,7 @@ void MediaBrowserTest::panoramaSlicesLeaveTheGroups()
         QVERIFY(writeImage(de + name, iphone.transposed()));
     PanoramaItem item{"ab12cd34", {"panorama-ab12cd34-1-store.png", "panorama-ab12cd34-2-store.png"},
                       "panorama-ab12cd34.png", std::nullopt, std::nullopt, std::nullopt,
-                      std::nullopt, std::nullopt, std::nullopt, QJsonValue(QJsonObject{{"from", "#112233"}}), std::nullopt};
+                      std::nullopt, std::nullopt, std::nullopt, MktGradient{{"#112233", "#445566"}}, std::nullopt};
     const QByteArray manifest = QJsonDocument(QJsonObject{{"de-DE", QJsonArray{toJson(item)}}}).toJson();
     QVERIFY(writeText(fastlane() + "/tessarinstudio/panoramas.json", manifest));
 
@@ -452,6 +454,33 @@ void MediaBrowserTest::composerClosingClearsPanorama()
     view.composerSheet()->reject();
     QVERIFY(!view.browser().showComposer());
     QVERIFY(!view.browser().panoramaToEdit());
+}
+
+void MediaBrowserTest::panoramaButtonImportsTheChosenImage()
+{
+    QVERIFY(writeImage(library("de-DE") + "01.png", watch));
+    const QString wide = m_dir->filePath("breit.png");
+    QVERIFY(writeImage(wide, QSize(3960, 2868)));
+    MediaBrowserView view(*m_model, nullptr, projectIn(m_dir->path()), std::nullopt);
+    view.resize(1280, 800);
+    view.show();
+    QTRY_VERIFY(!view.browser().isBusy() && view.button("panorama")->isEnabled());
+
+    view.button("panorama")->click();
+    auto *chooser = qobject_cast<QFileDialog *>(view.panoramaChooser());
+    QVERIFY(chooser && chooser->isVisible());
+    QCOMPARE(chooser->fileMode(), QFileDialog::ExistingFile);
+    Q_EMIT chooser->fileSelected(wide);
+    chooser->reject();
+
+    MarketingRunModel &run = m_model->marketingRun();
+    QTRY_COMPARE_WITH_TIMEOUT(run.finishedCount(), 1, 120000);
+    QCOMPARE(run.warnings(), QStringList());
+    const QList<PanoramaItem> panoramas = MarketingRunModel::readPanoramaManifest(fastlane()).value("de-DE");
+    QCOMPARE(panoramas.size(), 1);
+    QCOMPARE(panoramas.first().slices.size(), 3);
+    for (const QString &strip : panoramas.first().slices)
+        QVERIFY(QFileInfo::exists(library("de-DE") + strip));
 }
 
 QTEST_MAIN(MediaBrowserTest)

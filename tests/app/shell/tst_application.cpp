@@ -10,6 +10,7 @@
 #include "app/kit/WindowPlacer.h"
 #include "app/marketing/MarketingRunSpec.h"
 #include "app/marketing/MarketingShotRenderer.h"
+#include "app/marketing/MarketingDesign.h"
 #include "app/model/AppModel.h"
 #include "app/model/DemoEnvironment.h"
 #include "app/platform/MemorySecretStore.h"
@@ -36,9 +37,11 @@
 #include "app/shell/RootView.h"
 #include "app/shell/TessarinStudioApp.h"
 #include "app/shell/UpdateBanner.h"
+#include "core/LocaleDisplayName.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
 #include "tests/fakes/FakeHttpServer.h"
+#include "tests/fakes/FakeModelServer.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/RenderRig.h"
@@ -116,6 +119,8 @@ private Q_SLOTS:
     void marketingPanelFollowsThePhase_data();
     void marketingPanelFollowsThePhase();
     void marketingRunRendersItsImages();
+    void marketingRunTranslatesWithTheLocalModel();
+    void panoramaAndImportShowLikeRuns();
     void onboardingSheetWithoutScan();
     void reopenBringsBackMinimisedWindows();
     void failedSettingsWritesShowOnce();
@@ -517,6 +522,121 @@ void ApplicationTest::marketingRunRendersItsImages()
         const QImage image(job.out);
         QCOMPARE(image.size(), QSize(410, 502));
         QVERIFY(!image.hasAlphaChannel());
+    }
+}
+
+void ApplicationTest::marketingRunTranslatesWithTheLocalModel()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    // The application's run with renderer tools of this test's own (the standard ones
+    // belong to the process's first rendering, in an earlier test's home folder).
+    RenderRig rig;
+    FakeModelServer server;
+    server.setModels({QStringLiteral("lokal")});
+    server.setReply(QStringLiteral("[\"Plan your trip\"]"));
+    const QString fastlane = m_home->filePath(QStringLiteral("Glint/fastlane"));
+    const QString headline = QStringLiteral("Plane deine Reise");
+    MarketingConfig config;
+    config.gradientColors = {MktDefaults::gradientTop(), MktDefaults::gradientBottom()};
+    config.textColor = MktDefaults::textColor();
+    // A watch screenshot per language: the quickest to render.
+    const auto paths = [&](const QString &locale) {
+        const QString folder = fastlane + QStringLiteral("/screenshots/") + locale;
+        writeFlatScreenshot(folder + QStringLiteral("/01_start.png"), QSize(410, 502));
+        return std::pair<QString, QString>(folder + QStringLiteral("/01_start.png"),
+                                           folder + QStringLiteral("/01_start-store.png"));
+    };
+    const QStringList targets{QStringLiteral("en-US"), QStringLiteral("fr-FR")};
+    const auto [src, out] = paths(QStringLiteral("de-DE"));
+    MarketingTranslationPlan plan{QStringLiteral("de-DE"), targets, {headline}, {}, false,
+                                  MarketingTranslationEngine::local(server.baseUrl(), QString())};
+    QStringList outputs{out};
+    for (const QString &target : targets) {
+        const auto [targetSrc, targetOut] = paths(target);
+        plan.templatesByLocale.insert(target, {{targetSrc, targetOut, config, target, QStringLiteral("01_start"),
+                                                headline, std::nullopt, std::nullopt}});
+        outputs.append(targetOut);
+    }
+    MarketingRunModel &run = app.model().marketingRun();
+    run.setRenderJobFunction(
+        [&rig](const MarketingRenderJob &job) { return MarketingRunModel::renderJob(job, rig.tools()); });
+    MarketingRunPanel *panel = root()->marketingPanel();
+    QStringList shown;
+    connect(&run, &MarketingRunModel::phaseChanged, panel, [&] { shown.append(panel->label()->text()); });
+
+    run.startRun({fastlane, {{src, out, headline, config, QStringLiteral("de-DE"), QStringLiteral("01_start")}}, plan,
+                  false});
+    QVERIFY(panel->isPresented());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isPresented(), 180000);
+
+    QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join(u'|')));
+    for (const QString &target : targets)
+        QVERIFY2(shown.contains(QStringLiteral("Übersetze ") + localeDisplayNameOnly(target) + QStringLiteral(" …")),
+                 qPrintable(shown.join(u'|')));
+    QVERIFY2(shown.contains(QStringLiteral("Erzeuge 2/3 …")), qPrintable(shown.join(u'|')));
+    QVERIFY(run.translationReminder());
+    const MarketingEntries entries = loadMarketingEntries(fastlane);
+    for (const QString &target : targets)
+        QCOMPARE(entries.value(target).value(QStringLiteral("01_start.png")),
+                 (MktEntry{true, QStringLiteral("Plan your trip"), {}, {}, {}}));
+    for (const QString &path : std::as_const(outputs))
+        QCOMPARE(QImage(path).size(), QSize(410, 502));
+    QCOMPARE(server.chatBodies().size(), 2);
+}
+
+void ApplicationTest::panoramaAndImportShowLikeRuns()
+{
+    TessarinStudioApp &app = start({demoArgument});
+    RenderRig rig;
+    MarketingRunModel &run = app.model().marketingRun();
+    run.setPanoramaWorkFunction([&rig](const PanoramaJob &job, const CancelToken &cancel) {
+        return MarketingRunModel::runPanoramaJob(job, cancel, rig.tools());
+    });
+    MarketingRunPanel *panel = root()->marketingPanel();
+    QStringList shown;
+    connect(&run, &MarketingRunModel::phaseChanged, panel, [&] { shown.append(panel->label()->text()); });
+    const QString fastlane = m_home->filePath(QStringLiteral("Glint/fastlane"));
+    const QString folder = fastlane + QStringLiteral("/screenshots/de-DE");
+
+    MarketingPanoramaSpec spec;
+    spec.fastlaneDirectory = fastlane;
+    spec.locale = QStringLiteral("de-DE");
+    spec.ascType = QStringLiteral("APP_IPHONE_61");
+    spec.slotWidth = 1206;
+    spec.slotHeight = 2622;
+    for (const QString &name : {QStringLiteral("01.png"), QStringLiteral("02.png")}) {
+        writeFlatScreenshot(folder + QLatin1Char('/') + name, QSize(1206, 2622));
+        spec.screenshots.append(folder + QLatin1Char('/') + name);
+        spec.claims.append(QStringLiteral("Alles im Blick"));
+    }
+    spec.gradient = {MktDefaults::gradientTop(), MktDefaults::gradientBottom()};
+    spec.config.textColor = MktDefaults::textColor();
+    spec.replaceUploadSelection = true;
+    run.startPanorama(spec);
+    QVERIFY(panel->isPresented());
+    QCOMPARE(panel->label()->text(), QStringLiteral("Erzeuge 0/1 …"));
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isPresented(), 300000);
+    QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join(u'|')));
+
+    const QString wide = m_home->filePath(QStringLiteral("breit.png"));
+    QImage image(3960, 2868, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(wide));
+    run.importPanorama(wide, fastlane, QStringLiteral("de-DE"));
+    QVERIFY(panel->isPresented());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isPresented(), 300000);
+    QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join(u'|')));
+
+    QCOMPARE(shown, (QStringList{"Erzeuge 0/1 …", "Erzeuge 0/1 …", "Erzeuge 0/1 …", "Erzeuge 0/1 …"}));
+    QCOMPARE(run.finishedCount(), 2);
+    const QList<PanoramaItem> panoramas = MarketingRunModel::readPanoramaManifest(fastlane).value("de-DE");
+    QCOMPARE(panoramas.size(), 2);
+    QCOMPARE(panoramas.at(0).slices.size(), 2);
+    QCOMPARE(panoramas.at(1).slices.size(), 3);
+    for (const PanoramaItem &panorama : panoramas) {
+        for (const QString &strip : panorama.slices)
+            QVERIFY2(QFileInfo::exists(folder + QLatin1Char('/') + strip), qPrintable(strip));
+        QVERIFY(QFileInfo::exists(fastlane + QStringLiteral("/tessarinstudio/panoramas/") + panorama.wide));
     }
 }
 

@@ -1,0 +1,216 @@
+// The translation step of a marketing run: the on-device chain through the box and the
+// coordinator, the local-model and agent engines with their fall-back to on-device
+// translation, and the merge of the results into marketing.json before rendering.
+#include "app/marketing/MarketingRunModel.h"
+
+#include "app/marketing/MarketingDesign.h"
+#include "app/marketing/MarketingTranslationEngines.h"
+#include "app/platform/OnDeviceTranslation.h"
+#include "core/LocaleDisplayName.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace tsn {
+
+namespace {
+
+const QString notAvailable = QStringLiteral(" nicht verfügbar, Apple übersetzt.");
+const QString notTranslated = QStringLiteral(": nicht übersetzt (Sprachpaket fehlt oder Paar nicht unterstützt), "
+                                             "mit vorhandenem Text gerendert, Headline bitte manuell nachtragen.");
+
+QString incompleteWarning(qsizetype count, const QString &label)
+{
+    return QString::number(count) + QStringLiteral(" Sprache(n): ") + label
+        + QStringLiteral(" unvollständig, Apple springt ein.");
+}
+
+bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+
+} // namespace
+
+void MarketingRunModel::setTranslationEngines(std::unique_ptr<MarketingTranslationEngines> engines)
+{
+    m_engines = std::move(engines);
+}
+
+bool MarketingRunModel::isCurrentTranslation(int generation) const
+{
+    return generation == m_translationGeneration && m_phase.kind != Phase::Kind::Idle;
+}
+
+void MarketingRunModel::startTranslation()
+{
+    const int generation = ++m_translationGeneration;
+    m_onDeviceExplained = false;
+    const MarketingTranslationPlan &plan = *m_plan;
+    if (plan.engine.kind == MarketingTranslationEngine::Kind::Apple) {
+        setQueue(plan.targets);
+        translateNext();
+        return;
+    }
+    setPhase(Phase::translating(localeDisplayNameOnly(plan.targets.constFirst())));
+    const CancelToken token;
+    setTranslationTask(token);
+    runEngineTranslation(generation, token);
+}
+
+void MarketingRunModel::runEngineTranslation(int generation, const CancelToken &token)
+{
+    m_engines->available(m_plan->engine, token).then(this, [this, generation, token](bool available) {
+        if (!isCurrentTranslation(generation))
+            return;
+        if (available) {
+            translateWithEngine(generation, token, 0, {});
+            return;
+        }
+        setTranslationTask(std::nullopt);
+        appendWarning(m_plan->engine.label() + notAvailable);
+        setQueue(m_plan->targets);
+        translateNext();
+    });
+}
+
+void MarketingRunModel::translateWithEngine(int generation, const CancelToken &token, qsizetype index,
+                                            QStringList incomplete)
+{
+    const MarketingTranslationPlan &plan = *m_plan;
+    if (index >= plan.targets.size()) {
+        setTranslationTask(std::nullopt);
+        if (incomplete.isEmpty()) {
+            applyTranslations();
+            return;
+        }
+        appendWarning(incompleteWarning(incomplete.size(), plan.engine.label()));
+        setQueue(incomplete);
+        translateNext();
+        return;
+    }
+    const QString target = plan.targets.at(index);
+    setPhase(Phase::translating(localeDisplayNameOnly(target)));
+    m_engines->translate(plan.engine, plan.sources, plan.sourceLocale, target, token)
+        .then(this, [this, generation, token, index, target, incomplete](
+                        const std::optional<MarketingTranslationEngines::Translations> &translations) mutable {
+            if (!isCurrentTranslation(generation))
+                return;
+            // Equal sources pair into fewer entries: one of them would stay untranslated.
+            if (translations && translations->size() == m_plan->sources.size()) {
+                Results results = m_results;
+                results.insert(target, *translations);
+                setResults(results);
+            } else {
+                incomplete.append(target);
+            }
+            translateWithEngine(generation, token, index + 1, std::move(incomplete));
+        });
+}
+
+void MarketingRunModel::translateNext()
+{
+    if (!m_plan) {
+        buildRenderJobs(m_sourceJobs);
+        return;
+    }
+    if (m_queue.isEmpty()) {
+        setTConfig(std::nullopt);
+        applyTranslations();
+        return;
+    }
+    QStringList queue = m_queue;
+    const QString target = queue.takeFirst();
+    setQueue(queue);
+    {
+        QMutexLocker locker(&m_tBox.lock);
+        m_tBox.target = target;
+        m_tBox.sources = m_plan->sources;
+    }
+    setPhase(Phase::translating(localeDisplayNameOnly(target)));
+    if (!m_onDeviceAvailable && !m_onDeviceExplained) {
+        // Otherwise "Apple übersetzt." and the untranslated languages would stand unexplained.
+        appendWarning(OnDeviceTranslation::unavailableMessage());
+        m_onDeviceExplained = true;
+    }
+    const TranslationConfig config{m_plan->sourceLocale, target};
+    // The same pair twice in a row must still start the shell's task again.
+    if (m_tConfig == config)
+        setTConfig(std::nullopt);
+    setTConfig(config);
+}
+
+void MarketingRunModel::receiveTranslation(const QString &target, const QHash<QString, QString> &translations,
+                                           bool failed)
+{
+    if (m_phase.kind == Phase::Kind::Idle)
+        return;
+    if (failed) {
+        setFailedLocales(m_failedLocales + QStringList{target});
+    } else {
+        Results results = m_results;
+        results.insert(target, translations);
+        setResults(results);
+    }
+    // An answer that comes at once arrives from inside translateNext() (setting tConfig
+    // starts the shell's task); going on from the event loop keeps the chain flat.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_translationGeneration] {
+            if (isCurrentTranslation(generation))
+                translateNext();
+        },
+        Qt::QueuedConnection);
+}
+
+void MarketingRunModel::applyTranslations()
+{
+    if (!m_plan || !m_fastlaneDirectory) {
+        buildRenderJobs(m_sourceJobs);
+        return;
+    }
+    const MarketingTranslationPlan &plan = *m_plan;
+    const QString &fastlane = *m_fastlaneDirectory;
+    // A file that does not decode reads as empty here; saving moves it aside first.
+    MarketingEntries document = loadMarketingEntries(fastlane);
+    QList<MarketingRenderJob> jobs = m_sourceJobs;
+    bool filled = false;
+    for (const QString &target : plan.targets) {
+        const bool failed = m_failedLocales.contains(target);
+        const QHash<QString, QString> translations = m_results.value(target);
+        QMap<QString, MktEntry> entries = document.value(target);
+        for (const MarketingJobTemplate &job : plan.templatesByLocale.value(target)) {
+            const QString key = QFileInfo(job.src).fileName();
+            const std::optional<MktEntry> existing =
+                entries.contains(key) ? std::optional(entries.value(key)) : std::nullopt;
+            const QString oldHeadline = existing ? existing->headline : QString();
+            const QString candidate =
+                failed ? oldHeadline : translations.value(job.sourceHeadline, job.sourceHeadline);
+            QString headline = oldHeadline;
+            if (plan.overwriteExisting || isBlank(oldHeadline)) {
+                headline = candidate;
+                filled = filled || !failed;
+            }
+            MktEntry entry = existing.value_or(MktEntry{});
+            entry.on = true;
+            entry.headline = headline;
+            if (job.bg)
+                entry.bg = job.bg;
+            if (job.text)
+                entry.text = job.text;
+            entries.insert(key, entry);
+            jobs.append({job.src, job.out, headline, job.config, job.localeCode, job.base});
+        }
+        document.insert(target, entries);
+    }
+    const MarketingFileSave save = saveMarketingEntries(document, fastlane);
+    if (!save.movedAside.isEmpty())
+        appendWarning(QStringLiteral("marketing.json war nicht lesbar und liegt jetzt als ")
+                      + QFileInfo(save.movedAside).fileName() + QStringLiteral(" daneben."));
+    if (!save.written)
+        appendWarning(QStringLiteral("marketing.json nicht gespeichert: ") + save.error);
+    for (const QString &code : std::as_const(m_failedLocales))
+        appendWarning(localeDisplayNameOnly(code) + notTranslated);
+    if (filled)
+        setTranslationReminder(true);
+    buildRenderJobs(jobs);
+}
+
+} // namespace tsn

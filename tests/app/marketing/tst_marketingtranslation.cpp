@@ -1,0 +1,620 @@
+// The translation step of a marketing run: the on-device chain (with a stand-in for the
+// shell's translation task that answers at once, fails or stays silent), the local-model
+// and agent engines with their fall-back, the merge into marketing.json, the order of the
+// warnings, and cancelling in the middle.
+#include "app/marketing/MarketingDesign.h"
+#include "app/marketing/MarketingRunModel.h"
+#include "app/marketing/MarketingTranslationEngines.h"
+#include "app/platform/OnDeviceTranslation.h"
+#include "core/LocaleDisplayName.h"
+#include "core/support/Files.h"
+#include "core/support/Json.h"
+#include "tests/fakes/FakeModelServer.h"
+#include "tests/support/AgentStubs.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tsn;
+using Phase = MarketingRunModel::Phase;
+using Translations = QHash<QString, QString>;
+using Engine = MarketingTranslationEngine;
+
+Q_DECLARE_METATYPE(tsn::MarketingTranslationEngine)
+Q_DECLARE_METATYPE(tsn::MktEntry)
+Q_DECLARE_METATYPE(std::optional<tsn::MktEntry>)
+Q_DECLARE_METATYPE(std::optional<tsn::MktGradient>)
+
+namespace {
+
+const QString source = QStringLiteral("de-DE");
+const QString english = QStringLiteral("en-US");
+const QString french = QStringLiteral("fr-FR");
+const QString italian = QStringLiteral("it-IT");
+
+// What a translation of `text` into `target` reads like in these tests.
+QString translated(const QString &target, const QString &text) { return target + QStringLiteral(": ") + text; }
+
+Translations translationsOf(const QString &target, const QStringList &sources)
+{
+    Translations translations;
+    for (const QString &text : sources)
+        translations.insert(text, translated(target, text));
+    return translations;
+}
+
+// Engines that answer as told: available or not, per target a given answer (nothing for
+// none), else every source translated. With `hold` the first translation waits for release().
+class FakeEngines : public MarketingTranslationEngines {
+public:
+    QFuture<bool> available(const MarketingTranslationEngine &, const CancelToken &) override
+    {
+        return QtFuture::makeReadyFuture(isAvailable);
+    }
+    QFuture<std::optional<Translations>> translate(const MarketingTranslationEngine &, const QStringList &sources,
+                                                  const QString &, const QString &target,
+                                                  const CancelToken &cancel) override
+    {
+        asked.append(target);
+        const std::optional<Translations> answer =
+            answers.contains(target) ? answers.value(target) : std::optional(translationsOf(target, sources));
+        if (!hold)
+            return QtFuture::makeReadyFuture(answer);
+        hold = false;
+        heldToken = cancel;
+        held = std::make_shared<QPromise<std::optional<Translations>>>();
+        held->start();
+        heldAnswer = answer;
+        return held->future();
+    }
+    void release()
+    {
+        held->addResult(heldAnswer);
+        held->finish();
+    }
+
+    bool isAvailable = true;
+    QHash<QString, std::optional<Translations>> answers;
+    QStringList asked;
+    bool hold = false;
+    std::shared_ptr<QPromise<std::optional<Translations>>> held;
+    std::optional<Translations> heldAnswer;
+    CancelToken heldToken;
+};
+
+// Stands in for the shell's on-device translation task: whenever the run asks for a pair,
+// it reads the box and answers at once (translated, or failed for the targets in
+// `failing`) unless it is silent. It notes how deeply its answers nest.
+struct OnDeviceHost {
+    enum class Mode { Answer, Silent };
+
+    explicit OnDeviceHost(MarketingRunModel &model) : model(model)
+    {
+        QObject::connect(&model, &MarketingRunModel::tConfigChanged, &model, [this] { follow(); });
+    }
+
+    void follow()
+    {
+        const std::optional<TranslationConfig> config = model.tConfig();
+        if (!config)
+            return;
+        QString target;
+        QStringList sources;
+        {
+            QMutexLocker locker(&model.tBox().lock);
+            target = model.tBox().target;
+            sources = model.tBox().sources;
+        }
+        configs.append(config->source + QLatin1Char('>') + config->target);
+        QCOMPARE(target, config->target);
+        if (mode == Mode::Silent)
+            return;
+        ++depth;
+        maxDepth = std::max(maxDepth, depth);
+        if (failing.contains(target))
+            model.tCoord().onResult(target, {}, true);
+        else
+            model.tCoord().onResult(target, translationsOf(target, sources), false);
+        --depth;
+    }
+
+    MarketingRunModel &model;
+    Mode mode = Mode::Answer;
+    QStringList failing;
+    QStringList configs; // "<source>><target>" of every pair asked for
+    int depth = 0;
+    int maxDepth = 0;
+};
+
+// A job's locale, base and headline, as the stand-in renderer saw it.
+struct Rendered {
+    QString locale;
+    QString base;
+    QString headline;
+    bool operator==(const Rendered &) const = default;
+};
+
+// Lets QCOMPARE print a list of rendered jobs.
+char *toString(const Rendered &rendered)
+{
+    return QTest::toString(rendered.locale + QLatin1Char('/') + rendered.base + QLatin1Char('=') + rendered.headline);
+}
+
+} // namespace
+
+class MarketingTranslationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void onDeviceChainTranslatesEveryTarget();
+    void merge_data();
+    void merge();
+    void engineHandsOverToOnDevice_data();
+    void engineHandsOverToOnDevice();
+    void localModelServer_data();
+    void localModelServer();
+    void warningsStandInOrder();
+    void cancelDuringSecondOnDeviceTargetKeepsTheFirst();
+    void engineAnswerAfterCancelIsDropped();
+    void unreadableMarketingJsonIsMovedAside();
+    void failedMarketingJsonWriteIsReported();
+    void agentToolTranslates();
+
+private:
+    QString fastlane() const { return m_dir->filePath(QStringLiteral("fastlane")); }
+    QString marketingPath() const { return fastlane() + QStringLiteral("/tessarinstudio/marketing.json"); }
+    QString shot(const QString &locale, const QString &base) const
+    {
+        return fastlane() + QStringLiteral("/screenshots/") + locale + QLatin1Char('/') + base + QStringLiteral(".png");
+    }
+    QString out(const QString &locale, const QString &base) const
+    {
+        return fastlane() + QStringLiteral("/screenshots/") + locale + QLatin1Char('/') + base
+            + QStringLiteral("-store.png");
+    }
+    MarketingRenderJob job(const QString &locale, const QString &base, const QString &headline) const
+    {
+        return {shot(locale, base), out(locale, base), headline, MarketingConfig{}, locale, base};
+    }
+    MarketingJobTemplate jobTemplate(const QString &locale, const QString &base, const QString &sourceHeadline) const
+    {
+        return {shot(locale, base), out(locale, base), MarketingConfig{}, locale, base, sourceHeadline, {}, {}};
+    }
+    // Source images "one" ("Hallo") and "two" ("Welt"), and the same two per target.
+    MarketingRunSpec spec(const Engine &engine, const QStringList &targets,
+                          const QStringList &sources = {QStringLiteral("Hallo"), QStringLiteral("Welt")}) const
+    {
+        MarketingTranslationPlan plan{source, targets, sources, {}, false, engine};
+        for (const QString &target : targets)
+            plan.templatesByLocale.insert(target, {jobTemplate(target, QStringLiteral("one"), sources.value(0)),
+                                                   jobTemplate(target, QStringLiteral("two"), sources.value(1))});
+        return {fastlane(),
+                {job(source, QStringLiteral("one"), sources.value(0)), job(source, QStringLiteral("two"), sources.value(1))},
+                plan,
+                false};
+    }
+    void useEngines(std::unique_ptr<MarketingTranslationEngines> engines)
+    {
+        m_model->setTranslationEngines(std::move(engines));
+    }
+    MarketingEntries savedEntries() const
+    {
+        const std::optional<QByteArray> bytes = readFile(marketingPath());
+        if (!bytes)
+            return {};
+        return fromJson<MarketingEntries>(QJsonDocument::fromJson(*bytes).object()).value_or(MarketingEntries{});
+    }
+    void writeMarketing(const MarketingEntries &entries) const
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(marketingPath()).path()));
+        QVERIFY(writeJson(marketingPath(), toJson(entries), JsonStyle::Pretty));
+    }
+    QList<Rendered> rendered() const
+    {
+        QMutexLocker locker(&m_renderLock);
+        return m_rendered;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MarketingRunModel> m_model;
+    std::unique_ptr<OnDeviceHost> m_host;
+    mutable QMutex m_renderLock;
+    QList<Rendered> m_rendered;
+    QString m_failRender; // base whose rendering fails
+    QList<Phase> m_phases;
+};
+
+void MarketingTranslationTest::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void MarketingTranslationTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(fastlane()));
+    m_rendered.clear();
+    m_failRender.clear();
+    m_phases.clear();
+    m_model = std::make_unique<MarketingRunModel>();
+    m_model->setRenderJobFunction([this](const MarketingRenderJob &job) -> std::optional<QString> {
+        QMutexLocker locker(&m_renderLock);
+        m_rendered.append({job.localeCode, job.base, job.headline});
+        if (job.base == m_failRender)
+            return QStringLiteral("kaputt");
+        return std::nullopt;
+    });
+    connect(m_model.get(), &MarketingRunModel::phaseChanged, this, [this] { m_phases.append(m_model->phase()); });
+    m_host = std::make_unique<OnDeviceHost>(*m_model);
+}
+
+void MarketingTranslationTest::onDeviceChainTranslatesEveryTarget()
+{
+    m_host->failing = {italian};
+    m_model->startRun(spec(Engine::apple(), {english, french, italian}));
+    QTRY_COMPARE(m_model->phase(), Phase::idle());
+
+    QCOMPARE(m_host->configs, (QStringList{"de-DE>en-US", "de-DE>fr-FR", "de-DE>it-IT"}));
+    // Answers that come at once never nest the next request inside the last one.
+    QCOMPARE(m_host->maxDepth, 1);
+    QCOMPARE(m_phases.mid(0, 4),
+             (QList<Phase>{Phase::translating(localeDisplayNameOnly(english)),
+                           Phase::translating(localeDisplayNameOnly(french)),
+                           Phase::translating(localeDisplayNameOnly(italian)), Phase::rendering(0, 8)}));
+    QVERIFY(!m_model->tConfig());
+    QCOMPARE(m_model->failedLocales(), QStringList{italian});
+    QCOMPARE(m_model->results().keys(), (QStringList{english, french}));
+
+    const QList<Rendered> expected{
+        {source, "one", "Hallo"},
+        {source, "two", "Welt"},
+        {english, "one", translated(english, "Hallo")},
+        {english, "two", translated(english, "Welt")},
+        {french, "one", translated(french, "Hallo")},
+        {french, "two", translated(french, "Welt")},
+        {italian, "one", ""},
+        {italian, "two", ""},
+    };
+    QCOMPARE(rendered(), expected);
+    const MarketingEntries entries = savedEntries();
+    QCOMPARE(entries.value(french).value("two.png"), (MktEntry{true, translated(french, "Welt"), {}, {}, {}}));
+    QCOMPARE(entries.value(italian).value("one.png"), (MktEntry{true, QString(), {}, {}, {}}));
+    QVERIFY(!entries.contains(source));
+    QCOMPARE(m_model->warnings(),
+             QStringList{localeDisplayNameOnly(italian)
+                         + ": nicht übersetzt (Sprachpaket fehlt oder Paar nicht unterstützt), mit vorhandenem "
+                           "Text gerendert, Headline bitte manuell nachtragen."});
+    QVERIFY(m_model->translationReminder());
+    QCOMPARE(m_model->finishedCount(), 1);
+}
+
+void MarketingTranslationTest::merge_data()
+{
+    QTest::addColumn<std::optional<MktEntry>>("existing");
+    QTest::addColumn<QString>("sourceHeadline");
+    QTest::addColumn<std::optional<MktGradient>>("templateBackground");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<MktEntry>("expected");
+    QTest::addColumn<bool>("reminder");
+
+    const MktGradient ownBackground{{"#111111", "#222222"}};
+    const MktTextStyle ownStyle{"#FFFFFF", "Fett", 0.08, true};
+    const MktAILabel ownLabel{false, std::nullopt};
+    const MktGradient templateBackground{{"#AAAAAA", "#BBBBBB", "#CCCCCC"}};
+    const QString hallo = QStringLiteral("Hallo");
+    const QString translation = translated(english, hallo);
+    const std::optional<MktEntry> none;
+    const std::optional<MktGradient> noBackground;
+
+    QTest::newRow("no entry gets the translation")
+        << none << hallo << noBackground << false << false << MktEntry{true, translation, {}, {}, {}} << true;
+    QTest::newRow("blank headline gets the translation, overwrite off")
+        << std::optional(MktEntry{false, " \n\t", {}, {}, {}}) << hallo << noBackground << false << false
+        << MktEntry{true, translation, {}, {}, {}} << true;
+    QTest::newRow("own headline stays, overwrite off")
+        << std::optional(MktEntry{false, "Eigener Text", {}, {}, {}}) << hallo << noBackground << false << false
+        << MktEntry{true, "Eigener Text", {}, {}, {}} << false;
+    QTest::newRow("own headline replaced, overwrite on")
+        << std::optional(MktEntry{true, "Eigener Text", {}, {}, {}}) << hallo << noBackground << true << false
+        << MktEntry{true, translation, {}, {}, {}} << true;
+    QTest::newRow("failed target without entry: empty headline, on")
+        << none << hallo << noBackground << true << true << MktEntry{true, QString(), {}, {}, {}} << false;
+    QTest::newRow("failed target keeps its headline even with overwrite")
+        << std::optional(MktEntry{false, "Eigener Text", {}, {}, {}}) << hallo << noBackground << true << true
+        << MktEntry{true, "Eigener Text", {}, {}, {}} << false;
+    QTest::newRow("headline without translation is taken as it is")
+        << none << QStringLiteral("Nicht im Plan") << noBackground << false << false
+        << MktEntry{true, "Nicht im Plan", {}, {}, {}} << true;
+    QTest::newRow("template without own styles keeps the entry's")
+        << std::optional(MktEntry{false, "", ownBackground, ownStyle, ownLabel}) << hallo << noBackground << false
+        << false << MktEntry{true, translation, ownBackground, ownStyle, ownLabel} << true;
+    QTest::newRow("template's own background replaces the entry's; label stays")
+        << std::optional(MktEntry{false, "", ownBackground, ownStyle, ownLabel}) << hallo
+        << std::optional(templateBackground) << false << false
+        << MktEntry{true, translation, templateBackground, ownStyle, ownLabel} << true;
+}
+
+void MarketingTranslationTest::merge()
+{
+    QFETCH(std::optional<MktEntry>, existing);
+    QFETCH(QString, sourceHeadline);
+    QFETCH(std::optional<MktGradient>, templateBackground);
+    QFETCH(bool, overwrite);
+    QFETCH(bool, failed);
+    QFETCH(MktEntry, expected);
+    QFETCH(bool, reminder);
+
+    // Other languages and other images of the target stay as they are.
+    MarketingEntries before;
+    before[source]["one.png"] = MktEntry{true, "Hallo", {}, {}, {}};
+    before[QStringLiteral("ja")]["x.png"] = MktEntry{false, "こんにちは", {}, {}, MktAILabel{true, "KI"}};
+    before[english]["other.png"] = MktEntry{false, "Anderes", {}, {}, {}};
+    if (existing)
+        before[english]["one.png"] = *existing;
+    writeMarketing(before);
+    if (failed)
+        m_host->failing = {english};
+
+    MarketingRunSpec run{fastlane(), {job(source, "one", "Hallo")},
+                         MarketingTranslationPlan{source, {english}, {"Hallo"}, {}, overwrite, Engine::apple()}, false};
+    MarketingJobTemplate target = jobTemplate(english, "one", sourceHeadline);
+    target.bg = templateBackground;
+    run.translation->templatesByLocale.insert(english, {target});
+    m_model->startRun(run);
+    QTRY_COMPARE(m_model->phase(), Phase::idle());
+
+    MarketingEntries after = before;
+    after[english]["one.png"] = expected;
+    QCOMPARE(savedEntries(), after);
+    QCOMPARE(m_model->translationReminder(), reminder);
+    QCOMPARE(rendered(), (QList<Rendered>{{source, "one", "Hallo"}, {english, "one", expected.headline}}));
+}
+
+void MarketingTranslationTest::engineHandsOverToOnDevice_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<QStringList>("unanswered"); // targets the engine answers with nothing
+    QTest::addColumn<QStringList>("shortOne");   // targets it answers one translation short
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QStringList>("onDevice");   // targets handed on
+
+    const Engine local = Engine::local("http://127.0.0.1:1/v1", "m");
+    QTest::newRow("all answered") << local << true << QStringList() << QStringList() << QStringList()
+                                  << QStringList();
+    QTest::newRow("unavailable: every target on-device")
+        << local << false << QStringList() << QStringList()
+        << QStringList{"Lokales Modell nicht verfügbar, Apple übersetzt."} << QStringList{english, french, italian};
+    QTest::newRow("agent unavailable") << Engine::agentTool(MarketingAgentKind::Codex) << false << QStringList()
+                                       << QStringList() << QStringList{"Codex nicht verfügbar, Apple übersetzt."}
+                                       << QStringList{english, french, italian};
+    QTest::newRow("one short and one unanswered, in target order")
+        << Engine::agentTool(MarketingAgentKind::Claude) << true << QStringList{italian} << QStringList{english}
+        << QStringList{"2 Sprache(n): Claude Code unvollständig, Apple springt ein."} << QStringList{english, italian};
+}
+
+void MarketingTranslationTest::engineHandsOverToOnDevice()
+{
+    QFETCH(Engine, engine);
+    QFETCH(bool, available);
+    QFETCH(QStringList, unanswered);
+    QFETCH(QStringList, shortOne);
+    QFETCH(QStringList, warnings);
+    QFETCH(QStringList, onDevice);
+
+    auto engines = std::make_unique<FakeEngines>();
+    FakeEngines &fake = *engines;
+    fake.isAvailable = available;
+    for (const QString &target : unanswered)
+        fake.answers.insert(target, std::nullopt);
+    for (const QString &target : shortOne)
+        fake.answers.insert(target, Translations{{"Hallo", translated(target, "Hallo")}});
+    useEngines(std::move(engines));
+
+    m_model->startRun(spec(engine, {english, french, italian}));
+    QTRY_COMPARE(m_model->phase(), Phase::idle());
+    QCOMPARE(m_phases.constFirst(), Phase::translating(localeDisplayNameOnly(english)));
+
+    QCOMPARE(fake.asked, available ? (QStringList{english, french, italian}) : QStringList());
+    QCOMPARE(m_model->warnings(), warnings);
+    QStringList configs;
+    for (const QString &target : onDevice)
+        configs.append(source + QLatin1Char('>') + target);
+    QCOMPARE(m_host->configs, configs);
+    // Whoever translated, every target ends with both translations.
+    for (const QString &target : {english, french, italian})
+        QCOMPARE(m_model->results().value(target), translationsOf(target, {"Hallo", "Welt"}));
+    QCOMPARE(savedEntries().value(french).value("one.png").headline, translated(french, "Hallo"));
+    QCOMPARE(rendered().size(), 8);
+    QVERIFY(!m_model->translationTask());
+}
+
+void MarketingTranslationTest::localModelServer_data()
+{
+    QTest::addColumn<QStringList>("models");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QString>("asked"); // the model named in the chats; empty: no chat
+
+    QTest::newRow("blank model name: the first listed")
+        << QStringList{"erstes", "zweites"} << " \n" << QStringList{"Hallo", "Welt"} << QStringList() << "erstes";
+    QTest::newRow("named model") << QStringList{"erstes", "zweites"} << " zweites " << QStringList{"Hallo", "Welt"}
+                                 << QStringList() << "zweites";
+    QTest::newRow("server lists none") << QStringList() << "" << QStringList{"Hallo", "Welt"}
+                                       << QStringList{"Lokales Modell nicht verfügbar, Apple übersetzt."} << "";
+    QTest::newRow("equal sources pair short")
+        << QStringList{"erstes"} << "" << QStringList{"Hallo", "Hallo"}
+        << QStringList{"2 Sprache(n): Lokales Modell unvollständig, Apple springt ein."} << "erstes";
+}
+
+void MarketingTranslationTest::localModelServer()
+{
+    QFETCH(QStringList, models);
+    QFETCH(QString, model);
+    QFETCH(QStringList, sources);
+    QFETCH(QStringList, warnings);
+    QFETCH(QString, asked);
+
+    test::FakeModelServer server;
+    server.setModels(models);
+    m_model->startRun(spec(Engine::local(server.baseUrl(), model), {english, french}, sources));
+    QTRY_COMPARE(m_model->phase(), Phase::idle());
+
+    QCOMPARE(m_model->warnings(), warnings);
+    const QList<QJsonObject> chats = server.chatBodies();
+    QCOMPARE(chats.size(), asked.isEmpty() ? 0 : 2);
+    for (const QJsonObject &chat : chats)
+        QCOMPARE(chat.value("model").toString(), asked);
+    if (warnings.isEmpty()) {
+        // The server echoes its input: each text comes back as its own translation.
+        QCOMPARE(m_model->results().value(french), (Translations{{"Hallo", "Hallo"}, {"Welt", "Welt"}}));
+        QCOMPARE(m_host->configs, QStringList());
+    } else {
+        QCOMPARE(m_host->configs, (QStringList{"de-DE>en-US", "de-DE>fr-FR"}));
+    }
+}
+
+void MarketingTranslationTest::warningsStandInOrder()
+{
+    // A screenshot the long-headline check can measure, with a headline of three lines.
+    const QString tall = QStringLiteral("Eins\nZwei\nDrei");
+    QVERIFY(QDir().mkpath(QFileInfo(shot(source, "one")).path()));
+    QImage image(1290, 2796, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QVERIFY(image.save(shot(source, "one")));
+    m_failRender = QStringLiteral("two");
+    m_host->failing = {english, french};
+    m_model->setOnDeviceTranslationAvailable(false);
+    auto engines = std::make_unique<FakeEngines>();
+    engines->isAvailable = false;
+    useEngines(std::move(engines));
+
+    m_model->startRun(spec(Engine::local("http://127.0.0.1:1/v1", ""), {english, french}, {tall, "Welt"}));
+    QTRY_COMPARE(m_model->phase(), Phase::idle());
+
+    const QString untranslated = QStringLiteral(": nicht übersetzt (Sprachpaket fehlt oder Paar nicht unterstützt), "
+                                                "mit vorhandenem Text gerendert, Headline bitte manuell nachtragen.");
+    QCOMPARE(m_model->warnings(),
+             (QStringList{"Render-Fehler: kaputt", "Lokales Modell nicht verfügbar, Apple übersetzt.",
+                          OnDeviceTranslation::unavailableMessage(), localeDisplayNameOnly(english) + untranslated,
+                          localeDisplayNameOnly(french) + untranslated,
+                          localeDisplayNameOnly(source) + " · one: 3 Zeilen, Schrift wird klein"}));
+}
+
+void MarketingTranslationTest::cancelDuringSecondOnDeviceTargetKeepsTheFirst()
+{
+    m_host->mode = OnDeviceHost::Mode::Silent;
+    m_model->startRun(spec(Engine::apple(), {english, french, italian}));
+    QCOMPARE(m_model->tConfig()->target, english);
+    m_model->tCoord().onResult(english, translationsOf(english, {"Hallo", "Welt"}), false);
+    QTRY_COMPARE(m_model->phase(), Phase::translating(localeDisplayNameOnly(french)));
+    QCOMPARE(m_model->queue(), QStringList{italian});
+
+    m_model->cancelRun();
+    QCOMPARE(m_model->phase(), Phase::idle());
+    QVERIFY(!m_model->tConfig());
+    QCOMPARE(m_model->queue(), QStringList());
+    // A late answer changes nothing.
+    m_model->tCoord().onResult(french, translationsOf(french, {"Hallo", "Welt"}), false);
+    QTest::qWait(50);
+    QCOMPARE(m_model->results().keys(), QStringList{english});
+    QCOMPARE(m_model->phase(), Phase::idle());
+    QVERIFY(!QFileInfo::exists(marketingPath()));
+    QCOMPARE(rendered(), QList<Rendered>());
+    QCOMPARE(m_model->finishedCount(), 0);
+}
+
+void MarketingTranslationTest::engineAnswerAfterCancelIsDropped()
+{
+    auto engines = std::make_unique<FakeEngines>();
+    FakeEngines &fake = *engines;
+    fake.hold = true;
+    useEngines(std::move(engines));
+    m_model->startRun(spec(Engine::local("http://127.0.0.1:1/v1", "m"), {english, french}));
+    QTRY_VERIFY(fake.held);
+
+    m_model->cancelRun();
+    QCOMPARE(m_model->phase(), Phase::idle());
+    QVERIFY(!m_model->translationTask());
+    QVERIFY(fake.heldToken.isCancelled());
+    fake.release();
+    QTest::qWait(50);
+    QCOMPARE(fake.asked, QStringList{english});
+    QVERIFY(m_model->results().isEmpty());
+    QVERIFY(!QFileInfo::exists(marketingPath()));
+    QCOMPARE(m_phases.constLast(), Phase::idle());
+
+    // The next run is not disturbed by the old one.
+    m_model->startRun(spec(Engine::local("http://127.0.0.1:1/v1", "m"), {french}));
+    QTRY_COMPARE(m_model->finishedCount(), 1);
+    QCOMPARE(m_model->results().keys(), QStringList{french});
+}
+
+void MarketingTranslationTest::unreadableMarketingJsonIsMovedAside()
+{
+    const QByteArray broken = R"({"en-US":{"one.png":{"on":"ja","headline":"Hallo"}}})";
+    QVERIFY(QDir().mkpath(QFileInfo(marketingPath()).path()));
+    QVERIFY(writeFileAtomically(marketingPath(), broken));
+
+    m_model->startRun(spec(Engine::apple(), {english}));
+    QTRY_COMPARE(m_model->phase(), Phase::idle());
+
+    const QStringList aside = QDir(QFileInfo(marketingPath()).path())
+                                  .entryList({QStringLiteral("marketing.json.unreadable-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(*readFile(QFileInfo(marketingPath()).path() + QLatin1Char('/') + aside.first()), broken);
+    QCOMPARE(m_model->warnings(), QStringList{"marketing.json war nicht lesbar und liegt jetzt als " + aside.first()
+                                              + " daneben."});
+    QCOMPARE(savedEntries().value(english).value("one.png").headline, translated(english, "Hallo"));
+    QCOMPARE(rendered().size(), 4);
+}
+
+void MarketingTranslationTest::failedMarketingJsonWriteIsReported()
+{
+    // A file where the folder should be: nothing can be written below it.
+    QVERIFY(writeFileAtomically(fastlane() + QStringLiteral("/tessarinstudio"), "kein Ordner"));
+
+    m_model->startRun(spec(Engine::apple(), {english}));
+    QTRY_COMPARE(m_model->phase(), Phase::idle());
+
+    QCOMPARE(m_model->warnings().size(), 1);
+    QVERIFY2(m_model->warnings().first().startsWith("marketing.json nicht gespeichert: "),
+             qPrintable(m_model->warnings().first()));
+    QVERIFY(m_model->warnings().first().size() > QStringLiteral("marketing.json nicht gespeichert: ").size());
+    // Rendering goes on with the translations.
+    QCOMPARE(rendered().size(), 4);
+    QCOMPARE(rendered().at(2), (Rendered{english, "one", translated(english, "Hallo")}));
+    QCOMPARE(m_model->finishedCount(), 1);
+}
+
+void MarketingTranslationTest::agentToolTranslates()
+{
+    test::AgentStubs stubs;
+    QVERIFY(stubs.isValid());
+    test::AgentStubs::clearOptions();
+    qputenv("TSN_STUB_AGENT_REPLY", R"(Hier: ["Hello","World"])");
+    m_model->startRun(spec(Engine::agentTool(MarketingAgentKind::Claude), {english}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->phase(), Phase::idle(), 60000);
+    test::AgentStubs::clearOptions();
+
+    QCOMPARE(m_model->warnings(), QStringList());
+    QCOMPARE(m_model->results().value(english), (Translations{{"Hallo", "Hello"}, {"Welt", "World"}}));
+    QCOMPARE(savedEntries().value(english).value("two.png").headline, QStringLiteral("World"));
+}
+
+QTEST_MAIN(MarketingTranslationTest)
+#include "tst_marketingtranslation.moc"
