@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void smallerIPhonesMovePreviewToSource();
     void projectsKeepSeparateFlagsAndStyles();
     void labelChangesAreSaved();
+    void failedWritesAreLoggedAndStateStays();
 
     void applyGradient_data();
     void applyGradient();
@@ -422,6 +424,20 @@ void ComposerModelTest::labelChangesAreSaved()
     QCOMPARE(label, (QJsonObject{{"on", true}, {"text", QJsonObject{{"de-DE", " Mit KI "}, {"en-US", "Made with AI"}}}}));
     QCOMPARE(model->currentConfig().aiLabel, QStringLiteral("Mit KI"));
     QCOMPARE(model->loadAILabelDoc(QStringLiteral("en-US")), QStringLiteral("Made with AI"));
+}
+
+void ComposerModelTest::failedWritesAreLoggedAndStateStays()
+{
+    // A file where the folder of the composer's files belongs: nothing can be written.
+    const QString blocked = m_root.filePath(QStringLiteral("blocked/fastlane"));
+    test::writeFlatScreenshot(languageFolder(blocked) + '/' + home69, {1320, 2868});
+    QVERIFY(writeFileAtomically(blocked + QStringLiteral("/tessarinstudio"), "kein Ordner"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing-ailabel.json nicht gespeichert: .+"));
+    const auto model = open(blocked, {home69});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing.json nicht gespeichert: .+"));
+    setHeadline(*model, home69, QStringLiteral("Bleibt"));
+    QCOMPARE(model->headlines().value(home69), QStringLiteral("Bleibt"));
+    QVERIFY(QFileInfo(blocked + QStringLiteral("/tessarinstudio")).isFile());
 }
 
 void ComposerModelTest::applyGradient_data()
@@ -869,5 +885,5 @@ void ComposerModelTest::editedPanoramaIsTakenOver()
     QCOMPARE(single.editingPanoramaID(), std::nullopt);
 }
 
-QTEST_MAIN(ComposerModelTest)
+QTEST_GUILESS_MAIN(ComposerModelTest)
 #include "tst_composermodel.moc"
