@@ -67,6 +67,8 @@ void MarketingComposerModel::setTranslationSettings(std::function<MarketingTrans
 
 // --- setters ---
 
+using M = MarketingComposerModel;
+
 template <typename T>
 void MarketingComposerModel::assign(T &field, const T &value, void (MarketingComposerModel::*changed)())
 {
@@ -77,46 +79,73 @@ void MarketingComposerModel::assign(T &field, const T &value, void (MarketingCom
     Q_EMIT(this->*changed)();
 }
 
-void MarketingComposerModel::setGradTop(const QColor &value) { assign(m_gradTop, value, &MarketingComposerModel::gradTopChanged); }
-void MarketingComposerModel::setGradMid(const QColor &value) { assign(m_gradMid, value, &MarketingComposerModel::gradMidChanged); }
-void MarketingComposerModel::setGradBottom(const QColor &value) { assign(m_gradBottom, value, &MarketingComposerModel::gradBottomChanged); }
-void MarketingComposerModel::setUseMid(bool value) { assign(m_useMid, value, &MarketingComposerModel::useMidChanged); }
-void MarketingComposerModel::setTextColor(const QColor &value) { assign(m_textColor, value, &MarketingComposerModel::textColorChanged); }
-void MarketingComposerModel::setWeight(MktWeight value) { assign(m_weight, value, &MarketingComposerModel::weightChanged); }
-void MarketingComposerModel::setFontSizeRatio(double value) { assign(m_fontSizeRatio, value, &MarketingComposerModel::fontSizeRatioChanged); }
-void MarketingComposerModel::setTextAbove(bool value) { assign(m_textAbove, value, &MarketingComposerModel::textAboveChanged); }
-void MarketingComposerModel::setFrameOn(const Marks &value) { assign(m_frameOn, value, &MarketingComposerModel::frameOnChanged); }
-void MarketingComposerModel::setHeadlines(const Texts &value) { assign(m_headlines, value, &MarketingComposerModel::headlinesChanged); }
-void MarketingComposerModel::setPreviewFile(const std::optional<QString> &value) { assign(m_previewFile, value, &MarketingComposerModel::previewFileChanged); }
-void MarketingComposerModel::setFocusedField(const std::optional<QString> &value) { assign(m_focusedField, value, &MarketingComposerModel::focusedFieldChanged); }
-void MarketingComposerModel::setDeviceGroups(const QList<ComposerDeviceGroup> &value) { assign(m_deviceGroups, value, &MarketingComposerModel::deviceGroupsChanged); }
-void MarketingComposerModel::setPreviewImage(const QImage &value) { assign(m_previewImage, value, &MarketingComposerModel::previewImageChanged); }
-void MarketingComposerModel::setRendering(bool value) { assign(m_rendering, value, &MarketingComposerModel::renderingChanged); }
-void MarketingComposerModel::setPreviewError(const std::optional<QString> &value) { assign(m_previewError, value, &MarketingComposerModel::previewErrorChanged); }
-void MarketingComposerModel::setPreviewTask(const std::optional<CancelToken> &value) { assign(m_previewTask, value, &MarketingComposerModel::previewTaskChanged); }
-void MarketingComposerModel::setPanoramaMode(bool value) { assign(m_panoramaMode, value, &MarketingComposerModel::panoramaModeChanged); }
-void MarketingComposerModel::setPanoramaTilt(double value) { assign(m_panoramaTilt, value, &MarketingComposerModel::panoramaTiltChanged); }
-void MarketingComposerModel::setPanoramaPreview(const QImage &value) { assign(m_panoramaPreview, value, &MarketingComposerModel::panoramaPreviewChanged); }
-void MarketingComposerModel::setPanoramaError(const std::optional<QString> &value) { assign(m_panoramaError, value, &MarketingComposerModel::panoramaErrorChanged); }
-void MarketingComposerModel::setPanoramaTask(const std::optional<CancelToken> &value) { assign(m_panoramaTask, value, &MarketingComposerModel::panoramaTaskChanged); }
-void MarketingComposerModel::setPanoramaClaims(const Texts &value) { assign(m_panoramaClaims, value, &MarketingComposerModel::panoramaClaimsChanged); }
-void MarketingComposerModel::setEditingPanoramaID(const std::optional<QString> &value) { assign(m_editingPanoramaID, value, &MarketingComposerModel::editingPanoramaIDChanged); }
-void MarketingComposerModel::setBaseCache(const Texts &value) { assign(m_baseCache, value, &MarketingComposerModel::baseCacheChanged); }
-void MarketingComposerModel::setBgOverrides(const Gradients &value) { assign(m_bgOverrides, value, &MarketingComposerModel::bgOverridesChanged); }
-void MarketingComposerModel::setTextOverrides(const TextStyles &value) { assign(m_textOverrides, value, &MarketingComposerModel::textOverridesChanged); }
-void MarketingComposerModel::setGlobalBg(const MktGradient &value) { assign(m_globalBg, value, &MarketingComposerModel::globalBgChanged); }
-void MarketingComposerModel::setGlobalText(const MktTextStyle &value) { assign(m_globalText, value, &MarketingComposerModel::globalTextChanged); }
-void MarketingComposerModel::setClip(const std::optional<MktClip> &value) { assign(m_clip, value, &MarketingComposerModel::clipChanged); }
-void MarketingComposerModel::setSizeTransferImages(const QList<MarketingSizeTransfer::Image> &value) { assign(m_sizeTransferImages, value, &MarketingComposerModel::sizeTransferImagesChanged); }
-void MarketingComposerModel::setAlsoSmallerIPhones(bool value) { assign(m_alsoSmallerIPhones, value, &MarketingComposerModel::alsoSmallerIPhonesChanged); }
-void MarketingComposerModel::setReplaceUploadSelection(bool value) { assign(m_replaceUploadSelection, value, &MarketingComposerModel::replaceUploadSelectionChanged); }
-void MarketingComposerModel::setAlsoOtherLanguages(bool value) { assign(m_alsoOtherLanguages, value, &MarketingComposerModel::alsoOtherLanguagesChanged); }
-void MarketingComposerModel::setOverwriteTranslations(bool value) { assign(m_overwriteTranslations, value, &MarketingComposerModel::overwriteTranslationsChanged); }
-void MarketingComposerModel::setAiLabelOn(bool value) { assign(m_aiLabelOn, value, &MarketingComposerModel::aiLabelOnChanged); }
-void MarketingComposerModel::setAiLabelText(const QString &value) { assign(m_aiLabelText, value, &MarketingComposerModel::aiLabelTextChanged); }
-void MarketingComposerModel::setAiOverrides(const AILabels &value) { assign(m_aiOverrides, value, &MarketingComposerModel::aiOverridesChanged); }
-void MarketingComposerModel::setOtherLocales(const QStringList &value) { assign(m_otherLocales, value, &MarketingComposerModel::otherLocalesChanged); }
-void MarketingComposerModel::setMasterOverride(const std::optional<QString> &value) { assign(m_masterOverride, value, &MarketingComposerModel::masterOverrideChanged); }
+void M::setGradTop(const QColor &value) { assign(m_gradTop, value, &M::gradTopChanged); }
+void M::setGradMid(const QColor &value) { assign(m_gradMid, value, &M::gradMidChanged); }
+void M::setGradBottom(const QColor &value) { assign(m_gradBottom, value, &M::gradBottomChanged); }
+void M::setUseMid(bool value) { assign(m_useMid, value, &M::useMidChanged); }
+void M::setTextColor(const QColor &value) { assign(m_textColor, value, &M::textColorChanged); }
+void M::setWeight(MktWeight value) { assign(m_weight, value, &M::weightChanged); }
+void M::setFontSizeRatio(double value) { assign(m_fontSizeRatio, value, &M::fontSizeRatioChanged); }
+void M::setTextAbove(bool value) { assign(m_textAbove, value, &M::textAboveChanged); }
+void M::setFrameOn(const Marks &value) { assign(m_frameOn, value, &M::frameOnChanged); }
+void M::setHeadlines(const Texts &value) { assign(m_headlines, value, &M::headlinesChanged); }
+void M::setPreviewFile(const std::optional<QString> &value) { assign(m_previewFile, value, &M::previewFileChanged); }
+void M::setFocusedField(const std::optional<QString> &value) { assign(m_focusedField, value, &M::focusedFieldChanged); }
+void M::setDeviceGroups(const QList<ComposerDeviceGroup> &value)
+{
+    assign(m_deviceGroups, value, &M::deviceGroupsChanged);
+}
+void M::setPreviewImage(const QImage &value) { assign(m_previewImage, value, &M::previewImageChanged); }
+void M::setRendering(bool value) { assign(m_rendering, value, &M::renderingChanged); }
+void M::setPreviewError(const std::optional<QString> &value) { assign(m_previewError, value, &M::previewErrorChanged); }
+void M::setPreviewTask(const std::optional<CancelToken> &value)
+{
+    assign(m_previewTask, value, &M::previewTaskChanged);
+}
+void M::setPanoramaMode(bool value) { assign(m_panoramaMode, value, &M::panoramaModeChanged); }
+void M::setPanoramaTilt(double value) { assign(m_panoramaTilt, value, &M::panoramaTiltChanged); }
+void M::setPanoramaPreview(const QImage &value) { assign(m_panoramaPreview, value, &M::panoramaPreviewChanged); }
+void M::setPanoramaError(const std::optional<QString> &value)
+{
+    assign(m_panoramaError, value, &M::panoramaErrorChanged);
+}
+void M::setPanoramaTask(const std::optional<CancelToken> &value)
+{
+    assign(m_panoramaTask, value, &M::panoramaTaskChanged);
+}
+void M::setPanoramaClaims(const Texts &value) { assign(m_panoramaClaims, value, &M::panoramaClaimsChanged); }
+void M::setEditingPanoramaID(const std::optional<QString> &value)
+{
+    assign(m_editingPanoramaID, value, &M::editingPanoramaIDChanged);
+}
+void M::setBaseCache(const Texts &value) { assign(m_baseCache, value, &M::baseCacheChanged); }
+void M::setBgOverrides(const Gradients &value) { assign(m_bgOverrides, value, &M::bgOverridesChanged); }
+void M::setTextOverrides(const TextStyles &value) { assign(m_textOverrides, value, &M::textOverridesChanged); }
+void M::setGlobalBg(const MktGradient &value) { assign(m_globalBg, value, &M::globalBgChanged); }
+void M::setGlobalText(const MktTextStyle &value) { assign(m_globalText, value, &M::globalTextChanged); }
+void M::setClip(const std::optional<MktClip> &value) { assign(m_clip, value, &M::clipChanged); }
+void M::setSizeTransferImages(const QList<MarketingSizeTransfer::Image> &value)
+{
+    assign(m_sizeTransferImages, value, &M::sizeTransferImagesChanged);
+}
+void M::setAlsoSmallerIPhones(bool value) { assign(m_alsoSmallerIPhones, value, &M::alsoSmallerIPhonesChanged); }
+void M::setReplaceUploadSelection(bool value)
+{
+    assign(m_replaceUploadSelection, value, &M::replaceUploadSelectionChanged);
+}
+void M::setAlsoOtherLanguages(bool value) { assign(m_alsoOtherLanguages, value, &M::alsoOtherLanguagesChanged); }
+void M::setOverwriteTranslations(bool value)
+{
+    assign(m_overwriteTranslations, value, &M::overwriteTranslationsChanged);
+}
+void M::setAiLabelOn(bool value) { assign(m_aiLabelOn, value, &M::aiLabelOnChanged); }
+void M::setAiLabelText(const QString &value) { assign(m_aiLabelText, value, &M::aiLabelTextChanged); }
+void M::setAiOverrides(const AILabels &value) { assign(m_aiOverrides, value, &M::aiOverridesChanged); }
+void M::setOtherLocales(const QStringList &value) { assign(m_otherLocales, value, &M::otherLocalesChanged); }
+void M::setMasterOverride(const std::optional<QString> &value)
+{
+    assign(m_masterOverride, value, &M::masterOverrideChanged);
+}
 
 // --- reactions ---
 
@@ -440,9 +469,8 @@ bool MarketingComposerModel::framesAvailable() const
     return m_renderer && m_renderer->framesAvailable();
 }
 
-CancelToken MarketingComposerModel::startTask(const std::optional<CancelToken> &running,
-                                              void (MarketingComposerModel::*setError)(const std::optional<QString> &),
-                                              void (MarketingComposerModel::*setTask)(const std::optional<CancelToken> &))
+CancelToken M::startTask(const std::optional<CancelToken> &running, void (M::*setError)(const std::optional<QString> &),
+                         void (M::*setTask)(const std::optional<CancelToken> &))
 {
     if (running)
         running->cancel();
@@ -525,7 +553,8 @@ void MarketingComposerModel::refreshPanoramaPreview()
                                       });
 }
 
-void MarketingComposerModel::publishPanoramaPreview(const CancelToken &task, const ComposerPanoramaPreviewResult &result)
+void MarketingComposerModel::publishPanoramaPreview(const CancelToken &task,
+                                                    const ComposerPanoramaPreviewResult &result)
 {
     if (m_panoramaTask != task)
         return;

@@ -93,12 +93,15 @@ class MarketingComposerModel : public QObject {
                    NOTIFY panoramaErrorChanged)
     Q_PROPERTY(std::optional<tsn::CancelToken> panoramaTask READ panoramaTask WRITE setPanoramaTask
                    NOTIFY panoramaTaskChanged)
-    Q_PROPERTY(tsn::MarketingComposerModel::Texts panoramaClaims READ panoramaClaims WRITE setPanoramaClaims NOTIFY panoramaClaimsChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::Texts panoramaClaims READ panoramaClaims WRITE setPanoramaClaims
+                   NOTIFY panoramaClaimsChanged)
     Q_PROPERTY(std::optional<QString> editingPanoramaID READ editingPanoramaID WRITE setEditingPanoramaID
                    NOTIFY editingPanoramaIDChanged)
     Q_PROPERTY(tsn::MarketingComposerModel::Texts baseCache READ baseCache WRITE setBaseCache NOTIFY baseCacheChanged)
-    Q_PROPERTY(tsn::MarketingComposerModel::Gradients bgOverrides READ bgOverrides WRITE setBgOverrides NOTIFY bgOverridesChanged)
-    Q_PROPERTY(tsn::MarketingComposerModel::TextStyles textOverrides READ textOverrides WRITE setTextOverrides NOTIFY textOverridesChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::Gradients bgOverrides READ bgOverrides WRITE setBgOverrides
+                   NOTIFY bgOverridesChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::TextStyles textOverrides READ textOverrides WRITE setTextOverrides
+                   NOTIFY textOverridesChanged)
     Q_PROPERTY(tsn::MktGradient globalBg READ globalBg WRITE setGlobalBg NOTIFY globalBgChanged)
     Q_PROPERTY(tsn::MktTextStyle globalText READ globalText WRITE setGlobalText NOTIFY globalTextChanged)
     Q_PROPERTY(std::optional<tsn::MktClip> clip READ clip WRITE setClip NOTIFY clipChanged)
@@ -114,7 +117,8 @@ class MarketingComposerModel : public QObject {
                    NOTIFY overwriteTranslationsChanged)
     Q_PROPERTY(bool aiLabelOn READ aiLabelOn WRITE setAiLabelOn NOTIFY aiLabelOnChanged)
     Q_PROPERTY(QString aiLabelText READ aiLabelText WRITE setAiLabelText NOTIFY aiLabelTextChanged)
-    Q_PROPERTY(tsn::MarketingComposerModel::AILabels aiOverrides READ aiOverrides WRITE setAiOverrides NOTIFY aiOverridesChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::AILabels aiOverrides READ aiOverrides WRITE setAiOverrides
+                   NOTIFY aiOverridesChanged)
     Q_PROPERTY(QStringList otherLocales READ otherLocales WRITE setOtherLocales NOTIFY otherLocalesChanged)
     Q_PROPERTY(std::optional<QString> masterOverride READ masterOverride WRITE setMasterOverride
                    NOTIFY masterOverrideChanged)

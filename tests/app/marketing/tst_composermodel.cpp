@@ -142,7 +142,10 @@ private:
         return fastlane + QStringLiteral("/screenshots/") + locale;
     }
     QString image(const QString &name) const { return languageFolder(m_fastlane) + '/' + name; }
-    QString marketingPath(const QString &fastlane) const { return fastlane + QStringLiteral("/tessarinstudio/marketing.json"); }
+    QString marketingPath(const QString &fastlane) const
+    {
+        return fastlane + QStringLiteral("/tessarinstudio/marketing.json");
+    }
     QString labelPath(const QString &fastlane) const
     {
         return fastlane + QStringLiteral("/tessarinstudio/marketing-ailabel.json");
@@ -256,12 +259,9 @@ void ComposerModelTest::opensWithoutFiles()
 void ComposerModelTest::editingOneLanguageKeepsTheOthers()
 {
     const QJsonObject english{{list69, QJsonObject{{"on", true}, {"headline", "Lists"}, {"extra", 1}}}};
-    writeMarketing(QJsonDocument(QJsonObject{
-                                     {"de-DE", QJsonObject{{home69, QJsonObject{{"on", true}, {"headline", "Start"}}},
-                                                           {"gone.png", QJsonObject{{"on", true}, {"headline", "Weg"}}}}},
-                                     {"en-US", english},
-                                 })
-                       .toJson());
+    const QJsonObject german{{home69, QJsonObject{{"on", true}, {"headline", "Start"}}},
+                             {"gone.png", QJsonObject{{"on", true}, {"headline", "Weg"}}}};
+    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", german}, {"en-US", english}}).toJson());
     const auto model = open();
     QCOMPARE(model->headlines().value(home69), QStringLiteral("Start"));
     // The load's own changes are saved: the entry of a screenshot that is gone has left.
@@ -421,7 +421,8 @@ void ComposerModelTest::labelChangesAreSaved()
     model->setAiLabelOn(true);
     model->setAiLabelText(QStringLiteral(" Mit KI "));
     const QJsonObject label = readObject(labelPath(m_fastlane));
-    QCOMPARE(label, (QJsonObject{{"on", true}, {"text", QJsonObject{{"de-DE", " Mit KI "}, {"en-US", "Made with AI"}}}}));
+    const QJsonObject texts{{"de-DE", " Mit KI "}, {"en-US", "Made with AI"}};
+    QCOMPARE(label, (QJsonObject{{"on", true}, {"text", texts}}));
     QCOMPARE(model->currentConfig().aiLabel, QStringLiteral("Mit KI"));
     QCOMPARE(model->loadAILabelDoc(QStringLiteral("en-US")), QStringLiteral("Made with AI"));
 }
@@ -487,7 +488,9 @@ void ComposerModelTest::configOfImage_data()
     QTest::newRow("common background and style") << QJsonObject{{"on", true}, {"headline", ""}} << controls
                                                  << "#0D3B66" << 700;
     QTest::newRow("own background of two colours")
-        << QJsonObject{{"on", true}, {"headline", ""}, {"bg", QJsonObject{{"colors", QJsonArray{"#010203", "#040506"}}}}}
+        << QJsonObject{{"on", true},
+                       {"headline", ""},
+                       {"bg", QJsonObject{{"colors", QJsonArray{"#010203", "#040506"}}}}}
         << QStringList{"#010203", "#040506"} << "#0D3B66" << 700;
     QTest::newRow("own background with one valid colour renders the controls'")
         << QJsonObject{{"on", true}, {"headline", ""}, {"bg", QJsonObject{{"colors", QJsonArray{"#010203", "x"}}}}}
@@ -495,12 +498,14 @@ void ComposerModelTest::configOfImage_data()
     QTest::newRow("unparsable colour is black, unknown weight bold")
         << QJsonObject{{"on", true},
                        {"headline", ""},
-                       {"text", QJsonObject{{"textColor", "rot"}, {"weight", "fett"}, {"size", 0.08}, {"above", false}}}}
+                       {"text",
+                        QJsonObject{{"textColor", "rot"}, {"weight", "fett"}, {"size", 0.08}, {"above", false}}}}
         << controls << "#000000" << 700;
     QTest::newRow("own style")
         << QJsonObject{{"on", true},
                        {"headline", ""},
-                       {"text", QJsonObject{{"textColor", "#00AA00"}, {"weight", "Normal"}, {"size", 0.08}, {"above", false}}}}
+                       {"text",
+                        QJsonObject{{"textColor", "#00AA00"}, {"weight", "Normal"}, {"size", 0.08}, {"above", false}}}}
         << controls << "#00AA00" << 400;
 }
 
@@ -595,12 +600,13 @@ void ComposerModelTest::previewInfo_data()
     QTest::addColumn<QString>("name"); // empty: nothing previewed
     QTest::addColumn<QString>("info"); // null: none
 
+    const auto fileSize = [this](const QString &name) {
+        return QLocale().formattedDataSize(QFileInfo(image(name)).size(), 2, QLocale::DataSizeSIFormat);
+    };
     QTest::newRow("readable screenshot")
-        << home69 << QStringLiteral("1320 × 2868 px · iPhone, großes Display (6,9\") · PNG · ")
-                         + QLocale().formattedDataSize(QFileInfo(image(home69)).size(), 2, QLocale::DataSizeSIFormat);
-    QTest::newRow("slot without a frame") << more65 << QStringLiteral("1284 × 2778 px · iPhone 6,5\" · PNG · ")
-                                                        + QLocale().formattedDataSize(QFileInfo(image(more65)).size(), 2,
-                                                                                      QLocale::DataSizeSIFormat);
+        << home69 << QStringLiteral("1320 × 2868 px · iPhone, großes Display (6,9\") · PNG · ") + fileSize(home69);
+    QTest::newRow("slot without a frame") << more65
+                                          << QStringLiteral("1284 × 2778 px · iPhone 6,5\" · PNG · ") + fileSize(more65);
     QTest::newRow("unreadable file: extension and size") << notes << QStringLiteral("PNG · 1,50 kB");
     QTest::newRow("missing file: extension") << "fehlt.png" << QStringLiteral("PNG");
     QTest::newRow("missing file without extension") << "fehlt" << QString();
@@ -851,8 +857,8 @@ void ComposerModelTest::panoramaPreviewFollowsItsInputs()
 
 void ComposerModelTest::editedPanoramaIsTakenOver()
 {
-    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", QJsonObject{{watchA, QJsonObject{{"on", true}, {"headline", "Uhr"}}}}}})
-                       .toJson());
+    const QJsonObject watchEntry{{"on", true}, {"headline", "Uhr"}};
+    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", QJsonObject{{watchA, watchEntry}}}}).toJson());
     PanoramaItem panorama;
     panorama.id = QStringLiteral("0a1b2c3d");
     panorama.sources = QStringList{list69, home69};
