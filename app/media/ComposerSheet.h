@@ -1,10 +1,7 @@
 #pragma once
-#include "app/marketing/PanoramaItem.h"
+#include "app/marketing/MarketingComposerInput.h"
 
-#include <QString>
-#include <QStringList>
 #include <functional>
-#include <optional>
 
 class QDialog;
 class QWidget;
@@ -12,13 +9,7 @@ class QWidget;
 namespace tsn {
 
 // What the media browser hands to the marketing composer sheet.
-struct ComposerSheetRequest {
-    QString fastlaneDirectory;
-    QString locale;
-    QString subfolder;  // the platform's screenshots folder name
-    QStringList images; // the language's library images, store variants left out
-    std::optional<PanoramaItem> editPanorama;
-};
+using ComposerSheetRequest = MarketingComposerInput;
 
 // Makes the composer sheet over `parent`, not yet shown; the browser opens it and clears
 // its request when it finishes.

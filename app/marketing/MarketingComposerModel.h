@@ -1,0 +1,478 @@
+#pragma once
+#include "app/marketing/ComposerPreviewRenderer.h"
+#include "app/marketing/MarketingComposerInput.h"
+#include "app/marketing/MarketingConfig.h"
+#include "app/marketing/MarketingDesign.h"
+#include "app/marketing/MarketingRunSpec.h"
+#include "app/marketing/MarketingSizeTransfer.h"
+#include "core/ScreenshotDevice.h"
+#include "core/support/CancelToken.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tsn {
+
+class UserDefaults;
+
+// The translation settings of the application, as the composer's runs choose their engine.
+struct MarketingTranslationSettings {
+    bool useAgent = false;
+    QString agent; // "claude", "codex" or "local"
+    QString localURL;
+    QString localModel;
+};
+
+// The settings' engine: on-device without an agent; else Codex for "codex", the local
+// server for "local" and Claude Code for anything else.
+MarketingTranslationEngine translationEngine(const MarketingTranslationSettings &settings);
+
+// The images of one device class, in image order.
+struct ComposerDeviceGroup {
+    ScreenshotDevice device = ScreenshotDevice::Other;
+    QStringList urls;
+
+    bool operator==(const ComposerDeviceGroup &) const = default;
+};
+
+// Marked screenshots that can form one panorama: at least two, of one iPhone or iPad
+// slot, all of the first one's pixel size.
+struct ComposerPanoramaCandidates {
+    QStringList images; // paths, in image order
+    QString ascType;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const ComposerPanoramaCandidates &) const = default;
+};
+
+// The state of the marketing composer for one language of one project, without widgets.
+// The style controls always show the previewed screenshot's style: its own where it has
+// one, else the common one. A control edit goes back to where the style came from, and
+// every change is saved at once: per-image state to marketing.json, the label to
+// marketing-ailabel.json, the common style and the switches to the project's user
+// defaults. The reactions to a change run when the outermost change is done, so that a
+// change that sets several fields (loading, a style taken over) is reacted to once, on
+// the finished state. Setters notify only on change. GUI thread only.
+class MarketingComposerModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QColor gradTop READ gradTop WRITE setGradTop NOTIFY gradTopChanged)
+    Q_PROPERTY(QColor gradMid READ gradMid WRITE setGradMid NOTIFY gradMidChanged)
+    Q_PROPERTY(QColor gradBottom READ gradBottom WRITE setGradBottom NOTIFY gradBottomChanged)
+    Q_PROPERTY(bool useMid READ useMid WRITE setUseMid NOTIFY useMidChanged)
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY textColorChanged)
+    Q_PROPERTY(tsn::MktWeight weight READ weight WRITE setWeight NOTIFY weightChanged)
+    Q_PROPERTY(double fontSizeRatio READ fontSizeRatio WRITE setFontSizeRatio NOTIFY fontSizeRatioChanged)
+    Q_PROPERTY(bool textAbove READ textAbove WRITE setTextAbove NOTIFY textAboveChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::Marks frameOn READ frameOn WRITE setFrameOn NOTIFY frameOnChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::Texts headlines READ headlines WRITE setHeadlines NOTIFY headlinesChanged)
+    Q_PROPERTY(std::optional<QString> previewFile READ previewFile WRITE setPreviewFile NOTIFY previewFileChanged)
+    Q_PROPERTY(std::optional<QString> focusedField READ focusedField WRITE setFocusedField NOTIFY focusedFieldChanged)
+    Q_PROPERTY(QList<tsn::ComposerDeviceGroup> deviceGroups READ deviceGroups WRITE setDeviceGroups
+                   NOTIFY deviceGroupsChanged)
+    Q_PROPERTY(QImage previewImage READ previewImage WRITE setPreviewImage NOTIFY previewImageChanged)
+    Q_PROPERTY(bool rendering READ rendering WRITE setRendering NOTIFY renderingChanged)
+    Q_PROPERTY(std::optional<QString> previewError READ previewError WRITE setPreviewError NOTIFY previewErrorChanged)
+    Q_PROPERTY(std::optional<tsn::CancelToken> previewTask READ previewTask WRITE setPreviewTask
+                   NOTIFY previewTaskChanged)
+    Q_PROPERTY(bool panoramaMode READ panoramaMode WRITE setPanoramaMode NOTIFY panoramaModeChanged)
+    Q_PROPERTY(double panoramaTilt READ panoramaTilt WRITE setPanoramaTilt NOTIFY panoramaTiltChanged)
+    Q_PROPERTY(QImage panoramaPreview READ panoramaPreview WRITE setPanoramaPreview NOTIFY panoramaPreviewChanged)
+    Q_PROPERTY(std::optional<QString> panoramaError READ panoramaError WRITE setPanoramaError
+                   NOTIFY panoramaErrorChanged)
+    Q_PROPERTY(std::optional<tsn::CancelToken> panoramaTask READ panoramaTask WRITE setPanoramaTask
+                   NOTIFY panoramaTaskChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::Texts panoramaClaims READ panoramaClaims WRITE setPanoramaClaims
+                   NOTIFY panoramaClaimsChanged)
+    Q_PROPERTY(std::optional<QString> editingPanoramaID READ editingPanoramaID WRITE setEditingPanoramaID
+                   NOTIFY editingPanoramaIDChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::Texts baseCache READ baseCache WRITE setBaseCache NOTIFY baseCacheChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::Gradients bgOverrides READ bgOverrides WRITE setBgOverrides
+                   NOTIFY bgOverridesChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::TextStyles textOverrides READ textOverrides WRITE setTextOverrides
+                   NOTIFY textOverridesChanged)
+    Q_PROPERTY(tsn::MktGradient globalBg READ globalBg WRITE setGlobalBg NOTIFY globalBgChanged)
+    Q_PROPERTY(tsn::MktTextStyle globalText READ globalText WRITE setGlobalText NOTIFY globalTextChanged)
+    Q_PROPERTY(std::optional<tsn::MktClip> clip READ clip WRITE setClip NOTIFY clipChanged)
+    Q_PROPERTY(QList<tsn::MarketingSizeTransfer::Image> sizeTransferImages READ sizeTransferImages
+                   WRITE setSizeTransferImages NOTIFY sizeTransferImagesChanged)
+    Q_PROPERTY(bool alsoSmallerIPhones READ alsoSmallerIPhones WRITE setAlsoSmallerIPhones
+                   NOTIFY alsoSmallerIPhonesChanged)
+    Q_PROPERTY(bool replaceUploadSelection READ replaceUploadSelection WRITE setReplaceUploadSelection
+                   NOTIFY replaceUploadSelectionChanged)
+    Q_PROPERTY(bool alsoOtherLanguages READ alsoOtherLanguages WRITE setAlsoOtherLanguages
+                   NOTIFY alsoOtherLanguagesChanged)
+    Q_PROPERTY(bool overwriteTranslations READ overwriteTranslations WRITE setOverwriteTranslations
+                   NOTIFY overwriteTranslationsChanged)
+    Q_PROPERTY(bool aiLabelOn READ aiLabelOn WRITE setAiLabelOn NOTIFY aiLabelOnChanged)
+    Q_PROPERTY(QString aiLabelText READ aiLabelText WRITE setAiLabelText NOTIFY aiLabelTextChanged)
+    Q_PROPERTY(tsn::MarketingComposerModel::AILabels aiOverrides READ aiOverrides WRITE setAiOverrides
+                   NOTIFY aiOverridesChanged)
+    Q_PROPERTY(QStringList otherLocales READ otherLocales WRITE setOtherLocales NOTIFY otherLocalesChanged)
+    Q_PROPERTY(std::optional<QString> masterOverride READ masterOverride WRITE setMasterOverride
+                   NOTIFY masterOverrideChanged)
+    Q_PROPERTY(tsn::MarketingConfig currentConfig READ currentConfig NOTIFY currentConfigChanged)
+
+public:
+    // Per screenshot, keyed by file name.
+    using Marks = QMap<QString, bool>;
+    using Texts = QMap<QString, QString>;
+    using Gradients = QMap<QString, MktGradient>;
+    using TextStyles = QMap<QString, MktTextStyle>;
+    using AILabels = QMap<QString, MktAILabel>;
+
+    // The state starts with the composer's initial values; loadComposerState() fills it.
+    // `defaults` must outlive the model.
+    MarketingComposerModel(MarketingComposerInput input, UserDefaults &defaults, QObject *parent = nullptr);
+    // Cancels the running previews; their outcomes are dropped.
+    ~MarketingComposerModel() override;
+
+    // Draws the previews; without one there is none (as without ImageMagick).
+    void setPreviewRenderer(std::shared_ptr<ComposerPreviewRenderer> renderer);
+    // Reads the application's translation settings whenever a run needs its engine.
+    void setTranslationSettings(std::function<MarketingTranslationSettings()> settings);
+
+    const MarketingComposerInput &input() const { return m_input; }
+    const QString &fastlaneDirectory() const { return m_input.fastlaneDirectory; }
+    const QString &locale() const { return m_input.locale; }
+    const QString &subfolder() const { return m_input.subfolder; }
+    const QStringList &images() const { return m_input.images; }
+    const std::optional<PanoramaItem> &editPanorama() const { return m_input.editPanorama; }
+    UserDefaults &defaults() const { return m_defaults; }
+
+    // --- state ---
+    QColor gradTop() const { return m_gradTop; }
+    QColor gradMid() const { return m_gradMid; }
+    QColor gradBottom() const { return m_gradBottom; }
+    bool useMid() const { return m_useMid; }
+    QColor textColor() const { return m_textColor; }
+    MktWeight weight() const { return m_weight; }
+    double fontSizeRatio() const { return m_fontSizeRatio; }
+    bool textAbove() const { return m_textAbove; }
+    const Marks &frameOn() const { return m_frameOn; }
+    const Texts &headlines() const { return m_headlines; }
+    const std::optional<QString> &previewFile() const { return m_previewFile; }
+    const std::optional<QString> &focusedField() const { return m_focusedField; }
+    const QList<ComposerDeviceGroup> &deviceGroups() const { return m_deviceGroups; }
+    QImage previewImage() const { return m_previewImage; } // null: none
+    bool rendering() const { return m_rendering; }
+    const std::optional<QString> &previewError() const { return m_previewError; }
+    const std::optional<CancelToken> &previewTask() const { return m_previewTask; } // while one runs
+    bool panoramaMode() const { return m_panoramaMode; }
+    double panoramaTilt() const { return m_panoramaTilt; }
+    QImage panoramaPreview() const { return m_panoramaPreview; } // null: none
+    const std::optional<QString> &panoramaError() const { return m_panoramaError; }
+    const std::optional<CancelToken> &panoramaTask() const { return m_panoramaTask; }
+    const Texts &panoramaClaims() const { return m_panoramaClaims; }
+    const std::optional<QString> &editingPanoramaID() const { return m_editingPanoramaID; }
+    const Texts &baseCache() const { return m_baseCache; } // base-image key → file
+    const Gradients &bgOverrides() const { return m_bgOverrides; }
+    const TextStyles &textOverrides() const { return m_textOverrides; }
+    const MktGradient &globalBg() const { return m_globalBg; }
+    const MktTextStyle &globalText() const { return m_globalText; }
+    const std::optional<MktClip> &clip() const { return m_clip; }
+    const QList<MarketingSizeTransfer::Image> &sizeTransferImages() const { return m_sizeTransferImages; }
+    bool alsoSmallerIPhones() const { return m_alsoSmallerIPhones; }
+    bool replaceUploadSelection() const { return m_replaceUploadSelection; }
+    bool alsoOtherLanguages() const { return m_alsoOtherLanguages; }
+    bool overwriteTranslations() const { return m_overwriteTranslations; }
+    bool aiLabelOn() const { return m_aiLabelOn; }
+    const QString &aiLabelText() const { return m_aiLabelText; }
+    const AILabels &aiOverrides() const { return m_aiOverrides; }
+    const QStringList &otherLocales() const { return m_otherLocales; }
+    const std::optional<QString> &masterOverride() const { return m_masterOverride; }
+
+    void setGradTop(const QColor &value);
+    void setGradMid(const QColor &value);
+    void setGradBottom(const QColor &value);
+    void setUseMid(bool value);
+    void setTextColor(const QColor &value);
+    void setWeight(MktWeight value);
+    void setFontSizeRatio(double value);
+    void setTextAbove(bool value);
+    void setFrameOn(const Marks &value);
+    void setHeadlines(const Texts &value);
+    void setPreviewFile(const std::optional<QString> &value);
+    void setFocusedField(const std::optional<QString> &value);
+    void setDeviceGroups(const QList<ComposerDeviceGroup> &value);
+    void setPreviewImage(const QImage &value);
+    void setRendering(bool value);
+    void setPreviewError(const std::optional<QString> &value);
+    void setPreviewTask(const std::optional<CancelToken> &value);
+    void setPanoramaMode(bool value);
+    void setPanoramaTilt(double value);
+    void setPanoramaPreview(const QImage &value);
+    void setPanoramaError(const std::optional<QString> &value);
+    void setPanoramaTask(const std::optional<CancelToken> &value);
+    void setPanoramaClaims(const Texts &value);
+    void setEditingPanoramaID(const std::optional<QString> &value);
+    void setBaseCache(const Texts &value);
+    void setBgOverrides(const Gradients &value);
+    void setTextOverrides(const TextStyles &value);
+    void setGlobalBg(const MktGradient &value);
+    void setGlobalText(const MktTextStyle &value);
+    void setClip(const std::optional<MktClip> &value);
+    void setSizeTransferImages(const QList<MarketingSizeTransfer::Image> &value);
+    void setAlsoSmallerIPhones(bool value);
+    void setReplaceUploadSelection(bool value);
+    void setAlsoOtherLanguages(bool value);
+    void setOverwriteTranslations(bool value);
+    void setAiLabelOn(bool value);
+    void setAiLabelText(const QString &value);
+    void setAiOverrides(const AILabels &value);
+    void setOtherLocales(const QStringList &value);
+    void setMasterOverride(const std::optional<QString> &value);
+
+    // --- loading and saving ---
+    // Run once when the composer is shown: the project's common style and switches from
+    // the user defaults, the other languages, this language's entries of marketing.json,
+    // the AI label, the device groups and the frameable images; then the first frameable
+    // image (or its large source, with the smaller-iPhone transfer on) is previewed with
+    // its style. The reactions to what the load changed follow, so entries of screenshots
+    // that are gone leave marketing.json at once and a missing marketing-ailabel.json is
+    // created.
+    void loadComposerState();
+    // Writes this language's per-image state into marketing.json, keeping the other
+    // languages; a screenshot with no mark, headline or own setting gets no entry. A
+    // failed write is logged; the state stays.
+    void mergeMarketingEntries();
+    // The controls' gradient and headline style as the project's common style.
+    void saveGradientDefaults();
+    void saveTextDefaults();
+    // The last step of the load: a panorama opened for editing (two sources at least)
+    // turns panorama mode on with its id, tilt, marks (exactly its sources), claims,
+    // background and headline style, and its preview starts.
+    void applyEditedPanorama();
+
+    // --- master language ---
+    QStringList languageChoices() const;
+    QString masterLanguage() const;
+    // The picker's choice: the override, stored for the project.
+    void chooseMasterLanguage(const QString &code);
+
+    // --- style between records and controls ---
+    QList<QColor> gradientColors() const; // top, middle when useMid, bottom
+    QStringList gradientHex() const;
+    // Parsable colours only: the first and last become top and bottom; a third turns the
+    // middle on with the second. Nothing parsable leaves the controls.
+    void applyGradient(const MktGradient &gradient);
+    // The colours a stored gradient renders with: its parsable ones when at least two,
+    // else the controls'.
+    QList<QColor> gradientColors(const MktGradient &gradient) const;
+    MktTextStyle currentTextStyle() const;
+    // A colour or weight that does not parse leaves its control.
+    void applyTextStyle(const MktTextStyle &style);
+    bool hasOwnTextStyle(const QString &name) const;
+    // The previewed screenshot's own background and style, else the common ones, into the controls.
+    void loadPreviewStyle();
+
+    // --- render configurations and the AI label ---
+    // The controls, with the previewed screenshot's label.
+    MarketingConfig currentConfig() const;
+    // The previewed screenshot's is currentConfig(); any other's comes from its own or the
+    // common background and style (black for a colour that does not parse, bold for a
+    // weight that names none).
+    MarketingConfig config(const QString &name) const;
+    // The screenshot's own label setting over the common one, trimmed; nothing when off or blank.
+    std::optional<QString> effectiveAILabel(const QString &name) const;
+    // The label of `locale` for a run, from marketing-ailabel.json; nothing while the switch is off.
+    std::optional<QString> loadAILabelDoc(const QString &locale) const;
+    // On: the screenshot's own label starts as a copy of the common one. Off: it has none.
+    void setOwnAILabel(bool on, const QString &name);
+    MarketingTranslationEngine translationEngine() const;
+
+    // --- style clipboard ---
+    // The controls and the previewed screenshot's headline; nothing without a preview.
+    void copyStyle();
+    // The clip becomes the previewed screenshot's headline and own background and style.
+    void pasteStyle();
+
+    // --- files and sizes ---
+    // The path among the images with that file name, else the one in the language folder.
+    QString imageURL(const QString &name) const;
+    // From the file's header; nothing when unreadable.
+    static std::optional<QSize> readPixelSize(const QString &path);
+    // "1320 × 2868 px · <slot> · PNG · 1,2 MB" of the previewed file, each part where known.
+    std::optional<QString> previewInfo() const;
+    // The key under which a base image is cached: it depends on the screenshot, the
+    // gradient and the headline position only.
+    static QString previewCacheKey(const QString &name, const MarketingConfig &config);
+
+    // --- selection ---
+    // Its size is readable and fits a slot with a device frame, or a watch slot.
+    bool isFrameable(const QString &path) const;
+    // The marks with the smaller-iPhone transfer, when it is on and no panorama is made.
+    MarketingSizeTransfer::Expansion expandedSelection() const;
+    QStringList chosenNames() const; // what a run makes, in image order
+    QList<MarketingSizeTransfer::Pair> allSizeTransferPairs() const;
+    QStringList frameableNames() const; // markable: frameable, not made from a larger size
+    bool allFrameableOn() const;
+    void setAllFrameable(bool on);
+    // A previewed image that the transfer makes gives way to its source.
+    void leaveGeneratedTarget();
+    std::optional<ComposerPanoramaCandidates> panoramaCandidates() const;
+
+    // --- previews ---
+    // Starts the previewed screenshot's preview, cancelling the one before; without frames
+    // or a previewed screenshot the preview is cleared.
+    void refreshPreview();
+    // In panorama mode with candidates, starts the panorama preview, cancelling the one
+    // before; otherwise the panorama preview is cleared.
+    void refreshPanoramaPreview();
+
+Q_SIGNALS:
+    void gradTopChanged();
+    void gradMidChanged();
+    void gradBottomChanged();
+    void useMidChanged();
+    void textColorChanged();
+    void weightChanged();
+    void fontSizeRatioChanged();
+    void textAboveChanged();
+    void frameOnChanged();
+    void headlinesChanged();
+    void previewFileChanged();
+    void focusedFieldChanged();
+    void deviceGroupsChanged();
+    void previewImageChanged();
+    void renderingChanged();
+    void previewErrorChanged();
+    void previewTaskChanged();
+    void panoramaModeChanged();
+    void panoramaTiltChanged();
+    void panoramaPreviewChanged();
+    void panoramaErrorChanged();
+    void panoramaTaskChanged();
+    void panoramaClaimsChanged();
+    void editingPanoramaIDChanged();
+    void baseCacheChanged();
+    void bgOverridesChanged();
+    void textOverridesChanged();
+    void globalBgChanged();
+    void globalTextChanged();
+    void clipChanged();
+    void sizeTransferImagesChanged();
+    void alsoSmallerIPhonesChanged();
+    void replaceUploadSelectionChanged();
+    void alsoOtherLanguagesChanged();
+    void overwriteTranslationsChanged();
+    void aiLabelOnChanged();
+    void aiLabelTextChanged();
+    void aiOverridesChanged();
+    void otherLocalesChanged();
+    void masterOverrideChanged();
+    void currentConfigChanged();
+
+private:
+    // Reactions that are run once for a whole change, after the fields are set.
+    enum Deferred : unsigned {
+        Merge = 1u << 0,
+        SaveAILabel = 1u << 1,
+        Preview = 1u << 2,
+        PanoramaPreview = 1u << 3,
+    };
+    // Counts the changes under way. The reactions of a field run inside its change and may
+    // change further fields; what must see the finished state (the style routing, the
+    // deferred writes and previews) waits until the outermost change ends.
+    class ChangeScope {
+    public:
+        explicit ChangeScope(MarketingComposerModel &model) : m_model(model) { ++m_model.m_depth; }
+        ~ChangeScope()
+        {
+            if (--m_model.m_depth == 0)
+                m_model.settle();
+        }
+        ChangeScope(const ChangeScope &) = delete;
+        ChangeScope &operator=(const ChangeScope &) = delete;
+
+    private:
+        MarketingComposerModel &m_model;
+    };
+
+    template <typename T>
+    void assign(T &field, const T &value, void (MarketingComposerModel::*changed)());
+    void connectReactions();
+    void defer(unsigned reactions);
+    void settle();
+
+    void onCurrentConfigChanged();
+    void onPreviewFileChanged();
+    void onFocusedFieldChanged();
+    void saveAILabel();
+    void storeDefault(QStringView prefix, const QJsonValue &value);
+
+    // Cancels the running task of one kind and clears its error; the new task's token.
+    CancelToken startTask(const std::optional<CancelToken> &running,
+                          void (MarketingComposerModel::*setError)(const std::optional<QString> &),
+                          void (MarketingComposerModel::*setTask)(const std::optional<CancelToken> &));
+    void publishPreview(const CancelToken &task, const QString &key, const ComposerPreviewResult &result);
+    void publishPanoramaPreview(const CancelToken &task, const ComposerPanoramaPreviewResult &result);
+    bool framesAvailable() const;
+    // readPixelSize(), read once per path: the images stay for the composer's life.
+    std::optional<QSize> cachedPixelSize(const QString &path) const;
+
+    MarketingComposerInput m_input;
+    UserDefaults &m_defaults;
+    std::shared_ptr<ComposerPreviewRenderer> m_renderer;
+    std::function<MarketingTranslationSettings()> m_translationSettings;
+    mutable QHash<QString, std::optional<QSize>> m_pixelSizes;
+
+    int m_depth = 0;
+    bool m_settling = false;
+    unsigned m_deferred = 0;
+    MarketingConfig m_settledConfig;
+
+    QColor m_gradTop;
+    QColor m_gradMid;
+    QColor m_gradBottom;
+    bool m_useMid = false;
+    QColor m_textColor;
+    MktWeight m_weight = MktDefaults::weight;
+    double m_fontSizeRatio = MktDefaults::fontSizeRatio;
+    bool m_textAbove = true;
+    Marks m_frameOn;
+    Texts m_headlines;
+    std::optional<QString> m_previewFile;
+    std::optional<QString> m_focusedField;
+    QList<ComposerDeviceGroup> m_deviceGroups;
+    QImage m_previewImage;
+    bool m_rendering = false;
+    std::optional<QString> m_previewError;
+    std::optional<CancelToken> m_previewTask;
+    bool m_panoramaMode = false;
+    double m_panoramaTilt = 12.0;
+    QImage m_panoramaPreview;
+    std::optional<QString> m_panoramaError;
+    std::optional<CancelToken> m_panoramaTask;
+    Texts m_panoramaClaims;
+    std::optional<QString> m_editingPanoramaID;
+    Texts m_baseCache;
+    Gradients m_bgOverrides;
+    TextStyles m_textOverrides;
+    MktGradient m_globalBg;
+    MktTextStyle m_globalText;
+    std::optional<MktClip> m_clip;
+    QList<MarketingSizeTransfer::Image> m_sizeTransferImages;
+    bool m_alsoSmallerIPhones = false;
+    bool m_replaceUploadSelection = false;
+    bool m_alsoOtherLanguages = false;
+    bool m_overwriteTranslations = false;
+    bool m_aiLabelOn = false;
+    QString m_aiLabelText;
+    AILabels m_aiOverrides;
+    QStringList m_otherLocales;
+    std::optional<QString> m_masterOverride;
+};
+
+} // namespace tsn

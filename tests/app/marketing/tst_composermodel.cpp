@@ -1,0 +1,895 @@
+// The marketing composer's state without widgets: loading a language's design, routing
+// style edits, saving every change, selections and the preview tasks.
+#include "app/marketing/ComposerSettings.h"
+#include "app/marketing/MarketingComposerModel.h"
+#include "core/AILabelDefaults.h"
+#include "core/UserDefaults.h"
+#include "core/support/Files.h"
+#include "tests/support/RenderRig.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace tsn;
+
+namespace {
+
+// Draws nothing: each render waits a little, like the real one, and gives an image whose
+// width counts the renders.
+class FakePreviewRenderer : public ComposerPreviewRenderer {
+public:
+    bool frames = true;
+    bool honoursCancel = true;
+    std::optional<QString> failWith;
+    int renders = 0;
+    int panoramaRenders = 0;
+    QList<ComposerPreviewRequest> requests;
+    QList<ComposerPanoramaPreviewRequest> panoramaRequests;
+
+    bool framesAvailable() const override { return frames; }
+
+    void renderPreview(const ComposerPreviewRequest &request, const CancelToken &cancel, PreviewDone done) override
+    {
+        requests.append(request);
+        QTimer::singleShot(20, &m_context, [this, request, cancel, done] {
+            if (honoursCancel && cancel.isCancelled())
+                return;
+            ++renders;
+            ComposerPreviewResult result;
+            if (failWith)
+                result.error = failWith;
+            else
+                result.image = QImage(renders, 1, QImage::Format_RGB32);
+            if (request.needsBase)
+                result.newBase = QStringLiteral("/tmp/tsn-mkt-base-%1.png").arg(renders);
+            done(result);
+        });
+    }
+
+    void renderPanoramaPreview(const ComposerPanoramaPreviewRequest &request, const CancelToken &cancel,
+                               PanoramaDone done) override
+    {
+        panoramaRequests.append(request);
+        QTimer::singleShot(20, &m_context, [this, cancel, done] {
+            if (honoursCancel && cancel.isCancelled())
+                return;
+            ++panoramaRenders;
+            done({QImage(panoramaRenders, 2, QImage::Format_RGB32), std::nullopt});
+        });
+    }
+
+private:
+    QObject m_context;
+};
+
+const QString home69 = QStringLiteral("01_home_iphone_69.png");
+const QString home61 = QStringLiteral("01_home_iphone_61.png");
+const QString list69 = QStringLiteral("02_list_iphone_69.png");
+const QString more65 = QStringLiteral("03_more_iphone_65.png"); // a size without a device frame
+const QString land69 = QStringLiteral("04_land_iphone_69.png");
+const QString watchA = QStringLiteral("watch_a.png");
+const QString watchB = QStringLiteral("watch_b.png");
+const QString macA = QStringLiteral("mac_a.png");
+const QString macB = QStringLiteral("mac_b.png");
+const QString notes = QStringLiteral("notes.png"); // not an image
+
+QJsonObject readObject(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+class ComposerModelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void opensWithoutFiles();
+    void editingOneLanguageKeepsTheOthers();
+    void entryOfOneImage_data();
+    void entryOfOneImage();
+    void editLandsInOwnOrCommonStyle();
+    void focusSwitchesPreviewAndStyle();
+    void smallerIPhonesMovePreviewToSource();
+    void projectsKeepSeparateFlagsAndStyles();
+    void labelChangesAreSaved();
+    void failedWritesAreLoggedAndStateStays();
+
+    void applyGradient_data();
+    void applyGradient();
+    void configOfImage_data();
+    void configOfImage();
+    void effectiveAILabel_data();
+    void effectiveAILabel();
+    void pasteStyleGivesOwnEntries();
+    void imageURL();
+    void previewInfo_data();
+    void previewInfo();
+    void selection_data();
+    void selection();
+    void nothingFrameable();
+    void panoramaCandidates_data();
+    void panoramaCandidates();
+    void translationEngine_data();
+    void translationEngine();
+
+    void burstOfChangesRendersOnce();
+    void baseImageIsReusedForTheSameKey();
+    void failedRenderShowsItsMessage();
+    void lateRenderAfterModelIsGonePublishesNothing();
+    void staleRenderDoesNotOverwriteNewerOne();
+    void noPreviewWithoutFrames();
+    void panoramaPreviewFollowsItsInputs();
+    void editedPanoramaIsTakenOver();
+
+private:
+    QString languageFolder(const QString &fastlane, const QString &locale = QStringLiteral("de-DE")) const
+    {
+        return fastlane + QStringLiteral("/screenshots/") + locale;
+    }
+    QString image(const QString &name) const { return languageFolder(m_fastlane) + '/' + name; }
+    QString marketingPath(const QString &fastlane) const
+    {
+        return fastlane + QStringLiteral("/tessarinstudio/marketing.json");
+    }
+    QString labelPath(const QString &fastlane) const
+    {
+        return fastlane + QStringLiteral("/tessarinstudio/marketing-ailabel.json");
+    }
+    QString key(QStringView prefix, const QString &fastlane) const { return ComposerSettings::key(prefix, fastlane); }
+    MarketingComposerInput input(const QString &fastlane, const QStringList &names) const
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths.append(languageFolder(fastlane) + '/' + name);
+        return {fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots"), paths, std::nullopt};
+    }
+    std::unique_ptr<MarketingComposerModel> open(const QString &fastlane, const QStringList &names)
+    {
+        auto model = std::make_unique<MarketingComposerModel>(input(fastlane, names), *m_defaults);
+        model->setPreviewRenderer(m_renderer);
+        model->loadComposerState();
+        return model;
+    }
+    std::unique_ptr<MarketingComposerModel> open() { return open(m_fastlane, m_names); }
+    void writeMarketing(const QByteArray &json)
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(marketingPath(m_fastlane)).path()));
+        QVERIFY(writeFileAtomically(marketingPath(m_fastlane), json));
+    }
+    static void setHeadline(MarketingComposerModel &model, const QString &name, const QString &text)
+    {
+        MarketingComposerModel::Texts headlines = model.headlines();
+        headlines.insert(name, text);
+        model.setHeadlines(headlines);
+    }
+    static void mark(MarketingComposerModel &model, const QStringList &names)
+    {
+        MarketingComposerModel::Marks marks;
+        for (const QString &name : names)
+            marks.insert(name, true);
+        model.setFrameOn(marks);
+    }
+
+    QTemporaryDir m_root;
+    QString m_fastlane;
+    QStringList m_names;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::shared_ptr<FakePreviewRenderer> m_renderer;
+};
+
+void ComposerModelTest::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_fastlane = m_root.filePath(QStringLiteral("app/fastlane"));
+    const QList<std::pair<QString, QSize>> shots{
+        {home69, {1320, 2868}}, {home61, {1206, 2622}}, {list69, {1320, 2868}}, {more65, {1284, 2778}},
+        {land69, {2868, 1320}}, {watchA, {416, 496}},   {watchB, {416, 496}},   {macA, {2880, 1800}},
+        {macB, {2880, 1800}},
+    };
+    for (const auto &[name, size] : shots) {
+        test::writeFlatScreenshot(image(name), size);
+        m_names.append(name);
+    }
+    QVERIFY(writeFileAtomically(image(notes), QByteArray(1500, 'x')));
+    m_names.append(notes);
+    QVERIFY(QDir().mkpath(languageFolder(m_fastlane, QStringLiteral("en-US"))));
+    QVERIFY(QDir().mkpath(languageFolder(m_fastlane, QStringLiteral(".cache"))));
+}
+
+void ComposerModelTest::init()
+{
+    QDir(m_fastlane + QStringLiteral("/tessarinstudio")).removeRecursively();
+    m_defaults = UserDefaults::inMemory();
+    m_renderer = std::make_shared<FakePreviewRenderer>();
+}
+
+void ComposerModelTest::opensWithoutFiles()
+{
+    m_defaults->setString(key(ComposerSettings::gradTopKey, m_fastlane), QStringLiteral("#112233"));
+    m_defaults->setString(key(ComposerSettings::weightKey, m_fastlane), QStringLiteral("Schwer"));
+    const auto model = open();
+
+    QVERIFY(model->frameOn().isEmpty());
+    QVERIFY(model->headlines().isEmpty());
+    QCOMPARE(model->previewFile(), home69);
+    QCOMPARE(model->gradTop(), QColor(0x11, 0x22, 0x33));
+    QCOMPARE(model->weight(), MktWeight::Heavy);
+    QCOMPARE(model->globalBg().colors.constFirst(), QStringLiteral("#112233"));
+    QCOMPARE(model->otherLocales(), QStringList{"en-US"});
+    QCOMPARE(model->masterLanguage(), QStringLiteral("de-DE"));
+
+    // The label file is made on opening, the design file only by a first change.
+    QVERIFY(!QFileInfo::exists(marketingPath(m_fastlane)));
+    const QJsonObject label = readObject(labelPath(m_fastlane));
+    QCOMPARE(label.value("on"), QJsonValue(false));
+    QCOMPARE(label.value("text").toObject().value("de-DE").toString(), AILabelDefaults::text("de-DE"));
+
+    QList<ScreenshotDevice> devices;
+    for (const ComposerDeviceGroup &group : model->deviceGroups())
+        devices.append(group.device);
+    QCOMPARE(devices, (QList<ScreenshotDevice>{ScreenshotDevice::IPhone, ScreenshotDevice::Mac,
+                                               ScreenshotDevice::Watch, ScreenshotDevice::Other}));
+    QCOMPARE(model->deviceGroups().constFirst().urls,
+             (QStringList{image(home69), image(home61), image(list69), image(more65), image(land69)}));
+    QCOMPARE(model->sizeTransferImages().size(), 8); // not the 6.5-inch one, nor the notes
+
+    // One preview is asked for, of the first image in the common style.
+    QTRY_COMPARE(m_renderer->renders, 1);
+    QCOMPARE(m_renderer->requests.size(), 1);
+    QCOMPARE(m_renderer->requests.constFirst().source, image(home69));
+    QCOMPARE(m_renderer->requests.constFirst().config.gradientColors.constFirst(), QColor(0x11, 0x22, 0x33));
+    QVERIFY(!model->rendering());
+}
+
+void ComposerModelTest::editingOneLanguageKeepsTheOthers()
+{
+    const QJsonObject english{{list69, QJsonObject{{"on", true}, {"headline", "Lists"}, {"extra", 1}}}};
+    const QJsonObject german{{home69, QJsonObject{{"on", true}, {"headline", "Start"}}},
+                             {"gone.png", QJsonObject{{"on", true}, {"headline", "Weg"}}}};
+    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", german}, {"en-US", english}}).toJson());
+    const auto model = open();
+    QCOMPARE(model->headlines().value(home69), QStringLiteral("Start"));
+    // The load's own changes are saved: the entry of a screenshot that is gone has left.
+    QVERIFY(!readObject(marketingPath(m_fastlane)).value("de-DE").toObject().contains("gone.png"));
+
+    setHeadline(*model, list69, QStringLiteral("Listen"));
+    const QJsonObject file = readObject(marketingPath(m_fastlane));
+    QCOMPARE(file.value("de-DE").toObject(),
+             (QJsonObject{{home69, QJsonObject{{"on", true}, {"headline", "Start"}}},
+                          {list69, QJsonObject{{"on", false}, {"headline", "Listen"}}}}));
+    QCOMPARE(file.value("en-US").toObject().value(list69).toObject().value("headline"), QJsonValue("Lists"));
+    QCOMPARE(file.keys(), (QStringList{"de-DE", "en-US"}));
+}
+
+void ComposerModelTest::entryOfOneImage_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QJsonObject>("entry"); // empty: no entry
+
+    QTest::newRow("nothing set: no entry") << "none" << QJsonObject();
+    QTest::newRow("marked with an empty headline")
+        << "mark" << QJsonObject{{"on", true}, {"headline", ""}};
+    QTest::newRow("a headline of blanks is text") << "blank" << QJsonObject{{"on", false}, {"headline", "  "}};
+    QTest::newRow("an own label alone, a copy of the common one")
+        << "label"
+        << QJsonObject{{"on", false},
+                       {"headline", ""},
+                       {"ai", QJsonObject{{"on", false}, {"text", AILabelDefaults::text("de-DE")}}}};
+    QTest::newRow("an own label switched off again") << "label off" << QJsonObject();
+}
+
+void ComposerModelTest::entryOfOneImage()
+{
+    QFETCH(QString, change);
+    QFETCH(QJsonObject, entry);
+    const auto model = open();
+    setHeadline(*model, home69, QStringLiteral("Anker")); // makes the file in every row
+    if (change == "mark")
+        mark(*model, {list69});
+    else if (change == "blank")
+        setHeadline(*model, list69, QStringLiteral("  "));
+    else if (change.startsWith("label"))
+        model->setOwnAILabel(true, list69);
+    if (change == "label off")
+        model->setOwnAILabel(false, list69);
+    const QJsonObject language = readObject(marketingPath(m_fastlane)).value("de-DE").toObject();
+    QCOMPARE(language.value(list69).toObject(), entry);
+    QCOMPARE(language.contains(list69), !entry.isEmpty());
+}
+
+void ComposerModelTest::editLandsInOwnOrCommonStyle()
+{
+    const QJsonObject ownBackground{{"on", true}, {"headline", "Start"},
+                                    {"bg", QJsonObject{{"colors", QJsonArray{"#102030", "#405060"}}}}};
+    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", QJsonObject{{home69, ownBackground}}}}).toJson());
+    const auto model = open();
+    QCOMPARE(model->previewFile(), home69);
+    QCOMPARE(model->gradTop(), QColor(0x10, 0x20, 0x30));
+    const QString gradTopKey = key(ComposerSettings::gradTopKey, m_fastlane);
+    const QJsonValue storedTop = m_defaults->value(gradTopKey);
+    const MktGradient common = model->globalBg();
+
+    model->setGradTop(QColor(0xff, 0, 0));
+    QCOMPARE(readObject(marketingPath(m_fastlane)).value("de-DE").toObject().value(home69).toObject().value("bg"),
+             QJsonValue(QJsonObject{{"colors", QJsonArray{"#FF0000", "#405060"}}}));
+    QCOMPARE(m_defaults->value(gradTopKey), storedTop);
+    QCOMPARE(model->globalBg(), common);
+
+    // An image without its own background shows the common one, and an edit changes that.
+    model->setFocusedField(list69);
+    QCOMPARE(model->gradientHex(), common.colors);
+    model->setGradTop(QColor(0, 0xff, 0));
+    QCOMPARE(model->globalBg().colors.constFirst(), QStringLiteral("#00FF00"));
+    QCOMPARE(m_defaults->string(gradTopKey), QStringLiteral("#00FF00"));
+    QCOMPARE(model->bgOverrides().value(home69).colors, (QStringList{"#FF0000", "#405060"}));
+    QVERIFY(!model->bgOverrides().contains(list69));
+}
+
+void ComposerModelTest::focusSwitchesPreviewAndStyle()
+{
+    const QJsonObject ownStyle{
+        {"on", false},
+        {"headline", ""},
+        {"text", QJsonObject{{"textColor", "#AA0000"}, {"weight", "Schwer"}, {"size", 0.05}, {"above", false}}}};
+    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", QJsonObject{{list69, ownStyle}}}}).toJson());
+    const auto model = open();
+    QCOMPARE(hexString(model->textColor()), hexString(MktDefaults::textColor()));
+
+    model->setFocusedField(list69);
+    QCOMPARE(model->previewFile(), list69);
+    QCOMPARE(model->textColor(), QColor(0xAA, 0, 0));
+    QCOMPARE(model->weight(), MktWeight::Heavy);
+    QCOMPARE(model->fontSizeRatio(), 0.05);
+    QVERIFY(!model->textAbove());
+
+    model->setFocusedField(std::nullopt);
+    QCOMPARE(model->previewFile(), list69);
+    model->setFocusedField(home69);
+    QCOMPARE(hexString(model->textColor()), hexString(MktDefaults::textColor()));
+    QVERIFY(model->textAbove());
+    // Switching back and forth wrote nothing over the own style.
+    QCOMPARE(model->textOverrides().value(list69).textColor, QStringLiteral("#AA0000"));
+}
+
+void ComposerModelTest::smallerIPhonesMovePreviewToSource()
+{
+    const auto model = open();
+    model->setFocusedField(home61);
+    QCOMPARE(model->previewFile(), home61);
+
+    model->setAlsoSmallerIPhones(true);
+    QCOMPARE(model->previewFile(), home69);
+    QCOMPARE(model->focusedField(), std::nullopt);
+    QVERIFY(m_defaults->boolean(key(ComposerSettings::smallerIPhonesKey, m_fastlane)));
+
+    // In panorama mode the transfer is off, so the smaller image can be previewed again.
+    model->setPanoramaMode(true);
+    model->setFocusedField(home61);
+    QCOMPARE(model->previewFile(), home61);
+    model->setPanoramaMode(false);
+    QCOMPARE(model->previewFile(), home69);
+}
+
+void ComposerModelTest::projectsKeepSeparateFlagsAndStyles()
+{
+    const QString other = m_root.filePath(QStringLiteral("other/fastlane"));
+    test::writeFlatScreenshot(languageFolder(other) + '/' + home69, {1320, 2868});
+    {
+        const auto model = open();
+        model->setAlsoSmallerIPhones(true);
+        model->setAlsoOtherLanguages(true);
+        model->setOverwriteTranslations(true);
+        model->setTextColor(QColor(0x12, 0x34, 0x56));
+        model->chooseMasterLanguage(QStringLiteral("en-US"));
+    }
+    {
+        const auto model = open(other, {home69});
+        QVERIFY(!model->alsoSmallerIPhones());
+        QVERIFY(!model->alsoOtherLanguages());
+        QVERIFY(!model->overwriteTranslations());
+        QCOMPARE(hexString(model->textColor()), hexString(MktDefaults::textColor()));
+        QCOMPARE(model->masterOverride(), std::nullopt);
+    }
+    const auto model = open();
+    QVERIFY(model->alsoSmallerIPhones());
+    QVERIFY(model->alsoOtherLanguages());
+    QVERIFY(model->overwriteTranslations());
+    QCOMPARE(model->textColor(), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(model->masterLanguage(), QStringLiteral("en-US"));
+}
+
+void ComposerModelTest::labelChangesAreSaved()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(labelPath(m_fastlane)).path()));
+    QVERIFY(writeFileAtomically(labelPath(m_fastlane), R"({"on":false,"text":{"en-US":"Made with AI"}})"));
+    const auto model = open();
+    model->setAiLabelOn(true);
+    model->setAiLabelText(QStringLiteral(" Mit KI "));
+    const QJsonObject label = readObject(labelPath(m_fastlane));
+    const QJsonObject texts{{"de-DE", " Mit KI "}, {"en-US", "Made with AI"}};
+    QCOMPARE(label, (QJsonObject{{"on", true}, {"text", texts}}));
+    QCOMPARE(model->currentConfig().aiLabel, QStringLiteral("Mit KI"));
+    QCOMPARE(model->loadAILabelDoc(QStringLiteral("en-US")), QStringLiteral("Made with AI"));
+}
+
+void ComposerModelTest::failedWritesAreLoggedAndStateStays()
+{
+    // A file where the folder of the composer's files belongs: nothing can be written.
+    const QString blocked = m_root.filePath(QStringLiteral("blocked/fastlane"));
+    test::writeFlatScreenshot(languageFolder(blocked) + '/' + home69, {1320, 2868});
+    QVERIFY(writeFileAtomically(blocked + QStringLiteral("/tessarinstudio"), "kein Ordner"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing-ailabel.json nicht gespeichert: .+"));
+    const auto model = open(blocked, {home69});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing.json nicht gespeichert: .+"));
+    setHeadline(*model, home69, QStringLiteral("Bleibt"));
+    QCOMPARE(model->headlines().value(home69), QStringLiteral("Bleibt"));
+    QVERIFY(QFileInfo(blocked + QStringLiteral("/tessarinstudio")).isFile());
+}
+
+void ComposerModelTest::applyGradient_data()
+{
+    QTest::addColumn<QStringList>("colors");
+    QTest::addColumn<QStringList>("expected"); // the controls' gradient afterwards
+    QTest::addColumn<QString>("mid");          // gradMid afterwards
+
+    // The controls start as #ABCDEF, #123456 in the middle, #654321.
+    QTest::newRow("two colours switch the middle off, keeping it")
+        << QStringList{"#111111", "#222222"} << QStringList{"#111111", "#222222"} << "#123456";
+    QTest::newRow("three colours") << QStringList{"#111111", "#222222", "#333333"}
+                                   << QStringList{"#111111", "#222222", "#333333"} << "#222222";
+    QTest::newRow("four: first, second and last")
+        << QStringList{"#111111", "#222222", "#333333", "#444444"} << QStringList{"#111111", "#222222", "#444444"}
+        << "#222222";
+    QTest::newRow("one colour is top and bottom") << QStringList{"#111111"} << QStringList{"#111111", "#111111"}
+                                                  << "#123456";
+    QTest::newRow("unparsable ones are skipped") << QStringList{"#11111", "#222222", "blau", "#333333"}
+                                                 << QStringList{"#222222", "#333333"} << "#123456";
+    QTest::newRow("none parsable: controls unchanged")
+        << QStringList{"#GGGGGG"} << QStringList{"#ABCDEF", "#123456", "#654321"} << "#123456";
+    QTest::newRow("no colours: controls unchanged") << QStringList()
+                                                    << QStringList{"#ABCDEF", "#123456", "#654321"} << "#123456";
+}
+
+void ComposerModelTest::applyGradient()
+{
+    QFETCH(QStringList, colors);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, mid);
+    MarketingComposerModel model(input(m_fastlane, {}), *m_defaults);
+    model.applyGradient(MktGradient{{"#ABCDEF", "#123456", "#654321"}});
+    model.applyGradient(MktGradient{colors});
+    QCOMPARE(model.gradientHex(), expected);
+    QCOMPARE(hexString(model.gradMid()), mid);
+}
+
+void ComposerModelTest::configOfImage_data()
+{
+    QTest::addColumn<QJsonObject>("entry"); // the entry of list69
+    QTest::addColumn<QStringList>("gradient");
+    QTest::addColumn<QString>("textColor");
+    QTest::addColumn<int>("weight");
+
+    const QStringList controls{"#8FC7F2", "#2B70B0"};
+    QTest::newRow("common background and style") << QJsonObject{{"on", true}, {"headline", ""}} << controls
+                                                 << "#0D3B66" << 700;
+    QTest::newRow("own background of two colours")
+        << QJsonObject{{"on", true},
+                       {"headline", ""},
+                       {"bg", QJsonObject{{"colors", QJsonArray{"#010203", "#040506"}}}}}
+        << QStringList{"#010203", "#040506"} << "#0D3B66" << 700;
+    QTest::newRow("own background with one valid colour renders the controls'")
+        << QJsonObject{{"on", true}, {"headline", ""}, {"bg", QJsonObject{{"colors", QJsonArray{"#010203", "x"}}}}}
+        << controls << "#0D3B66" << 700;
+    QTest::newRow("unparsable colour is black, unknown weight bold")
+        << QJsonObject{{"on", true},
+                       {"headline", ""},
+                       {"text",
+                        QJsonObject{{"textColor", "rot"}, {"weight", "fett"}, {"size", 0.08}, {"above", false}}}}
+        << controls << "#000000" << 700;
+    QTest::newRow("own style")
+        << QJsonObject{{"on", true},
+                       {"headline", ""},
+                       {"text",
+                        QJsonObject{{"textColor", "#00AA00"}, {"weight", "Normal"}, {"size", 0.08}, {"above", false}}}}
+        << controls << "#00AA00" << 400;
+}
+
+void ComposerModelTest::configOfImage()
+{
+    QFETCH(QJsonObject, entry);
+    QFETCH(QStringList, gradient);
+    QFETCH(QString, textColor);
+    QFETCH(int, weight);
+    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", QJsonObject{{list69, entry}}}}).toJson());
+    const auto model = open();
+    const MarketingConfig config = model->config(list69);
+    QStringList hex;
+    for (const QColor &color : config.gradientColors)
+        hex.append(hexString(color));
+    QCOMPARE(hex, gradient);
+    QCOMPARE(hexString(config.textColor), textColor);
+    QCOMPARE(config.fontWeightValue, double(weight));
+    QCOMPARE(model->config(home69), model->currentConfig());
+
+    // The previewed image's configuration is the controls', edits not yet routed included.
+    model->setFocusedField(list69);
+    model->setGradBottom(QColor(0x99, 0, 0));
+    QCOMPARE(model->config(list69), model->currentConfig());
+    QCOMPARE(model->config(list69).gradientColors.constLast(), QColor(0x99, 0, 0));
+}
+
+void ComposerModelTest::effectiveAILabel_data()
+{
+    QTest::addColumn<bool>("commonOn");
+    QTest::addColumn<QString>("commonText");
+    QTest::addColumn<QJsonObject>("own"); // empty: no own setting
+    QTest::addColumn<QString>("expected"); // null: no label
+
+    QTest::newRow("common label, trimmed") << true << "  KI-generiert \n" << QJsonObject() << "KI-generiert";
+    QTest::newRow("common switch off") << false << "KI" << QJsonObject() << QString();
+    QTest::newRow("own switch on takes the common text") << false << "KI" << QJsonObject{{"on", true}} << "KI";
+    QTest::newRow("own switch off wins") << true << "KI" << QJsonObject{{"on", false}} << QString();
+    QTest::newRow("own text of blanks gives none") << true << "KI" << QJsonObject{{"text", "   "}} << QString();
+    QTest::newRow("own text with the common switch") << true << "KI" << QJsonObject{{"text", "Eigen"}} << "Eigen";
+}
+
+void ComposerModelTest::effectiveAILabel()
+{
+    QFETCH(bool, commonOn);
+    QFETCH(QString, commonText);
+    QFETCH(QJsonObject, own);
+    QFETCH(QString, expected);
+    QJsonObject entry{{"on", true}, {"headline", ""}};
+    if (!own.isEmpty())
+        entry.insert("ai", own);
+    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", QJsonObject{{list69, entry}}}}).toJson());
+    const auto model = open();
+    model->setAiLabelOn(commonOn);
+    model->setAiLabelText(commonText);
+    QCOMPARE(model->effectiveAILabel(list69).value_or(QString()), expected);
+    QCOMPARE(model->effectiveAILabel(list69).has_value(), !expected.isNull());
+    QCOMPARE(model->config(list69).aiLabel, model->effectiveAILabel(list69));
+}
+
+void ComposerModelTest::pasteStyleGivesOwnEntries()
+{
+    const auto model = open();
+    model->pasteStyle(); // nothing copied yet
+    QVERIFY(model->bgOverrides().isEmpty());
+
+    setHeadline(*model, home69, QStringLiteral("Alles im Blick"));
+    model->setGradTop(QColor(0x20, 0x20, 0x20));
+    model->copyStyle();
+    model->setFocusedField(list69);
+    model->setGradTop(QColor(0x40, 0x40, 0x40)); // the common style changes under the clip
+    model->pasteStyle();
+
+    QCOMPARE(model->gradTop(), QColor(0x20, 0x20, 0x20));
+    const QJsonObject entry =
+        readObject(marketingPath(m_fastlane)).value("de-DE").toObject().value(list69).toObject();
+    QCOMPARE(entry.value("headline"), QJsonValue("Alles im Blick"));
+    QCOMPARE(entry.value("bg").toObject().value("colors").toArray().first(), QJsonValue("#202020"));
+    QCOMPARE(entry.value("text").toObject().value("textColor"), QJsonValue(hexString(MktDefaults::textColor())));
+    QVERIFY(model->clip().has_value());
+}
+
+void ComposerModelTest::imageURL()
+{
+    MarketingComposerModel model(input(m_fastlane, {home69}), *m_defaults);
+    QCOMPARE(model.imageURL(home69), image(home69));
+    QCOMPARE(model.imageURL(QStringLiteral("andere.png")), languageFolder(m_fastlane) + QStringLiteral("/andere.png"));
+}
+
+void ComposerModelTest::previewInfo_data()
+{
+    QTest::addColumn<QString>("name"); // empty: nothing previewed
+    QTest::addColumn<QString>("info"); // null: none
+
+    const auto fileSize = [this](const QString &name) {
+        return QLocale().formattedDataSize(QFileInfo(image(name)).size(), 2, QLocale::DataSizeSIFormat);
+    };
+    QTest::newRow("readable screenshot")
+        << home69 << QStringLiteral("1320 × 2868 px · iPhone, großes Display (6,9\") · PNG · ") + fileSize(home69);
+    QTest::newRow("slot without a frame") << more65
+                                          << QStringLiteral("1284 × 2778 px · iPhone 6,5\" · PNG · ") + fileSize(more65);
+    QTest::newRow("unreadable file: extension and size") << notes << QStringLiteral("PNG · 1,50 kB");
+    QTest::newRow("missing file: extension") << "fehlt.png" << QStringLiteral("PNG");
+    QTest::newRow("missing file without extension") << "fehlt" << QString();
+    QTest::newRow("nothing previewed") << "" << QString();
+}
+
+void ComposerModelTest::previewInfo()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, info);
+    MarketingComposerModel model(input(m_fastlane, m_names), *m_defaults);
+    model.setPreviewFile(name.isEmpty() ? std::nullopt : std::optional(name));
+    QCOMPARE(model.previewInfo().value_or(QString()), info);
+    QCOMPARE(model.previewInfo().has_value(), !info.isNull());
+}
+
+void ComposerModelTest::selection_data()
+{
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<bool>("smaller");
+    QTest::addColumn<bool>("panorama");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QStringList>("frameable");
+    QTest::addColumn<bool>("allOn");
+
+    const QStringList all{home69, home61, list69, land69, watchA, watchB, macA, macB};
+    const QStringList withoutSmall{home69, list69, land69, watchA, watchB, macA, macB};
+    QTest::newRow("marks as they are") << QStringList{home69} << false << false << QStringList{home69} << all << false;
+    QTest::newRow("transfer adds the small size and hides it")
+        << QStringList{home69} << true << false << QStringList{home69, home61} << withoutSmall << false;
+    QTest::newRow("panorama mode turns the transfer off")
+        << QStringList{home69} << true << true << QStringList{home69} << all << false;
+    QTest::newRow("a marked small size alone is not made with the transfer")
+        << QStringList{home61} << true << false << QStringList() << withoutSmall << false;
+    QTest::newRow("unframeable marks are chosen but not listed")
+        << QStringList{more65, notes} << false << false << QStringList{more65, notes} << all << false;
+    QTest::newRow("all frameable marked") << all << false << false << all << all << true;
+    QTest::newRow("all shown ones marked, hidden small one not")
+        << withoutSmall << true << false << all << withoutSmall << true;
+}
+
+void ComposerModelTest::selection()
+{
+    QFETCH(QStringList, marked);
+    QFETCH(bool, smaller);
+    QFETCH(bool, panorama);
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, frameable);
+    QFETCH(bool, allOn);
+    const auto model = open();
+    mark(*model, marked);
+    model->setAlsoSmallerIPhones(smaller);
+    model->setPanoramaMode(panorama);
+    QCOMPARE(model->chosenNames(), chosen);
+    QCOMPARE(model->frameableNames(), frameable);
+    QCOMPARE(model->allFrameableOn(), allOn);
+
+    model->setAllFrameable(true);
+    QVERIFY(model->allFrameableOn());
+    for (const QString &name : marked)
+        QVERIFY(model->frameOn().value(name)); // marks outside the list stay
+    model->setAllFrameable(false);
+    QCOMPARE(model->chosenNames(), QStringList(marked.contains(notes) ? QStringList{more65, notes} : QStringList()));
+}
+
+void ComposerModelTest::nothingFrameable()
+{
+    const auto model = open(m_fastlane, {more65, notes});
+    QCOMPARE(model->previewFile(), std::nullopt);
+    QVERIFY(model->frameableNames().isEmpty());
+    QVERIFY(!model->allFrameableOn());
+    model->setAllFrameable(true);
+    QVERIFY(model->frameOn().isEmpty());
+    QVERIFY(!QFileInfo::exists(marketingPath(m_fastlane)));
+    QCOMPARE(m_renderer->requests.size(), 0);
+}
+
+void ComposerModelTest::panoramaCandidates_data()
+{
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QString>("ascType"); // empty: no panorama
+    QTest::addColumn<QStringList>("images");
+
+    QTest::newRow("two of one iPhone size") << QStringList{list69, home69} << "APP_IPHONE_67"
+                                            << QStringList{home69, list69};
+    QTest::newRow("a size without a frame is left out")
+        << QStringList{home69, list69, more65} << "APP_IPHONE_67" << QStringList{home69, list69};
+    QTest::newRow("a third of another size") << QStringList{home69, list69, home61} << "" << QStringList();
+    QTest::newRow("landscape against portrait") << QStringList{home69, land69} << "" << QStringList();
+    QTest::newRow("one alone") << QStringList{home69} << "" << QStringList();
+    QTest::newRow("watches never") << QStringList{watchA, watchB} << "" << QStringList();
+    QTest::newRow("Macs never") << QStringList{macA, macB} << "" << QStringList();
+}
+
+void ComposerModelTest::panoramaCandidates()
+{
+    QFETCH(QStringList, marked);
+    QFETCH(QString, ascType);
+    QFETCH(QStringList, images);
+    const auto model = open();
+    mark(*model, marked);
+    const std::optional<ComposerPanoramaCandidates> candidates = model->panoramaCandidates();
+    QCOMPARE(candidates.has_value(), !ascType.isEmpty());
+    if (!candidates)
+        return;
+    QCOMPARE(candidates->ascType, ascType);
+    QStringList paths;
+    for (const QString &name : images)
+        paths.append(image(name));
+    QCOMPARE(candidates->images, paths);
+    QCOMPARE(QSize(candidates->width, candidates->height), QSize(1320, 2868));
+}
+
+void ComposerModelTest::translationEngine_data()
+{
+    QTest::addColumn<bool>("useAgent");
+    QTest::addColumn<QString>("agent");
+    QTest::addColumn<MarketingTranslationEngine>("engine");
+
+    const QString url = QStringLiteral("http://127.0.0.1:8080/v1");
+    QTest::newRow("no agent: on device") << false << "codex" << MarketingTranslationEngine::apple();
+    QTest::newRow("codex") << true << "codex" << MarketingTranslationEngine::agentTool(MarketingAgentKind::Codex);
+    QTest::newRow("local server") << true << "local" << MarketingTranslationEngine::local(url, QStringLiteral("m"));
+    QTest::newRow("anything else: claude")
+        << true << "gemini" << MarketingTranslationEngine::agentTool(MarketingAgentKind::Claude);
+}
+
+void ComposerModelTest::translationEngine()
+{
+    QFETCH(bool, useAgent);
+    QFETCH(QString, agent);
+    QFETCH(MarketingTranslationEngine, engine);
+    MarketingComposerModel model(input(m_fastlane, {}), *m_defaults);
+    QCOMPARE(model.translationEngine(), MarketingTranslationEngine::apple());
+    model.setTranslationSettings([=] {
+        return MarketingTranslationSettings{useAgent, agent, QStringLiteral("http://127.0.0.1:8080/v1"),
+                                            QStringLiteral("m")};
+    });
+    QCOMPARE(model.translationEngine(), engine);
+}
+
+void ComposerModelTest::burstOfChangesRendersOnce()
+{
+    const auto model = open();
+    QTRY_COMPARE(m_renderer->renders, 1);
+    setHeadline(*model, home69, QStringLiteral("A"));
+    setHeadline(*model, home69, QStringLiteral("AB"));
+    QVERIFY(model->rendering());
+    QTRY_VERIFY(!model->rendering());
+    QTest::qWait(60);
+    QCOMPARE(m_renderer->renders, 2);
+    QCOMPARE(m_renderer->requests.size(), 3);
+    QCOMPARE(m_renderer->requests.constLast().headline, QStringLiteral("AB"));
+    QCOMPARE(model->previewImage().width(), 2);
+    QCOMPARE(model->previewTask(), std::nullopt);
+}
+
+void ComposerModelTest::baseImageIsReusedForTheSameKey()
+{
+    const auto model = open();
+    QTRY_COMPARE(m_renderer->renders, 1);
+    const ComposerPreviewRequest first = m_renderer->requests.constFirst();
+    QVERIFY(first.needsBase);
+    QCOMPARE(model->baseCache().value(first.key), QStringLiteral("/tmp/tsn-mkt-base-1.png"));
+
+    setHeadline(*model, home69, QStringLiteral("Nur Text"));
+    QTRY_COMPARE(m_renderer->renders, 2);
+    QVERIFY(!m_renderer->requests.constLast().needsBase);
+    QCOMPARE(m_renderer->requests.constLast().cachedBase, QStringLiteral("/tmp/tsn-mkt-base-1.png"));
+
+    const QColor top = model->gradTop();
+    model->setGradTop(QColor(0x33, 0x33, 0x33));
+    QTRY_COMPARE(m_renderer->renders, 3);
+    QVERIFY(m_renderer->requests.constLast().needsBase);
+    model->setGradTop(top);
+    QTRY_COMPARE(m_renderer->renders, 4);
+    QCOMPARE(m_renderer->requests.constLast().key, first.key);
+    QVERIFY(!m_renderer->requests.constLast().needsBase);
+}
+
+void ComposerModelTest::failedRenderShowsItsMessage()
+{
+    const auto model = open();
+    QTRY_VERIFY(!model->previewImage().isNull());
+    m_renderer->failWith = QStringLiteral("Rendern fehlgeschlagen: Basisbild fehlt");
+    model->refreshPreview();
+    QCOMPARE(model->previewError(), std::nullopt);
+    QTRY_VERIFY(!model->rendering());
+    QCOMPARE(model->previewError(), QStringLiteral("Rendern fehlgeschlagen: Basisbild fehlt"));
+    QVERIFY(model->previewImage().isNull());
+}
+
+void ComposerModelTest::lateRenderAfterModelIsGonePublishesNothing()
+{
+    m_renderer->honoursCancel = false;
+    auto model = open();
+    model.reset();
+    QTRY_COMPARE(m_renderer->renders, 1); // it ran, and its outcome went nowhere
+}
+
+void ComposerModelTest::staleRenderDoesNotOverwriteNewerOne()
+{
+    m_renderer->honoursCancel = false;
+    const auto model = open();
+    setHeadline(*model, home69, QStringLiteral("neu"));
+    QTRY_COMPARE(m_renderer->renders, 2);
+    QTest::qWait(40);
+    // Both ran; only the newer one's image (two pixels wide) was taken.
+    QCOMPARE(model->previewImage().width(), 2);
+    QVERIFY(!model->rendering());
+}
+
+void ComposerModelTest::noPreviewWithoutFrames()
+{
+    m_renderer->frames = false;
+    const auto model = open();
+    model->setPreviewImage(QImage(3, 3, QImage::Format_RGB32));
+    model->refreshPreview();
+    QVERIFY(model->previewImage().isNull());
+    QVERIFY(!model->rendering());
+    QCOMPARE(m_renderer->requests.size(), 0);
+}
+
+void ComposerModelTest::panoramaPreviewFollowsItsInputs()
+{
+    const auto model = open();
+    mark(*model, {home69, list69});
+    MarketingComposerModel::Texts claims{{list69, QStringLiteral("Zweiter")}};
+    model->setPanoramaClaims(claims);
+    QCOMPARE(m_renderer->panoramaRequests.size(), 0); // not in panorama mode
+
+    model->setPanoramaMode(true);
+    model->refreshPanoramaPreview();
+    model->setPanoramaTilt(8);
+    QTRY_COMPARE(m_renderer->panoramaRenders, 1);
+    QCOMPARE(m_renderer->panoramaRequests.size(), 2);
+    const ComposerPanoramaPreviewRequest request = m_renderer->panoramaRequests.constLast();
+    QCOMPARE(request.screenshots, (QStringList{image(home69), image(list69)}));
+    QCOMPARE(request.claims, (QStringList{QString(), QStringLiteral("Zweiter")}));
+    QCOMPARE(request.tilt, 8.0);
+    QCOMPARE(request.slotWidth, 1320);
+    QTRY_VERIFY(!model->panoramaPreview().isNull());
+
+    // Marks that no longer make a panorama clear its preview.
+    mark(*model, {home69});
+    QVERIFY(model->panoramaPreview().isNull());
+}
+
+void ComposerModelTest::editedPanoramaIsTakenOver()
+{
+    const QJsonObject watchEntry{{"on", true}, {"headline", "Uhr"}};
+    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", QJsonObject{{watchA, watchEntry}}}}).toJson());
+    PanoramaItem panorama;
+    panorama.id = QStringLiteral("0a1b2c3d");
+    panorama.sources = QStringList{list69, home69};
+    panorama.claims = QStringList{QStringLiteral("Eins")};
+    panorama.bg = QJsonObject{{"colors", QJsonArray{"#101010", "#202020", "#303030"}}};
+    panorama.text = QJsonObject{{"textColor", ""}, {"weight", "Normal"}, {"size", 0.05}, {"above", false}};
+    MarketingComposerInput edit = input(m_fastlane, m_names);
+    edit.editPanorama = panorama;
+
+    MarketingComposerModel model(edit, *m_defaults);
+    model.setPreviewRenderer(m_renderer);
+    model.loadComposerState();
+    QVERIFY(model.panoramaMode());
+    QCOMPARE(model.editingPanoramaID(), QStringLiteral("0a1b2c3d"));
+    QCOMPARE(model.panoramaTilt(), 12.0); // stored without a tilt
+    QCOMPARE(model.chosenNames(), (QStringList{home69, list69}));
+    QCOMPARE(model.frameOn().value(watchA), false);
+    QCOMPARE(model.panoramaClaims(), (MarketingComposerModel::Texts{{list69, QStringLiteral("Eins")}}));
+    QCOMPARE(model.gradientHex(), (QStringList{"#101010", "#202020", "#303030"}));
+    QCOMPARE(model.weight(), MktDefaults::weight); // a style without a colour is not taken
+    QTRY_COMPARE(m_renderer->panoramaRenders, 1);
+    QCOMPARE(m_renderer->panoramaRequests.size(), 1);
+
+    // One source makes no panorama to edit.
+    panorama.sources = QStringList{list69};
+    edit.editPanorama = panorama;
+    MarketingComposerModel single(edit, *m_defaults);
+    single.loadComposerState();
+    QVERIFY(!single.panoramaMode());
+    QCOMPARE(single.editingPanoramaID(), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(ComposerModelTest)
+#include "tst_composermodel.moc"
