@@ -364,10 +364,10 @@ void MarketingComposerModel::applyEditedPanorama()
     for (qsizetype i = 0; i < sources.size() && i < claims.size(); ++i)
         stripClaims.insert(sources.at(i), claims.at(i));
     setPanoramaClaims(stripClaims);
-    const std::optional<MktGradient> bg = panorama.bg ? fromJson<MktGradient>(*panorama.bg) : std::nullopt;
+    const std::optional<MktGradient> &bg = panorama.bg;
     if (bg && !bg->colors.isEmpty())
         applyGradient(*bg);
-    const std::optional<MktTextStyle> text = panorama.text ? fromJson<MktTextStyle>(*panorama.text) : std::nullopt;
+    const std::optional<MktTextStyle> &text = panorama.text;
     if (text && !text->textColor.isEmpty())
         applyTextStyle(*text);
     defer(PanoramaPreview);

@@ -863,8 +863,8 @@ void ComposerModelTest::editedPanoramaIsTakenOver()
     panorama.id = QStringLiteral("0a1b2c3d");
     panorama.sources = QStringList{list69, home69};
     panorama.claims = QStringList{QStringLiteral("Eins")};
-    panorama.bg = QJsonObject{{"colors", QJsonArray{"#101010", "#202020", "#303030"}}};
-    panorama.text = QJsonObject{{"textColor", ""}, {"weight", "Normal"}, {"size", 0.05}, {"above", false}};
+    panorama.bg = MktGradient{{"#101010", "#202020", "#303030"}};
+    panorama.text = MktTextStyle{"", "Normal", 0.05, false};
     MarketingComposerInput edit = input(m_fastlane, m_names);
     edit.editPanorama = panorama;
 
