@@ -381,7 +381,7 @@ void MediaBrowserTest::tabScreens()
     m_model->marketingRun().setTranslationReminder(true);
     m_model->marketingRun().setWarningsOwnerPath(folder + "/fastlane");
 
-    MediaBrowserView view(*m_model, nullptr, project, std::nullopt);
+    MediaBrowserView view(*m_model, nullptr, nullptr, project, std::nullopt);
     view.resize(1280, 800);
     view.show();
     MediaBrowserModel &model = view.browser();
@@ -411,7 +411,7 @@ void MediaBrowserTest::tabScreens()
 
 void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
 {
-    MediaBrowserView view(*m_model, nullptr, projectIn(m_dir->path()), std::nullopt);
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
     view.resize(1280, 800);
     view.show();
     QTRY_VERIFY(!view.browser().isBusy());
@@ -433,7 +433,7 @@ void MediaBrowserTest::composerClosingClearsPanorama()
 {
     QVERIFY(writeImage(library("de-DE") + "01.png", watch));
     QVERIFY(writeImage(library("de-DE") + "01-store.png", watch));
-    MediaBrowserView view(*m_model, nullptr, projectIn(m_dir->path()), std::nullopt);
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
     ComposerSheetRequest seen;
     view.setComposerSheetFactory([&seen](const ComposerSheetRequest &request, QWidget *parent) {
         seen = request;
