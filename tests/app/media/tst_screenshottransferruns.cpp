@@ -228,6 +228,11 @@ void ScreenshotTransferRunsTest::confirmations()
     QVERIFY(press(view->confirmation(), "Abbrechen"));
     QCOMPARE(m_runs->runs().size(), 1);
 
+    // The menu follows the shown language.
+    view->browser().setSelectedLocale("xx-YY");
+    QCOMPARE(view->uploadButton()->menuActions().size(), 2);
+    QCOMPARE(view->uploadButton()->menuActions().at(1)->text(), "Nur xx-YY hochladen");
+
     m_fx.model->settings().setConfirmBeforeUpload(true);
     view->requestScreenshotUpload(std::nullopt);
     QCOMPARE(view->uploadConfirmationTitle(), "Auswahl nach App Store Connect hochladen?");

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void sizeGroupsOrder();
     void selectionModeWritesNothing();
     void withoutLanguageNothingHappens();
+    void failedSaveReadsTheFileBack();
 
     void matrixCells_data();
     void matrixCells();
@@ -324,6 +325,20 @@ void UploadSelectionTest::withoutLanguageNothingHappens()
     QVERIFY(browser->selection().isEmpty());
     QVERIFY(!QFile::exists(m_dir->path() + "/fastlane/tessarinstudio/upload-selection.json"));
     QVERIFY(!browser->capHint());
+}
+
+// "tessarinstudio" is a plain file, so the selection cannot be written (read-only modes
+// do not stop root): the reason shows and the browser holds what the file system has.
+void UploadSelectionTest::failedSaveReadsTheFileBack()
+{
+    auto browser = browserWith(numberedImages(3, iphone), QStringList{"02.png"});
+    const QString folder = fastlane() + "/tessarinstudio";
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(writeText(folder, "kein Ordner"));
+    browser->toggleSelection("01.png");
+    QVERIFY(!browser->statusMessage().isEmpty());
+    QVERIFY(browser->selection().isEmpty());
+    QCOMPARE(browser->currentSelection(), (QStringList{"01.png", "02.png", "03.png"}));
 }
 
 void UploadSelectionTest::matrixCells_data()
