@@ -6,13 +6,11 @@
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
 #include "app/media/MediaBrowserModel.h"
+#include "app/media/ThumbnailGrid.h"
+#include "core/LocaleDisplayName.h"
 
-#include <QEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,23 +18,16 @@ namespace tsn {
 
 namespace {
 
-constexpr int badgeSize = 22;
-
-QLabel *label(const QString &text, TextStyle style, QWidget *colourSource, bool secondary = false)
+QLabel *label(const QString &text, const QFont &font, const QColor &colour = {})
 {
     auto *result = new QLabel(text);
-    result->setFont(Fonts::style(style));
-    if (secondary) {
+    result->setFont(font);
+    if (colour.isValid()) {
         QPalette palette = result->palette();
-        palette.setColor(QPalette::WindowText, Colors::secondaryLabel(colourSource));
+        palette.setColor(QPalette::WindowText, colour);
         result->setPalette(palette);
     }
     return result;
-}
-
-QString countText(qsizetype count)
-{
-    return QString::number(count) + (count == 1 ? QStringLiteral(" Bild") : QStringLiteral(" Bilder"));
 }
 
 QToolButton *makeGroupButton(const QString &text, Symbol symbol, QWidget *colourSource)
@@ -50,66 +41,103 @@ QToolButton *makeGroupButton(const QString &text, Symbol symbol, QWidget *colour
     return button;
 }
 
-// Draws a filled accent circle with the number in white, or a ring.
-QIcon badgeIcon(std::optional<int> number, bool marking, bool marked, const QWidget *colourSource)
+Symbol deviceSymbol(ScreenshotDevice device)
 {
-    const qreal ratio = colourSource->devicePixelRatioF();
-    QPixmap pixmap(QSize(badgeSize, badgeSize) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(1, 1, badgeSize - 2, badgeSize - 2);
-    if (marking) {
-        Symbols::paint(painter, circle, marked ? Symbol("checkmark.circle.fill") : Symbol("circle"),
-                       marked ? Colors::red() : Colors::secondaryLabel(colourSource));
-    } else if (number) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Colors::accent(colourSource));
-        painter.drawEllipse(circle);
-        QFont font = Fonts::style(TextStyle::Caption, QFont::Bold);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(circle, Qt::AlignCenter, QString::number(*number));
-    } else {
-        Symbols::paint(painter, circle, "circle", Colors::tertiaryLabel(colourSource));
+    switch (device) {
+    case ScreenshotDevice::IPhone: return "iphone";
+    case ScreenshotDevice::IPad: return "ipad";
+    case ScreenshotDevice::Duo: return "rectangle.on.rectangle";
+    case ScreenshotDevice::Mac: return "macbook";
+    case ScreenshotDevice::AppleTV: return "appletv";
+    case ScreenshotDevice::Watch: return "applewatch";
+    case ScreenshotDevice::IMessage: return "message";
+    case ScreenshotDevice::Other: break;
     }
-    return QIcon(pixmap);
+    return "photo";
+}
+
+// "1 Bild …", "3 Bilder …".
+QString images(int count, const QString &rest)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" Bild") : QStringLiteral(" Bilder")) + rest;
 }
 
 } // namespace
 
-LibraryOverview::LibraryOverview(MediaBrowserModel &browser, QWidget *parent) : QWidget(parent), m_browser(browser)
+LibraryOverview::LibraryOverview(MediaBrowserModel &browser, ThumbnailCache &cache, QWidget *parent)
+    : QWidget(parent), m_browser(browser), m_cache(cache)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(20);
+    column->addWidget(slotChecklistCard());
 
     if (!browser.panoramas().isEmpty())
         column->addWidget(label(QString::number(browser.panoramas().size())
                                     + (browser.panoramas().size() == 1 ? QStringLiteral(" Panorama")
                                                                        : QStringLiteral(" Panoramen")),
-                                TextStyle::Headline, this));
+                                Fonts::style(TextStyle::Headline)));
+    for (const DeviceGroup &group : browser.groups())
+        column->addWidget(deviceSection(group));
 
-    for (const DeviceGroup &group : browser.groups()) {
-        auto *card = new SurfaceWidget(SurfaceStyle::glass(14));
-        auto *cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(14, 12, 14, 12);
-        cardLayout->setSpacing(10);
-        auto *heading = new QHBoxLayout;
-        heading->addWidget(label(group.id(), TextStyle::Headline, this));
-        heading->addWidget(label(countText(group.urls.size()), TextStyle::Subheadline, this, true));
-        heading->addStretch(1);
-        cardLayout->addLayout(heading);
-        for (const DeviceSizeGroup &sizeGroup : browser.sizeGroups(group))
-            cardLayout->addWidget(sizeGroupSection(sizeGroup));
-        column->addWidget(card);
+    for (auto signal : {&MediaBrowserModel::selectionChanged, &MediaBrowserModel::markedForDeleteChanged,
+                        &MediaBrowserModel::selectionModeChanged})
+        connect(&browser, signal, this, &LibraryOverview::refreshCounts);
+    refreshCounts();
+}
+
+QWidget *LibraryOverview::slotChecklistCard()
+{
+    auto *card = new SurfaceWidget(SurfaceStyle::glass(14));
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(14, 14, 14, 14);
+    rows->setSpacing(6);
+    auto *heading =
+        new SymbolLabel("checklist", QStringLiteral("Apple-Slots · ") + localeDisplayName(m_browser.selectedLocale()));
+    heading->setTextFont(Fonts::style(TextStyle::Headline));
+    rows->addWidget(heading, 0, Qt::AlignLeft);
+    const auto row = [&](Symbol symbol, const QString &text, const QColor &colour) {
+        auto *line = new SymbolLabel(symbol, text);
+        line->setTextFont(Fonts::style(TextStyle::Callout));
+        line->setColour(colour);
+        rows->addWidget(line, 0, Qt::AlignLeft);
+        m_slotLines.append(text);
+    };
+    for (const SlotCount &count : m_browser.slotCounts())
+        row("checkmark.circle.fill",
+            count.slot.label + QStringLiteral(": ") + QString::number(count.count)
+                + (count.slot.primary ? QStringLiteral(" · primär") : QString()),
+            Colors::secondaryLabel(this));
+    for (const AppleScreenshotSpec::Slot &slot : m_browser.missingPrimarySlots())
+        row("exclamationmark.triangle.fill", slot.label + QStringLiteral(": leer, ASC zeigt hier graue Platzhalter"),
+            Colors::orange());
+    int noFormat = 0;
+    int transparent = 0;
+    for (const ImageFormatInfo &format : m_browser.formatByFile()) {
+        noFormat += format.slot ? 0 : 1;
+        transparent += format.hasAlpha ? 1 : 0;
     }
+    if (noFormat > 0)
+        row("exclamationmark.triangle.fill", images(noFormat, QStringLiteral(" in keinem Apple-Format")),
+            Colors::red());
+    if (transparent > 0)
+        row("exclamationmark.triangle.fill", images(transparent, QStringLiteral(" mit Transparenz, Apple verbietet Alpha")),
+            Colors::red());
+    return card;
+}
 
-    connect(&browser, &MediaBrowserModel::selectionChanged, this, &LibraryOverview::refreshSelection);
-    connect(&browser, &MediaBrowserModel::markedForDeleteChanged, this, &LibraryOverview::refreshSelection);
-    connect(&browser, &MediaBrowserModel::selectionModeChanged, this, &LibraryOverview::refreshSelection);
-    refreshSelection();
+QWidget *LibraryOverview::deviceSection(const DeviceGroup &group)
+{
+    auto *section = new QWidget;
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    auto *title = new SymbolLabel(deviceSymbol(group.device), group.id());
+    title->setTextFont(Fonts::style(TextStyle::Headline));
+    column->addWidget(title, 0, Qt::AlignLeft);
+    for (const DeviceSizeGroup &sizeGroup : m_browser.sizeGroups(group))
+        column->addWidget(sizeGroupSection(sizeGroup));
+    return section;
 }
 
 QWidget *LibraryOverview::sizeGroupSection(const DeviceSizeGroup &sizeGroup)
@@ -117,20 +145,22 @@ QWidget *LibraryOverview::sizeGroupSection(const DeviceSizeGroup &sizeGroup)
     auto *section = new QWidget;
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(12, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(10);
 
     Group group;
     group.key = sizeGroup.id;
+    for (const QString &url : sizeGroup.urls)
+        group.names.append(QFileInfo(url).fileName());
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(label(sizeGroup.slot ? sizeGroup.slot->label : sizeGroup.dimensions, TextStyle::Subheadline, this));
-    group.count = label(QString(), TextStyle::Caption, this, true);
+    header->addWidget(label(sizeGroup.slot ? sizeGroup.slot->label : sizeGroup.dimensions,
+                            Fonts::style(TextStyle::Subheadline, QFont::DemiBold)));
+    group.count = label(QString(), Fonts::style(TextStyle::Caption), Colors::secondaryLabel(this));
     header->addWidget(group.count);
     header->addStretch(1);
     auto *selectAll = makeGroupButton(QStringLiteral("Alle auswählen"), "checkmark.circle.fill", this);
     auto *deselectAll = makeGroupButton(QStringLiteral("Alle abwählen"), "circle", this);
-    connect(selectAll, &QToolButton::clicked, this,
-            [this, sizeGroup] { m_browser.setGroupSelection(sizeGroup, true); });
+    connect(selectAll, &QToolButton::clicked, this, [this, sizeGroup] { m_browser.setGroupSelection(sizeGroup, true); });
     connect(deselectAll, &QToolButton::clicked, this,
             [this, sizeGroup] { m_browser.setGroupSelection(sizeGroup, false); });
     header->addWidget(selectAll);
@@ -139,45 +169,24 @@ QWidget *LibraryOverview::sizeGroupSection(const DeviceSizeGroup &sizeGroup)
     group.deselectAll = deselectAll;
     layout->addLayout(header);
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(18);
-    grid->setVerticalSpacing(4);
-    int row = 0;
-    for (const QString &url : sizeGroup.urls) {
-        const QString name = QFileInfo(url).fileName();
-        group.names.append(name);
-        const ImageFormatInfo format = m_browser.formatByFile().value(name);
-        auto *badge = new QToolButton;
-        badge->setAutoRaise(true);
-        badge->setFixedSize(badgeSize + 4, badgeSize + 4);
-        badge->setIconSize(QSize(badgeSize, badgeSize));
-        badge->setAccessibleName(name);
-        badge->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        connect(badge, &QToolButton::clicked, this, [this, name] {
-            if (m_browser.selectionMode())
-                m_browser.toggleMark(name);
-            else
-                m_browser.toggleSelection(name);
-        });
-        m_badges.insert(name, badge);
-        grid->addWidget(badge, row, 0);
-        grid->addWidget(label(name, TextStyle::Callout, this), row, 1);
-        grid->addWidget(label(format.dimensions, TextStyle::Callout, this, true), row, 2);
-        grid->addWidget(label(format.slot ? format.slot->label : QStringLiteral("keine Slot-Größe"),
-                              TextStyle::Callout, this, true),
-                        row, 3);
-        if (format.hasAlpha) {
-            auto *alpha = new SymbolLabel("exclamationmark.triangle.fill", QStringLiteral("Transparenz"));
-            alpha->setTextFont(Fonts::style(TextStyle::Callout));
-            alpha->setColour(Colors::orange());
-            grid->addWidget(alpha, row, 4);
-        }
-        ++row;
-    }
-    grid->setColumnStretch(5, 1);
-    layout->addLayout(grid);
+    group.grid = new ThumbnailGrid(m_browser, m_cache, sizeGroup);
+    layout->addWidget(group.grid);
     m_groups.append(group);
     return section;
+}
+
+QStringList LibraryOverview::slotCardLines() const
+{
+    return m_slotLines;
+}
+
+ThumbnailGrid *LibraryOverview::grid(const QString &groupKey) const
+{
+    for (const Group &group : m_groups) {
+        if (group.key == groupKey)
+            return group.grid;
+    }
+    return nullptr;
 }
 
 QAbstractButton *LibraryOverview::groupButton(const QString &groupKey, bool select) const
@@ -198,29 +207,17 @@ QString LibraryOverview::groupCountText(const QString &groupKey) const
     return {};
 }
 
-void LibraryOverview::changeEvent(QEvent *event)
+void LibraryOverview::refreshWanted()
 {
-    if (event->type() == QEvent::PaletteChange)
-        refreshSelection();
-    QWidget::changeEvent(event);
+    for (const Group &group : std::as_const(m_groups))
+        group.grid->refreshWanted();
 }
 
-void LibraryOverview::refreshSelection()
+void LibraryOverview::refreshCounts()
 {
     const bool marking = m_browser.selectionMode();
-    const QMap<QString, int> numbers = m_browser.badgeNumbers();
     const QStringList selection = m_browser.currentSelection();
     const QSet<QString> &marked = m_browser.markedForDelete();
-    for (auto it = m_badges.cbegin(); it != m_badges.cend(); ++it) {
-        const auto number = numbers.constFind(it.key());
-        const std::optional<int> shown = number != numbers.cend() ? std::optional<int>(*number) : std::nullopt;
-        it.value()->setIcon(badgeIcon(shown, marking, marked.contains(it.key()), this));
-        // The number as text too, for the accessibility tree and the tests; the icon shows it.
-        it.value()->setText(shown && !marking ? QString::number(*shown) : QString());
-        it.value()->setToolTip(marking ? QStringLiteral("Zum Löschen markieren")
-                                       : shown ? QStringLiteral("Aus der Auswahl nehmen")
-                                               : QStringLiteral("Zur Auswahl hinzufügen"));
-    }
     for (const Group &group : std::as_const(m_groups)) {
         qsizetype count = 0;
         if (marking) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -9,30 +8,32 @@ class QLabel;
 namespace tsn {
 
 class MediaBrowserModel;
+class ThumbnailCache;
+class ThumbnailGrid;
+struct DeviceGroup;
 struct DeviceSizeGroup;
 
-// The shown language's library as lists: one card per device group, split into size
-// groups, each with its header ("3/7 ausgewählt", "Alle auswählen", "Alle abwählen") and
-// one row per image with its badge, name, pixel size, slot and a transparency warning;
-// a line on the panoramas above. A click on an image's badge selects or deselects it (in
-// selection mode: marks it). The browser rebuilds the lists whenever the scan changes;
-// badges and counts follow the selection and the marks in place. GUI thread only; the
-// browser must outlive the view.
+// The shown language's library: the card of its App Store slots (counts, empty primary
+// slots, images in no App Store format or with transparency), a line on the panoramas,
+// then one section per device, split into size groups. A size group has its header
+// ("3/7 ausgewählt", "Alle auswählen", "Alle abwählen") over its thumbnail grid. The
+// browser builds it anew whenever the scan changes; counts, badges and marks follow the
+// selection in place. GUI thread only; browser and cache must outlive the view.
 class LibraryOverview : public QWidget {
     Q_OBJECT
 public:
-    explicit LibraryOverview(MediaBrowserModel &browser, QWidget *parent = nullptr);
+    LibraryOverview(MediaBrowserModel &browser, ThumbnailCache &cache, QWidget *parent = nullptr);
 
-    // The badge button of an image, by file name; null when it is not shown.
-    QAbstractButton *badge(const QString &name) const { return m_badges.value(name); }
-    // The buttons of the size group with that key: "Alle auswählen" (true) or "Alle
-    // abwählen"; null when there is no such group.
+    // The slot card's rows below its heading, as shown.
+    QStringList slotCardLines() const;
+    // The grid and the header buttons of the size group with that key ("Alle auswählen"
+    // for true); null when there is no such group.
+    ThumbnailGrid *grid(const QString &groupKey) const;
     QAbstractButton *groupButton(const QString &groupKey, bool select) const;
     // The "n/m ausgewählt" text of a size group; empty when there is no such group.
     QString groupCountText(const QString &groupKey) const;
-
-protected:
-    void changeEvent(QEvent *event) override;
+    // Drops the image decodes of cells that left the view.
+    void refreshWanted();
 
 private:
     struct Group {
@@ -41,14 +42,17 @@ private:
         QLabel *count = nullptr;
         QAbstractButton *selectAll = nullptr;
         QAbstractButton *deselectAll = nullptr;
+        ThumbnailGrid *grid = nullptr;
     };
+    QWidget *slotChecklistCard();
+    QWidget *deviceSection(const DeviceGroup &group);
     QWidget *sizeGroupSection(const DeviceSizeGroup &group);
-    // Badges and group counts from the selection or the marks.
-    void refreshSelection();
+    void refreshCounts();
 
     MediaBrowserModel &m_browser;
-    QHash<QString, QAbstractButton *> m_badges;
+    ThumbnailCache &m_cache;
     QList<Group> m_groups;
+    QStringList m_slotLines;
 };
 
 } // namespace tsn

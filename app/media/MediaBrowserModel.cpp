@@ -157,6 +157,14 @@ void MediaBrowserModel::setPreview(const std::optional<ImagePreview> &preview)
     Q_EMIT previewChanged();
 }
 
+void MediaBrowserModel::setPendingDelete(const std::optional<QString> &url)
+{
+    if (url == m_pendingDelete)
+        return;
+    m_pendingDelete = url;
+    Q_EMIT pendingDeleteChanged();
+}
+
 void MediaBrowserModel::openComposer(const std::optional<PanoramaItem> &panorama)
 {
     m_panoramaToEdit = panorama;
@@ -377,6 +385,37 @@ QList<DeviceSizeGroup> MediaBrowserModel::sizeGroups(const DeviceGroup &group) c
         return QString::compare(a.dimensions, b.dimensions, Qt::CaseSensitive) < 0;
     });
     return result;
+}
+
+QList<SlotCount> MediaBrowserModel::slotCounts() const
+{
+    QMap<QString, SlotCount> byType;
+    for (const ImageFormatInfo &format : m_formatByFile) {
+        if (!format.slot)
+            continue;
+        SlotCount &count = byType[format.slot->ascType];
+        count.slot = *format.slot;
+        ++count.count;
+    }
+    return byType.values(); // QMap: ascending by ascType
+}
+
+QList<AppleScreenshotSpec::Slot> MediaBrowserModel::missingPrimarySlots() const
+{
+    QSet<QString> presentTypes;
+    QSet<QString> presentClasses;
+    for (const ImageFormatInfo &format : m_formatByFile) {
+        if (format.slot) {
+            presentTypes.insert(format.slot->ascType);
+            presentClasses.insert(format.slot->deviceClass());
+        }
+    }
+    QList<AppleScreenshotSpec::Slot> missing;
+    for (const AppleScreenshotSpec::Slot &slot : AppleScreenshotSpec::slots()) {
+        if (slot.primary && !presentTypes.contains(slot.ascType) && presentClasses.contains(slot.deviceClass()))
+            missing.append(slot);
+    }
+    return missing;
 }
 
 void MediaBrowserModel::refreshMatrixSelection(const QString &locale)

@@ -87,6 +87,9 @@ public:
     const std::optional<QString> &capHint() const { return m_capHint; }
     std::optional<ImagePreview> preview() const { return m_preview; }
     void setPreview(const std::optional<ImagePreview> &preview);
+    // The image whose delete button was pressed, awaiting its confirmation.
+    const std::optional<QString> &pendingDelete() const { return m_pendingDelete; }
+    void setPendingDelete(const std::optional<QString> &url);
     bool showComposer() const { return m_showComposer; }
     // Opens the composer, for a panorama to edit or for new images.
     void openComposer(const std::optional<PanoramaItem> &panorama = std::nullopt);
@@ -128,6 +131,11 @@ public:
     // The images of one device split into size groups: slot groups in slot-table order,
     // then the groups that fit no slot by their size text.
     QList<DeviceSizeGroup> sizeGroups(const DeviceGroup &group) const;
+    // The slots the shown language's images belong to, with their counts, by ascType.
+    QList<SlotCount> slotCounts() const;
+    // The primary slots, in slot-table order, that hold no image of the shown language
+    // although another slot of their device class does.
+    QList<AppleScreenshotSpec::Slot> missingPrimarySlots() const;
     // Recounts the selected images per device in the language's matrix row from the
     // current selection; callers pass the shown language.
     void refreshMatrixSelection(const QString &locale);
@@ -169,6 +177,7 @@ Q_SIGNALS:
     void markedForDeleteChanged();
     void capHintChanged();
     void previewChanged();
+    void pendingDeleteChanged();
     void showComposerChanged();
     void statusMessageChanged();
     void marketingHintChanged();
@@ -219,6 +228,7 @@ private:
     QSet<QString> m_markedForDelete;
     std::optional<QString> m_capHint;
     std::optional<ImagePreview> m_preview;
+    std::optional<QString> m_pendingDelete;
     bool m_showComposer = false;
     std::optional<PanoramaItem> m_panoramaToEdit;
     QString m_statusMessage;

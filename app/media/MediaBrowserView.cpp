@@ -15,6 +15,7 @@
 #include "app/media/CompletenessMatrixCard.h"
 #include "app/media/LibraryOverview.h"
 #include "app/media/ScreenshotTransferRuns.h"
+#include "app/media/ThumbnailCache.h"
 #include "app/media/UploadMenuButton.h"
 #include "app/model/AppModel.h"
 #include "app/runs/LaneRunModel.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,6 +88,7 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
       m_browser(new MediaBrowserModel(model.marketingRun(), model.notifications(), model.settings().defaults(),
                                       std::move(project), platform, this))
 {
+    m_thumbnails = new ThumbnailCache(ThumbnailCache::defaultBudget, this);
     auto *sticky = new QWidget;
     auto *stickyLayout = new QVBoxLayout(sticky);
     stickyLayout->setContentsMargins(0, 0, 0, 0);
@@ -111,6 +114,11 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
     m_content->addStretch(1);
 
     m_scroll = new ProjectScroll(scrollAwayHeader, sticky, content, this);
+    // Thumbnails scrolled out of view no longer wait for their images.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (auto *library = qobject_cast<LibraryOverview *>(m_library))
+            library->refreshWanted();
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
@@ -488,7 +496,7 @@ void MediaBrowserView::updateLibrary()
             {QStringLiteral("Noch keine Screenshots"),
              QStringLiteral("\"Aus ASC\" holt den Store-Stand herein, \"Importieren\" bringt externe Bilder rein")});
     } else if (m_browser->counts().value(locale) > 0) {
-        library = new LibraryOverview(*m_browser);
+        library = new LibraryOverview(*m_browser, *m_thumbnails);
     } else {
         library = new PlaceholderPane("globe", QStringLiteral("Keine Bilder für ") + localeDisplayName(locale),
                                       {QStringLiteral("Diese Sprache hat noch keine Screenshots in der Library"),

@@ -22,6 +22,7 @@ class CompletenessMatrixCard;
 class Desktop;
 class ProjectScroll;
 class RunCenter;
+class ThumbnailCache;
 class UploadMenuButton;
 
 // The "Medien" tab of the project screen: the screenshot library of one project and
@@ -65,6 +66,7 @@ public:
     CompletenessMatrixCard *matrixCard() const { return m_matrix; }
     UploadMenuButton *uploadButton() const { return m_upload; }
     QDialog *composerSheet() const { return m_composer; }
+    ThumbnailCache &thumbnails() const { return *m_thumbnails; }
     // The transfer confirmation now open, or null.
     QMessageBox *confirmation() const { return m_confirmation; }
 
@@ -128,6 +130,7 @@ private:
     CompletenessMatrixCard *m_matrix = nullptr;
     QWidget *m_library = nullptr;
     UploadMenuButton *m_upload = nullptr;
+    ThumbnailCache *m_thumbnails = nullptr;
     QPointer<QDialog> m_composer;
     QPointer<QMessageBox> m_confirmation;
     std::optional<QString> m_pendingUploadLocale;

@@ -40,6 +40,14 @@ struct DeviceSizeGroup {
     bool operator==(const DeviceSizeGroup &) const = default;
 };
 
+// How many images of the shown language belong to an App Store slot.
+struct SlotCount {
+    AppleScreenshotSpec::Slot slot;
+    int count = 0;
+
+    bool operator==(const SlotCount &) const = default;
+};
+
 // One row of the completeness matrix: images per device in a language folder (hidden
 // originals not counted; devices without images have no entry) and how many of the
 // language's upload list belong to each device.

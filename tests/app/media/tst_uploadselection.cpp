@@ -8,6 +8,7 @@
 #include "app/media/LibraryOverview.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
+#include "app/media/ThumbnailGrid.h"
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
 #include "core/AppleScreenshotSpec.h"
@@ -49,6 +50,16 @@ QStringList badges(const QMap<QString, int> &numbers)
     for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
         result.append(it.key() + QLatin1Char('=') + QString::number(it.value()));
     return result;
+}
+
+// A click in the middle of an image's thumbnail.
+void clickImage(LibraryOverview &library, const QString &groupKey, const QString &name)
+{
+    ThumbnailGrid *grid = library.grid(groupKey);
+    QVERIFY(grid);
+    const int row = int(grid->group().urls.indexOf(grid->group().urls.filter(QLatin1Char('/') + name).value(0)));
+    QVERIFY(row >= 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->imageRect(row).center());
 }
 
 } // namespace
@@ -390,11 +401,11 @@ void UploadSelectionTest::matrixFollowsClicks()
     auto *library = qobject_cast<LibraryOverview *>(view.libraryContent());
     QVERIFY(library);
     QCOMPARE(library->groupCountText(iphoneSlot), "2/5 ausgewählt");
-    library->badge("ipad-01.png")->click();
+    clickImage(*library, ipadSlot, "ipad-01.png");
     QCOMPARE(card->cell(german, 1)->text(), "1/1");
     QCOMPARE(card->cell(german, 1)->palette().color(QPalette::WindowText), Colors::accent(card));
-    QCOMPARE(library->badge("ipad-01.png")->text(), "1");
-    library->badge("03.png")->click();
+    QCOMPARE(library->grid(ipadSlot)->number(0), 1);
+    clickImage(*library, iphoneSlot, "03.png");
     QCOMPARE(card->cell(german, 0)->text(), "3/5");
     QCOMPARE(library->groupCountText(iphoneSlot), "3/5 ausgewählt");
     library->groupButton(iphoneSlot, false)->click();
