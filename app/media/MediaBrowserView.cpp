@@ -14,6 +14,7 @@
 #include "app/marketing/MarketingRunModel.h"
 #include "app/media/CompletenessMatrixCard.h"
 #include "app/media/LibraryOverview.h"
+#include "app/media/ScreenshotPreviewSheet.h"
 #include "app/media/ScreenshotTransferRuns.h"
 #include "app/media/ThumbnailCache.h"
 #include "app/media/UploadMenuButton.h"
@@ -151,6 +152,7 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
     connect(b, &MediaBrowserModel::matrixChanged, this, &MediaBrowserView::updateMatrix);
     connect(b, &MediaBrowserModel::marketingHintChanged, this, &MediaBrowserView::updateBanner);
     connect(b, &MediaBrowserModel::showComposerChanged, this, &MediaBrowserView::updateComposer);
+    connect(b, &MediaBrowserModel::previewChanged, this, &MediaBrowserView::updatePreview);
     for (auto signal : {&ASCCredentialsStore::keyIDChanged, &ASCCredentialsStore::issuerIDChanged,
                         &ASCCredentialsStore::p8PathChanged, &ASCCredentialsStore::loaded})
         connect(&model.asc(), signal, this, &MediaBrowserView::updateHeader);
@@ -168,6 +170,8 @@ MediaBrowserView::~MediaBrowserView()
 {
     if (m_composer)
         m_composer->disconnect(this);
+    if (m_previewSheet)
+        m_previewSheet->disconnect(this);
 }
 
 void MediaBrowserView::showEvent(QShowEvent *event)
@@ -528,6 +532,27 @@ void MediaBrowserView::updateComposer()
     m_composer->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_composer, &QDialog::finished, m_browser, &MediaBrowserModel::composerClosed);
     m_composer->open();
+}
+
+void MediaBrowserView::updatePreview()
+{
+    const std::optional<ImagePreview> preview = m_browser->preview();
+    if (!preview || preview->urls.isEmpty())
+        return;
+    // Every request opens a sheet of its own.
+    if (m_previewSheet && m_previewSheet->property("previewID").toUuid() == preview->id)
+        return;
+    if (m_previewSheet) {
+        m_previewSheet->disconnect(this);
+        m_previewSheet->close();
+    }
+    auto *sheet = new ScreenshotPreviewSheet(preview->urls, preview->start, *m_thumbnails, m_desktop, this);
+    sheet->setProperty("previewID", preview->id);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, m_browser, [browser = m_browser] { browser->setPreview(std::nullopt); });
+    m_previewSheet = sheet;
+    sheet->open();
 }
 
 void MediaBrowserView::updateMatrix()

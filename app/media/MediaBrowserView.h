@@ -2,6 +2,7 @@
 #include "app/kit/Symbol.h"
 #include "app/media/ComposerSheet.h"
 #include "app/media/MediaBrowserModel.h"
+#include "app/media/ScreenshotPreviewSheet.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -67,6 +68,8 @@ public:
     UploadMenuButton *uploadButton() const { return m_upload; }
     QDialog *composerSheet() const { return m_composer; }
     ThumbnailCache &thumbnails() const { return *m_thumbnails; }
+    // The preview sheet now open, or null.
+    ScreenshotPreviewSheet *previewSheet() const { return m_previewSheet; }
     // The transfer confirmation now open, or null.
     QMessageBox *confirmation() const { return m_confirmation; }
 
@@ -104,6 +107,7 @@ private:
     void updateLibrary();
     void updateComposer();
     void updateMatrix();
+    void updatePreview();
     void revealLanguageFolder();
     // Opens a transfer confirmation; `confirm` runs when the button `confirmText` is pressed.
     void confirm(const QString &title, const QString &message, const QString &confirmText, bool destructive,
@@ -133,6 +137,7 @@ private:
     ThumbnailCache *m_thumbnails = nullptr;
     QPointer<QDialog> m_composer;
     QPointer<QMessageBox> m_confirmation;
+    QPointer<ScreenshotPreviewSheet> m_previewSheet;
     std::optional<QString> m_pendingUploadLocale;
 };
 

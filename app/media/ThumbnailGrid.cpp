@@ -9,6 +9,7 @@
 
 #include <QAbstractListModel>
 #include <QFileInfo>
+#include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -128,7 +129,7 @@ public:
             painter->drawRoundedRect(QRectF(image).adjusted(1.5, 1.5, -1.5, -1.5), cornerRadius, cornerRadius);
         }
         paintBadge(*painter, image, look, m_grid.number(row));
-        if (option.state & QStyle::State_MouseOver) {
+        if (m_grid.m_hoverRow == row) {
             paintHoverButton(*painter, m_grid.previewButtonRect(row), "arrow.up.left.and.arrow.down.right",
                              Colors::label(widget));
             paintHoverButton(*painter, m_grid.deleteButtonRect(row), "trash", Colors::red());
@@ -163,7 +164,7 @@ public:
         painter->restore();
     }
 
-    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &,
                      const QModelIndex &index) override
     {
         if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress
@@ -174,7 +175,7 @@ public:
             return false;
         const int row = index.row();
         const QPoint at = mouse->position().toPoint();
-        const bool hovering = option.state & QStyle::State_MouseOver;
+        const bool hovering = m_grid.m_hoverRow == row;
         enum class Target { None, Preview, Delete, Image };
         Target target = Target::None;
         if (hovering && m_grid.previewButtonRect(row).contains(at))
@@ -390,6 +391,11 @@ QList<int> ThumbnailGrid::rowsInView() const
     return rows;
 }
 
+bool ThumbnailGrid::isWaitingForImages() const
+{
+    return m_spin->isActive();
+}
+
 void ThumbnailGrid::refreshWanted()
 {
     QSet<QString> wanted;
@@ -405,6 +411,34 @@ void ThumbnailGrid::refreshWanted()
         m_spin->start();
     else if (!waiting)
         m_spin->stop();
+}
+
+bool ThumbnailGrid::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove: {
+        const QModelIndex index = indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+        const int row = index.isValid() && imageRect(index.row()).contains(
+                                               static_cast<QHoverEvent *>(event)->position().toPoint())
+            ? index.row()
+            : -1;
+        if (row != m_hoverRow) {
+            m_hoverRow = row;
+            viewport()->update();
+        }
+        break;
+    }
+    case QEvent::HoverLeave:
+        if (m_hoverRow != -1) {
+            m_hoverRow = -1;
+            viewport()->update();
+        }
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void ThumbnailGrid::paintEvent(QPaintEvent *event)

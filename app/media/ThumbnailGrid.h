@@ -57,6 +57,8 @@ public:
     QStringList formatLines(int row) const;
     // Drops the queued decodes of cells no longer in view (called when the page scrolls).
     void refreshWanted();
+    // Some cell in view waits for its image.
+    bool isWaitingForImages() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -65,6 +67,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class ThumbnailDelegate;
@@ -81,6 +84,7 @@ private:
     DeviceSizeGroup m_group;
     QMap<QString, int> m_numbers;
     QHash<QString, int> m_rowByKey; // keys asked for in the last paint
+    int m_hoverRow = -1;            // the cell under the pointer
     QTimer *m_spin;
 };
 
