@@ -180,31 +180,31 @@ QStringList LibraryOverview::slotCardLines() const
     return m_slotLines;
 }
 
-ThumbnailGrid *LibraryOverview::grid(const QString &groupKey) const
+const LibraryOverview::Group *LibraryOverview::findGroup(const QString &groupKey) const
 {
     for (const Group &group : m_groups) {
         if (group.key == groupKey)
-            return group.grid;
+            return &group;
     }
     return nullptr;
+}
+
+ThumbnailGrid *LibraryOverview::grid(const QString &groupKey) const
+{
+    const Group *group = findGroup(groupKey);
+    return group ? group->grid : nullptr;
 }
 
 QAbstractButton *LibraryOverview::groupButton(const QString &groupKey, bool select) const
 {
-    for (const Group &group : m_groups) {
-        if (group.key == groupKey)
-            return select ? group.selectAll : group.deselectAll;
-    }
-    return nullptr;
+    const Group *group = findGroup(groupKey);
+    return group ? (select ? group->selectAll : group->deselectAll) : nullptr;
 }
 
 QString LibraryOverview::groupCountText(const QString &groupKey) const
 {
-    for (const Group &group : m_groups) {
-        if (group.key == groupKey)
-            return group.count->text();
-    }
-    return {};
+    const Group *group = findGroup(groupKey);
+    return group ? group->count->text() : QString();
 }
 
 void LibraryOverview::refreshWanted()

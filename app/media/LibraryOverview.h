@@ -44,6 +44,7 @@ private:
         QAbstractButton *deselectAll = nullptr;
         ThumbnailGrid *grid = nullptr;
     };
+    const Group *findGroup(const QString &groupKey) const;
     QWidget *slotChecklistCard();
     QWidget *deviceSection(const DeviceGroup &group);
     QWidget *sizeGroupSection(const DeviceSizeGroup &group);
