@@ -391,6 +391,8 @@ void MediaBrowserTest::tabScreens()
     QCOMPARE(view.languagePicker()->currentData().toString(), QStringLiteral("de-DE"));
     QCOMPARE(model.formatByFile().value("defekt.png").dimensions, QStringLiteral("unbekannt"));
     QVERIFY(model.formatByFile().value("iphone-04.png").hasAlpha);
+    // The library is laid out in full before the picture.
+    QTRY_VERIFY(view.libraryContent()->height() >= view.libraryContent()->minimumSizeHint().height());
     shoot(&view, "media-browser-library");
 
     model.dismissMarketingHints();
