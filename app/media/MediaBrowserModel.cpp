@@ -157,6 +157,14 @@ void MediaBrowserModel::setPreview(const std::optional<ImagePreview> &preview)
     Q_EMIT previewChanged();
 }
 
+void MediaBrowserModel::setPendingDelete(const std::optional<QString> &url)
+{
+    if (url == m_pendingDelete)
+        return;
+    m_pendingDelete = url;
+    Q_EMIT pendingDeleteChanged();
+}
+
 void MediaBrowserModel::openComposer(const std::optional<PanoramaItem> &panorama)
 {
     m_panoramaToEdit = panorama;
@@ -203,6 +211,229 @@ void MediaBrowserModel::changeRunning(int &counter, int delta)
 void MediaBrowserModel::setClassifier(std::function<ClassifiedImage(const QString &)> classifier)
 {
     m_classifier = std::move(classifier);
+}
+
+// ---- Upload selection ----
+
+void MediaBrowserModel::setCapHint(const std::optional<QString> &hint)
+{
+    if (hint == m_capHint)
+        return;
+    m_capHint = hint;
+    Q_EMIT capHintChanged();
+}
+
+QStringList MediaBrowserModel::currentSelection() const
+{
+    const auto found = m_selection.constFind(m_selectedLocale);
+    return found != m_selection.constEnd() ? *found : defaultSelection();
+}
+
+QStringList MediaBrowserModel::defaultSelection() const
+{
+    QStringList names;
+    for (auto it = m_deviceByFile.cbegin(); it != m_deviceByFile.cend(); ++it) {
+        if (!m_hiddenOriginals.contains(it.key()))
+            names.append(it.key());
+    }
+    ScreenshotLibrary::sortInUploadOrder(names);
+    return names;
+}
+
+void MediaBrowserModel::toggleSelection(const QString &name)
+{
+    if (m_selectedLocale.isEmpty())
+        return;
+    QStringList list = currentSelection();
+    const qsizetype at = list.indexOf(name);
+    if (at >= 0) {
+        list.removeAt(at);
+    } else {
+        const std::optional<AppleScreenshotSpec::Slot> slot = m_formatByFile.value(name).slot;
+        if (slot && selectedCount(name) >= slotCap) {
+            setCapHint(slot->label + QStringLiteral(": App Store Connect nimmt höchstens ")
+                       + QString::number(slotCap)
+                       + QStringLiteral(" Screenshots pro Screenshot-Set (Display-Typ). Nimm erst einen raus."));
+            return;
+        }
+        list.append(name);
+    }
+    setCapHint(std::nullopt);
+    const QString locale = m_selectedLocale;
+    storeSelection([&](ScreenshotSelection &onDisk) { onDisk.insert(locale, list); });
+    refreshMatrixSelection(locale);
+}
+
+void MediaBrowserModel::toggleMark(const QString &name)
+{
+    if (!m_markedForDelete.remove(name))
+        m_markedForDelete.insert(name);
+    Q_EMIT markedForDeleteChanged();
+}
+
+void MediaBrowserModel::setGroupSelection(const DeviceSizeGroup &group, bool selected)
+{
+    if (m_selectedLocale.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &url : group.urls)
+        names.append(QFileInfo(url).fileName());
+    if (m_selectionMode) {
+        for (const QString &name : std::as_const(names)) {
+            if (selected)
+                m_markedForDelete.insert(name);
+            else
+                m_markedForDelete.remove(name);
+        }
+        Q_EMIT markedForDeleteChanged();
+        return;
+    }
+    setCapHint(std::nullopt);
+    QStringList list = currentSelection();
+    if (selected) {
+        QHash<QString, int> perSlot;
+        for (const QString &entry : std::as_const(list)) {
+            if (const auto slot = m_formatByFile.value(entry).slot)
+                ++perSlot[slot->ascType];
+        }
+        for (const QString &name : std::as_const(names)) {
+            if (list.contains(name))
+                continue;
+            if (const auto slot = m_formatByFile.value(name).slot) {
+                int &count = perSlot[slot->ascType];
+                if (count >= slotCap) {
+                    setCapHint(QStringLiteral("Pro Apple-Slot können höchstens 10 Screenshots ausgewählt werden. "
+                                              "Weitere Bilder wurden ausgelassen."));
+                    continue;
+                }
+                ++count;
+            }
+            list.append(name);
+        }
+    } else {
+        const QSet<QString> leaving(names.cbegin(), names.cend());
+        list.removeIf([&leaving](const QString &entry) { return leaving.contains(entry); });
+    }
+    const QString locale = m_selectedLocale;
+    storeSelection([&](ScreenshotSelection &onDisk) { onDisk.insert(locale, list); });
+    refreshMatrixSelection(locale);
+}
+
+int MediaBrowserModel::selectedCount(const QString &nameInSlot) const
+{
+    const std::optional<AppleScreenshotSpec::Slot> slot = m_formatByFile.value(nameInSlot).slot;
+    if (!slot)
+        return 0;
+    int count = 0;
+    for (const QString &entry : currentSelection()) {
+        const std::optional<AppleScreenshotSpec::Slot> other = m_formatByFile.value(entry).slot;
+        if (other && other->ascType == slot->ascType)
+            ++count;
+    }
+    return count;
+}
+
+QString MediaBrowserModel::groupKey(const QString &name) const
+{
+    const auto format = m_formatByFile.constFind(name);
+    if (format != m_formatByFile.constEnd() && format->slot)
+        return format->slot->ascType;
+    const auto device = m_deviceByFile.constFind(name);
+    return (device != m_deviceByFile.constEnd() ? rawValue(*device) : QString()) + QLatin1Char('#')
+        + (format != m_formatByFile.constEnd() ? format->dimensions : QString());
+}
+
+QMap<QString, int> MediaBrowserModel::badgeNumbers() const
+{
+    QMap<QString, QString> groups;
+    for (auto it = m_deviceByFile.cbegin(); it != m_deviceByFile.cend(); ++it)
+        groups.insert(it.key(), groupKey(it.key()));
+    return selectionNumbers(currentSelection(), groups);
+}
+
+QList<DeviceSizeGroup> MediaBrowserModel::sizeGroups(const DeviceGroup &group) const
+{
+    QList<DeviceSizeGroup> result;
+    QHash<QString, qsizetype> indexByKey;
+    for (const QString &url : group.urls) {
+        const QString name = QFileInfo(url).fileName();
+        const QString key = groupKey(name);
+        const auto found = indexByKey.constFind(key);
+        if (found != indexByKey.constEnd()) {
+            result[*found].urls.append(url);
+            continue;
+        }
+        indexByKey.insert(key, result.size());
+        const auto format = m_formatByFile.constFind(name);
+        const bool known = format != m_formatByFile.constEnd();
+        result.append(DeviceSizeGroup{key, known ? format->slot : std::nullopt,
+                                      known ? format->dimensions : QString(), {url}});
+    }
+    const QList<AppleScreenshotSpec::Slot> &slots = AppleScreenshotSpec::slots();
+    const auto position = [&slots](const DeviceSizeGroup &g) {
+        for (qsizetype i = 0; i < slots.size(); ++i) {
+            if (slots.at(i).ascType == g.id)
+                return i;
+        }
+        return slots.size();
+    };
+    std::stable_sort(result.begin(), result.end(), [&](const DeviceSizeGroup &a, const DeviceSizeGroup &b) {
+        const qsizetype pa = position(a);
+        const qsizetype pb = position(b);
+        if (pa != pb)
+            return pa < pb;
+        return QString::compare(a.dimensions, b.dimensions, Qt::CaseSensitive) < 0;
+    });
+    return result;
+}
+
+QList<SlotCount> MediaBrowserModel::slotCounts() const
+{
+    QMap<QString, SlotCount> byType;
+    for (const ImageFormatInfo &format : m_formatByFile) {
+        if (!format.slot)
+            continue;
+        SlotCount &count = byType[format.slot->ascType];
+        count.slot = *format.slot;
+        ++count.count;
+    }
+    return byType.values(); // QMap: ascending by ascType
+}
+
+QList<AppleScreenshotSpec::Slot> MediaBrowserModel::missingPrimarySlots() const
+{
+    QSet<QString> presentTypes;
+    QSet<QString> presentClasses;
+    for (const ImageFormatInfo &format : m_formatByFile) {
+        if (format.slot) {
+            presentTypes.insert(format.slot->ascType);
+            presentClasses.insert(format.slot->deviceClass());
+        }
+    }
+    QList<AppleScreenshotSpec::Slot> missing;
+    for (const AppleScreenshotSpec::Slot &slot : AppleScreenshotSpec::slots()) {
+        if (slot.primary && !presentTypes.contains(slot.ascType) && presentClasses.contains(slot.deviceClass()))
+            missing.append(slot);
+    }
+    return missing;
+}
+
+void MediaBrowserModel::refreshMatrixSelection(const QString &locale)
+{
+    const auto row = std::find_if(m_matrix.rows.begin(), m_matrix.rows.end(),
+                                  [&locale](const LocaleDeviceRow &r) { return r.locale == locale; });
+    if (row == m_matrix.rows.end())
+        return;
+    QMap<ScreenshotDevice, int> selected;
+    for (const QString &entry : currentSelection()) {
+        const auto device = m_deviceByFile.constFind(entry);
+        if (device != m_deviceByFile.constEnd())
+            ++selected[*device];
+    }
+    if (selected == row->selected)
+        return;
+    row->selected = selected;
+    Q_EMIT matrixChanged();
 }
 
 // ---- Marketing notices ----
@@ -353,6 +584,15 @@ void MediaBrowserModel::followStoreVariants(const QString &locale, const QSet<QS
     const QStringList entry = m_selection.value(locale);
     if (ScreenshotSelectionStore::followingSupersededStoreVariants(entry, hidden, available) == entry)
         return;
+    storeSelection([&](ScreenshotSelection &onDisk) {
+        const auto found = onDisk.find(locale);
+        if (found != onDisk.end())
+            *found = ScreenshotSelectionStore::followingSupersededStoreVariants(*found, hidden, available);
+    });
+}
+
+void MediaBrowserModel::storeSelection(const std::function<void(ScreenshotSelection &)> &change)
+{
     const QString fastlane = fastlaneFolder();
     ScreenshotSelection saved;
     QString error;
@@ -360,9 +600,7 @@ void MediaBrowserModel::followStoreVariants(const QString &locale, const QSet<QS
     const bool ok = ScreenshotSelectionStore::update(
         fastlane,
         [&](ScreenshotSelection &onDisk) {
-            const auto found = onDisk.find(locale);
-            if (found != onDisk.end())
-                *found = ScreenshotSelectionStore::followingSupersededStoreVariants(*found, hidden, available);
+            change(onDisk);
             saved = onDisk;
         },
         &error, &notice);

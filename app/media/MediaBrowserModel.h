@@ -81,8 +81,15 @@ public:
     int stagingCount() const { return m_stagingCount; }
     bool selectionMode() const { return m_selectionMode; }
     void setSelectionMode(bool on);
+    // Images marked for the bulk delete while in selection mode.
+    const QSet<QString> &markedForDelete() const { return m_markedForDelete; }
+    // Why an image was not added to the upload selection; nothing when it was.
+    const std::optional<QString> &capHint() const { return m_capHint; }
     std::optional<ImagePreview> preview() const { return m_preview; }
     void setPreview(const std::optional<ImagePreview> &preview);
+    // The image whose delete button was pressed, awaiting its confirmation.
+    const std::optional<QString> &pendingDelete() const { return m_pendingDelete; }
+    void setPendingDelete(const std::optional<QString> &url);
     bool showComposer() const { return m_showComposer; }
     // Opens the composer, for a panorama to edit or for new images.
     void openComposer(const std::optional<PanoramaItem> &panorama = std::nullopt);
@@ -98,6 +105,40 @@ public:
     bool isBusy() const { return m_reloadsRunning + m_scansRunning + m_matricesRunning > 0; }
     int scanDone() const { return m_scanDone; }
     int scanTotal() const { return m_scanTotal; }
+
+    // ---- The upload selection of the shown language ----
+    // An App Store slot takes at most this many screenshots per language.
+    static constexpr int slotCap = 10;
+    // The saved list of the shown language, or, without a saved entry, defaultSelection().
+    QStringList currentSelection() const;
+    // Every image of the shown language but the hidden originals, in upload order.
+    QStringList defaultSelection() const;
+    // A click on an image outside selection mode: takes it out of the list, or adds it at
+    // the end unless its slot is full. Saves and recounts the matrix row.
+    void toggleSelection(const QString &name);
+    // A click on an image in selection mode. Nothing is saved.
+    void toggleMark(const QString &name);
+    // "Alle auswählen" (true) and "Alle abwählen" (false) of a size group: in selection
+    // mode the marks, otherwise the upload selection (slots filled up to the cap).
+    void setGroupSelection(const DeviceSizeGroup &group, bool selected);
+    // How many entries of the current selection share the image's slot; 0 without one.
+    int selectedCount(const QString &nameInSlot) const;
+    // The image's slot, else its device and pixel size ("iPhone#1290 × 2796").
+    QString groupKey(const QString &name) const;
+    // The number of each selected image of the library: its place among the selected
+    // images of its size group, from 1.
+    QMap<QString, int> badgeNumbers() const;
+    // The images of one device split into size groups: slot groups in slot-table order,
+    // then the groups that fit no slot by their size text.
+    QList<DeviceSizeGroup> sizeGroups(const DeviceGroup &group) const;
+    // The slots the shown language's images belong to, with their counts, by ascType.
+    QList<SlotCount> slotCounts() const;
+    // The primary slots, in slot-table order, that hold no image of the shown language
+    // although another slot of their device class does.
+    QList<AppleScreenshotSpec::Slot> missingPrimarySlots() const;
+    // Recounts the selected images per device in the language's matrix row from the
+    // current selection; callers pass the shown language.
+    void refreshMatrixSelection(const QString &locale);
 
     // ---- The marketing notices ----
     // Shown when the marketing run's notices belong to this project's fastlane folder and
@@ -133,7 +174,10 @@ Q_SIGNALS:
     void stagingCountChanged();
     void stagingRefreshRequested();
     void selectionModeChanged();
+    void markedForDeleteChanged();
+    void capHintChanged();
     void previewChanged();
+    void pendingDeleteChanged();
     void showComposerChanged();
     void statusMessageChanged();
     void marketingHintChanged();
@@ -150,6 +194,11 @@ private:
     // Rewrites the shown language's entry of the selection file when its originals were
     // superseded; the other languages stay as they are on disk.
     void followStoreVariants(const QString &locale, const QSet<QString> &hidden, const QSet<QString> &available);
+    // Changes the shown language's entry of the selection file under its lock, starting
+    // from what the file holds, and takes the saved file as the selection. On failure the
+    // selection is read back from the file and the reason shows in the status strip.
+    void storeSelection(const std::function<void(ScreenshotSelection &onDisk)> &change);
+    void setCapHint(const std::optional<QString> &hint);
     void setStatusMessage(const QString &message);
     void setScanProgress(int done, int total);
     void changeRunning(int &counter, int delta);
@@ -176,7 +225,10 @@ private:
     QSet<QString> m_hiddenOriginals;
     int m_stagingCount = 0;
     bool m_selectionMode = false;
+    QSet<QString> m_markedForDelete;
+    std::optional<QString> m_capHint;
     std::optional<ImagePreview> m_preview;
+    std::optional<QString> m_pendingDelete;
     bool m_showComposer = false;
     std::optional<PanoramaItem> m_panoramaToEdit;
     QString m_statusMessage;

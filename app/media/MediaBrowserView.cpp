@@ -12,8 +12,15 @@
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
 #include "app/marketing/MarketingRunModel.h"
+#include "app/media/CompletenessMatrixCard.h"
 #include "app/media/LibraryOverview.h"
+#include "app/media/ScreenshotPreviewSheet.h"
+#include "app/media/ScreenshotTransferRuns.h"
+#include "app/media/ThumbnailCache.h"
+#include "app/media/UploadMenuButton.h"
 #include "app/model/AppModel.h"
+#include "app/runs/LaneRunModel.h"
+#include "app/runs/RunCenter.h"
 #include "app/platform/Desktop.h"
 #include "core/LocaleDisplayName.h"
 #include "core/UserDefaults.h"
@@ -24,8 +31,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +47,20 @@ namespace tsn {
 namespace {
 
 constexpr int sidePadding = 16;
+
+using Field = StoreMessages::Field;
+
+// One caption line of the status strip: a symbol and a text in one colour, wrapping.
+QWidget *statusLine(const QString &name, Symbol symbol, const QColor &colour, const QString &text, bool wrap)
+{
+    auto *line = new SymbolLabel(symbol, text);
+    line->setObjectName(name);
+    line->setTextFont(Fonts::style(TextStyle::Caption));
+    line->setColour(colour);
+    line->textLabel()->setWordWrap(wrap);
+    line->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return line;
+}
 
 // The thin vertical rule between groups of the header bar.
 class HeaderSeparator : public QWidget {
@@ -59,13 +83,14 @@ protected:
 
 } // namespace
 
-MediaBrowserView::MediaBrowserView(AppModel &model, Desktop *desktop, XcodeProject project,
+MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *desktop, XcodeProject project,
                                    std::optional<AppPlatform> platform, QWidget *scrollAwayHeader,
                                    QWidget *stickyTabBar, QWidget *parent)
-    : QWidget(parent), m_model(model), m_desktop(desktop),
+    : QWidget(parent), m_model(model), m_runs(runs), m_desktop(desktop),
       m_browser(new MediaBrowserModel(model.marketingRun(), model.notifications(), model.settings().defaults(),
                                       std::move(project), platform, this))
 {
+    m_thumbnails = new ThumbnailCache(ThumbnailCache::defaultBudget, this);
     auto *sticky = new QWidget;
     auto *stickyLayout = new QVBoxLayout(sticky);
     stickyLayout->setContentsMargins(0, 0, 0, 0);
@@ -82,24 +107,20 @@ MediaBrowserView::MediaBrowserView(AppModel &model, Desktop *desktop, XcodeProje
     m_content->setSpacing(0);
 
     m_status = new QWidget;
-    auto *statusRow = new QHBoxLayout(m_status);
-    statusRow->setContentsMargins(sidePadding, 10, sidePadding, 10);
-    auto *statusIcon = new SymbolView("exclamationmark.triangle.fill", Colors::orange(), 14);
-    m_statusText = new QLabel;
-    m_statusText->setWordWrap(true);
-    m_statusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *statusClose = new QToolButton;
-    statusClose->setAutoRaise(true);
-    statusClose->setIcon(Symbols::icon("xmark.circle.fill", Colors::secondaryLabel(this), 14));
-    statusClose->setToolTip(QStringLiteral("Meldung ausblenden"));
-    connect(statusClose, &QToolButton::clicked, m_browser, &MediaBrowserModel::dismissStatusMessage);
-    statusRow->addWidget(statusIcon, 0, Qt::AlignTop);
-    statusRow->addWidget(m_statusText, 1);
-    statusRow->addWidget(statusClose, 0, Qt::AlignTop);
+    auto *statusRows = new QVBoxLayout(m_status);
+    statusRows->setContentsMargins(sidePadding, 10, sidePadding, 10);
+    statusRows->setSpacing(10);
     m_content->addWidget(m_status);
+    m_matrix = new CompletenessMatrixCard(*m_browser);
+    m_content->addWidget(m_matrix);
     m_content->addStretch(1);
 
     m_scroll = new ProjectScroll(scrollAwayHeader, sticky, content, this);
+    // Thumbnails scrolled out of view no longer wait for their images.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (auto *library = qobject_cast<LibraryOverview *>(m_library))
+            library->refreshWanted();
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
@@ -119,8 +140,20 @@ MediaBrowserView::MediaBrowserView(AppModel &model, Desktop *desktop, XcodeProje
     connect(b, &MediaBrowserModel::busyChanged, this, &MediaBrowserView::updateBusy);
     connect(b, &MediaBrowserModel::scanProgressChanged, this, &MediaBrowserView::updateBusy);
     connect(b, &MediaBrowserModel::statusMessageChanged, this, &MediaBrowserView::updateStatus);
+    connect(b, &MediaBrowserModel::capHintChanged, this, &MediaBrowserView::updateStatus);
+    connect(&model.messages(), &StoreMessages::changed, this, [this](Field field) {
+        if (field == Field::ScreenshotDownload || field == Field::ScreenshotDownloadError
+            || field == Field::ScreenshotUpload || field == Field::ScreenshotUploadError
+            || field == Field::ScreenshotUploadSuccess) {
+            updateStatus();
+            updateHeader();
+        }
+    });
+    connect(b, &MediaBrowserModel::selectionChanged, this, &MediaBrowserView::updateHeader);
+    connect(b, &MediaBrowserModel::matrixChanged, this, &MediaBrowserView::updateMatrix);
     connect(b, &MediaBrowserModel::marketingHintChanged, this, &MediaBrowserView::updateBanner);
     connect(b, &MediaBrowserModel::showComposerChanged, this, &MediaBrowserView::updateComposer);
+    connect(b, &MediaBrowserModel::previewChanged, this, &MediaBrowserView::updatePreview);
     for (auto signal : {&ASCCredentialsStore::keyIDChanged, &ASCCredentialsStore::issuerIDChanged,
                         &ASCCredentialsStore::p8PathChanged, &ASCCredentialsStore::loaded})
         connect(&model.asc(), signal, this, &MediaBrowserView::updateHeader);
@@ -130,6 +163,7 @@ MediaBrowserView::MediaBrowserView(AppModel &model, Desktop *desktop, XcodeProje
     updateBusy();
     updateStatus();
     updateBanner();
+    updateMatrix();
     updateLibrary();
 }
 
@@ -137,6 +171,8 @@ MediaBrowserView::~MediaBrowserView()
 {
     if (m_composer)
         m_composer->disconnect(this);
+    if (m_previewSheet)
+        m_previewSheet->disconnect(this);
 }
 
 void MediaBrowserView::showEvent(QShowEvent *event)
@@ -189,8 +225,9 @@ QWidget *MediaBrowserView::buildHeaderBar()
     m_pickerSeparator = addSeparator();
 
     connect(addButton(QStringLiteral("download"), QStringLiteral("Aus ASC"), "icloud.and.arrow.down",
-                      QStringLiteral("Lädt die Screenshots dieser Sprache aus App Store Connect")),
-            &QAbstractButton::clicked, this, &MediaBrowserView::downloadRequested);
+                      QStringLiteral("Lädt die Screenshots aus App Store Connect in die Library und nummeriert sie in "
+                                     "Store-Reihenfolge vor.")),
+            &QAbstractButton::clicked, this, &MediaBrowserView::beginScreenshotDownload);
     connect(addButton(QStringLiteral("import"), QStringLiteral("Aus Ordner"), "square.and.arrow.down",
                       QStringLiteral("Kopiert Screenshots aus einem Ordner von der Platte in die Library. "
                                      "Sprach-Unterordner (ASC-Codes) werden je Sprache übernommen, lose Bilder "
@@ -201,9 +238,10 @@ QWidget *MediaBrowserView::buildHeaderBar()
                                      "Wunsch in die Library.")),
             &QAbstractButton::clicked, this, &MediaBrowserView::stagingRequested);
     m_uploadSeparator = addSeparator();
-    connect(addButton(QStringLiteral("upload"), QStringLiteral("Nach ASC"), "icloud.and.arrow.up",
-                      QStringLiteral("Lädt die ausgewählten Screenshots nach App Store Connect")),
-            &QAbstractButton::clicked, this, &MediaBrowserView::uploadRequested);
+    m_upload = new UploadMenuButton(m_headerBar);
+    m_headerBar->layout()->addWidget(m_upload);
+    m_buttons.insert(QStringLiteral("upload"), m_upload);
+    connect(m_upload, &UploadMenuButton::uploadRequested, this, &MediaBrowserView::requestScreenshotUpload);
     addSeparator();
     connect(addButton(QStringLiteral("marketing"), QStringLiteral("Marketing"), "wand.and.stars",
                       QStringLiteral("Erzeugt aus echten Screenshots gerahmte App-Store-Bilder mit Verlauf und "
@@ -262,14 +300,21 @@ void MediaBrowserView::updatePicker()
 void MediaBrowserView::updateHeader()
 {
     const bool hasLocales = !m_browser->allLocales().isEmpty();
-    const bool configured = m_model.asc().isConfigured();
+    const bool configured = transfersOffered();
     const bool hasLocale = !m_browser->selectedLocale().isEmpty();
     const bool hasImages = m_browser->counts().value(m_browser->selectedLocale()) > 0;
     m_picker->setVisible(hasLocales);
     m_pickerSeparator->setVisible(hasLocales);
-    m_buttons[QStringLiteral("download")]->setVisible(configured);
+    const StoreMessages &messages = m_model.messages();
+    QAbstractButton *download = m_buttons[QStringLiteral("download")];
+    download->setVisible(configured);
+    download->setEnabled(!messages.value(Field::ScreenshotDownload));
     m_uploadSeparator->setVisible(configured);
-    m_buttons[QStringLiteral("upload")]->setVisible(configured);
+    const bool uploading = messages.value(Field::ScreenshotUpload).has_value();
+    m_upload->setVisible(configured);
+    m_upload->setLocale(m_browser->selectedLocale());
+    m_upload->setBusy(uploading);
+    m_upload->setEnabled(!uploading && !m_browser->currentSelection().isEmpty());
     QAbstractButton *staging = m_buttons[QStringLiteral("staging")];
     staging->setVisible(m_browser->stagingCount() >= 1);
     staging->setText(QString::number(m_browser->stagingCount()));
@@ -310,8 +355,61 @@ void MediaBrowserView::updateBusy()
 
 void MediaBrowserView::updateStatus()
 {
-    m_statusText->setText(m_browser->statusMessage());
-    m_status->setVisible(!m_browser->statusMessage().isEmpty());
+    auto *rows = static_cast<QVBoxLayout *>(m_status->layout());
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const StoreMessages &messages = m_model.messages();
+    const QColor secondary = Colors::secondaryLabel(this);
+
+    if (const QString &message = m_browser->statusMessage(); !message.isEmpty()) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("statusMessage"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(statusLine(QStringLiteral("statusText"), "exclamationmark.triangle.fill", Colors::orange(),
+                                   message, true),
+                        1);
+        auto *close = new QToolButton;
+        close->setAutoRaise(true);
+        close->setIcon(Symbols::icon("xmark.circle.fill", secondary, 14));
+        close->setToolTip(QStringLiteral("Meldung ausblenden"));
+        // Queued: the row goes away with the message, and the button with it.
+        connect(close, &QToolButton::clicked, m_browser, &MediaBrowserModel::dismissStatusMessage,
+                Qt::QueuedConnection);
+        line->addWidget(close, 0, Qt::AlignTop);
+        rows->addWidget(row);
+    }
+    if (const std::optional<QString> progress = messages.value(Field::ScreenshotDownload)) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("downloadProgress"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        line->addWidget(new ActivitySpinner(12));
+        auto *text = new QLabel(*progress);
+        text->setFont(Fonts::style(TextStyle::Caption));
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText, secondary);
+        text->setPalette(palette);
+        line->addWidget(text, 1);
+        rows->addWidget(row);
+    }
+    if (const std::optional<QString> &hint = m_browser->capHint())
+        rows->addWidget(statusLine(QStringLiteral("capHint"), "exclamationmark.circle", Colors::orange(), *hint, true));
+    if (const std::optional<QString> error = messages.value(Field::ScreenshotDownloadError))
+        rows->addWidget(
+            statusLine(QStringLiteral("downloadError"), "exclamationmark.triangle.fill", Colors::red(), *error, true));
+    if (const std::optional<QString> error = messages.value(Field::ScreenshotUploadError))
+        rows->addWidget(
+            statusLine(QStringLiteral("uploadError"), "exclamationmark.triangle.fill", Colors::red(), *error, true));
+    else if (const std::optional<QString> progress = messages.value(Field::ScreenshotUpload))
+        rows->addWidget(statusLine(QStringLiteral("uploadProgress"), "square.and.arrow.up", secondary, *progress, false));
+    else if (const std::optional<QString> success = messages.value(Field::ScreenshotUploadSuccess))
+        rows->addWidget(
+            statusLine(QStringLiteral("uploadSuccess"), "checkmark.icloud", Colors::accent(this), *success, true));
+    m_status->setVisible(rows->count() > 0);
 }
 
 void MediaBrowserView::updateBanner()
@@ -403,7 +501,7 @@ void MediaBrowserView::updateLibrary()
             {QStringLiteral("Noch keine Screenshots"),
              QStringLiteral("\"Aus ASC\" holt den Store-Stand herein, \"Importieren\" bringt externe Bilder rein")});
     } else if (m_browser->counts().value(locale) > 0) {
-        library = new LibraryOverview(*m_browser);
+        library = new LibraryOverview(*m_browser, *m_thumbnails);
     } else {
         library = new PlaceholderPane("globe", QStringLiteral("Keine Bilder für ") + localeDisplayName(locale),
                                       {QStringLiteral("Diese Sprache hat noch keine Screenshots in der Library"),
@@ -454,6 +552,107 @@ void MediaBrowserView::choosePanoramaImage()
             });
     m_panoramaChooser = dialog;
     dialog->open();
+}
+
+void MediaBrowserView::updatePreview()
+{
+    const std::optional<ImagePreview> preview = m_browser->preview();
+    if (!preview || preview->urls.isEmpty())
+        return;
+    // Every request opens a sheet of its own.
+    if (m_previewSheet && m_previewSheet->property("previewID").toUuid() == preview->id)
+        return;
+    if (m_previewSheet) {
+        m_previewSheet->disconnect(this);
+        m_previewSheet->close();
+    }
+    auto *sheet = new ScreenshotPreviewSheet(preview->urls, preview->start, *m_thumbnails, m_desktop, this);
+    sheet->setProperty("previewID", preview->id);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, m_browser, [browser = m_browser] { browser->setPreview(std::nullopt); });
+    m_previewSheet = sheet;
+    sheet->open();
+}
+
+void MediaBrowserView::updateMatrix()
+{
+    m_matrix->setVisible(!m_browser->matrixDevices().isEmpty());
+}
+
+bool MediaBrowserView::transfersOffered() const
+{
+    return m_runs && m_model.asc().isConfigured();
+}
+
+void MediaBrowserView::confirm(const QString &title, const QString &message, const QString &confirmText,
+                               bool destructive, std::function<void()> confirmed)
+{
+    if (m_confirmation)
+        m_confirmation->close();
+    auto *box = new QMessageBox(QMessageBox::Question, title, title, QMessageBox::NoButton, this);
+    box->setInformativeText(message);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    QPushButton *accept =
+        box->addButton(confirmText, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    box->setEscapeButton(cancel);
+    box->setDefaultButton(destructive ? cancel : accept);
+    connect(box, &QMessageBox::finished, this, [box, accept, confirmed = std::move(confirmed)] {
+        if (box->clickedButton() == accept)
+            confirmed();
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void MediaBrowserView::beginScreenshotDownload()
+{
+    if (m_browser->counts().isEmpty()) {
+        startScreenshotDownloadRun();
+        return;
+    }
+    confirm(QStringLiteral("Library mit App Store Connect überschreiben?"),
+            QStringLiteral("Lädt die Screenshots aus App Store Connect. Vorhandene Bilder der geladenen Sprachen "
+                           "werden ersetzt und in Store-Reihenfolge nummeriert."),
+            QStringLiteral("Laden und ersetzen"), true, [this] { startScreenshotDownloadRun(); });
+}
+
+void MediaBrowserView::startScreenshotDownloadRun()
+{
+    if (!m_runs)
+        return;
+    m_runs->start(ScreenshotTransferRuns::download(m_model, m_browser, m_browser->project(), m_browser->platform()));
+}
+
+void MediaBrowserView::requestScreenshotUpload(const std::optional<QString> &locale)
+{
+    m_pendingUploadLocale = locale;
+    if (!m_model.settings().confirmBeforeUpload()) {
+        startScreenshotUploadRun(locale);
+        return;
+    }
+    confirm(uploadConfirmationTitle(),
+            QStringLiteral("Ersetzt die Screenshots der passenden Geräte in der bearbeitbaren Version mit der "
+                           "nummerierten Auswahl."),
+            QStringLiteral("Hochladen"), false, [this] { startScreenshotUploadRun(m_pendingUploadLocale); });
+}
+
+void MediaBrowserView::startScreenshotUploadRun(const std::optional<QString> &locale)
+{
+    if (!m_runs)
+        return;
+    m_runs->start(ScreenshotTransferRuns::upload(m_model, m_browser->project(), m_browser->platform(), locale));
+}
+
+QString MediaBrowserView::uploadConfirmationTitle() const
+{
+    if (!m_pendingUploadLocale)
+        return QStringLiteral("Auswahl nach App Store Connect hochladen?");
+    return QStringLiteral("Nur ") + localeDisplayName(*m_pendingUploadLocale)
+        + QStringLiteral(" nach App Store Connect hochladen?");
 }
 
 void MediaBrowserView::revealLanguageFolder()

@@ -2,10 +2,13 @@
 #include "app/kit/Symbol.h"
 #include "app/media/ComposerSheet.h"
 #include "app/media/MediaBrowserModel.h"
+#include "app/media/ScreenshotPreviewSheet.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QAbstractButton;
 class QComboBox;
@@ -16,8 +19,12 @@ namespace tsn {
 
 class ActivitySpinner;
 class AppModel;
+class CompletenessMatrixCard;
 class Desktop;
 class ProjectScroll;
+class RunCenter;
+class ThumbnailCache;
+class UploadMenuButton;
 
 // The "Medien" tab of the project screen: the screenshot library of one project and
 // platform, one language at a time. A pinned header bar (language picker and actions)
@@ -25,16 +32,20 @@ class ProjectScroll;
 // placeholder. The view reads the library when it comes into view and whenever the
 // project or platform changes; the reading runs off the GUI thread while a spinner shows.
 //
-// The actions of the transfer, import, staging and bulk-delete buttons are announced by
-// the signals below for the features that carry them out; "Panorama" asks for a wide
-// image and hands it to the marketing run's import.
+// "Aus ASC" and "Nach ASC" start their transfers as runs of `runs`, after a confirmation
+// where one is due; the status strip follows the model's transfer messages. "Panorama"
+// asks for a wide image and hands it to the marketing run's import. The actions of the
+// import, staging and bulk-delete buttons are announced by the signals below for the
+// features that carry them out.
 //
-// `model` and `desktop` (may be null: no Finder) must outlive the view; the headers
-// (either may be null) are handed to the scroll container. GUI thread only.
+// `model`, `runs` (may be null: no transfers) and `desktop` (may be null: no Finder) must
+// outlive the view; the headers (either may be null) are handed to the scroll container.
+// GUI thread only.
 class MediaBrowserView : public QWidget {
     Q_OBJECT
 public:
-    MediaBrowserView(AppModel &model, Desktop *desktop, XcodeProject project, std::optional<AppPlatform> platform,
+    MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *desktop, XcodeProject project,
+                     std::optional<AppPlatform> platform,
                      QWidget *scrollAwayHeader = nullptr, QWidget *stickyTabBar = nullptr,
                      QWidget *parent = nullptr);
     ~MediaBrowserView() override;
@@ -54,13 +65,30 @@ public:
     QWidget *libraryContent() const { return m_library; }
     QWidget *marketingHintBanner() const { return m_banner; }
     QWidget *statusStrip() const { return m_status; }
+    CompletenessMatrixCard *matrixCard() const { return m_matrix; }
+    UploadMenuButton *uploadButton() const { return m_upload; }
     QDialog *composerSheet() const { return m_composer; }
     // The chooser of the wide image "Panorama" opened last, while it is open.
     QDialog *panoramaChooser() const { return m_panoramaChooser; }
+    ThumbnailCache &thumbnails() const { return *m_thumbnails; }
+    // The preview sheet now open, or null.
+    ScreenshotPreviewSheet *previewSheet() const { return m_previewSheet; }
+    // The transfer confirmation now open, or null.
+    QMessageBox *confirmation() const { return m_confirmation; }
+
+    // ---- Screenshot transfers ----
+    // "Aus ASC": asks first when the library holds images.
+    void beginScreenshotDownload();
+    void startScreenshotDownloadRun();
+    // "Nach ASC" for one language or, without one, every language: asks first while
+    // "upload.confirmBeforeUpload" is on.
+    void requestScreenshotUpload(const std::optional<QString> &locale);
+    void startScreenshotUploadRun(const std::optional<QString> &locale);
+    // The language of the upload waiting for its confirmation; nothing for all of them.
+    const std::optional<QString> &pendingUploadLocale() const { return m_pendingUploadLocale; }
+    QString uploadConfirmationTitle() const;
 
 Q_SIGNALS:
-    void downloadRequested();
-    void uploadRequested();
     void importRequested();
     void stagingRequested();
     void bulkDeleteRequested();
@@ -81,9 +109,16 @@ private:
     void updateLibrary();
     void updateComposer();
     void choosePanoramaImage();
+    void updateMatrix();
+    void updatePreview();
     void revealLanguageFolder();
+    // Opens a transfer confirmation; `confirm` runs when the button `confirmText` is pressed.
+    void confirm(const QString &title, const QString &message, const QString &confirmText, bool destructive,
+                 std::function<void()> confirmed);
+    bool transfersOffered() const;
 
     AppModel &m_model;
+    RunCenter *m_runs;
     Desktop *m_desktop;
     MediaBrowserModel *m_browser;
     ComposerSheetFactory m_composerFactory = &placeholderComposerSheet;
@@ -98,11 +133,16 @@ private:
     QLabel *m_progress = nullptr;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_status = nullptr;
-    QLabel *m_statusText = nullptr;
     QWidget *m_banner = nullptr;
+    CompletenessMatrixCard *m_matrix = nullptr;
     QWidget *m_library = nullptr;
+    UploadMenuButton *m_upload = nullptr;
+    ThumbnailCache *m_thumbnails = nullptr;
     QPointer<QDialog> m_composer;
     QPointer<QDialog> m_panoramaChooser;
+    QPointer<QMessageBox> m_confirmation;
+    QPointer<ScreenshotPreviewSheet> m_previewSheet;
+    std::optional<QString> m_pendingUploadLocale;
 };
 
 } // namespace tsn

@@ -29,6 +29,25 @@ struct DeviceGroup {
     bool operator==(const DeviceGroup &) const = default;
 };
 
+// The images of one device that are numbered together: those of one App Store slot, or,
+// fitting none, those of one device and pixel size. `id` is the images' size-group key.
+struct DeviceSizeGroup {
+    QString id;
+    std::optional<AppleScreenshotSpec::Slot> slot; // of the first image
+    QString dimensions;                            // of the first image; "" without a format
+    QStringList urls;                              // in the order of their device group
+
+    bool operator==(const DeviceSizeGroup &) const = default;
+};
+
+// How many images of the shown language belong to an App Store slot.
+struct SlotCount {
+    AppleScreenshotSpec::Slot slot;
+    int count = 0;
+
+    bool operator==(const SlotCount &) const = default;
+};
+
 // One row of the completeness matrix: images per device in a language folder (hidden
 // originals not counted; devices without images have no entry) and how many of the
 // language's upload list belong to each device.

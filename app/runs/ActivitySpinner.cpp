@@ -2,6 +2,7 @@
 
 #include "app/kit/Colors.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
@@ -49,16 +50,26 @@ void ActivitySpinner::hideEvent(QHideEvent *event)
 void ActivitySpinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintSpokes(painter, QRectF(rect()), m_colour.isValid() ? m_colour : Colors::label(this), m_step);
+}
+
+int ActivitySpinner::currentStep()
+{
+    return int(QDateTime::currentMSecsSinceEpoch() / stepMilliseconds % spokes);
+}
+
+void ActivitySpinner::paintSpokes(QPainter &painter, const QRectF &rect, QColor colour, int step)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(width(), height());
+    const qreal side = std::min(rect.width(), rect.height());
     const qreal outer = side / 2;
     const qreal inner = outer * 0.45;
-    painter.translate(QRectF(rect()).center());
-    QColor colour = m_colour.isValid() ? m_colour : Colors::label(this);
+    painter.translate(rect.center());
     QPen pen(colour, std::max<qreal>(1.5, side / 9), Qt::SolidLine, Qt::RoundCap);
     for (int i = 0; i < spokes; ++i) {
         // The spoke of the current step is the brightest; the ones behind it fade.
-        const int age = (m_step - i + spokes) % spokes;
+        const int age = (step - i + spokes) % spokes;
         colour.setAlphaF(float(1.0 - 0.8 * age / (spokes - 1)));
         pen.setColor(colour);
         painter.setPen(pen);
@@ -66,6 +77,7 @@ void ActivitySpinner::paintEvent(QPaintEvent *)
         const QPointF direction(std::cos(angle), std::sin(angle));
         painter.drawLine(direction * inner, direction * (outer - pen.widthF() / 2));
     }
+    painter.restore();
 }
 
 } // namespace tsn

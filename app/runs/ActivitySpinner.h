@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
 class QTimer;
 
 namespace tsn {
@@ -19,6 +20,12 @@ public:
     // The spokes' colour; an invalid colour (the default) means the palette's text colour.
     QColor colour() const { return m_colour; }
     void setColour(const QColor &colour);
+
+    // Draws the spokes into `rect` with the brightest one at `step` (0 … 7); for item
+    // delegates that show the spinner without a widget of their own.
+    static void paintSpokes(QPainter &painter, const QRectF &rect, QColor colour, int step);
+    // The step of a spinner turning once a second now.
+    static int currentStep();
 
     QSize sizeHint() const override { return QSize(m_size, m_size); }
     QSize minimumSizeHint() const override { return sizeHint(); }

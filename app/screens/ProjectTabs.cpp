@@ -27,7 +27,7 @@ ProjectTabs::Make placeholder(Symbol icon, const QString &title, const QStringLi
 ProjectTabView mediaBrowser(const ProjectTabInputs &inputs, QWidget *parent)
 {
     const AppContext &context = inputs.context;
-    auto *view = new MediaBrowserView(*context.model, context.desktop, inputs.project, inputs.platform,
+    auto *view = new MediaBrowserView(*context.model, context.runs, context.desktop, inputs.project, inputs.platform,
                                       inputs.scrollAwayHeader, inputs.stickyTabBar, parent);
     return {view, [view](const XcodeProject &project) { view->setProject(project); },
             [view](std::optional<AppPlatform> platform) { view->setPlatform(platform); }};

@@ -1,6 +1,9 @@
 #pragma once
 // A fastlane folder in a temporary directory with library images written by QImage at
 // the sizes the tests ask for.
+#include "app/model/DemoEnvironment.h"
+#include "core/XcodeProject.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -66,5 +69,36 @@ inline bool copyTree(const QString &from, const QString &to)
 inline const QSize iphone(1290, 2796);
 inline const QSize ipad(2064, 2752);
 inline const QSize watch(416, 496);
+
+// The demo's first app written into `root`, its de-DE library replaced by `images` (file
+// name → pixel size); the other languages keep the demo's shots.
+inline XcodeProject demoProjectWith(const QString &root, const QList<std::pair<QString, QSize>> &images)
+{
+    const DemoEnvironment::Spec &spec = DemoEnvironment::specs().first();
+    DemoEnvironment::writeWorkspace(spec, root);
+    XcodeProject project;
+    project.id = root + QLatin1Char('/') + spec.name;
+    project.name = spec.name;
+    project.url = project.id;
+    project.bundleIdentifier = spec.bundle;
+    project.hasFastlane = true;
+    project.fastlaneDirectory = project.url + QStringLiteral("/fastlane");
+    const QString german = *project.fastlaneDirectory + QStringLiteral("/screenshots/de-DE/");
+    QDir(german).removeRecursively();
+    for (const auto &[name, size] : images) {
+        if (!writeImage(german + name, size))
+            qFatal("cannot write %s", qPrintable(name));
+    }
+    return project;
+}
+
+// "01.png" … with two digits, `count` of them from `first`, each of `size`.
+inline QList<std::pair<QString, QSize>> numberedImages(int count, QSize size, const QString &prefix = {}, int first = 1)
+{
+    QList<std::pair<QString, QSize>> images;
+    for (int i = first; i < first + count; ++i)
+        images.append({prefix + QStringLiteral("%1.png").arg(i, 2, 10, QLatin1Char('0')), size});
+    return images;
+}
 
 } // namespace tsn::test

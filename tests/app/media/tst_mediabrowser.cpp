@@ -383,7 +383,7 @@ void MediaBrowserTest::tabScreens()
     m_model->marketingRun().setTranslationReminder(true);
     m_model->marketingRun().setWarningsOwnerPath(folder + "/fastlane");
 
-    MediaBrowserView view(*m_model, nullptr, project, std::nullopt);
+    MediaBrowserView view(*m_model, nullptr, nullptr, project, std::nullopt);
     view.resize(1280, 800);
     view.show();
     MediaBrowserModel &model = view.browser();
@@ -393,6 +393,8 @@ void MediaBrowserTest::tabScreens()
     QCOMPARE(view.languagePicker()->currentData().toString(), QStringLiteral("de-DE"));
     QCOMPARE(model.formatByFile().value("defekt.png").dimensions, QStringLiteral("unbekannt"));
     QVERIFY(model.formatByFile().value("iphone-04.png").hasAlpha);
+    // The library is laid out in full before the picture.
+    QTRY_VERIFY(view.libraryContent()->height() >= view.libraryContent()->minimumSizeHint().height());
     shoot(&view, "media-browser-library");
 
     model.dismissMarketingHints();
@@ -413,7 +415,7 @@ void MediaBrowserTest::tabScreens()
 
 void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
 {
-    MediaBrowserView view(*m_model, nullptr, projectIn(m_dir->path()), std::nullopt);
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
     view.resize(1280, 800);
     view.show();
     QTRY_VERIFY(!view.browser().isBusy());
@@ -435,7 +437,7 @@ void MediaBrowserTest::composerClosingClearsPanorama()
 {
     QVERIFY(writeImage(library("de-DE") + "01.png", watch));
     QVERIFY(writeImage(library("de-DE") + "01-store.png", watch));
-    MediaBrowserView view(*m_model, nullptr, projectIn(m_dir->path()), std::nullopt);
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
     ComposerSheetRequest seen;
     view.setComposerSheetFactory([&seen](const ComposerSheetRequest &request, QWidget *parent) {
         seen = request;
@@ -461,7 +463,7 @@ void MediaBrowserTest::panoramaButtonImportsTheChosenImage()
     QVERIFY(writeImage(library("de-DE") + "01.png", watch));
     const QString wide = m_dir->filePath("breit.png");
     QVERIFY(writeImage(wide, QSize(3960, 2868)));
-    MediaBrowserView view(*m_model, nullptr, projectIn(m_dir->path()), std::nullopt);
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
     view.resize(1280, 800);
     view.show();
     QTRY_VERIFY(!view.browser().isBusy() && view.button("panorama")->isEnabled());

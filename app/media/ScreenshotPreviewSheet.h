@@ -1,0 +1,71 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+
+class QAbstractButton;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace tsn {
+
+class Desktop;
+class PreviewPage;
+class ThumbnailCache;
+
+// Library images at full size, one at a time: the file's name and, with two or more
+// images, the counter "n / m" and chevrons over the page's edges; the arrow keys page
+// too, stopping at both ends. "Im Finder" shows the current file, "Schließen" (the
+// default button) closes the sheet. Pages come from the thumbnail cache at the page's
+// size; a spinner shows until the image is there, and stays when it does not decode.
+// GUI thread only; cache and desktop (may be null: no Finder) must outlive the sheet.
+class ScreenshotPreviewSheet : public QDialog {
+    Q_OBJECT
+public:
+    ScreenshotPreviewSheet(QStringList urls, int start, ThumbnailCache &cache, Desktop *desktop,
+                           QWidget *parent = nullptr);
+
+    const QStringList &urls() const { return m_urls; }
+    int index() const { return m_index; }
+    QString currentURL() const { return m_urls.value(m_index); }
+    // Whether the last page change went towards higher indexes.
+    bool isForward() const { return m_forward; }
+    // Pages by `step` (−1 or +1); nothing beyond either end.
+    void move(int step);
+    void revealInFinder();
+
+    QLabel *nameLabel() const { return m_name; }
+    QLabel *counterLabel() const { return m_counter; }
+    QToolButton *previousButton() const { return m_previous; }
+    QToolButton *nextButton() const { return m_next; }
+    QPushButton *finderButton() const { return m_finder; }
+    QPushButton *closeButton() const { return m_close; }
+    // The current page has its image.
+    bool isPageLoaded() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showCurrent();
+    void updateChevrons();
+    void placeChevrons();
+
+    QStringList m_urls;
+    int m_index = 0;
+    bool m_forward = true;
+    bool m_hovering = false;
+    Desktop *m_desktop;
+    QLabel *m_name;
+    QLabel *m_counter;
+    QPushButton *m_finder;
+    QPushButton *m_close;
+    QWidget *m_pageArea;
+    PreviewPage *m_page;
+    QToolButton *m_previous;
+    QToolButton *m_next;
+};
+
+} // namespace tsn

@@ -1,0 +1,125 @@
+#include "app/media/ThumbnailCache.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+#include <optional>
+
+namespace tsn {
+
+namespace {
+
+// The image fitted into `pixels`, decoded at that size; null when it does not decode.
+QImage decodeScaled(const QString &path, QSize pixels)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > pixels.width() || full.height() > pixels.height()))
+        reader.setScaledSize(full.scaled(pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    // The form the painter draws fastest.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return image;
+}
+
+} // namespace
+
+ThumbnailCache::ThumbnailCache(qint64 budgetBytes, QObject *parent) : QObject(parent), m_budget(budgetBytes)
+{
+    // Decoding must never take the processor from the window.
+    m_pool.setThreadPriority(QThread::LowPriority);
+    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+}
+
+ThumbnailCache::~ThumbnailCache()
+{
+    for (const Pending &pending : std::as_const(m_pending))
+        *pending.dropped = true;
+    m_pool.waitForDone();
+}
+
+QString ThumbnailCache::identity(const QString &path)
+{
+    const QDateTime modified = QFileInfo(path).lastModified();
+    const double seconds = modified.isValid() ? double(modified.toMSecsSinceEpoch()) / 1000.0 : 0.0;
+    return path + QLatin1Char('#') + QString::number(seconds, 'f', 3);
+}
+
+QString ThumbnailCache::key(const QString &path, QSize pixels)
+{
+    return identity(path) + QLatin1Char('@') + QString::number(pixels.width()) + QLatin1Char('x')
+        + QString::number(pixels.height());
+}
+
+ThumbnailCache::Lookup ThumbnailCache::request(const QString &path, QSize pixels, const void *owner)
+{
+    Lookup lookup;
+    lookup.key = key(path, pixels);
+    const auto found = m_entries.find(lookup.key);
+    if (found != m_entries.end()) {
+        m_order.splice(m_order.begin(), m_order, found->place);
+        lookup.image = found->image;
+        return lookup;
+    }
+    if (m_failed.contains(lookup.key)) {
+        lookup.failed = true;
+        return lookup;
+    }
+    const auto pending = m_pending.find(lookup.key);
+    if (pending != m_pending.end()) {
+        pending->owner = owner;
+        return lookup;
+    }
+    auto dropped = std::make_shared<std::atomic_bool>(false);
+    m_pending.insert(lookup.key, Pending{owner, dropped});
+    QtConcurrent::run(&m_pool, [path, pixels, dropped, counter = m_decodeCounter]() -> std::optional<QImage> {
+        if (*dropped)
+            return std::nullopt;
+        ++*counter;
+        return decodeScaled(path, pixels);
+    }).then(this, [this, key = lookup.key, dropped](const std::optional<QImage> &image) {
+        const auto still = m_pending.constFind(key);
+        if (still == m_pending.constEnd() || still->dropped != dropped)
+            return; // dropped, or asked for anew since
+        m_pending.erase(still);
+        if (!image)
+            return;
+        if (image->isNull())
+            m_failed.insert(key);
+        else
+            store(key, *image);
+        Q_EMIT imageReady(key);
+    });
+    return lookup;
+}
+
+void ThumbnailCache::keepOnly(const void *owner, const QSet<QString> &wanted)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->owner == owner && !wanted.contains(it.key())) {
+            *it->dropped = true;
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ThumbnailCache::store(const QString &key, const QImage &image)
+{
+    m_order.push_front(key);
+    m_entries.insert(key, Entry{image, m_order.begin()});
+    m_bytes += image.sizeInBytes();
+    // The newest entry stays even when it alone is over the budget.
+    while (m_bytes > m_budget && m_order.size() > 1) {
+        const QString oldest = m_order.back();
+        m_order.pop_back();
+        m_bytes -= m_entries.take(oldest).image.sizeInBytes();
+    }
+}
+
+} // namespace tsn

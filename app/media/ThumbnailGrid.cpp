@@ -1,0 +1,450 @@
+#include "app/media/ThumbnailGrid.h"
+
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Symbols.h"
+#include "app/media/MediaBrowserModel.h"
+#include "app/media/ThumbnailCache.h"
+#include "app/runs/ActivitySpinner.h"
+
+#include <QAbstractListModel>
+#include <QFileInfo>
+#include <QHoverEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace tsn {
+
+ThumbnailLook thumbnailLook(std::optional<int> number, bool selectionMode, bool marked)
+{
+    using Outline = ThumbnailLook::Outline;
+    using Badge = ThumbnailLook::Badge;
+    if (selectionMode)
+        return marked ? ThumbnailLook{false, Outline::Red, Badge::Marked}
+                      : ThumbnailLook{true, Outline::None, Badge::Unmarked};
+    return number ? ThumbnailLook{false, Outline::Accent, Badge::Number} : ThumbnailLook{true, Outline::None, Badge::None};
+}
+
+namespace {
+
+constexpr int columnSpacing = 16;
+constexpr int rowSpacing = 16;
+constexpr int imageTop = 4;
+constexpr int cornerRadius = 10;
+constexpr int badgeInset = 8;
+constexpr int hoverButton = 24;
+constexpr int nameLines = 2;
+constexpr int formatLineCount = 3;
+
+QFont captionTwo() { return Fonts::style(TextStyle::Caption2); }
+
+// The grid's cells, one per image of the group; the delegate asks the grid for the rest.
+class ThumbnailListModel : public QAbstractListModel {
+public:
+    ThumbnailListModel(QStringList urls, QObject *parent) : QAbstractListModel(parent), m_urls(std::move(urls)) {}
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_urls.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_urls.size())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return QFileInfo(m_urls.at(index.row())).fileName();
+        if (role == Qt::UserRole)
+            return m_urls.at(index.row());
+        return {};
+    }
+
+private:
+    QStringList m_urls;
+};
+
+struct FormatLine {
+    QString text;
+    bool warning = false;
+};
+
+QList<FormatLine> formatLinesOf(const std::optional<ImageFormatInfo> &format)
+{
+    QList<FormatLine> lines;
+    if (!format)
+        return lines;
+    if (format->slot)
+        lines.append({format->dimensions + QStringLiteral(" · ") + format->slot->label, false});
+    else
+        lines.append({format->dimensions + QStringLiteral(" · kein Apple-Format"), true});
+    if (format->hasAlpha)
+        lines.append({QStringLiteral("Transparenz, Apple verbietet Alpha"), true});
+    return lines;
+}
+
+} // namespace
+
+// Paints a cell and turns its clicks into the browser's operations.
+class ThumbnailDelegate : public QStyledItemDelegate {
+public:
+    explicit ThumbnailDelegate(ThumbnailGrid &grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_grid.cellSize(); }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int row = index.row();
+        const QRect image = m_grid.imageRect(row);
+        const ThumbnailLook look = m_grid.look(row);
+        const QWidget *widget = &m_grid;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(image), cornerRadius, cornerRadius);
+        painter->setOpacity(look.dimmed ? 0.5 : 1.0);
+        painter->fillPath(rounded, Colors::quaternaryLabel(widget));
+        const QString path = index.data(Qt::UserRole).toString();
+        const ThumbnailCache::Lookup lookup = m_grid.m_cache.request(path, m_grid.decodePixels(), &m_grid);
+        m_grid.m_rowByKey.insert(lookup.key, row);
+        if (!lookup.image.isNull()) {
+            QSizeF shown = QSizeF(lookup.image.size()).scaled(QSizeF(image.size()), Qt::KeepAspectRatio);
+            QRectF target(QPointF(), shown);
+            target.moveCenter(QRectF(image).center());
+            painter->save();
+            painter->setClipPath(rounded);
+            painter->drawImage(target, lookup.image);
+            painter->restore();
+        } else {
+            QRectF spinner(0, 0, 20, 20);
+            spinner.moveCenter(QRectF(image).center());
+            ActivitySpinner::paintSpokes(*painter, spinner, Colors::secondaryLabel(widget),
+                                         lookup.failed ? 0 : ActivitySpinner::currentStep());
+        }
+        painter->setOpacity(1.0);
+
+        if (look.outline != ThumbnailLook::Outline::None) {
+            QPen pen(look.outline == ThumbnailLook::Outline::Red ? Colors::red() : Colors::accent(widget), 3);
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(image).adjusted(1.5, 1.5, -1.5, -1.5), cornerRadius, cornerRadius);
+        }
+        paintBadge(*painter, image, look, m_grid.number(row));
+        if (m_grid.m_hoverRow == row) {
+            paintHoverButton(*painter, m_grid.previewButtonRect(row), "arrow.up.left.and.arrow.down.right",
+                             Colors::label(widget));
+            paintHoverButton(*painter, m_grid.deleteButtonRect(row), "trash", Colors::red());
+        }
+
+        // The name and the format lines under the image.
+        const QFont font = captionTwo();
+        const QFontMetrics metrics(font);
+        painter->setFont(font);
+        QRect text(image.left(), image.bottom() + 1 + 6, image.width(), metrics.lineSpacing() * nameLines);
+        painter->setPen(Colors::secondaryLabel(widget));
+        painter->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere,
+                          metrics.elidedText(index.data().toString(), Qt::ElideMiddle, image.width() * nameLines - 8));
+        int top = text.bottom() + 1 + 1;
+        for (const FormatLine &line : formatLinesOf(m_grid.m_browser.formatByFile().contains(m_grid.fileName(row))
+                                                        ? std::optional(m_grid.m_browser.formatByFile().value(
+                                                              m_grid.fileName(row)))
+                                                        : std::nullopt)) {
+            const int icon = line.warning ? metrics.height() : 0;
+            const QString shown = metrics.elidedText(line.text, Qt::ElideRight, image.width() - icon - 2);
+            const int width = metrics.horizontalAdvance(shown) + (icon ? icon + 2 : 0);
+            int left = image.left() + (image.width() - width) / 2;
+            const QColor colour = line.warning ? Colors::red() : Colors::secondaryLabel(widget);
+            if (icon) {
+                Symbols::paint(*painter, QRectF(left, top, icon, icon), "exclamationmark.triangle.fill", colour);
+                left += icon + 2;
+            }
+            painter->setPen(colour);
+            painter->drawText(QRect(left, top, width, metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+            top += metrics.lineSpacing() + 1;
+        }
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &,
+                     const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress
+            && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const int row = index.row();
+        const QPoint at = mouse->position().toPoint();
+        const bool hovering = m_grid.m_hoverRow == row;
+        enum class Target { None, Preview, Delete, Image };
+        Target target = Target::None;
+        if (hovering && m_grid.previewButtonRect(row).contains(at))
+            target = Target::Preview;
+        else if (hovering && m_grid.deleteButtonRect(row).contains(at))
+            target = Target::Delete;
+        else if (m_grid.imageRect(row).contains(at))
+            target = Target::Image;
+        if (target == Target::None)
+            return false;
+        if (event->type() != QEvent::MouseButtonRelease)
+            return true; // the click is ours; it acts on release
+        const QString url = index.data(Qt::UserRole).toString();
+        MediaBrowserModel &browser = m_grid.m_browser;
+        switch (target) {
+        case Target::Preview: {
+            ImagePreview preview;
+            preview.urls = m_grid.group().urls;
+            preview.start = int(preview.urls.indexOf(url));
+            if (preview.start < 0) {
+                preview.urls = {url};
+                preview.start = 0;
+            }
+            browser.setPreview(preview);
+            break;
+        }
+        case Target::Delete:
+            browser.setPendingDelete(url);
+            break;
+        case Target::Image:
+            // The mode counts as it is at the click.
+            if (browser.selectionMode())
+                browser.toggleMark(m_grid.fileName(row));
+            else
+                browser.toggleSelection(m_grid.fileName(row));
+            break;
+        case Target::None:
+            break;
+        }
+        return true;
+    }
+
+private:
+    void paintBadge(QPainter &painter, const QRect &image, const ThumbnailLook &look, std::optional<int> number) const
+    {
+        if (look.badge == ThumbnailLook::Badge::None)
+            return;
+        if (look.badge == ThumbnailLook::Badge::Number && number) {
+            const QRectF circle(image.left() + badgeInset, image.top() + badgeInset, 40, 40);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 64));
+            painter.drawEllipse(circle.translated(0, 1).adjusted(-1, -1, 1, 1));
+            painter.setBrush(Colors::accent(&m_grid));
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
+            painter.setFont(Fonts::system(number.value() >= 10 ? 18 : 22, QFont::Black));
+            painter.setPen(Qt::white);
+            painter.drawText(circle, Qt::AlignCenter, QString::number(*number));
+            return;
+        }
+        const QRectF circle(image.left() + badgeInset, image.top() + badgeInset, 30, 30);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 89));
+        painter.drawEllipse(circle.adjusted(2, 2, -2, -2));
+        const bool marked = look.badge == ThumbnailLook::Badge::Marked;
+        Symbols::paint(painter, circle, marked ? Symbol("checkmark.circle.fill") : Symbol("circle"),
+                       marked ? Colors::red() : QColor(Qt::white));
+    }
+
+    void paintHoverButton(QPainter &painter, const QRect &rect, Symbol symbol, const QColor &colour) const
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.drawEllipse(QRectF(rect));
+        Symbols::paint(painter, QRectF(rect).adjusted(6, 6, -6, -6), symbol, colour);
+    }
+
+    ThumbnailGrid &m_grid;
+};
+
+ThumbnailGrid::ThumbnailGrid(MediaBrowserModel &browser, ThumbnailCache &cache, DeviceSizeGroup group, QWidget *parent)
+    : QListView(parent), m_browser(browser), m_cache(cache), m_group(std::move(group)), m_spin(new QTimer(this))
+{
+    setModel(new ThumbnailListModel(m_group.urls, this));
+    setItemDelegate(new ThumbnailDelegate(*this));
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setGridSize(cellSize() + QSize(columnSpacing, rowSpacing));
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(heightForWidth(4 * gridSize().width()));
+
+    // The spinners turn while some cell in view waits for its image.
+    m_spin->setInterval(125);
+    connect(m_spin, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    connect(&cache, &ThumbnailCache::imageReady, this, [this](const QString &key) {
+        const auto row = m_rowByKey.constFind(key);
+        if (row != m_rowByKey.constEnd())
+            viewport()->update(visualRect(model()->index(*row, 0)));
+    });
+    for (auto signal : {&MediaBrowserModel::selectionChanged, &MediaBrowserModel::markedForDeleteChanged,
+                        &MediaBrowserModel::selectionModeChanged, &MediaBrowserModel::libraryChanged})
+        connect(&browser, signal, this, &ThumbnailGrid::refreshSelection);
+    refreshSelection();
+}
+
+QSize ThumbnailGrid::cellSize() const
+{
+    const int line = QFontMetrics(captionTwo()).lineSpacing();
+    return QSize(imageSize.width() + 4, imageTop + imageSize.height() + 6 + nameLines * line + 1
+                                            + formatLineCount * (line + 1) + 4);
+}
+
+QSize ThumbnailGrid::decodePixels() const
+{
+    return imageSize * devicePixelRatio();
+}
+
+QString ThumbnailGrid::fileName(int row) const
+{
+    return QFileInfo(m_group.urls.value(row)).fileName();
+}
+
+QRect ThumbnailGrid::imageRect(int row) const
+{
+    const QRect cell = visualRect(model()->index(row, 0));
+    return QRect(cell.left() + (cell.width() - imageSize.width()) / 2, cell.top() + imageTop, imageSize.width(),
+                 imageSize.height());
+}
+
+QRect ThumbnailGrid::deleteButtonRect(int row) const
+{
+    const QRect image = imageRect(row);
+    return QRect(image.right() + 1 - badgeInset - hoverButton, image.top() + badgeInset, hoverButton, hoverButton);
+}
+
+QRect ThumbnailGrid::previewButtonRect(int row) const
+{
+    return deleteButtonRect(row).translated(-(hoverButton + 6), 0);
+}
+
+std::optional<int> ThumbnailGrid::number(int row) const
+{
+    const auto found = m_numbers.constFind(fileName(row));
+    return found != m_numbers.constEnd() ? std::optional<int>(*found) : std::nullopt;
+}
+
+ThumbnailLook ThumbnailGrid::look(int row) const
+{
+    return thumbnailLook(number(row), m_browser.selectionMode(), m_browser.markedForDelete().contains(fileName(row)));
+}
+
+QStringList ThumbnailGrid::formatLines(int row) const
+{
+    QStringList lines;
+    const auto format = m_browser.formatByFile().constFind(fileName(row));
+    if (format == m_browser.formatByFile().constEnd())
+        return lines;
+    for (const FormatLine &line : formatLinesOf(*format))
+        lines.append(line.text);
+    return lines;
+}
+
+void ThumbnailGrid::refreshSelection()
+{
+    m_numbers = m_browser.badgeNumbers();
+    viewport()->update();
+}
+
+int ThumbnailGrid::heightForWidth(int width) const
+{
+    const QSize grid = gridSize();
+    const int columns = std::max(1, width / grid.width());
+    const int rows = (count() + columns - 1) / columns;
+    return rows * grid.height();
+}
+
+QSize ThumbnailGrid::sizeHint() const
+{
+    return QSize(4 * gridSize().width(), heightForWidth(4 * gridSize().width()));
+}
+
+void ThumbnailGrid::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    const int height = heightForWidth(width());
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
+QList<int> ThumbnailGrid::rowsInView() const
+{
+    const QRect visible = viewport()->visibleRegion().boundingRect();
+    QList<int> rows;
+    if (visible.isEmpty())
+        return rows;
+    for (int row = 0; row < count(); ++row) {
+        if (visualRect(model()->index(row, 0)).intersects(visible))
+            rows.append(row);
+    }
+    return rows;
+}
+
+bool ThumbnailGrid::isWaitingForImages() const
+{
+    return m_spin->isActive();
+}
+
+void ThumbnailGrid::refreshWanted()
+{
+    QSet<QString> wanted;
+    const QSize pixels = decodePixels();
+    bool waiting = false;
+    for (int row : rowsInView()) {
+        const QString key = ThumbnailCache::key(m_group.urls.at(row), pixels);
+        wanted.insert(key);
+        waiting = waiting || m_cache.isPending(key);
+    }
+    m_cache.keepOnly(this, wanted);
+    if (waiting && !m_spin->isActive())
+        m_spin->start();
+    else if (!waiting)
+        m_spin->stop();
+}
+
+bool ThumbnailGrid::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove: {
+        const QModelIndex index = indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+        const int row = index.isValid() && imageRect(index.row()).contains(
+                                               static_cast<QHoverEvent *>(event)->position().toPoint())
+            ? index.row()
+            : -1;
+        if (row != m_hoverRow) {
+            m_hoverRow = row;
+            viewport()->update();
+        }
+        break;
+    }
+    case QEvent::HoverLeave:
+        if (m_hoverRow != -1) {
+            m_hoverRow = -1;
+            viewport()->update();
+        }
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void ThumbnailGrid::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    refreshWanted();
+}
+
+} // namespace tsn

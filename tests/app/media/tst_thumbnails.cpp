@@ -1,0 +1,355 @@
+// The library as size groups of thumbnails on a copy of a demo project whose de-DE
+// library holds images at App Store slot sizes: slot counts and the empty primary slots,
+// the slot card's rows, how a thumbnail looks in and out of selection mode, clicks on its
+// badge and preview button, the image cache (a rewritten file reloads, dropped requests
+// are not decoded, the byte budget), and the preview sheet with its paging, counter,
+// chevrons, Finder button and Return. The library and the sheet are photographed.
+#include "app/media/LibraryOverview.h"
+#include "app/media/MediaBrowserModel.h"
+#include "app/media/MediaBrowserView.h"
+#include "app/media/ScreenshotPreviewSheet.h"
+#include "app/media/ThumbnailCache.h"
+#include "app/media/ThumbnailGrid.h"
+#include "app/model/AppModel.h"
+#include "app/platform/MemorySecretStore.h"
+#include "core/ScreenshotSelectionStore.h"
+#include "core/UserDefaults.h"
+#include "tests/app/media/MediaFixture.h"
+#include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/TestSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace tsn;
+using namespace tsn::test;
+
+namespace {
+
+using Images = QList<std::pair<QString, QSize>>;
+using Look = ThumbnailLook;
+
+const QString iphoneSlot = QStringLiteral("APP_IPHONE_67");
+
+QStringList labels(const QList<AppleScreenshotSpec::Slot> &slots)
+{
+    QStringList result;
+    for (const AppleScreenshotSpec::Slot &slot : slots)
+        result.append(slot.ascType);
+    return result;
+}
+
+} // namespace
+
+class ThumbnailsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void slotCountsAndMissingPrimaries();
+    void slotCardRows_data();
+    void slotCardRows();
+    void looks_data();
+    void looks();
+    void clicksOnACell();
+    void rewrittenFileReloads();
+    void droppedRequestIsNotDecoded();
+    void budgetKeepsTheNewest();
+    void previewSheetPaging();
+    void returnClosesTheSheet();
+
+private:
+    // The tab over the demo project with `images` in de-DE, shown with de-DE read.
+    std::unique_ptr<MediaBrowserView> openTab(const Images &images, const std::optional<QStringList> &saved = {});
+    QString german() const { return *m_project.fastlaneDirectory + QStringLiteral("/screenshots/de-DE/"); }
+    LibraryOverview *library(MediaBrowserView &view) const
+    {
+        return qobject_cast<LibraryOverview *>(view.libraryContent());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+    MemorySecretStore m_secrets;
+    std::unique_ptr<AppModel> m_model;
+    RecordingDesktop m_desktop;
+    XcodeProject m_project;
+};
+
+void ThumbnailsTest::init()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_defaults = UserDefaults::inMemory();
+    m_model = std::make_unique<AppModel>(*m_defaults, m_secrets);
+    m_desktop.revealed.clear();
+}
+
+void ThumbnailsTest::cleanup()
+{
+    m_model.reset();
+    m_defaults.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<MediaBrowserView> ThumbnailsTest::openTab(const Images &images, const std::optional<QStringList> &saved)
+{
+    m_project = demoProjectWith(m_dir->path(), images);
+    ScreenshotSelection selection = ScreenshotSelectionStore::load(*m_project.fastlaneDirectory);
+    selection.remove("de-DE");
+    if (saved)
+        selection.insert("de-DE", *saved);
+    if (!ScreenshotSelectionStore::save(selection, *m_project.fastlaneDirectory))
+        qFatal("cannot save the selection");
+    auto view = std::make_unique<MediaBrowserView>(*m_model, nullptr, &m_desktop, m_project, std::nullopt);
+    view->resize(1280, 800);
+    view->show();
+    if (!QTest::qWaitFor(
+            [&] { return !view->browser().isBusy() && view->browser().deviceByFile().size() == images.size(); }, 20000)
+        || view->browser().selectedLocale() != "de-DE" || !library(*view))
+        qFatal("de-DE was not read");
+    return view;
+}
+
+void ThumbnailsTest::slotCountsAndMissingPrimaries()
+{
+    auto view = openTab({{"a.png", iphone}, {"b.png", iphone.transposed()}, {"c.png", QSize(600, 1300)}});
+    MediaBrowserModel &browser = view->browser();
+    QCOMPARE(browser.slotCounts().size(), 1);
+    QCOMPARE(browser.slotCounts().first().slot.ascType, iphoneSlot);
+    QCOMPARE(browser.slotCounts().first().count, 2);
+    // A non-primary iPhone slot alone asks for the iPhone primary, nothing of iPad or Mac.
+    QCOMPARE(labels(browser.missingPrimarySlots()), QStringList{"APP_IPHONE_61"});
+
+    auto other = openTab({{"w.png", watch}, {"p.png", ipad}, {"q.png", ipad}, {"i.png", QSize(1179, 2556)}});
+    const QList<SlotCount> counts = other->browser().slotCounts();
+    QStringList shown;
+    for (const SlotCount &count : counts)
+        shown.append(count.slot.ascType + QLatin1Char('=') + QString::number(count.count));
+    QCOMPARE(shown, (QStringList{"APP_IPAD_PRO_3GEN_129=2", "APP_IPHONE_61=1", "APP_WATCH_SERIES_10=1"}));
+    QVERIFY(other->browser().missingPrimarySlots().isEmpty());
+}
+
+void ThumbnailsTest::slotCardRows_data()
+{
+    QTest::addColumn<Images>("images");
+    QTest::addColumn<QStringList>("warnings"); // the card's rows after the slot rows
+    QTest::newRow("one of each")
+        << Images{{"a.png", iphone}, {"klein.png", QSize(600, 1300)}}
+        << QStringList{"iPhone, mittleres Display (6,1\"/6,3\"): leer, ASC zeigt hier graue Platzhalter",
+                       "1 Bild in keinem Apple-Format"};
+    QTest::newRow("several") << Images{{"a.png", QSize(1179, 2556)}, {"b.png", QSize(600, 1300)},
+                                       {"c.png", QSize(500, 1100)}}
+                             << QStringList{"2 Bilder in keinem Apple-Format"};
+}
+
+void ThumbnailsTest::slotCardRows()
+{
+    QFETCH(Images, images);
+    QFETCH(QStringList, warnings);
+    auto view = openTab(images);
+    const QStringList lines = library(*view)->slotCardLines();
+    QCOMPARE(lines.mid(1), warnings);
+    QVERIFY(lines.first().endsWith(": 1") || lines.first().endsWith(": 1 · primär"));
+}
+
+void ThumbnailsTest::looks_data()
+{
+    QTest::addColumn<std::optional<int>>("number");
+    QTest::addColumn<bool>("selectionMode");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<Look>("look");
+    QTest::newRow("selected") << std::optional<int>(2) << false << false
+                              << Look{false, Look::Outline::Accent, Look::Badge::Number};
+    QTest::newRow("not selected") << std::optional<int>() << false << true
+                                  << Look{true, Look::Outline::None, Look::Badge::None};
+    QTest::newRow("marking, marked") << std::optional<int>() << true << true
+                                     << Look{false, Look::Outline::Red, Look::Badge::Marked};
+    QTest::newRow("marking, numbered but not marked")
+        << std::optional<int>(1) << true << false << Look{true, Look::Outline::None, Look::Badge::Unmarked};
+}
+
+void ThumbnailsTest::looks()
+{
+    QFETCH(std::optional<int>, number);
+    QFETCH(bool, selectionMode);
+    QFETCH(bool, marked);
+    QFETCH(Look, look);
+    QCOMPARE(thumbnailLook(number, selectionMode, marked), look);
+}
+
+// A click on a numbered image's badge deselects it (the badge lets it through); the
+// preview button of the 3rd of 5 opens the sheet on that one of the five; the delete
+// button only asks.
+void ThumbnailsTest::clicksOnACell()
+{
+    auto view = openTab(numberedImages(5, iphone), QStringList{"02.png", "04.png"});
+    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    QVERIFY(grid);
+    QCOMPARE(grid->look(1), (Look{false, Look::Outline::Accent, Look::Badge::Number}));
+    QCOMPARE(grid->number(3), 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->imageRect(1).topLeft() + QPoint(20, 20));
+    QCOMPARE(view->browser().currentSelection(), QStringList{"04.png"});
+    QCOMPARE(grid->number(3), 1);
+    QCOMPARE(grid->look(1).dimmed, true);
+    QCOMPARE(library(*view)->groupCountText(iphoneSlot), "1/5 ausgewählt");
+
+    view->browser().setSelectionMode(true);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->imageRect(0).center());
+    QCOMPARE(view->browser().markedForDelete(), QSet<QString>{"01.png"});
+    QCOMPARE(grid->look(0).outline, Look::Outline::Red);
+    QCOMPARE(library(*view)->groupCountText(iphoneSlot), "1/5 ausgewählt");
+    view->browser().setSelectionMode(false);
+
+    // The hover buttons answer only while the pointer is over the cell.
+    const QPointF over = grid->imageRect(2).center();
+    QHoverEvent hover(QEvent::HoverMove, over, grid->viewport()->mapToGlobal(over), QPointF(-1, -1));
+    QApplication::sendEvent(grid->viewport(), &hover);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->previewButtonRect(2).center());
+    QVERIFY(view->browser().preview());
+    QCOMPARE(view->browser().preview()->urls, grid->group().urls);
+    QCOMPARE(view->browser().preview()->start, 2);
+    QTRY_VERIFY(view->previewSheet() && view->previewSheet()->isVisible());
+    QCOMPARE(view->previewSheet()->index(), 2);
+    QCOMPARE(view->previewSheet()->counterLabel()->text(), "3 / 5");
+    view->previewSheet()->reject();
+    QTRY_VERIFY(!view->browser().preview());
+
+    QApplication::sendEvent(grid->viewport(), &hover);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(2).center());
+    QCOMPARE(view->browser().pendingDelete(), std::optional<QString>(german() + "03.png"));
+    QVERIFY(QFile::exists(german() + "03.png"));
+    QCOMPARE(view->browser().currentSelection(), QStringList{"04.png"});
+
+    // The library, once every image in view has arrived.
+    grid->viewport()->repaint();
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->isWaitingForImages(), 20000);
+    shoot(view.get(), "media-browser-thumbnails");
+}
+
+void ThumbnailsTest::rewrittenFileReloads()
+{
+    const QString path = m_dir->filePath("shot.png");
+    QVERIFY(writeImage(path, QSize(400, 800), Pixels::Opaque, Qt::red) && age(path, 60));
+    ThumbnailCache cache;
+    QSignalSpy ready(&cache, &ThumbnailCache::imageReady);
+    const QSize pixels(180, 320);
+    QVERIFY(cache.request(path, pixels).image.isNull());
+    QVERIFY(cache.request(path, pixels).image.isNull()); // asked twice, decoded once
+    QTRY_COMPARE(ready.size(), 1);
+    const QImage first = cache.request(path, pixels).image;
+    QCOMPARE(first.size(), QSize(160, 320)); // decoded at the size shown
+    QCOMPARE(cache.decodeCount(), 1);
+
+    QVERIFY(writeImage(path, QSize(400, 800), Pixels::Opaque, Qt::blue));
+    QVERIFY(cache.request(path, pixels).image.isNull());
+    QTRY_COMPARE(ready.size(), 2);
+    QCOMPARE(cache.request(path, pixels).image.pixelColor(80, 160), QColor(Qt::blue));
+    QCOMPARE(cache.decodeCount(), 2);
+
+    // A file that does not decode stays without an image and is not tried again.
+    const QString broken = m_dir->filePath("defekt.png");
+    QVERIFY(writeText(broken, "kein Bild"));
+    cache.request(broken, pixels);
+    QTRY_COMPARE(ready.size(), 3);
+    QVERIFY(cache.request(broken, pixels).failed);
+    QCOMPARE(cache.decodeCount(), 3);
+}
+
+void ThumbnailsTest::droppedRequestIsNotDecoded()
+{
+    const QString path = m_dir->filePath("shot.png");
+    QVERIFY(writeImage(path, QSize(400, 800)));
+    ThumbnailCache cache;
+    cache.pool().setMaxThreadCount(1);
+    QSemaphore gate;
+    const QFuture<void> busy = QtConcurrent::run(&cache.pool(), [&gate] { gate.acquire(); });
+    QSignalSpy ready(&cache, &ThumbnailCache::imageReady);
+    const int owner = 0;
+    const QString wanted = cache.request(path, QSize(100, 100), &owner).key;
+    const QString leaving = cache.request(path, QSize(90, 90), &owner).key;
+    cache.keepOnly(&owner, {wanted});
+    QVERIFY(!cache.isPending(leaving));
+    gate.release();
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().first().toString(), wanted);
+    cache.pool().waitForDone();
+    QCOMPARE(cache.decodeCount(), 1);
+}
+
+void ThumbnailsTest::budgetKeepsTheNewest()
+{
+    const QString path = m_dir->filePath("shot.png");
+    QVERIFY(writeImage(path, QSize(100, 100)));
+    ThumbnailCache cache(2 * 100 * 100 * 4); // two images
+    for (int side : {100, 99, 98}) {
+        cache.request(path, QSize(side, side));
+        QTRY_VERIFY(!cache.request(path, QSize(side, side)).image.isNull());
+    }
+    QCOMPARE(cache.cachedCount(), 2);
+    QVERIFY(cache.cachedBytes() <= cache.budget());
+    QVERIFY(cache.request(path, QSize(100, 100)).image.isNull()); // the oldest went
+}
+
+void ThumbnailsTest::previewSheetPaging()
+{
+    QStringList urls;
+    for (int i = 1; i <= 3; ++i) {
+        urls.append(m_dir->filePath(QStringLiteral("0%1.png").arg(i)));
+        QVERIFY(writeImage(urls.last(), iphone, Pixels::Opaque, QColor(60 * i, 120, 200)));
+    }
+    ThumbnailCache cache;
+    ScreenshotPreviewSheet sheet(urls, 0, cache, &m_desktop);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowActive(&sheet));
+    QCOMPARE(sheet.nameLabel()->text(), "01.png");
+    QCOMPARE(sheet.counterLabel()->text(), "1 / 3");
+    QVERIFY(sheet.previousButton()->isVisible() && !sheet.previousButton()->isEnabled());
+    QVERIFY(sheet.nextButton()->isEnabled());
+    QTest::keyClick(&sheet, Qt::Key_Left); // nothing before the first
+    QCOMPARE(sheet.index(), 0);
+    QTest::keyClick(&sheet, Qt::Key_Right);
+    QCOMPARE(sheet.index(), 1);
+    QVERIFY(sheet.isForward());
+    QCOMPARE(sheet.counterLabel()->text(), "2 / 3");
+    sheet.nextButton()->click();
+    QCOMPARE(sheet.index(), 2);
+    QVERIFY(!sheet.nextButton()->isEnabled());
+    QTest::keyClick(&sheet, Qt::Key_Right); // no wrapping around
+    QCOMPARE(sheet.index(), 2);
+    sheet.previousButton()->click();
+    QVERIFY(!sheet.isForward());
+    QCOMPARE(sheet.nameLabel()->text(), "02.png");
+    sheet.finderButton()->click();
+    QCOMPARE(m_desktop.revealed, QStringList{urls.at(1)});
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isPageLoaded(), 20000);
+    shoot(&sheet, "media-preview-sheet");
+
+    ScreenshotPreviewSheet single({urls.first()}, 0, cache, &m_desktop);
+    single.show();
+    QVERIFY(single.counterLabel()->isHidden());
+    QVERIFY(single.previousButton()->isHidden() && single.nextButton()->isHidden());
+    QVERIFY(single.minimumSize().width() >= 520 && single.minimumSize().height() >= 640);
+}
+
+void ThumbnailsTest::returnClosesTheSheet()
+{
+    const QString path = m_dir->filePath("01.png");
+    QVERIFY(writeImage(path, watch));
+    ThumbnailCache cache;
+    ScreenshotPreviewSheet sheet({path}, 0, cache, nullptr);
+    sheet.open();
+    QVERIFY(QTest::qWaitForWindowActive(&sheet));
+    QVERIFY(sheet.closeButton()->isDefault());
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    QVERIFY(!sheet.isVisible());
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+}
+
+QTEST_MAIN(ThumbnailsTest)
+#include "tst_thumbnails.moc"
