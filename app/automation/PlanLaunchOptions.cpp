@@ -3,6 +3,8 @@
 #include "app/kit/BoundLineEdit.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
+#include "app/kit/Surface.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
 
@@ -19,12 +21,9 @@ namespace {
 
 QLabel *secondaryLabel(const QString &text, QWidget *parent, const QFont &font = Fonts::style(TextStyle::Body))
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
+    QLabel *label = Labels::plain(text, parent);
+    Labels::setStyle(label, font, Colors::secondaryLabel(parent));
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Colors::secondaryLabel(parent));
-    label->setPalette(palette);
     return label;
 }
 
@@ -42,7 +41,7 @@ protected:
         QColor fill = Colors::quaternaryLabel(this);
         fill.setAlphaF(fill.alphaF() * 0.35);
         painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        painter.drawPath(Surface::shape(QRectF(rect()), 10));
     }
 };
 
@@ -97,7 +96,25 @@ PlanLaunchOptions::PlanLaunchOptions(Binding<ScreenshotPlan> plan, QList<LaunchF
     const int size = Symbols::sizeFor(m_disclosure->font());
     m_disclosure->setIcon(Symbols::icon("terminal", Colors::label(this), size));
     m_disclosure->setIconSize(QSize(size, size));
-    column->addWidget(m_disclosure, 0, Qt::AlignLeft);
+    // The open state shows in the arrow, not as a pressed button.
+    m_disclosure->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    auto *arrow = new QToolButton(this);
+    arrow->setAutoRaise(true);
+    arrow->setFocusPolicy(Qt::NoFocus);
+    arrow->setStyleSheet(m_disclosure->styleSheet());
+    connect(arrow, &QToolButton::clicked, m_disclosure, &QToolButton::toggle);
+    connect(m_disclosure, &QToolButton::toggled, arrow,
+            [arrow](bool open) { arrow->setArrowType(open ? Qt::DownArrow : Qt::RightArrow); });
+    arrow->setArrowType(Qt::RightArrow);
+    auto *disclosureLine = new QHBoxLayout;
+    disclosureLine->setSpacing(2);
+    disclosureLine->addWidget(arrow);
+    disclosureLine->addWidget(m_disclosure);
+    disclosureLine->addStretch(1);
+    m_disclosureLine = new QWidget(this);
+    m_disclosureLine->setLayout(disclosureLine);
+    disclosureLine->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_disclosureLine);
 
     m_custom = new QWidget(this);
     auto *custom = new QVBoxLayout(m_custom);
@@ -209,6 +226,7 @@ void PlanLaunchOptions::rebuildFlags()
         delete row.row;
     m_flagRows.clear();
     m_flagsCaption->setVisible(!m_flags.isEmpty());
+    m_disclosureLine->setContentsMargins(0, m_flags.isEmpty() ? 0 : 6, 0, 0);
     for (const LaunchFlag &flag : std::as_const(m_flags)) {
         FlagRow entry;
         entry.arg = flag.arg;

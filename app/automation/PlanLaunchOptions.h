@@ -64,6 +64,7 @@ private:
     QWidget *m_flagsCaption = nullptr;
     QList<FlagRow> m_flagRows;
     QToolButton *m_disclosure = nullptr;
+    QWidget *m_disclosureLine = nullptr;
     QWidget *m_custom = nullptr;
     QVBoxLayout *m_variablesLayout = nullptr;
     QVBoxLayout *m_argumentsLayout = nullptr;

@@ -3,6 +3,7 @@
 #include "app/kit/BoundLineEdit.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/LocaleEnv.h"
 #include "app/kit/StepTargetBadges.h"
 #include "app/kit/SymbolView.h"
@@ -276,7 +277,7 @@ void StepRow::buildEditor()
         auto *line = new QHBoxLayout(m_editor);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        line->addWidget(new QLabel(QStringLiteral("Warten"), m_editor));
+        line->addWidget(Labels::plain(QStringLiteral("Warten"), m_editor));
         const QLocale locale = Env<QLocale>::of(this);
         const Binding<QString> text = field<QString>(
             m_step, [locale](const ShotStep &s) { return StepFields::formatSeconds(StepFields::seconds(s), locale); },
@@ -289,7 +290,7 @@ void StepRow::buildEditor()
         m_seconds->setFixedWidth(80);
         leaveDropsToRow(m_seconds);
         line->addWidget(m_seconds);
-        auto *unit = new QLabel(QStringLiteral("s"), m_editor);
+        QLabel *unit = Labels::plain(QStringLiteral("s"), m_editor);
         unit->setObjectName(QStringLiteral("secondary"));
         line->addWidget(unit);
     } else {
@@ -454,11 +455,8 @@ void StepRow::applyColours()
     m_delete->setIcon(Symbols::icon("minus.circle", Colors::red(), size));
     m_delete->setIconSize(QSize(size, size));
     if (m_editor) {
-        for (QLabel *label : m_editor->findChildren<QLabel *>(QStringLiteral("secondary"))) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, Colors::secondaryLabel(this));
-            label->setPalette(palette);
-        }
+        for (QLabel *label : m_editor->findChildren<QLabel *>(QStringLiteral("secondary")))
+            Labels::setColour(label, Colors::secondaryLabel(this));
     }
 }
 
