@@ -92,6 +92,7 @@ private Q_SLOTS:
     void flagSelections_data();
     void flagSelections();
     void flagRowsAndCustomEditor();
+    void flagFieldKeepsAnInnerBlankWhileTyping();
 
     void gallery();
 };
@@ -505,6 +506,25 @@ void PlanEditorPartsTest::flagRowsAndCustomEditor()
     options.removeVariable(plan.value().launchVariables[0].id);
     QCOMPARE(plan.value().launchVariables.size(), 1);
     QCOMPARE(plan.value().launchVariables[0].key, QStringLiteral("PREMIUM"));
+}
+
+void PlanEditorPartsTest::flagFieldKeepsAnInnerBlankWhileTyping()
+{
+    auto plan = Binding<ScreenshotPlan>::local(ScreenshotPlan{});
+    test::Backdrop window(false);
+    auto *options = new PlanLaunchOptions(plan, {LaunchFlag{"-user", LaunchFlagType::String, "Benutzer", {}, {}}},
+                                          Binding<bool>::local(false), &window);
+    window.column()->addWidget(options);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLineEdit *field = options->flagRows().first().field;
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral(" a b "));
+    QCOMPARE(field->text(), QStringLiteral(" a b "));
+    QCOMPARE(plan.value().flagSelections.value(QStringLiteral("-user")), QStringLiteral("a b"));
+    field->clearFocus();
+    QCOMPARE(field->text(), QStringLiteral("a b"));
 }
 
 void PlanEditorPartsTest::gallery()
