@@ -247,7 +247,12 @@ QWidget *RecorderView::buildSteps()
 {
     m_stepsStack = new QStackedWidget(this);
 
-    m_list = new QListWidget(m_stepsStack);
+    auto *listPage = new QWidget(m_stepsStack);
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(margin - 4, 6, margin - 4, 6);
+    m_list = new QListWidget(listPage);
+    listLayout->addWidget(m_list);
+    m_list->viewport()->setAutoFillBackground(false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);
@@ -255,7 +260,6 @@ QWidget *RecorderView::buildSteps()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSpacing(2);
-    m_list->setContentsMargins(margin - 4, 6, margin - 4, 6);
     // A drop moves list items; the steps follow the items' new order.
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this, [this] {
         QTimer::singleShot(0, this, [this] {
@@ -287,7 +291,7 @@ QWidget *RecorderView::buildSteps()
     auto *remove = new QAction(QStringLiteral("Löschen"), m_list);
     connect(remove, &QAction::triggered, this, removeSelected);
     m_list->addAction(remove);
-    m_stepsStack->addWidget(m_list);
+    m_stepsStack->addWidget(listPage);
 
     auto *emptyPage = new QWidget(m_stepsStack);
     auto *pageLayout = new QVBoxLayout(emptyPage);
@@ -306,6 +310,9 @@ QWidget *RecorderView::buildSteps()
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
     Labels::setStyle(text, Fonts::style(TextStyle::Callout), Colors::secondaryLabel(this));
+    // Centred in its column, the label would get one line's height: give it its lines.
+    text->setFixedWidth(emptyWidth);
+    text->setMinimumHeight(text->heightForWidth(emptyWidth));
     column->addWidget(text);
     if (m_inputs.project.bundleIdentifier) {
         QLabel *bundle = Labels::plain(*m_inputs.project.bundleIdentifier, m_empty);

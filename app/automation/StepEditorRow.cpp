@@ -201,6 +201,7 @@ QWidget *StepEditorRow::buildEditor()
         m_selector = field(QStringLiteral("Identifier (optional)"), swipe.selector, editor);
         m_selector->setFont(monoCaption);
         m_selector->setMaximumWidth(swipeSelectorWidth);
+        m_selector->setMinimumWidth(swipeSelectorWidth * 3 / 4);
         connect(m_selector, &QLineEdit::textEdited, this, [this](const QString &text) {
             SwipeStep changed = std::get<SwipeStep>(m_step);
             changed.selector = text;

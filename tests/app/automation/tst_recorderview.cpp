@@ -507,6 +507,7 @@ void RecorderViewTest::failedLaunchAndHiding()
     QVERIFY(rig.view->showsLaunchLog());
     QCOMPARE(rig.view->launchLogButton()->text(), QStringLiteral("Protokoll aus"));
     QVERIFY(!rig.view->launchLog()->lines().isEmpty());
+    test::shoot(rig.view.get(), QStringLiteral("recorder-launch-failed"));
     rig.view->launchHideButton()->click();
     QVERIFY(!rig.view->launchPanel()->isVisible());
     rig.view->startAppWithRecorder();
