@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -293,7 +294,13 @@ QWidget *RecorderView::buildSteps()
     m_list->addAction(remove);
     m_stepsStack->addWidget(listPage);
 
-    auto *emptyPage = new QWidget(m_stepsStack);
+    // In a scroll area, so that a tall launch log squeezes it without overlapping lines.
+    auto *emptyScroll = new QScrollArea(m_stepsStack);
+    emptyScroll->setFrameShape(QFrame::NoFrame);
+    emptyScroll->setWidgetResizable(true);
+    emptyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    emptyScroll->viewport()->setAutoFillBackground(false);
+    auto *emptyPage = new QWidget(emptyScroll);
     auto *pageLayout = new QVBoxLayout(emptyPage);
     pageLayout->addStretch(1);
     m_empty = new QWidget(emptyPage);
@@ -322,7 +329,9 @@ QWidget *RecorderView::buildSteps()
     }
     pageLayout->addWidget(m_empty, 0, Qt::AlignHCenter);
     pageLayout->addStretch(1);
-    m_stepsStack->addWidget(emptyPage);
+    emptyScroll->setWidget(emptyPage);
+    emptyPage->setAutoFillBackground(false); // setWidget() turned it on
+    m_stepsStack->addWidget(emptyScroll);
     return m_stepsStack;
 }
 
