@@ -6,6 +6,7 @@
 #include "core/XcodeProject.h"
 
 #include <QMap>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -16,7 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMessageBox;
+
 class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
