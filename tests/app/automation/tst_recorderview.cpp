@@ -274,6 +274,11 @@ void RecorderViewTest::manualStepsMoveAndDelete()
     QCOMPARE(std::get<SwipeStep>(rig.view->steps().at(3).step), (SwipeStep{{}, {}, {}, SwipeDirection::Up}));
     rig.view->moveStep(3, 0);
     QCOMPARE(kinds(rig.view->steps()), (QStringList{"swipe", "tap:", "text", "wait:1"}));
+    // A drop in the list moves its items; the steps follow.
+    QVERIFY(rig.view->stepList()->model()->moveRows(QModelIndex(), 3, 1, QModelIndex(), 1));
+    QTRY_COMPARE(kinds(rig.view->steps()), (QStringList{"swipe", "wait:1", "tap:", "text"}));
+    QCOMPARE(rig.view->rows().size(), 4);
+    rig.view->moveStep(1, 3);
     rig.view->removeSteps({0, 2});
     QCOMPARE(kinds(rig.view->steps()), (QStringList{"tap:", "wait:1"}));
     // An edit in a row reaches the step list.
