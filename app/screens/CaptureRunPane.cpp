@@ -55,8 +55,8 @@ CaptureRunPane::CaptureRunPane(AppModel &model, XcodeProject project, QWidget *p
         "camera.viewfinder", QStringLiteral("Aufnahme"),
         {QStringLiteral("Hier entsteht der Aufnahmeplan: Shots mit ihren Schritten, Sprachen und "
                         "Startoptionen für die Screenshot-Automation."),
-         QStringLiteral("Dazu das Aufzeichnen von Taps im Simulator. Den Lauf eines vorhandenen Plans "
-                        "startet schon jetzt „Alle starten“.")},
+         QStringLiteral("„Shot aufnehmen“ zeichnet deine Taps im Simulator als neuen Shot auf; den Lauf "
+                        "eines vorhandenen Plans startet „Alle starten“.")},
         this);
     layout->addWidget(m_pane);
 
