@@ -1,6 +1,7 @@
 #include "app/screens/CaptureRunPane.h"
 
 #include "app/automation/AutomationRunView.h"
+#include "app/automation/RecorderView.h"
 #include "app/automation/ScreenshotRunSession.h"
 #include "app/automation/ShotStore.h"
 #include "app/kit/ButtonColours.h"
@@ -11,8 +12,11 @@
 #include "app/kit/SurfaceWidget.h"
 #include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
+#include "core/support/Error.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,8 +55,8 @@ CaptureRunPane::CaptureRunPane(AppModel &model, XcodeProject project, QWidget *p
         "camera.viewfinder", QStringLiteral("Aufnahme"),
         {QStringLiteral("Hier entsteht der Aufnahmeplan: Shots mit ihren Schritten, Sprachen und "
                         "Startoptionen für die Screenshot-Automation."),
-         QStringLiteral("Dazu das Aufzeichnen von Taps im Simulator. Den Lauf eines vorhandenen Plans "
-                        "startet schon jetzt „Alle starten“.")},
+         QStringLiteral("„Shot aufnehmen“ zeichnet deine Taps im Simulator als neuen Shot auf; den Lauf "
+                        "eines vorhandenen Plans startet „Alle starten“.")},
         this);
     layout->addWidget(m_pane);
 
@@ -65,8 +69,17 @@ CaptureRunPane::CaptureRunPane(AppModel &model, XcodeProject project, QWidget *p
     m_start = new QPushButton(QStringLiteral("Alle starten"), m_pane->card());
     m_start->setAutoDefault(false);
     ButtonColours::prominent(m_start);
-    column->addWidget(m_start, 0, Qt::AlignHCenter);
+    m_record = new QPushButton(QStringLiteral("Shot aufnehmen"), m_pane->card());
+    m_record->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    buttons->addWidget(m_record);
+    buttons->addWidget(m_start);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
     connect(m_start, &QPushButton::clicked, this, &CaptureRunPane::startAll);
+    connect(m_record, &QPushButton::clicked, this, &CaptureRunPane::recordShot);
     showPlan();
 }
 
@@ -81,6 +94,38 @@ void CaptureRunPane::showPlan()
     const std::optional<ScreenshotPlan> plan = planOf(m_project);
     m_plan->setText(planSummary(m_project, plan));
     m_start->setEnabled(plan && !plan->shots.isEmpty() && !plan->languages.isEmpty());
+    m_record->setEnabled(m_project.fastlaneDirectory.has_value());
+}
+
+RecorderView *CaptureRunPane::recordShot()
+{
+    if (!m_project.fastlaneDirectory)
+        return nullptr;
+    const ScreenshotPlan plan = planOf(m_project).value_or(ScreenshotPlan{});
+    RecorderView::Inputs inputs;
+    inputs.project = m_project;
+    inputs.launchEnvironment = plan.launchEnvironment();
+    inputs.launchArguments = plan.launchArgumentList();
+    inputs.initialLocation = plan.location;
+    // The shot goes into the plan as it is on disk when it arrives, not as it was when
+    // the recorder opened.
+    inputs.onSave = [this, project = m_project](const Shot &shot) {
+        const ShotStore store(*project.fastlaneDirectory);
+        ScreenshotPlan current = store.load().value_or(ScreenshotPlan{});
+        if (current.lanes.isEmpty())
+            current.lanes.append(Lane::makeDefault());
+        current.shots.append(shot);
+        try {
+            store.save(current);
+        } catch (const Error &error) {
+            QMessageBox::warning(this, QStringLiteral("Shot nicht gespeichert"), error.message());
+        }
+        showPlan();
+    };
+    auto *view = new RecorderView(std::move(inputs), m_model.settings().defaults(), window());
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->open();
+    return view;
 }
 
 AutomationRunView *CaptureRunPane::startAll()

@@ -11,6 +11,7 @@ namespace tsn {
 class AppModel;
 class AutomationRunView;
 class PlaceholderPane;
+class RecorderView;
 
 // The capture tab until the shot plan editor takes its place: what the tab will hold,
 // the project's shot plan in one line ("tessarinstudio/shots.json"), and "Alle starten",
@@ -26,6 +27,9 @@ public:
     QLabel *planLabel() const { return m_plan; }
     // Reads the plan anew and opens the run view for it; nothing without a plan.
     AutomationRunView *startAll();
+    // Opens the recorder; its saved shot joins the project's plan.
+    QPushButton *recordButton() const { return m_record; }
+    RecorderView *recordShot();
 
 private:
     void showPlan();
@@ -35,6 +39,7 @@ private:
     PlaceholderPane *m_pane;
     QLabel *m_plan;
     QPushButton *m_start;
+    QPushButton *m_record = nullptr;
 };
 
 } // namespace tsn

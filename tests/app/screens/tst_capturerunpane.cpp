@@ -2,6 +2,7 @@
 // opens the automation run view on a session of the project's plan; the run posts its
 // notification through the application model.
 #include "app/automation/AutomationRunView.h"
+#include "app/automation/RecorderView.h"
 #include "app/automation/ShotStore.h"
 #include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
@@ -11,6 +12,7 @@
 #include "tests/support/Gallery.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,6 +25,7 @@ class CaptureRunPaneTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void planLineAndStart();
+    void recordedShotJoinsThePlan();
 };
 
 void CaptureRunPaneTest::initTestCase()
@@ -76,6 +79,37 @@ void CaptureRunPaneTest::planLineAndStart()
     QPointer<AutomationRunView> closed(view);
     view->accept();
     QTRY_VERIFY(!closed);
+}
+
+void CaptureRunPaneTest::recordedShotJoinsThePlan()
+{
+    RunSessionRig rig;
+    MemorySecretStore secrets;
+    AppModel model(*rig.defaults, secrets, AppModel::Mode::Normal);
+    QMainWindow window;
+    auto *pane = new CaptureRunPane(model, rig.project());
+    window.setCentralWidget(pane);
+    window.show();
+    QVERIFY(pane->recordButton()->isEnabled());
+    ScreenshotPlan plan = RunSessionRig::plan();
+    plan.location = PlanLocation{52.5, 13.4};
+    ShotStore(rig.fastlane()).save(plan);
+
+    RecorderView *recorder = pane->recordShot();
+    QVERIFY(recorder);
+    QTRY_VERIFY(recorder->isVisible());
+    QCOMPARE(recorder->location(), plan.location); // the plan's location is taken over
+    recorder->appendStep(WaitStep{2});
+    recorder->nameField()->setText(QStringLiteral("neu"));
+    QPointer<RecorderView> closed(recorder);
+    recorder->saveButton()->click();
+    QTRY_VERIFY(!closed);
+    const std::optional<ScreenshotPlan> saved = ShotStore(rig.fastlane()).load();
+    QVERIFY(saved);
+    QCOMPARE(saved->shots.size(), plan.shots.size() + 1);
+    QCOMPARE(saved->shots.last().name, QStringLiteral("neu"));
+    QCOMPARE(saved->shots.last().location, plan.location);
+    QCOMPARE(pane->planLabel()->text(), QStringLiteral("Aufnahmeplan: 3 Shots in 2 Sprachen."));
 }
 
 QTEST_MAIN(CaptureRunPaneTest)
