@@ -1,5 +1,6 @@
 #include "app/automation/StepEditorRow.h"
 
+#include "app/automation/StepRow.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
@@ -30,20 +31,6 @@ constexpr int secondsWidth = 80;
 constexpr std::array directions{SwipeDirection::Up, SwipeDirection::Down, SwipeDirection::Left,
                                 SwipeDirection::Right};
 
-Symbol kindSymbol(const ShotStep &step)
-{
-    switch (step.index()) {
-    case 0:
-        return "hand.tap";
-    case 1:
-        return "keyboard";
-    case 2:
-        return "clock";
-    default:
-        return "hand.draw";
-    }
-}
-
 QLineEdit *field(const QString &placeholder, const QString &text, QWidget *parent)
 {
     auto *edit = new QLineEdit(text, parent);
@@ -68,7 +55,7 @@ StepEditorRow::StepEditorRow(ShotStep step, WriteAction write, Action onInsertWa
     handle->setCursor(Qt::OpenHandCursor);
     row->addWidget(handle, 0, Qt::AlignVCenter);
 
-    auto *kind = new SymbolView(kindSymbol(m_step), Colors::accent(this), symbolSize, this);
+    auto *kind = new SymbolView(StepFields::icon(m_step), Colors::accent(this), symbolSize, this);
     kind->setFixedWidth(kindWidth);
     row->addWidget(kind, 0, Qt::AlignVCenter);
 
@@ -100,35 +87,14 @@ QString StepEditorRow::kindTitle(const ShotStep &step)
     return titles[step.index()];
 }
 
-QString StepEditorRow::directionTitle(SwipeDirection direction)
-{
-    switch (direction) {
-    case SwipeDirection::Up:
-        return QStringLiteral("hoch");
-    case SwipeDirection::Down:
-        return QStringLiteral("runter");
-    case SwipeDirection::Left:
-        return QStringLiteral("links");
-    case SwipeDirection::Right:
-        return QStringLiteral("rechts");
-    }
-    return {};
-}
+QString StepEditorRow::directionTitle(SwipeDirection direction) { return StepFields::directionTitle(direction); }
 
 std::optional<double> StepEditorRow::parseSeconds(const QString &text)
 {
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    // QLocale reads "inf" and "nan" too; a wait of those could not be replayed or stored.
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return StepFields::parseSeconds(text, QLocale());
 }
 
-QString StepEditorRow::secondsText(double seconds)
-{
-    return QLocale().toString(seconds, 'g', QLocale::FloatingPointShortest);
-}
+QString StepEditorRow::secondsText(double seconds) { return StepFields::formatSeconds(seconds, QLocale()); }
 
 void StepEditorRow::store(const ShotStep &step)
 {
