@@ -142,6 +142,7 @@ private:
 
     QTemporaryDir m_data; // one demo workspace for all tests
     std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_tempFolder; // TMPDIR before the first home folder replaced it
     MemorySecretStore *m_secrets = nullptr;
     RecordingDesktop *m_desktop = nullptr;
     std::unique_ptr<TessarinStudioApp> m_app;
@@ -149,6 +150,7 @@ private:
 
 void ApplicationTest::initTestCase()
 {
+    m_tempFolder = qgetenv("TMPDIR");
     QVERIFY(m_data.isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
     qunsetenv("TESSARIN_RUNS_DIR");
@@ -166,6 +168,8 @@ void ApplicationTest::cleanup()
 {
     m_app.reset();
     m_home.reset();
+    // The next home folder goes where the first one went, not into the one just removed.
+    qputenv("TMPDIR", m_tempFolder);
 }
 
 TessarinStudioApp &ApplicationTest::start(const QStringList &arguments, const QJsonObject &seed)

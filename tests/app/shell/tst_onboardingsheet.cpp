@@ -42,11 +42,13 @@ private:
 
     QTemporaryDir m_data;
     std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_tempFolder; // TMPDIR before the first home folder replaced it
     std::unique_ptr<TessarinStudioApp> m_app;
 };
 
 void OnboardingSheetTest::initTestCase()
 {
+    m_tempFolder = qgetenv("TMPDIR");
     QVERIFY(m_data.isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
     qunsetenv("TESSARIN_RUNS_DIR");
@@ -64,6 +66,8 @@ void OnboardingSheetTest::cleanup()
 {
     m_app.reset();
     m_home.reset();
+    // The next home folder goes where the first one went, not into the one just removed.
+    qputenv("TMPDIR", m_tempFolder);
 }
 
 TessarinStudioApp &OnboardingSheetTest::start()
