@@ -33,20 +33,6 @@ namespace {
 
 using Field = StoreMessages::Field;
 
-// Presses the button of the open question that reads `text`.
-bool press(QMessageBox *box, const QString &text)
-{
-    if (!box)
-        return false;
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == text) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
 QString fileText(const QString &path)
 {
     QFile file(path);
