@@ -16,6 +16,11 @@ std::optional<QString> XcodeProject::marketingVersionFor(std::optional<AppPlatfo
     return marketingVersion;
 }
 
+QString XcodeProject::fastlaneFolder() const
+{
+    return fastlaneDirectory.value_or(url + QStringLiteral("/fastlane"));
+}
+
 int XcodeProject::totalScreenshots() const
 {
     int total = 0;

@@ -30,6 +30,9 @@ struct XcodeProject {
     // The version of that platform's app target when known, else marketingVersion.
     std::optional<QString> marketingVersionFor(std::optional<AppPlatform> platform) const;
     int totalScreenshots() const;
+    // The fastlane folder the store screens and operations work in: fastlaneDirectory,
+    // else the folder "fastlane" inside the project folder.
+    QString fastlaneFolder() const;
 
     bool operator==(const XcodeProject &) const = default;
 };

@@ -47,6 +47,20 @@ ProjectScroll::ProjectScroll(QWidget *scrollAway, QWidget *sticky, QWidget *cont
     placeHeader();
 }
 
+QWidget *ProjectScroll::stickyBars(QWidget *stickyTabBar, QWidget *bar)
+{
+    auto *sticky = new QWidget;
+    auto *stack = new QVBoxLayout(sticky);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    if (stickyTabBar) {
+        stack->addWidget(stickyTabBar);
+        stack->addWidget(new Divider(Qt::Horizontal, sticky));
+    }
+    stack->addWidget(bar);
+    return sticky;
+}
+
 QWidget *ProjectScroll::header() const { return m_header; }
 
 bool ProjectScroll::isHeaderPinned() const { return verticalScrollBar()->value() > m_slot->y(); }

@@ -14,6 +14,10 @@ class ProjectScroll : public QScrollArea {
 public:
     ProjectScroll(QWidget *scrollAway, QWidget *sticky, QWidget *content, QWidget *parent = nullptr);
 
+    // The sticky part of a tab: the project screen's tab bar (when given) with a divider
+    // under it, then the tab's own bar, without spacing. Takes ownership of both.
+    static QWidget *stickyBars(QWidget *stickyTabBar, QWidget *bar);
+
     QWidget *scrollAway() const { return m_scrollAway; }
     QWidget *sticky() const { return m_sticky; }
     QWidget *content() const { return m_content; }

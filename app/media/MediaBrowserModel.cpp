@@ -77,7 +77,7 @@ void MediaBrowserModel::setPlatform(std::optional<AppPlatform> platform)
 
 QString MediaBrowserModel::fastlaneFolder() const
 {
-    return m_project.fastlaneDirectory.value_or(m_project.url + QStringLiteral("/fastlane"));
+    return m_project.fastlaneFolder();
 }
 
 QString MediaBrowserModel::screenshotsSubfolder() const

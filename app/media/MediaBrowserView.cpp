@@ -2,7 +2,6 @@
 
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/kit/Colors.h"
-#include "app/kit/Divider.h"
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/PlaceholderPane.h"
@@ -91,15 +90,7 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
                                       std::move(project), platform, this))
 {
     m_thumbnails = new ThumbnailCache(ThumbnailCache::defaultBudget, this);
-    auto *sticky = new QWidget;
-    auto *stickyLayout = new QVBoxLayout(sticky);
-    stickyLayout->setContentsMargins(0, 0, 0, 0);
-    stickyLayout->setSpacing(0);
-    if (stickyTabBar) {
-        stickyLayout->addWidget(stickyTabBar);
-        stickyLayout->addWidget(new Divider);
-    }
-    stickyLayout->addWidget(buildHeaderBar());
+    QWidget *sticky = ProjectScroll::stickyBars(stickyTabBar, buildHeaderBar());
 
     auto *content = new QWidget;
     m_content = new QVBoxLayout(content);

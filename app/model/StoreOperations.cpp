@@ -39,8 +39,7 @@ std::optional<StoreOperations::Target> StoreOperations::target(const XcodeProjec
         return std::nullopt;
     Target target;
     target.bundleID = *project.bundleIdentifier;
-    target.fastlaneDirectory =
-        project.fastlaneDirectory.value_or(project.url + QStringLiteral("/fastlane"));
+    target.fastlaneDirectory = project.fastlaneFolder();
     target.platform = AppStatusLoader::platformFor(project, platform);
     target.credentials = m_credentials.credentials();
     target.client.baseUrl = QUrl(m_settings.ascBaseURL());

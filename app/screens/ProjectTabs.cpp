@@ -2,9 +2,9 @@
 
 #include "app/agent/AgentTerminalPane.h"
 #include "app/agent/AgentTerminalSessionStore.h"
-#include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/media/MediaBrowserView.h"
+#include "app/media/MetadataEditorView.h"
 #include "app/model/AppContext.h"
 #include "app/model/AppModel.h"
 #include "app/screens/AutomationPane.h"
@@ -14,21 +14,19 @@ namespace tsn {
 
 namespace {
 
-// A tab that is not there yet: its placeholder below the headers.
-ProjectTabs::Make placeholder(Symbol icon, const QString &title, const QStringList &lines)
-{
-    return [icon, title, lines](const ProjectTabInputs &inputs, QWidget *parent) {
-        auto *pane = new PlaceholderPane(icon, title, lines);
-        pane->setContentsMargins(0, 24, 0, 24);
-        return ProjectTabView{new ProjectScroll(inputs.scrollAwayHeader, inputs.stickyTabBar, pane, parent), {}, {}};
-    };
-}
-
 ProjectTabView mediaBrowser(const ProjectTabInputs &inputs, QWidget *parent)
 {
     const AppContext &context = inputs.context;
     auto *view = new MediaBrowserView(*context.model, context.runs, context.desktop, inputs.project, inputs.platform,
                                       inputs.scrollAwayHeader, inputs.stickyTabBar, parent);
+    return {view, [view](const XcodeProject &project) { view->setProject(project); },
+            [view](std::optional<AppPlatform> platform) { view->setPlatform(platform); }};
+}
+
+ProjectTabView metadataEditor(const ProjectTabInputs &inputs, QWidget *parent)
+{
+    auto *view = new MetadataEditorView(*inputs.context.model, inputs.project, inputs.platform,
+                                        inputs.scrollAwayHeader, inputs.stickyTabBar, parent);
     return {view, [view](const XcodeProject &project) { view->setProject(project); },
             [view](std::optional<AppPlatform> platform) { view->setPlatform(platform); }};
 }
@@ -84,10 +82,7 @@ ProjectTabs ProjectTabs::standard()
 {
     return {
         mediaBrowser,
-        placeholder("text.alignleft", QStringLiteral("Metadaten"),
-                    {QStringLiteral("Hier entsteht der Editor für die Store-Texte je Sprache, mit "
-                                    "Längengrenzen und Vorabprüfung."),
-                     QStringLiteral("Dazu Laden aus und Hochladen nach App Store Connect.")}),
+        metadataEditor,
         capturePane,
         automationPane,
         agentPane,

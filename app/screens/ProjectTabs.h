@@ -34,8 +34,7 @@ struct ProjectTabView {
 
 // The tab views of the project screen, each made by a function of the inputs and the
 // widget it goes into, like the root view's screens. standard() gives the application's
-// own tab views; a tab view that is not built yet is a placeholder naming what will be
-// there, shown under the two headers so that the tab bar stays in reach.
+// own tab views.
 struct ProjectTabs {
     using Make = std::function<ProjectTabView(const ProjectTabInputs &inputs, QWidget *parent)>;
 

@@ -4,10 +4,12 @@
 #include "app/model/DemoEnvironment.h"
 #include "core/XcodeProject.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +42,20 @@ inline bool age(const QString &path, int secondsAgo)
     QFile file(path);
     return file.open(QIODevice::ReadWrite)
         && file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+}
+
+// Presses the button of the open question that reads `text`.
+inline bool press(QMessageBox *box, const QString &text)
+{
+    if (!box)
+        return false;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 inline bool writeText(const QString &path, const QByteArray &text)

@@ -31,20 +31,6 @@ using Field = StoreMessages::Field;
 
 const QString iphoneSlot = QStringLiteral("APP_IPHONE_67");
 
-// Presses the button of the open confirmation that reads `text`.
-bool press(QMessageBox *box, const QString &text)
-{
-    if (!box)
-        return false;
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == text) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 class ScreenshotTransferRunsTest : public QObject {

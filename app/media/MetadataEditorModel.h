@@ -1,0 +1,141 @@
+#pragma once
+#include "core/AppMetadata.h"
+#include "core/AppPlatform.h"
+#include "core/MetadataStore.h"
+#include "core/StoreTextPrecheck.h"
+#include "core/XcodeProject.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tsn {
+
+// The state of the store-text editor of one project and platform: the languages of its
+// metadata folder, the texts of the language being edited, the app-wide copyright line
+// and the App Review data, each beside the text last read or saved, and the precheck
+// findings of the fields the user has left or had checked.
+//
+// Files are read and written synchronously by the operations below; a save writes only
+// the fields whose text changed. Edits of the app-wide and review texts outlive a change
+// of language; edits of a language do not (the view asks before it changes it).
+// GUI thread only.
+class MetadataEditorModel : public QObject {
+    Q_OBJECT
+public:
+    // Which of the three field tables, and so which value map, a field belongs to.
+    enum class Table { Localized, App, Review };
+
+    MetadataEditorModel(XcodeProject project, std::optional<AppPlatform> platform, QObject *parent = nullptr);
+
+    const XcodeProject &project() const { return m_project; }
+    // Another project loads its texts; the same project after a rescan is only kept.
+    void setProject(const XcodeProject &project);
+    std::optional<AppPlatform> platform() const { return m_platform; }
+    void setPlatform(std::optional<AppPlatform> platform);
+
+    // The project's fastlane folder joined with "metadata", "metadata_ios" or
+    // "metadata_mac" as the platform and the folder's contents say.
+    QString metadataFolder() const;
+
+    static const QList<MetadataField> &fields(Table table);
+    // The table of a field key; nothing for a key of no table.
+    static std::optional<Table> tableOf(const QString &key);
+
+    // ---- Languages ----
+    const QStringList &locales() const { return m_locales; }
+    const QString &selectedLocale() const { return m_selectedLocale; }
+    // The language the picker shows: the selected one when listed, else the first listed.
+    QString pickerLocale() const;
+    // Changing the language reads that language's texts; its unsaved edits are dropped.
+    void setSelectedLocale(const QString &locale);
+    // The App Store codes not listed yet, in the App Store's order.
+    QStringList addableLocales() const;
+
+    // ---- Texts ----
+    // The text of a field of `table`; empty when the map has none.
+    QString value(Table table, const QString &key) const;
+    // An edit: stores the text (the empty one too), then rechecks the touched fields.
+    void setValue(Table table, const QString &key, const QString &text);
+    // The text of `key` from the language, then the app-wide, then the review texts.
+    QString currentValue(const QString &key) const;
+    // Whether the language, app-wide or review texts differ from those last read or saved.
+    bool isDirty() const;
+    // Whether only the language's own texts differ; those are what a change of language loses.
+    bool hasLocaleEdits() const { return m_values != m_original; }
+
+    const std::optional<QString> &saveError() const { return m_saveError; }
+    // Notes of the last save about files that were set aside (German), else empty.
+    const QStringList &saveNotes() const { return m_saveNotes; }
+    bool justSaved() const { return m_justSaved; }
+
+    // ---- Operations ----
+    // Lists the languages, chooses one, reads the app-wide and review texts and the
+    // language's texts.
+    void load();
+    // Reads the texts of the selected language.
+    void loadLocale();
+    // Writes the changed fields of the language, then the app-wide, then the review
+    // texts. False when a write failed: saveError() says why, the files written before
+    // it stay and nothing is marked as saved.
+    bool save();
+    // Creates the language's folders in the fastlane folder (when the project names one),
+    // appends it to the list and selects it. False when creating failed (saveError()).
+    bool addLocale(const QString &code);
+
+    // ---- Precheck ----
+    // The findings per field key; a key is present only with findings.
+    const QMap<QString, QList<PrecheckFinding>> &findings() const { return m_findings; }
+    // The keys the precheck covers: those left once and those "Prüfen" checked.
+    const QSet<QString> &touched() const { return m_touched; }
+    int errorCount() const;
+    int warningCount() const;
+    // The input of `key` lost the focus: it is covered from now on, and checked.
+    void checkLeftField(const QString &key);
+    // Checks every touched key against the current texts.
+    void recheckTouched();
+    // Covers and checks all 17 keys, in table order.
+    void precheckAll();
+
+Q_SIGNALS:
+    void localesChanged();
+    void selectedLocaleChanged();
+    // The maps were read from disk: every shown text may differ.
+    void textsReloaded();
+    // One text was edited.
+    void valueChanged(const QString &key);
+    // isDirty(), justSaved(), saveError() or saveNotes() may differ.
+    void stateChanged();
+    void findingsChanged();
+
+private:
+    MetadataStore store() const;
+    MetadataValues &map(Table table);
+    const MetadataValues &map(Table table) const;
+    // Recomputes the findings of `key`; true when they changed.
+    bool check(const QString &key);
+
+    XcodeProject m_project;
+    std::optional<AppPlatform> m_platform;
+
+    QStringList m_locales;
+    QString m_selectedLocale;
+    MetadataValues m_values;
+    MetadataValues m_original;
+    MetadataValues m_appValues;
+    MetadataValues m_appOriginal;
+    MetadataValues m_reviewValues;
+    MetadataValues m_reviewOriginal;
+    std::optional<QString> m_saveError;
+    QStringList m_saveNotes;
+    bool m_justSaved = false;
+
+    QMap<QString, QList<PrecheckFinding>> m_findings;
+    QSet<QString> m_touched;
+};
+
+} // namespace tsn

@@ -1,0 +1,569 @@
+#include "app/media/MetadataEditorView.h"
+
+#include "app/appstoreconnect/ASCCredentialsStore.h"
+#include "app/kit/ButtonColours.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/ProjectScroll.h"
+#include "app/kit/SymbolLabel.h"
+#include "app/kit/Symbols.h"
+#include "app/media/MetadataFieldRow.h"
+#include "app/media/UploadMenuButton.h"
+#include "app/model/AppModel.h"
+#include "app/runs/ActivitySpinner.h"
+#include "core/LocaleDisplayName.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace tsn {
+
+namespace {
+
+using Field = StoreMessages::Field;
+using Table = MetadataEditorModel::Table;
+
+constexpr int fadeMilliseconds = 200;
+
+QLabel *sectionHeading(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setFont(Fonts::style(TextStyle::Headline));
+    return label;
+}
+
+SymbolLabel *captionLine(Symbol symbol, const QColor &colour, const QString &text)
+{
+    auto *line = new SymbolLabel(symbol, text);
+    line->setTextFont(Fonts::style(TextStyle::Caption));
+    line->setColour(colour);
+    line->textLabel()->setWordWrap(true);
+    line->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return line;
+}
+
+} // namespace
+
+MetadataEditorView::MetadataEditorView(AppModel &model, XcodeProject project, std::optional<AppPlatform> platform,
+                                       QWidget *scrollAwayHeader, QWidget *stickyTabBar, QWidget *parent)
+    : QWidget(parent), m_model(model), m_editor(new MetadataEditorModel(std::move(project), platform, this))
+{
+    m_scroll = new ProjectScroll(scrollAwayHeader, ProjectScroll::stickyBars(stickyTabBar, buildToolbar()),
+                                 buildContent(), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+
+    MetadataEditorModel *editor = m_editor;
+    connect(editor, &MetadataEditorModel::localesChanged, this, [this] {
+        updatePicker();
+        updateAddMenu();
+    });
+    connect(editor, &MetadataEditorModel::selectedLocaleChanged, this, [this] {
+        updatePicker();
+        updateHeading();
+    });
+    connect(editor, &MetadataEditorModel::textsReloaded, this, &MetadataEditorView::updateTexts);
+    connect(editor, &MetadataEditorModel::stateChanged, this, &MetadataEditorView::updateState);
+    connect(editor, &MetadataEditorModel::findingsChanged, this, &MetadataEditorView::updateFindings);
+    connect(&model.messages(), &StoreMessages::changed, this, [this](Field field) {
+        if (field == Field::MetadataDownload || field == Field::MetadataDownloadError || field == Field::MetadataUpload
+            || field == Field::MetadataUploadError || field == Field::MetadataUploadSuccess)
+            updateTransfers();
+    });
+    for (auto signal : {&ASCCredentialsStore::keyIDChanged, &ASCCredentialsStore::issuerIDChanged,
+                        &ASCCredentialsStore::p8PathChanged, &ASCCredentialsStore::loaded})
+        connect(&model.asc(), signal, this, &MetadataEditorView::updateTransfers);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
+
+    updatePicker();
+    updateAddMenu();
+    updateHeading();
+    updateTexts();
+    updateState();
+    updateFindings();
+    updateTransfers();
+}
+
+MetadataEditorView::~MetadataEditorView()
+{
+    // The focus leaves the inputs while they go; nothing is checked any more.
+    disconnect(qApp, nullptr, this, nullptr);
+    if (m_alert)
+        m_alert->disconnect(this);
+}
+
+void MetadataEditorView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Read once when the tab comes into view; showing it again keeps what is being edited.
+    if (!m_loaded && !event->spontaneous()) {
+        m_loaded = true;
+        m_editor->load();
+    }
+}
+
+// ---- Building ----
+
+QWidget *MetadataEditorView::buildToolbar()
+{
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(8);
+
+    auto *pickerLabel = new QLabel(QStringLiteral("Sprache"));
+    row->addWidget(pickerLabel, 0, Qt::AlignVCenter);
+    m_picker = new QComboBox;
+    m_picker->setAccessibleName(QStringLiteral("Sprache"));
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_picker->setMaximumWidth(320);
+    pickerLabel->setBuddy(m_picker);
+    connect(m_picker, &QComboBox::activated, this,
+            [this](int index) { requestLocale(m_picker->itemData(index).toString()); });
+    row->addWidget(m_picker, 0, Qt::AlignVCenter);
+
+    m_addButton = new QToolButton;
+    m_addButton->setAutoRaise(true);
+    m_addButton->setIcon(Symbols::icon("plus", Colors::label(this), 16));
+    m_addButton->setToolTip(QStringLiteral("Sprache hinzufügen"));
+    m_addButton->setAccessibleName(QStringLiteral("Sprache hinzufügen"));
+    m_addButton->setPopupMode(QToolButton::InstantPopup);
+    m_addButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_addMenu = new QMenu(m_addButton);
+    m_addButton->setMenu(m_addMenu);
+    row->addWidget(m_addButton, 0, Qt::AlignVCenter);
+
+    m_summary = new QWidget;
+    auto *summary = new QHBoxLayout(m_summary);
+    summary->setContentsMargins(4, 0, 0, 0);
+    summary->setSpacing(10);
+    const QFont summaryFont = Fonts::style(TextStyle::Caption, QFont::Medium);
+    m_errorCount = new SymbolLabel("xmark.octagon.fill", QString());
+    m_errorCount->setColour(Colors::red());
+    m_warningCount = new SymbolLabel("exclamationmark.triangle.fill", QString());
+    m_warningCount->setColour(Colors::orange());
+    m_summaryOk = new SymbolLabel("checkmark.seal.fill", QStringLiteral("precheck ok"));
+    m_summaryOk->setColour(Colors::accent(this));
+    for (SymbolLabel *label : {m_errorCount, m_warningCount, m_summaryOk}) {
+        label->setTextFont(summaryFont);
+        summary->addWidget(label);
+    }
+    row->addWidget(m_summary, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    auto *check = new QPushButton(Symbols::icon("checkmark.shield", Colors::label(this), 16), QStringLiteral("Prüfen"));
+    connect(check, &QPushButton::clicked, m_editor, &MetadataEditorModel::precheckAll);
+    m_checkButton = check;
+    row->addWidget(check, 0, Qt::AlignVCenter);
+
+    auto *saved = new SymbolLabel("checkmark.circle.fill", QStringLiteral("Gespeichert"));
+    saved->setColour(Colors::accent(this));
+    auto *opacity = new QGraphicsOpacityEffect(saved);
+    opacity->setOpacity(0.0);
+    saved->setGraphicsEffect(opacity);
+    saved->hide();
+    m_saved = saved;
+    row->addWidget(saved, 0, Qt::AlignVCenter);
+
+    m_saveButton = new QPushButton(QStringLiteral("Speichern"));
+    m_saveButton->setDefault(false);
+    ButtonColours::prominent(m_saveButton);
+    connect(m_saveButton, &QPushButton::clicked, m_editor, &MetadataEditorModel::save);
+    row->addWidget(m_saveButton, 0, Qt::AlignVCenter);
+
+    m_downloadButton = new QToolButton;
+    m_downloadButton->setText(QStringLiteral("Aus ASC"));
+    m_downloadButton->setAccessibleName(QStringLiteral("Aus ASC"));
+    m_downloadButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_downloadButton->setIcon(Symbols::icon("icloud.and.arrow.down", Colors::label(this), 16));
+    m_downloadButton->setToolTip(QStringLiteral("Die aktuellen Store-Texte aus App Store Connect laden"));
+    m_downloadButton->setMinimumHeight(26);
+    m_downloadButton->setMinimumWidth(m_downloadButton->sizeHint().width());
+    m_downloadSpinner = new ActivitySpinner(14, m_downloadButton);
+    m_downloadSpinner->hide();
+    connect(m_downloadButton, &QToolButton::clicked, this, &MetadataEditorView::requestMetadataDownload);
+    row->addWidget(m_downloadButton, 0, Qt::AlignVCenter);
+
+    m_upload = new UploadMenuButton;
+    m_upload->setToolTip(QStringLiteral("Die Store-Texte dieser App direkt über die API nach App Store Connect "
+                                        "hochladen (ohne fastlane). Über das Menü nur die aktuelle Sprache."));
+    connect(m_upload, &UploadMenuButton::uploadRequested, this, &MetadataEditorView::requestMetadataUpload);
+    row->addWidget(m_upload, 0, Qt::AlignVCenter);
+    return bar;
+}
+
+QWidget *MetadataEditorView::buildContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 12, 24, 24);
+    column->setSpacing(16);
+
+    m_transferStatus = captionLine("icloud", Colors::secondaryLabel(this), QString());
+    m_transferStatus->setObjectName(QStringLiteral("transferStatus"));
+    column->addWidget(m_transferStatus);
+
+    m_heading = sectionHeading(QString());
+    addHeading(column, m_heading);
+    addRows(column, Table::Localized);
+    addHeading(column, sectionHeading(QStringLiteral("App-weit")));
+    addRows(column, Table::App);
+    addHeading(column, sectionHeading(QStringLiteral("Review-Infos")));
+    auto *caption = new QLabel(QStringLiteral("Gehen an App Store Connect für die Prüfung, nicht in den Store. "
+                                              "Demo-Account nur, wenn die App einen Login braucht."));
+    caption->setFont(Fonts::style(TextStyle::Caption));
+    caption->setWordWrap(true);
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::WindowText, Colors::secondaryLabel(this));
+    caption->setPalette(palette);
+    column->addWidget(caption);
+    addRows(column, Table::Review);
+
+    m_saveMessages = new QWidget;
+    m_saveMessages->setObjectName(QStringLiteral("saveMessages"));
+    auto *messages = new QVBoxLayout(m_saveMessages);
+    messages->setContentsMargins(0, 0, 0, 0);
+    messages->setSpacing(6);
+    m_saveMessages->hide();
+    column->addWidget(m_saveMessages);
+    column->addStretch(1);
+    return content;
+}
+
+void MetadataEditorView::addHeading(QVBoxLayout *column, QLabel *label)
+{
+    column->addSpacing(8);
+    column->addWidget(label);
+}
+
+void MetadataEditorView::addRows(QVBoxLayout *column, Table table)
+{
+    for (const MetadataField &field : MetadataEditorModel::fields(table)) {
+        auto *row = new MetadataFieldRow(field);
+        connect(row, &MetadataFieldRow::edited, m_editor,
+                [editor = m_editor, table, key = field.key](const QString &text) { editor->setValue(table, key, text); });
+        m_rows.insert(field.key, row);
+        m_inputKeys.insert(row->input(), field.key);
+        column->addWidget(row);
+    }
+}
+
+// ---- Languages ----
+
+void MetadataEditorView::requestLocale(const QString &code)
+{
+    if (code.isEmpty() || code == m_editor->selectedLocale()) {
+        updatePicker();
+        return;
+    }
+    leaveLocale([this, code] { m_editor->setSelectedLocale(code); });
+}
+
+void MetadataEditorView::requestAddLocale(const QString &code)
+{
+    leaveLocale([this, code] { m_editor->addLocale(code); });
+}
+
+void MetadataEditorView::leaveLocale(std::function<void()> change)
+{
+    if (!m_editor->hasLocaleEdits()) {
+        change();
+        return;
+    }
+    enum Answer { Save, Discard };
+    ask(QStringLiteral("Änderungen für ") + localeDisplayName(m_editor->selectedLocale()) + QStringLiteral(" sichern?"),
+        QString(),
+        {{QStringLiteral("Speichern"), QMessageBox::AcceptRole},
+         {QStringLiteral("Verwerfen"), QMessageBox::DestructiveRole},
+         {QStringLiteral("Abbrechen"), QMessageBox::RejectRole}},
+        [this, change = std::move(change)](int answer) {
+            // A save that failed keeps the language and its edits; the error shows.
+            if ((answer == Save && m_editor->save()) || answer == Discard)
+                change();
+            updatePicker();
+        });
+}
+
+// ---- Transfers ----
+
+void MetadataEditorView::requestMetadataDownload()
+{
+    ask(QStringLiteral("Metadaten aus App Store Connect laden?"),
+        QStringLiteral("Überschreibt die lokalen Store-Texte mit den aktuellen aus App Store Connect."),
+        {{QStringLiteral("Laden"), QMessageBox::AcceptRole}, {QStringLiteral("Abbrechen"), QMessageBox::RejectRole}},
+        [this](int answer) {
+            if (answer == 0)
+                startMetadataDownload();
+        });
+}
+
+void MetadataEditorView::startMetadataDownload()
+{
+    // The tab may be gone when the download ends; then nothing is read again.
+    m_model.downloadMetadata(m_editor->project(), m_editor->platform())
+        .then(&m_model, [editor = QPointer<MetadataEditorView>(this)] {
+            if (editor)
+                editor->m_editor->load();
+        });
+}
+
+void MetadataEditorView::requestMetadataUpload(const std::optional<QString> &locale)
+{
+    m_pendingUploadLocale = locale;
+    if (!m_model.settings().confirmBeforeUpload()) {
+        saveAndUpload(locale);
+        return;
+    }
+    ask(metadataUploadTitle(), metadataUploadMessage(),
+        {{QStringLiteral("Hochladen"), QMessageBox::AcceptRole},
+         {QStringLiteral("Abbrechen"), QMessageBox::RejectRole}},
+        [this](int answer) {
+            if (answer == 0)
+                confirmMetadataUpload();
+        });
+}
+
+void MetadataEditorView::confirmMetadataUpload()
+{
+    saveAndUpload(m_pendingUploadLocale);
+}
+
+void MetadataEditorView::saveAndUpload(const std::optional<QString> &locale)
+{
+    // Uploading what is on disk after a failed save would send texts the user did not see
+    // saved; the save error stays shown instead.
+    if (!m_editor->save())
+        return;
+    m_model.uploadMetadata(m_editor->project(), m_editor->platform(), locale);
+}
+
+QString MetadataEditorView::metadataUploadTitle() const
+{
+    if (!m_pendingUploadLocale)
+        return QStringLiteral("Metadaten nach App Store Connect hochladen?");
+    return QStringLiteral("Nur ") + localeDisplayName(*m_pendingUploadLocale)
+        + QStringLiteral(" nach App Store Connect hochladen?");
+}
+
+QString MetadataEditorView::metadataUploadMessage() const
+{
+    if (!m_pendingUploadLocale)
+        return QStringLiteral("Überschreibt die Store-Texte der bearbeitbaren Version in App Store Connect mit den "
+                              "lokalen Metadaten dieser App.");
+    return QStringLiteral("Überschreibt die Store-Texte für ") + localeDisplayName(*m_pendingUploadLocale)
+        + QStringLiteral(" in der bearbeitbaren Version mit den lokalen Metadaten.");
+}
+
+void MetadataEditorView::ask(const QString &title, const QString &message,
+                             const QList<std::pair<QString, QMessageBox::ButtonRole>> &buttons,
+                             std::function<void(int)> answered)
+{
+    if (m_alert) {
+        m_alert->disconnect(this);
+        m_alert->close();
+    }
+    auto *box = new QMessageBox(QMessageBox::Question, title, title, QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    if (!message.isEmpty())
+        box->setInformativeText(message);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QList<QAbstractButton *> pressed;
+    for (const auto &[text, role] : buttons) {
+        QPushButton *button = box->addButton(text, role);
+        pressed.append(button);
+        if (role == QMessageBox::RejectRole)
+            box->setEscapeButton(button);
+    }
+    if (!pressed.isEmpty())
+        box->setDefaultButton(static_cast<QPushButton *>(pressed.first()));
+    connect(box, &QMessageBox::finished, this, [box, pressed, answered = std::move(answered)] {
+        answered(int(pressed.indexOf(box->clickedButton())));
+    });
+    m_alert = box;
+    box->open();
+}
+
+// ---- Focus ----
+
+void MetadataEditorView::focusMoved(QWidget *now)
+{
+    std::optional<QString> key;
+    for (const QWidget *widget = now; widget; widget = widget->parentWidget()) {
+        if (const auto it = m_inputKeys.constFind(widget); it != m_inputKeys.cend()) {
+            key = *it;
+            break;
+        }
+    }
+    if (key == m_focusedKey)
+        return;
+    const std::optional<QString> left = std::exchange(m_focusedKey, key);
+    if (left)
+        m_editor->checkLeftField(*left);
+}
+
+// ---- Updates ----
+
+void MetadataEditorView::updatePicker()
+{
+    const QStringList &locales = m_editor->locales();
+    QStringList shown;
+    for (int i = 0; i < m_picker->count(); ++i)
+        shown.append(m_picker->itemData(i).toString());
+    const QSignalBlocker block(m_picker);
+    if (shown != locales) {
+        m_picker->clear();
+        for (const QString &code : locales)
+            m_picker->addItem(localeDisplayName(code), code);
+    }
+    m_picker->setCurrentIndex(int(locales.indexOf(m_editor->pickerLocale())));
+}
+
+void MetadataEditorView::updateAddMenu()
+{
+    m_addMenu->clear();
+    for (const QString &code : m_editor->addableLocales()) {
+        QAction *action = m_addMenu->addAction(localeDisplayName(code));
+        action->setData(code);
+        connect(action, &QAction::triggered, this, [this, code] { requestAddLocale(code); });
+    }
+}
+
+void MetadataEditorView::updateHeading()
+{
+    m_heading->setText(QStringLiteral("Store-Texte · ") + localeDisplayName(m_editor->selectedLocale()));
+    m_upload->setLocale(m_editor->selectedLocale());
+}
+
+void MetadataEditorView::updateTexts()
+{
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        if (const std::optional<Table> table = MetadataEditorModel::tableOf(it.key()))
+            (*it)->setText(m_editor->value(*table, it.key()));
+    }
+}
+
+void MetadataEditorView::updateState()
+{
+    m_saveButton->setEnabled(m_editor->isDirty());
+    updateSaved();
+
+    QList<std::pair<bool, QString>> lines;
+    if (const std::optional<QString> &error = m_editor->saveError())
+        lines.append({true, *error});
+    for (const QString &note : m_editor->saveNotes())
+        lines.append({false, note});
+    QStringList texts;
+    for (const auto &[isError, text] : lines)
+        texts.append(text);
+    if (m_saveMessages->property("texts").toStringList() == texts)
+        return; // an edit changes nothing here
+    m_saveMessages->setProperty("texts", texts);
+    QLayout *messages = m_saveMessages->layout();
+    while (QLayoutItem *item = messages->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const auto &[isError, text] : lines) {
+        SymbolLabel *line = isError ? captionLine("exclamationmark.triangle.fill", Colors::red(), text)
+                                    : captionLine("exclamationmark.circle", Colors::orange(), text);
+        line->setTextFont(Fonts::style(TextStyle::Body));
+        messages->addWidget(line);
+    }
+    m_saveMessages->setVisible(!lines.isEmpty());
+}
+
+void MetadataEditorView::updateSaved()
+{
+    const bool wanted = m_editor->justSaved();
+    if (m_saved->property("shown").toBool() == wanted)
+        return;
+    m_saved->setProperty("shown", wanted);
+    auto *effect = static_cast<QGraphicsOpacityEffect *>(m_saved->graphicsEffect());
+    auto *fade = new QPropertyAnimation(effect, "opacity", m_saved);
+    fade->setDuration(fadeMilliseconds);
+    fade->setStartValue(effect->opacity());
+    fade->setEndValue(wanted ? 1.0 : 0.0);
+    if (wanted) {
+        m_saved->show();
+    } else {
+        connect(fade, &QPropertyAnimation::finished, m_saved, [saved = m_saved] {
+            if (!saved->property("shown").toBool())
+                saved->hide();
+        });
+    }
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MetadataEditorView::updateFindings()
+{
+    const QMap<QString, QList<PrecheckFinding>> &findings = m_editor->findings();
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        (*it)->setFindings(findings.value(it.key()));
+
+    const int errors = m_editor->errorCount();
+    const int warnings = m_editor->warningCount();
+    m_errorCount->setText(QString::number(errors));
+    m_errorCount->setVisible(errors >= 1);
+    m_warningCount->setText(QString::number(warnings));
+    m_warningCount->setVisible(warnings >= 1);
+    const bool ok = errors + warnings == 0 && !m_editor->touched().isEmpty();
+    m_summaryOk->setVisible(ok);
+    m_summary->setToolTip(errors + warnings > 0 ? QStringLiteral("precheck-Befunde: %1 Fehler, %2 Warnungen")
+                                                      .arg(errors)
+                                                      .arg(warnings)
+                                                : QString());
+    m_summary->setVisible(errors + warnings > 0 || ok);
+}
+
+void MetadataEditorView::updateTransfers()
+{
+    const StoreMessages &messages = m_model.messages();
+    const bool configured = m_model.asc().isConfigured();
+    const std::optional<QString> downloading = messages.value(Field::MetadataDownload);
+    const std::optional<QString> uploading = messages.value(Field::MetadataUpload);
+
+    m_downloadButton->setEnabled(configured && !downloading);
+    m_downloadButton->setText(downloading ? QString() : QStringLiteral("Aus ASC"));
+    m_downloadButton->setIcon(downloading ? QIcon()
+                                          : Symbols::icon("icloud.and.arrow.down", Colors::label(this), 16));
+    const QSize spinner = m_downloadSpinner->sizeHint();
+    m_downloadSpinner->move((m_downloadButton->width() - spinner.width()) / 2,
+                            (m_downloadButton->height() - spinner.height()) / 2);
+    m_downloadSpinner->setVisible(downloading.has_value());
+    m_upload->setEnabled(configured && !uploading);
+    m_upload->setBusy(uploading.has_value());
+
+    // One line: an error first, then a transfer under way, then the upload's success.
+    std::optional<QString> error = messages.value(Field::MetadataUploadError);
+    if (!error)
+        error = messages.value(Field::MetadataDownloadError);
+    std::optional<QString> progress = uploading ? uploading : downloading;
+    if (error) {
+        m_transferStatus->setSymbol("exclamationmark.triangle.fill");
+        m_transferStatus->setColour(Colors::red());
+        m_transferStatus->setText(*error);
+    } else if (progress) {
+        m_transferStatus->setSymbol("icloud");
+        m_transferStatus->setColour(Colors::secondaryLabel(this));
+        m_transferStatus->setText(*progress);
+    } else if (const std::optional<QString> success = messages.value(Field::MetadataUploadSuccess)) {
+        m_transferStatus->setSymbol("checkmark.icloud");
+        m_transferStatus->setColour(Colors::accent(this));
+        m_transferStatus->setText(*success);
+    }
+    m_transferStatus->setVisible(error || progress || messages.value(Field::MetadataUploadSuccess));
+}
+
+} // namespace tsn

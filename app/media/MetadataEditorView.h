@@ -1,0 +1,152 @@
+#pragma once
+#include "app/media/MetadataEditorModel.h"
+
+#include <QHash>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tsn {
+
+class ActivitySpinner;
+class AppModel;
+class MetadataFieldRow;
+class ProjectScroll;
+class SymbolLabel;
+class UploadMenuButton;
+
+// The "Metadaten" tab of the project screen: the store texts of one project and platform,
+// one language at a time, with the app-wide copyright line and the App Review data. A
+// pinned toolbar (language picker, add-language menu, precheck summary, "Prüfen",
+// "Speichern" and the App Store Connect controls) over the transfer status line and the
+// field rows. The texts are read when the view first comes into view and whenever the
+// project or platform changes.
+//
+// A field is checked once the user has left it and after every later edit; "Prüfen"
+// checks all of them. Changing the language while its texts have unsaved edits asks
+// first. "Aus ASC" and "Nach ASC" run the model's store-text transfers (after their
+// confirmations); an upload saves first and does not start when the save failed. A
+// download reloads the texts of this view when it ends, if the view is still there.
+//
+// `model` must outlive the view; the headers (either may be null) are handed to the
+// scroll container. GUI thread only.
+class MetadataEditorView : public QWidget {
+    Q_OBJECT
+public:
+    MetadataEditorView(AppModel &model, XcodeProject project, std::optional<AppPlatform> platform,
+                       QWidget *scrollAwayHeader = nullptr, QWidget *stickyTabBar = nullptr,
+                       QWidget *parent = nullptr);
+    ~MetadataEditorView() override;
+
+    MetadataEditorModel &editor() { return *m_editor; }
+    void setProject(const XcodeProject &project) { m_editor->setProject(project); }
+    void setPlatform(std::optional<AppPlatform> platform) { m_editor->setPlatform(platform); }
+
+    // Parts, for tests.
+    ProjectScroll *scroll() const { return m_scroll; }
+    QComboBox *languagePicker() const { return m_picker; }
+    QToolButton *addLanguageButton() const { return m_addButton; }
+    QMenu *addLanguageMenu() const { return m_addMenu; }
+    QWidget *precheckSummary() const { return m_summary; }
+    QAbstractButton *checkButton() const { return m_checkButton; }
+    QWidget *savedIndicator() const { return m_saved; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    QToolButton *downloadButton() const { return m_downloadButton; }
+    UploadMenuButton *uploadButton() const { return m_upload; }
+    // The transfer status line; hidden when there is nothing to show.
+    SymbolLabel *transferStatus() const { return m_transferStatus; }
+    QLabel *heading() const { return m_heading; }
+    // The save error and the notes of the last save at the end of the content.
+    QWidget *saveMessages() const { return m_saveMessages; }
+    MetadataFieldRow *row(const QString &key) const { return m_rows.value(key); }
+    // The question or confirmation now open, or null.
+    QMessageBox *alert() const { return m_alert; }
+
+    // ---- Languages ----
+    // The picker's choice and the add-language menu's: with unsaved edits of the shown
+    // language, "Änderungen für <Sprache> sichern?" comes first.
+    void requestLocale(const QString &code);
+    void requestAddLocale(const QString &code);
+
+    // ---- Transfers ----
+    // "Aus ASC": asks first, always.
+    void requestMetadataDownload();
+    // Downloads, then reads the texts again, successful or not.
+    void startMetadataDownload();
+    // "Nach ASC" for one language or, without one, every language: asks first while
+    // "upload.confirmBeforeUpload" is on, else saves and uploads at once.
+    void requestMetadataUpload(const std::optional<QString> &locale);
+    // "Hochladen" of the confirmation.
+    void confirmMetadataUpload();
+    const std::optional<QString> &pendingUploadLocale() const { return m_pendingUploadLocale; }
+    QString metadataUploadTitle() const;
+    QString metadataUploadMessage() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildToolbar();
+    QWidget *buildContent();
+    void addHeading(QVBoxLayout *column, QLabel *label);
+    void addRows(QVBoxLayout *column, MetadataEditorModel::Table table);
+    // Leaves the shown language by `change` once its unsaved edits are saved or dropped.
+    void leaveLocale(std::function<void()> change);
+    // Saves, then uploads unless the save failed.
+    void saveAndUpload(const std::optional<QString> &locale);
+    // Opens a question with `buttons` (text and role, the first is the default); `answered`
+    // gets the index of the button pressed, or -1 when the question was dismissed.
+    void ask(const QString &title, const QString &message,
+             const QList<std::pair<QString, QMessageBox::ButtonRole>> &buttons, std::function<void(int)> answered);
+    void focusMoved(QWidget *now);
+
+    void updatePicker();
+    void updateAddMenu();
+    void updateHeading();
+    void updateTexts();
+    void updateState();
+    void updateSaved();
+    void updateFindings();
+    void updateTransfers();
+
+    AppModel &m_model;
+    MetadataEditorModel *m_editor;
+    bool m_loaded = false;
+
+    ProjectScroll *m_scroll = nullptr;
+    QComboBox *m_picker = nullptr;
+    QToolButton *m_addButton = nullptr;
+    QMenu *m_addMenu = nullptr;
+    QWidget *m_summary = nullptr;
+    SymbolLabel *m_errorCount = nullptr;
+    SymbolLabel *m_warningCount = nullptr;
+    SymbolLabel *m_summaryOk = nullptr;
+    QAbstractButton *m_checkButton = nullptr;
+    QWidget *m_saved = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QToolButton *m_downloadButton = nullptr;
+    ActivitySpinner *m_downloadSpinner = nullptr;
+    UploadMenuButton *m_upload = nullptr;
+    SymbolLabel *m_transferStatus = nullptr;
+    QLabel *m_heading = nullptr;
+    QWidget *m_saveMessages = nullptr;
+    QHash<QString, MetadataFieldRow *> m_rows;
+    // Each input widget with its field key.
+    QHash<const QWidget *, QString> m_inputKeys;
+    std::optional<QString> m_focusedKey;
+
+    QPointer<QMessageBox> m_alert;
+    std::optional<QString> m_pendingUploadLocale;
+};
+
+} // namespace tsn

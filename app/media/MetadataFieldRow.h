@@ -1,0 +1,67 @@
+#pragma once
+#include "core/AppMetadata.h"
+#include "core/StoreTextPrecheck.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace tsn {
+
+class FieldFrame;
+
+// One store-text field of the editor: its label with the character counter against the
+// limit, the input (a multi-line editor for multi-line fields, else a single-line field;
+// the demo password masked), the frame that marks an over-long text or a finding, and one
+// line per precheck finding. The row never cuts what is typed. GUI thread only.
+class MetadataFieldRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MetadataFieldRow(const MetadataField &field, QWidget *parent = nullptr);
+
+    const MetadataField &field() const { return m_field; }
+    // The QLineEdit or QPlainTextEdit that takes the text and the focus.
+    QWidget *input() const { return m_input; }
+    QString text() const;
+    // Shows `text` without announcing an edit.
+    void setText(const QString &text);
+    void setFindings(const QList<PrecheckFinding> &findings);
+    const QList<PrecheckFinding> &findings() const { return m_findings; }
+
+    // "31/30"; hidden for a field without a limit.
+    QLabel *counter() const { return m_counter; }
+    // User-perceived characters of the text.
+    int count() const { return m_count; }
+    bool isOverLimit() const { return m_field.maxLength > 0 && m_count > m_field.maxLength; }
+    // The frame as it is drawn: no colour when none is drawn.
+    QColor frameColour() const;
+    int frameWidth() const;
+    // The finding lines below the input, in order.
+    QList<QWidget *> findingLines() const;
+
+Q_SIGNALS:
+    // The user changed the text.
+    void edited(const QString &text);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void textEdited();
+    void updateCounter();
+    void updateFrame();
+
+    MetadataField m_field;
+    QWidget *m_input = nullptr;
+    FieldFrame *m_frame = nullptr;
+    QLabel *m_counter = nullptr;
+    QVBoxLayout *m_findingLines = nullptr;
+    QList<PrecheckFinding> m_findings;
+    int m_count = 0;
+    bool m_showing = false;
+};
+
+} // namespace tsn

@@ -1,0 +1,627 @@
+// The "Metadaten" tab over real store-text trees copied into the demo's first project:
+// languages and their choice, counters against the limits, what a save writes (and what
+// it does not), a failed app-wide write, adding languages, the question before a change
+// of language loses edits, the precheck on leaving a field and on "Prüfen", and the
+// transfers against the fake App Store Connect. The tab is photographed at 1280×800.
+#include "app/kit/Colors.h"
+#include "app/kit/SymbolLabel.h"
+#include "app/media/MetadataEditorView.h"
+#include "app/media/MetadataFieldRow.h"
+#include "app/media/UploadMenuButton.h"
+#include "core/AppStoreLocales.h"
+#include "core/LocaleDisplayName.h"
+#include "tests/app/media/MediaFixture.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/StoreModelFixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace tsn;
+using namespace tsn::test;
+
+namespace {
+
+using Field = StoreMessages::Field;
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+// The sub-folders of a fixture's metadata folder, as the editor should list them.
+QStringList folderNames(const QString &path)
+{
+    QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("review_information"));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+class MetadataEditorTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void languageWithoutFolders_data();
+    void languageWithoutFolders();
+    void loadsTheFixtureTrees_data();
+    void loadsTheFixtureTrees();
+    void countsAndSavesOverLongTexts();
+    void savesOnlyChangedFields();
+    void failedAppWideWriteKeepsTheLanguagesFiles();
+    void addLanguageMenu();
+    void languageSwitchAsksFirst_data();
+    void languageSwitchAsksFirst();
+    void precheckFollowsTheFocus();
+    void precheckAllAndFrames();
+    void uploadWithoutConfirmation();
+    void failedSaveStopsTheUpload();
+    void confirmationsAskFirst();
+    void downloadErrorStillReloads();
+    void tabScreen();
+
+private:
+    // The demo's first project, its metadata folder replaced by the fixture's tree (none:
+    // no metadata folder at all).
+    XcodeProject demoProject(const std::optional<QString> &fixture);
+    // The tab over `project`, shown in an active window, with its texts read.
+    std::unique_ptr<MetadataEditorView> openTab(const XcodeProject &project);
+    QString metadata(const XcodeProject &project) const { return project.fastlaneFolder() + "/metadata"; }
+
+    static QLineEdit *line(MetadataEditorView &view, const QString &key)
+    {
+        return qobject_cast<QLineEdit *>(view.row(key)->input());
+    }
+    // Gives the input of `key` the focus and types `text` at its end.
+    static void type(MetadataEditorView &view, const QString &key, const QString &text)
+    {
+        QWidget *input = view.row(key)->input();
+        input->setFocus();
+        QVERIFY(input->hasFocus());
+        if (auto *edit = qobject_cast<QLineEdit *>(input))
+            edit->end(false);
+        else
+            static_cast<QPlainTextEdit *>(input)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(input, text);
+    }
+    static void choose(MetadataEditorView &view, const QString &code)
+    {
+        QComboBox *picker = view.languagePicker();
+        const int index = picker->findData(code);
+        QVERIFY(index >= 0);
+        picker->setCurrentIndex(index);
+        Q_EMIT picker->activated(index);
+    }
+
+    QTemporaryDir m_home;
+    StoreModelFixture m_fx;
+};
+
+void MetadataEditorTest::initTestCase()
+{
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+}
+
+void MetadataEditorTest::init()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_fx.reset();
+    QVERIFY(m_fx.launch());
+}
+
+void MetadataEditorTest::cleanup()
+{
+    const QStringList problems = m_fx.finish();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+XcodeProject MetadataEditorTest::demoProject(const std::optional<QString> &fixture)
+{
+    XcodeProject project = demoProjectWith(m_fx.dir->filePath(QStringLiteral("demo")), {});
+    QDir(metadata(project)).removeRecursively();
+    if (fixture && !copyTree(sharedFixtures() + "/metadata/" + *fixture + "/metadata", metadata(project)))
+        qFatal("cannot copy %s", qPrintable(*fixture));
+    return project;
+}
+
+std::unique_ptr<MetadataEditorView> MetadataEditorTest::openTab(const XcodeProject &project)
+{
+    auto view = std::make_unique<MetadataEditorView>(*m_fx.model, project, project.platforms.value(0));
+    view->resize(1280, 800);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    if (!QTest::qWaitForWindowActive(view.get()))
+        qWarning("the tab's window is not active");
+    return view;
+}
+
+void MetadataEditorTest::languageWithoutFolders_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "de-DE";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "en-AU";
+}
+
+void MetadataEditorTest::languageWithoutFolders()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    QLocale::setDefault(locale);
+    auto view = openTab(demoProject(std::nullopt));
+    QCOMPARE(view->editor().locales(), QStringList{expected});
+    QCOMPARE(view->editor().selectedLocale(), expected);
+    QCOMPARE(view->languagePicker()->count(), 1);
+    QCOMPARE(view->languagePicker()->currentData().toString(), expected);
+    QCOMPARE(view->addLanguageMenu()->actions().size(), 38);
+    QVERIFY(!view->saveButton()->isEnabled());
+}
+
+void MetadataEditorTest::loadsTheFixtureTrees_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("locales");
+    QTest::newRow("kraftstoff") << "kraftstoff"
+                                << QStringList{"de-DE", "default", "en-US", "fr-FR", "ja",
+                                               "trade_representative_contact_information"};
+    QTest::newRow("home-assistant-ios") << "home-assistant-ios"
+                                        << QStringList{"de-DE", "en-US", "es-ES", "es-MX", "fi", "fr-FR", "it",
+                                                       "nl-NL", "no", "ru", "sv", "zh-Hans", "zh-Hant"};
+}
+
+void MetadataEditorTest::loadsTheFixtureTrees()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, locales);
+    const QString tree = sharedFixtures() + "/metadata/" + fixture + "/metadata";
+    QCOMPARE(folderNames(tree), locales);
+    const XcodeProject project = demoProject(fixture);
+    auto view = openTab(project);
+    MetadataEditorModel &editor = view->editor();
+    QCOMPARE(editor.locales(), locales);
+    QCOMPARE(editor.selectedLocale(), "de-DE");
+    QCOMPARE(view->languagePicker()->count(), locales.size());
+    QCOMPARE(view->languagePicker()->itemText(0), localeDisplayName("de-DE"));
+    QCOMPARE(view->heading()->text(), "Store-Texte · " + localeDisplayName("de-DE"));
+
+    // Every row shows its file, trimmed of the line breaks at its ends.
+    const MetadataStore store(project.fastlaneFolder(), "metadata");
+    const MetadataValues german = store.load("de-DE");
+    QVERIFY(!german.isEmpty());
+    for (const MetadataField &field : AppMetadata::localizedFields())
+        QCOMPARE(view->row(field.key)->text(), german.value(field.key));
+    QCOMPARE(view->row("copyright")->text(), store.loadApp().value("copyright"));
+    QVERIFY(!view->row("copyright")->text().isEmpty());
+    for (const MetadataField &field : AppMetadata::reviewFields())
+        QCOMPARE(view->row(field.key)->text(), store.loadReview().value(field.key));
+    QVERIFY(!editor.isDirty());
+    QVERIFY(!view->saveButton()->isEnabled());
+
+    // The inputs by kind; the password is masked.
+    QVERIFY(qobject_cast<QPlainTextEdit *>(view->row("description")->input()));
+    QVERIFY(qobject_cast<QPlainTextEdit *>(view->row("notes")->input()));
+    QCOMPARE(line(*view, "name")->placeholderText(), "Name");
+    QCOMPARE(line(*view, "demo_password")->echoMode(), QLineEdit::Password);
+    QCOMPARE(line(*view, "demo_user")->echoMode(), QLineEdit::Normal);
+    QVERIFY(!view->row("copyright")->counter()->isVisible());
+
+    // Another language reads its own texts and keeps the app-wide ones.
+    choose(*view, "en-US");
+    QVERIFY(!view->alert());
+    QCOMPARE(view->row("name")->text(), store.load("en-US").value("name"));
+    QCOMPARE(view->row("copyright")->text(), store.loadApp().value("copyright"));
+}
+
+void MetadataEditorTest::countsAndSavesOverLongTexts()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    const XcodeProject project = demoProject(QStringLiteral("kraftstoff"));
+    auto view = openTab(project);
+    MetadataFieldRow *name = view->row("name");
+    line(*view, "name")->clear();
+    const QString longName = QStringLiteral("Kraftstoff Verbrauch und Kosten"); // 31
+    type(*view, "name", longName);
+    QCOMPARE(name->counter()->text(), "31/30");
+    QCOMPARE(name->counter()->palette().color(QPalette::WindowText), Colors::red());
+    QVERIFY(name->isOverLimit());
+    QCOMPARE(name->frameColour(), Colors::red());
+    QCOMPARE(name->frameWidth(), 2);
+    QVERIFY(view->saveButton()->isEnabled());
+    QCOMPARE(line(*view, "name")->text(), longName); // nothing cut
+
+    view->saveButton()->click();
+    QCOMPARE(fileText(metadata(project) + "/de-DE/name.txt"), longName + "\n");
+    QVERIFY(!view->saveButton()->isEnabled());
+    QVERIFY(view->editor().justSaved());
+    QTRY_VERIFY(view->savedIndicator()->isVisible());
+
+    // A thumb with a skin tone is one character.
+    QLineEdit *subtitle = line(*view, "subtitle");
+    subtitle->setFocus();
+    QKeyEvent thumb(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("Tanken 👍🏽"));
+    QApplication::sendEvent(subtitle, &thumb);
+    QCOMPARE(view->row("subtitle")->count(), 8);
+    QCOMPARE(view->row("subtitle")->counter()->text(), "8/30");
+    QVERIFY(view->editor().justSaved()); // the indicator stays through later edits
+}
+
+void MetadataEditorTest::savesOnlyChangedFields()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    const XcodeProject project = demoProject(QStringLiteral("kraftstoff"));
+    const QString german = metadata(project) + "/de-DE/";
+    QVERIFY(QFile::exists(german + "keywords.txt"));
+    QVERIFY(!QFile::exists(german + "marketing_url.txt"));
+    const QString description = fileText(german + "description.txt");
+    auto view = openTab(project);
+
+    line(*view, "keywords")->setFocus();
+    line(*view, "keywords")->selectAll();
+    QTest::keyClick(line(*view, "keywords"), Qt::Key_Delete);
+    QCOMPARE(line(*view, "keywords")->text(), QString());
+    type(*view, "marketing_url", "x");
+    QTest::keyClick(line(*view, "marketing_url"), Qt::Key_Backspace);
+    QVERIFY(view->editor().isDirty()); // a key without a file now holds the empty text
+    QVERIFY(view->saveButton()->isEnabled());
+
+    view->saveButton()->click();
+    QVERIFY(!view->editor().saveError());
+    QCOMPARE(fileText(german + "keywords.txt"), "\n");
+    QVERIFY(!QFile::exists(german + "marketing_url.txt"));
+    QCOMPARE(fileText(german + "description.txt"), description); // untouched, byte for byte
+}
+
+void MetadataEditorTest::failedAppWideWriteKeepsTheLanguagesFiles()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    const XcodeProject project = demoProject(QStringLiteral("kraftstoff"));
+    QVERIFY(QFile::remove(metadata(project) + "/copyright.txt"));
+    QVERIFY(QDir().mkdir(metadata(project) + "/copyright.txt"));
+    auto view = openTab(project);
+    QCOMPARE(view->row("copyright")->text(), QString());
+
+    type(*view, "name", " Pro");
+    type(*view, "copyright", "2026 Ingmar Stein");
+    view->saveButton()->click();
+    QCOMPARE(fileText(metadata(project) + "/de-DE/name.txt"), "Kraftstoff 2 Pro\n");
+    const std::optional<QString> error = view->editor().saveError();
+    QVERIFY(error && error->startsWith("Konnte nicht speichern: "));
+    QVERIFY2(error->contains("copyright.txt"), qPrintable(*error));
+    QVERIFY(view->saveMessages()->isVisible());
+    QCOMPARE(view->saveMessages()->findChild<SymbolLabel *>()->text(), *error);
+    QVERIFY(view->saveButton()->isEnabled());
+    QVERIFY(!view->editor().justSaved());
+    QVERIFY(!view->savedIndicator()->isVisible());
+}
+
+void MetadataEditorTest::addLanguageMenu()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    const XcodeProject project = demoProject(QStringLiteral("kraftstoff"));
+    auto view = openTab(project);
+    QStringList expected = AppStoreLocales::all();
+    for (const QString code : {"de-DE", "en-US", "fr-FR", "ja"})
+        expected.removeAll(code);
+    QStringList offered;
+    for (QAction *action : view->addLanguageMenu()->actions())
+        offered.append(action->data().toString());
+    QCOMPARE(offered, expected);
+    QCOMPARE(view->addLanguageMenu()->actions().first()->text(), localeDisplayName("ar-SA"));
+    QCOMPARE(view->addLanguageButton()->toolTip(), "Sprache hinzufügen");
+
+    // A new language goes to the end of the list, with its folders made.
+    view->addLanguageMenu()->actions().at(int(expected.indexOf("it")))->trigger();
+    QVERIFY(!view->alert());
+    QCOMPARE(view->editor().locales().last(), "it");
+    QCOMPARE(view->editor().selectedLocale(), "it");
+    QCOMPARE(view->languagePicker()->currentData().toString(), "it");
+    QVERIFY(QFile::exists(metadata(project) + "/it/name.txt"));
+    QVERIFY(QFileInfo(project.fastlaneFolder() + "/screenshots/it").isDir());
+    QVERIFY(!view->addLanguageMenu()->actions().isEmpty());
+    for (QAction *action : view->addLanguageMenu()->actions())
+        QVERIFY(action->data().toString() != "it");
+
+    // With every code present the menu is empty.
+    for (const QString &code : AppStoreLocales::all())
+        QDir().mkpath(metadata(project) + "/" + code);
+    view->editor().load();
+    QVERIFY(view->addLanguageMenu()->actions().isEmpty());
+}
+
+void MetadataEditorTest::languageSwitchAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Speichern") << "Speichern" << false;
+    QTest::newRow("Verwerfen") << "Verwerfen" << false;
+    QTest::newRow("Abbrechen") << "Abbrechen" << false;
+    QTest::newRow("Verwerfen, neue Sprache") << "Verwerfen" << true;
+    QTest::newRow("Abbrechen, neue Sprache") << "Abbrechen" << true;
+}
+
+void MetadataEditorTest::languageSwitchAsksFirst()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    QFETCH(QString, answer);
+    QFETCH(bool, fromMenu);
+    const XcodeProject project = demoProject(QStringLiteral("kraftstoff"));
+    const QString nameFile = metadata(project) + "/de-DE/name.txt";
+    const QString target = fromMenu ? QStringLiteral("it") : QStringLiteral("en-US");
+    auto view = openTab(project);
+    MetadataEditorModel &editor = view->editor();
+
+    // An app-wide edit alone does not ask.
+    type(*view, "copyright", " und Freunde");
+    choose(*view, "en-US");
+    QVERIFY(!view->alert());
+    choose(*view, "de-DE");
+    QVERIFY(!view->alert());
+    QVERIFY(editor.isDirty());
+
+    type(*view, "name", " Pro");
+    if (fromMenu) {
+        const int index = int(editor.addableLocales().indexOf(target));
+        view->addLanguageMenu()->actions().at(index)->trigger();
+    } else {
+        choose(*view, target);
+    }
+    QVERIFY(view->alert());
+    QCOMPARE(view->alert()->text(), "Änderungen für " + localeDisplayName("de-DE") + " sichern?");
+    QStringList buttons;
+    for (QAbstractButton *button : view->alert()->buttons())
+        buttons.append(button->text());
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Abbrechen", "Speichern", "Verwerfen"}));
+    QVERIFY(press(view->alert(), answer));
+    QTRY_VERIFY(!view->alert());
+
+    if (answer == "Abbrechen") {
+        QCOMPARE(editor.selectedLocale(), "de-DE");
+        QCOMPARE(view->languagePicker()->currentData().toString(), "de-DE");
+        QCOMPARE(view->row("name")->text(), "Kraftstoff 2 Pro");
+        QCOMPARE(fileText(nameFile), "Kraftstoff 2\n");
+        QVERIFY(!editor.locales().contains("it"));
+        return;
+    }
+    QCOMPARE(editor.selectedLocale(), target);
+    QCOMPARE(view->languagePicker()->currentData().toString(), target);
+    if (answer == "Speichern") {
+        QCOMPARE(fileText(nameFile), "Kraftstoff 2 Pro\n");
+        QCOMPARE(fileText(metadata(project) + "/copyright.txt"), "2020 Ingmar Stein und Freunde\n");
+        QVERIFY(!editor.isDirty());
+    } else {
+        QCOMPARE(fileText(nameFile), "Kraftstoff 2\n");
+        // The copyright edit stays in memory, still to be saved.
+        QCOMPARE(view->row("copyright")->text(), "2020 Ingmar Stein und Freunde");
+        QVERIFY(editor.isDirty());
+        QVERIFY(view->saveButton()->isEnabled());
+    }
+}
+
+void MetadataEditorTest::precheckFollowsTheFocus()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    auto view = openTab(demoProject(QStringLiteral("kraftstoff")));
+    MetadataEditorModel &editor = view->editor();
+    QVERIFY(!view->precheckSummary()->isVisible());
+
+    // Typing a first time shows nothing; leaving the field checks it.
+    type(*view, "marketing_url", "www.example.com");
+    QVERIFY(editor.findings().isEmpty());
+    QVERIFY(view->row("marketing_url")->findingLines().isEmpty());
+    line(*view, "support_url")->setFocus();
+    const QString notHttp = QStringLiteral("URL muss mit http:// oder https:// beginnen.");
+    QCOMPARE(editor.findings().value("marketing_url"),
+             (QList<PrecheckFinding>{{PrecheckSeverity::Error, notHttp}}));
+    MetadataFieldRow *url = view->row("marketing_url");
+    QCOMPARE(url->findingLines().size(), 1);
+    QCOMPARE(static_cast<SymbolLabel *>(url->findingLines().first())->text(), notHttp);
+    QCOMPARE(url->frameColour(), Colors::red());
+    QCOMPARE(url->frameWidth(), 2);
+    QVERIFY(view->precheckSummary()->isVisible());
+    QCOMPARE(view->precheckSummary()->toolTip(), "precheck-Befunde: 1 Fehler, 0 Warnungen");
+
+    // The keystroke that fixes the text takes the line away.
+    line(*view, "marketing_url")->setFocus();
+    line(*view, "marketing_url")->home(false);
+    QTest::keyClicks(line(*view, "marketing_url"), "https:/");
+    QVERIFY(editor.findings().contains("marketing_url"));
+    QTest::keyClicks(line(*view, "marketing_url"), "/");
+    QVERIFY(!editor.findings().contains("marketing_url"));
+    QVERIFY(url->findingLines().isEmpty());
+    QVERIFY(!url->frameColour().isValid());
+
+    // White space only is no finding, even once left; clean texts read "precheck ok".
+    type(*view, "support_url", "   ");
+    line(*view, "name")->setFocus();
+    QVERIFY(editor.touched().contains("support_url"));
+    QVERIFY(editor.findings().isEmpty());
+    QVERIFY(view->precheckSummary()->isVisible());
+    const auto labels = view->precheckSummary()->findChildren<SymbolLabel *>();
+    QStringList shown;
+    for (SymbolLabel *label : labels) {
+        if (label->isVisible())
+            shown.append(label->text());
+    }
+    QCOMPARE(shown, QStringList{"precheck ok"});
+
+    // A touched field is checked against every later change, also of the language.
+    QVERIFY(editor.touched().contains("marketing_url"));
+    editor.setValue(MetadataEditorModel::Table::Localized, "marketing_url", "ftp://example.com");
+    QCOMPARE(view->row("marketing_url")->findingLines().size(), 1);
+    choose(*view, "en-US"); // asks: the German texts were edited
+    QVERIFY(press(view->alert(), "Verwerfen"));
+    QTRY_COMPARE(editor.selectedLocale(), "en-US");
+    QCOMPARE(editor.findings().contains("marketing_url"),
+             !precheck("marketing_url", editor.currentValue("marketing_url")).isEmpty());
+}
+
+void MetadataEditorTest::precheckAllAndFrames()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    auto view = openTab(demoProject(QStringLiteral("kraftstoff")));
+    MetadataEditorModel &editor = view->editor();
+    // A placeholder word inside a longer word still counts; the description only warns.
+    editor.setValue(MetadataEditorModel::Table::Localized, "description", "Alle Todos im Blick.");
+    editor.setValue(MetadataEditorModel::Table::Review, "demo_user", "todo");
+    QVERIFY(editor.findings().isEmpty());
+
+    view->checkButton()->click();
+    QCOMPARE(editor.touched().size(), 17);
+    // The copyright names 2020: an orange warning, and a single-line field shows no frame.
+    const QString year = QString::number(QDate::currentDate().year());
+    QCOMPARE(editor.findings().value("copyright"),
+             (QList<PrecheckFinding>{{PrecheckSeverity::Warning,
+                                      "Copyright-Jahr ist 2020, aktuell ist " + year + "."}}));
+    QCOMPARE(view->row("copyright")->frameWidth(), 0);
+    QCOMPARE(editor.findings().value("description").size(), 1);
+    QCOMPARE(editor.findings().value("description").first().severity, PrecheckSeverity::Warning);
+    QCOMPARE(view->row("description")->frameColour(), Colors::orange());
+    QCOMPARE(view->row("description")->frameWidth(), 1);
+    QVERIFY(!editor.findings().contains("demo_user")); // review contact fields are never checked
+    QCOMPARE(view->precheckSummary()->toolTip(), "precheck-Befunde: 0 Fehler, 2 Warnungen");
+
+    // Fixed texts: "precheck ok".
+    editor.setValue(MetadataEditorModel::Table::Localized, "description", "Alle Tankfüllungen im Blick.");
+    editor.setValue(MetadataEditorModel::Table::App, "copyright", year + " Ingmar Stein");
+    QVERIFY(editor.findings().isEmpty());
+    QVERIFY(view->precheckSummary()->isVisible());
+    QCOMPARE(view->precheckSummary()->toolTip(), QString());
+}
+
+void MetadataEditorTest::uploadWithoutConfirmation()
+{
+    FakeAscStore &store = *m_fx.rig->store;
+    store.addVersion("v-next", "PREPARE_FOR_SUBMISSION");
+    const QString german = store.addLocalization("v-next", "de-DE");
+    m_fx.model->settings().setConfirmBeforeUpload(false);
+    auto view = openTab(m_fx.project());
+    QCOMPARE(view->editor().selectedLocale(), "de-DE");
+    QVERIFY(view->uploadButton()->isEnabled());
+    QCOMPARE(view->uploadButton()->toolTip(),
+             "Die Store-Texte dieser App direkt über die API nach App Store Connect hochladen (ohne fastlane). "
+             "Über das Menü nur die aktuelle Sprache.");
+
+    type(*view, "description", "Wetter fuer unterwegs.");
+    view->uploadButton()->click();
+    QVERIFY(!view->alert());
+    QCOMPARE(fileText(m_fx.fastlane() + "/metadata/de-DE/description.txt"), "Wetter fuer unterwegs.\n");
+    QTRY_VERIFY_WITH_TIMEOUT(m_fx.model->messages().value(Field::MetadataUploadSuccess).has_value(), 20000);
+    QCOMPARE(store.localizationAttributes(german).value("description").toString(), "Wetter fuer unterwegs.");
+    QTRY_VERIFY(view->transferStatus()->isVisible());
+    QCOMPARE(view->transferStatus()->text(), *m_fx.model->messages().value(Field::MetadataUploadSuccess));
+    QVERIFY(m_fx.shown.value(Field::MetadataUpload).contains("Starte …"));
+}
+
+void MetadataEditorTest::failedSaveStopsTheUpload()
+{
+    FakeAscStore &store = *m_fx.rig->store;
+    store.addVersion("v-next", "PREPARE_FOR_SUBMISSION");
+    store.addLocalization("v-next", "de-DE");
+    QVERIFY(writeText(m_fx.fastlane() + "/metadata/de-DE/name.txt", "Wetterfrosch\n"));
+    QVERIFY(QDir().mkpath(m_fx.fastlane() + "/metadata/copyright.txt"));
+    m_fx.model->settings().setConfirmBeforeUpload(false);
+    auto view = openTab(m_fx.project());
+    const qsizetype requests = m_fx.requestCount();
+
+    type(*view, "copyright", "2026 Wetterfrosch");
+    view->uploadButton()->click();
+    QVERIFY(!view->alert());
+    QVERIFY(view->editor().saveError());
+    QVERIFY(view->saveMessages()->isVisible());
+    QTest::qWait(200);
+    QVERIFY(m_fx.shown.value(Field::MetadataUpload).isEmpty());
+    QCOMPARE(m_fx.requestCount(), requests);
+    QVERIFY(view->editor().saveError()); // still shown
+}
+
+void MetadataEditorTest::confirmationsAskFirst()
+{
+    auto view = openTab(m_fx.project());
+    const qsizetype requests = m_fx.requestCount();
+    QList<QAction *> items = view->uploadButton()->menuActions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(1)->text(), "Nur " + localeDisplayName("de-DE") + " hochladen");
+    items.at(1)->trigger();
+    QCOMPARE(view->pendingUploadLocale(), std::optional<QString>("de-DE"));
+    QCOMPARE(view->alert()->text(), "Nur " + localeDisplayName("de-DE") + " nach App Store Connect hochladen?");
+    QCOMPARE(view->alert()->informativeText(), "Überschreibt die Store-Texte für " + localeDisplayName("de-DE")
+                                                   + " in der bearbeitbaren Version mit den lokalen Metadaten.");
+    QVERIFY(press(view->alert(), "Abbrechen"));
+    QCOMPARE(view->pendingUploadLocale(), std::optional<QString>("de-DE"));
+
+    view->uploadButton()->click();
+    QCOMPARE(view->alert()->text(), "Metadaten nach App Store Connect hochladen?");
+    QVERIFY(press(view->alert(), "Abbrechen"));
+
+    view->downloadButton()->click();
+    QCOMPARE(view->alert()->text(), "Metadaten aus App Store Connect laden?");
+    QCOMPARE(view->alert()->informativeText(),
+             "Überschreibt die lokalen Store-Texte mit den aktuellen aus App Store Connect.");
+    QVERIFY(press(view->alert(), "Abbrechen"));
+    QTest::qWait(100);
+    QCOMPARE(m_fx.requestCount(), requests);
+    QVERIFY(!view->editor().isDirty());
+
+    // Without credentials both controls are off.
+    m_fx.model->asc().setKeyID(QString());
+    QVERIFY(!view->downloadButton()->isEnabled());
+    QVERIFY(!view->uploadButton()->isEnabled());
+}
+
+void MetadataEditorTest::downloadErrorStillReloads()
+{
+    // The store holds no version: the download fails.
+    QVERIFY(writeText(m_fx.fastlane() + "/metadata/de-DE/name.txt", "Wetterfrosch\n"));
+    auto view = openTab(m_fx.project());
+    type(*view, "name", " Pro");
+    QVERIFY(writeText(m_fx.fastlane() + "/metadata/de-DE/subtitle.txt", "Regen oder nicht\n"));
+
+    view->downloadButton()->click();
+    QVERIFY(press(view->alert(), "Laden"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_fx.model->messages().value(Field::MetadataDownloadError).has_value(), 20000);
+    QTRY_COMPARE(view->row("name")->text(), "Wetterfrosch");
+    QCOMPARE(view->row("subtitle")->text(), "Regen oder nicht");
+    QVERIFY(!view->editor().isDirty());
+    QVERIFY(view->transferStatus()->isVisible());
+    QCOMPARE(view->transferStatus()->text(), *m_fx.model->messages().value(Field::MetadataDownloadError));
+    QCOMPARE(view->transferStatus()->colour(), Colors::red());
+    QVERIFY(view->downloadButton()->isEnabled());
+}
+
+void MetadataEditorTest::tabScreen()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    auto view = openTab(demoProject(QStringLiteral("kraftstoff")));
+    type(*view, "name", " - Verbrauch und Kosten");
+    type(*view, "marketing_url", "www.kraftstoff.app");
+    type(*view, "promotional_text", "Jetzt auch als Android-App!");
+    line(*view, "subtitle")->setFocus();
+    view->checkButton()->click();
+    m_fx.model->messages().set(Field::MetadataUploadSuccess,
+                               QStringLiteral("Hochgeladen — Texte: 4 Sprache(n), Name/Untertitel: 4 (1 App-Info)."));
+    QVERIFY(view->precheckSummary()->isVisible());
+    QVERIFY(view->row("name")->isOverLimit());
+    const QImage image = shoot(view.get(), QStringLiteral("metadata-editor"));
+    QCOMPARE(image.size(), QSize(1280, 800) * view->devicePixelRatio());
+}
+
+QTEST_MAIN(MetadataEditorTest)
+#include "tst_metadataeditor.moc"
