@@ -79,6 +79,8 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
     m_error->textLabel()->setWordWrap(true);
     m_error->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_error);
+    // Room the page does not need stays below the editor, never inside a collapsed group.
+    column->addStretch(1);
     contentLayout->addWidget(m_editor);
     contentLayout->addStretch(1);
 

@@ -713,8 +713,10 @@ void ShotPlanEditorTest::editorForAFixtureProject()
     view.addLaneButton()->click();
     QCOMPARE(view.laneCards().size(), 2);
 
-    // Collapsing the settings hides the three cards, lanes and footer stay.
+    // Collapsing the settings hides the three cards, lanes and footer stay and move up.
+    const int laneTop = view.laneCards().first()->mapTo(&view, QPoint()).y();
     view.settingsToggle()->click();
+    QTRY_VERIFY(view.laneCards().first()->mapTo(&view, QPoint()).y() < laneTop - 200);
     QVERIFY(!model.showSettings());
     QVERIFY(!view.settingsBody()->isVisible());
     QVERIFY(view.laneCards().first()->isVisible());
