@@ -2,6 +2,7 @@
 
 #include "app/kit/BoundLineEdit.h"
 #include "app/kit/Colors.h"
+#include "app/kit/DisclosureLine.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/Surface.h"
@@ -87,33 +88,10 @@ PlanLaunchOptions::PlanLaunchOptions(Binding<ScreenshotPlan> plan, QList<LaunchF
     m_flagsLayout->setSpacing(6);
     column->addLayout(m_flagsLayout);
 
-    m_disclosure = new QToolButton(this);
-    m_disclosure->setAutoRaise(true);
-    m_disclosure->setCheckable(true);
-    m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_disclosure->setText(QStringLiteral("Eigene Variablen && Argumente"));
-    m_disclosure->setFont(Fonts::style(TextStyle::Subheadline, QFont::Medium));
-    const int size = Symbols::sizeFor(m_disclosure->font());
-    m_disclosure->setIcon(Symbols::icon("terminal", Colors::label(this), size));
-    m_disclosure->setIconSize(QSize(size, size));
-    // The open state shows in the arrow, not as a pressed button.
-    m_disclosure->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    auto *arrow = new QToolButton(this);
-    arrow->setAutoRaise(true);
-    arrow->setFocusPolicy(Qt::NoFocus);
-    arrow->setStyleSheet(m_disclosure->styleSheet());
-    connect(arrow, &QToolButton::clicked, m_disclosure, &QToolButton::toggle);
-    connect(m_disclosure, &QToolButton::toggled, arrow,
-            [arrow](bool open) { arrow->setArrowType(open ? Qt::DownArrow : Qt::RightArrow); });
-    arrow->setArrowType(Qt::RightArrow);
-    auto *disclosureLine = new QHBoxLayout;
-    disclosureLine->setSpacing(2);
-    disclosureLine->addWidget(arrow);
-    disclosureLine->addWidget(m_disclosure);
-    disclosureLine->addStretch(1);
-    m_disclosureLine = new QWidget(this);
-    m_disclosureLine->setLayout(disclosureLine);
-    disclosureLine->setContentsMargins(0, 0, 0, 0);
+    auto *disclosureLine = new DisclosureLine("terminal", QStringLiteral("Eigene Variablen && Argumente"),
+                                              Fonts::style(TextStyle::Subheadline, QFont::Medium), this);
+    m_disclosure = disclosureLine->toggle();
+    m_disclosureLine = disclosureLine;
     column->addWidget(m_disclosureLine);
 
     m_custom = new QWidget(this);

@@ -119,6 +119,7 @@ inline constexpr SymbolGlyph symbolGlyphs[] = {
     {"play.fill", "play_arrow", 0xe037},
     {"plus", "add", 0xe145},
     {"plus.circle.fill", "add_circle", 0xe147},
+    {"plus.rectangle.on.rectangle", "library_add", 0xe02e},
     {"record.circle", "radio_button_checked", 0xe837},
     {"record.circle.fill", "fiber_manual_record", 0xe061},
     {"rectangle.on.rectangle", "filter_none", 0xe3e0},

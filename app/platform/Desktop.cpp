@@ -76,4 +76,13 @@ void Desktop::openApplicationNamed(const QString &name)
 #endif
 }
 
+bool Desktop::opensApplications() const
+{
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    return false;
+#endif
+}
+
 } // namespace tsn

@@ -29,6 +29,8 @@ public:
     // start shows nothing.
     virtual void openApplication(const QString &path);
     virtual void openApplicationNamed(const QString &name);
+    // Whether openApplication() can start anything here: true on macOS only.
+    virtual bool opensApplications() const;
 };
 
 } // namespace tsn

@@ -2,13 +2,14 @@
 
 #include "app/agent/AgentTerminalPane.h"
 #include "app/agent/AgentTerminalSessionStore.h"
+#include "app/automation/ShotPlanEditorView.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/media/MediaBrowserView.h"
 #include "app/media/MetadataEditorView.h"
 #include "app/model/AppContext.h"
 #include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
 #include "app/screens/AutomationPane.h"
-#include "app/screens/CaptureRunPane.h"
 
 namespace tsn {
 
@@ -41,10 +42,10 @@ ProjectTabView automationPane(const ProjectTabInputs &inputs, QWidget *parent)
 
 ProjectTabView capturePane(const ProjectTabInputs &inputs, QWidget *parent)
 {
-    auto *pane = new CaptureRunPane(*inputs.context.model, inputs.project);
-    pane->setContentsMargins(0, 24, 0, 24);
-    return {new ProjectScroll(inputs.scrollAwayHeader, inputs.stickyTabBar, pane, parent),
-            [pane](const XcodeProject &project) { pane->setProject(project); }, {}};
+    AppModel &model = *inputs.context.model;
+    auto *view = new ShotPlanEditorView(inputs.project, {model.settings().defaults(), model.notifications(), *inputs.context.desktop},
+                                        inputs.scrollAwayHeader, inputs.stickyTabBar, parent);
+    return {view, [view](const XcodeProject &project) { view->setProject(project); }, {}};
 }
 
 ProjectTabView agentPane(const ProjectTabInputs &inputs, QWidget *parent)

@@ -19,10 +19,12 @@ public:
     void revealFile(const QString &path) override { revealed.append(path); }
     void openApplication(const QString &path) override { applications.append(path); }
     void openApplicationNamed(const QString &name) override { applications.append(QStringLiteral("-a ") + name); }
+    bool opensApplications() const override { return applicationsAvailable; }
 
     QList<QUrl> opened;
     QStringList revealed;
     QStringList applications; // paths, and "-a NAME" for one opened by name
+    bool applicationsAvailable = true; // false: as on Linux, where no application starts
 };
 
 } // namespace tsn::test

@@ -7,6 +7,7 @@
 #include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/agent/AgentTerminalWorkspace.h"
+#include "app/automation/ShotPlanEditorView.h"
 #include "app/kit/Colors.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/SegmentedPicker.h"
@@ -376,7 +377,7 @@ void ProjectScreenTest::tabKeptAcrossProjects()
     clickTab(*screen, ProjectTab::Capture);
     QVERIFY(screen->tabView() != pane.data());
     QTRY_VERIFY(!pane);
-    QCOMPARE(screen->tabView()->findChild<PlaceholderPane *>()->titleLabel()->text(), QStringLiteral("Aufnahme"));
+    QVERIFY(qobject_cast<ShotPlanEditorView *>(screen->tabView()));
 
     // Nothing selected: the placeholder, and a new screen with its view state new later.
     model.setSelectedProjectID(std::nullopt);
