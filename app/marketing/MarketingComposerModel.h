@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 
+class QTemporaryDir;
+
 namespace tsn {
 
 class UserDefaults;
@@ -45,6 +47,18 @@ struct ComposerDeviceGroup {
     QStringList urls;
 
     bool operator==(const ComposerDeviceGroup &) const = default;
+};
+
+// One preview to draw: the screenshot with its design and headline.
+struct ComposerPreviewRequest {
+    bool needsBase = true;             // no base image is cached under `key`
+    std::optional<QString> cachedBase; // the cached base image's file, when there is one
+    QString source;                    // the screenshot's path
+    MarketingConfig config;
+    QString headline;
+    QString key; // the base image's cache key
+
+    bool operator==(const ComposerPreviewRequest &) const = default;
 };
 
 // Marked screenshots that can form one panorama: at least two, of one iPhone or iPad
@@ -325,12 +339,32 @@ public:
     std::optional<ComposerPanoramaCandidates> panoramaCandidates() const;
 
     // --- previews ---
+    // How long a preview waits for further changes before it draws: a new base image is an
+    // ImageMagick run, a cached one only needs its text; a panorama is one wide render.
+    static constexpr int newBaseWaitMs = 300;
+    static constexpr int cachedBaseWaitMs = 60;
+    static constexpr int panoramaWaitMs = 250;
     // Starts the previewed screenshot's preview, cancelling the one before; without frames
     // or a previewed screenshot the preview is cleared.
     void refreshPreview();
-    // In panorama mode with candidates, starts the panorama preview, cancelling the one
+    // The preview task that refreshPreview() starts: waits, then draws on a worker (a new
+    // base image only when none is cached under the key) and, unless `task` was cancelled
+    // meanwhile, shows the result or the renderer's message. `rendering` ends with it.
+    void renderPreview(const ComposerPreviewRequest &request, const CancelToken &task);
+    // The panorama of the marked screenshots with the controls' design, the strips' claims
+    // (empty where none), the tilt and the edited panorama's id; nothing when the marks
+    // form no panorama (see panoramaCandidates()).
+    std::optional<MarketingPanoramaSpec> makePanoramaSpec() const;
+    // In panorama mode with a panorama, starts the panorama preview, cancelling the one
     // before; otherwise the panorama preview is cleared.
     void refreshPanoramaPreview();
+    // The task that refreshPanoramaPreview() starts: waits, then draws the wide image with
+    // its seams on a worker and, unless cancelled meanwhile, shows it or the message.
+    void renderPanoramaPreview(const MarketingPanoramaSpec &spec, const CancelToken &task);
+    // The folder of this composer's preview files ("tsn-mkt-…" in the temporary folder),
+    // once a preview has made it; it goes with the composer, and with the last draw that
+    // still uses it.
+    std::optional<QString> previewFolder() const;
 
     // --- run request ---
     // The start button. In panorama mode the panorama request goes out through
@@ -449,8 +483,8 @@ private:
     CancelToken startTask(const std::optional<CancelToken> &running,
                           void (MarketingComposerModel::*setError)(const std::optional<QString> &),
                           void (MarketingComposerModel::*setTask)(const std::optional<CancelToken> &));
-    void publishPreview(const CancelToken &task, const QString &key, const ComposerPreviewResult &result);
-    void publishPanoramaPreview(const CancelToken &task, const ComposerPanoramaPreviewResult &result);
+    // The preview folder, made at first use; nothing when it cannot be made.
+    std::shared_ptr<QTemporaryDir> ensurePreviewFolder();
     bool framesAvailable() const;
     // readPixelSize(), read once per path: the images stay for the composer's life.
     std::optional<QSize> cachedPixelSize(const QString &path) const;
@@ -458,6 +492,7 @@ private:
     MarketingComposerInput m_input;
     UserDefaults &m_defaults;
     std::shared_ptr<ComposerPreviewRenderer> m_renderer;
+    std::shared_ptr<QTemporaryDir> m_previewFolder;
     std::function<MarketingTranslationSettings()> m_translationSettings;
     mutable QHash<QString, std::optional<QSize>> m_pixelSizes;
 

@@ -5,6 +5,8 @@
 #include "core/AILabelDefaults.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
+#include "tests/support/ComposerEdits.h"
+#include "tests/support/FakePreviewRenderer.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,56 +22,11 @@
 #include <QTimer>
 
 using namespace tsn;
+using test::FakePreviewRenderer;
+using test::mark;
+using test::setHeadline;
 
 namespace {
-
-// Draws nothing: each render waits a little, like the real one, and gives an image whose
-// width counts the renders.
-class FakePreviewRenderer : public ComposerPreviewRenderer {
-public:
-    bool frames = true;
-    bool honoursCancel = true;
-    std::optional<QString> failWith;
-    int renders = 0;
-    int panoramaRenders = 0;
-    QList<ComposerPreviewRequest> requests;
-    QList<ComposerPanoramaPreviewRequest> panoramaRequests;
-
-    bool framesAvailable() const override { return frames; }
-
-    void renderPreview(const ComposerPreviewRequest &request, const CancelToken &cancel, PreviewDone done) override
-    {
-        requests.append(request);
-        QTimer::singleShot(20, &m_context, [this, request, cancel, done] {
-            if (honoursCancel && cancel.isCancelled())
-                return;
-            ++renders;
-            ComposerPreviewResult result;
-            if (failWith)
-                result.error = failWith;
-            else
-                result.image = QImage(renders, 1, QImage::Format_RGB32);
-            if (request.needsBase)
-                result.newBase = QStringLiteral("/tmp/tsn-mkt-base-%1.png").arg(renders);
-            done(result);
-        });
-    }
-
-    void renderPanoramaPreview(const ComposerPanoramaPreviewRequest &request, const CancelToken &cancel,
-                               PanoramaDone done) override
-    {
-        panoramaRequests.append(request);
-        QTimer::singleShot(20, &m_context, [this, cancel, done] {
-            if (honoursCancel && cancel.isCancelled())
-                return;
-            ++panoramaRenders;
-            done({QImage(panoramaRenders, 2, QImage::Format_RGB32), std::nullopt});
-        });
-    }
-
-private:
-    QObject m_context;
-};
 
 const QString home69 = QStringLiteral("01_home_iphone_69.png");
 const QString home61 = QStringLiteral("01_home_iphone_61.png");
@@ -127,14 +84,7 @@ private Q_SLOTS:
     void translationEngine_data();
     void translationEngine();
 
-    void burstOfChangesRendersOnce();
-    void baseImageIsReusedForTheSameKey();
-    void failedRenderShowsItsMessage();
-    void lateRenderAfterModelIsGonePublishesNothing();
-    void staleRenderDoesNotOverwriteNewerOne();
     void noPreviewWithoutFrames();
-    void panoramaPreviewFollowsItsInputs();
-    void editedPanoramaIsTakenOver();
 
 private:
     QString languageFolder(const QString &fastlane, const QString &locale = QStringLiteral("de-DE")) const
@@ -171,20 +121,6 @@ private:
         QVERIFY(QDir().mkpath(QFileInfo(marketingPath(m_fastlane)).path()));
         QVERIFY(writeFileAtomically(marketingPath(m_fastlane), json));
     }
-    static void setHeadline(MarketingComposerModel &model, const QString &name, const QString &text)
-    {
-        MarketingComposerModel::Texts headlines = model.headlines();
-        headlines.insert(name, text);
-        model.setHeadlines(headlines);
-    }
-    static void mark(MarketingComposerModel &model, const QStringList &names)
-    {
-        MarketingComposerModel::Marks marks;
-        for (const QString &name : names)
-            marks.insert(name, true);
-        model.setFrameOn(marks);
-    }
-
     QTemporaryDir m_root;
     QString m_fastlane;
     QStringList m_names;
@@ -249,11 +185,12 @@ void ComposerModelTest::opensWithoutFiles()
     QCOMPARE(model->sizeTransferImages().size(), 8); // not the 6.5-inch one, nor the notes
 
     // One preview is asked for, of the first image in the common style.
-    QTRY_COMPARE(m_renderer->renders, 1);
-    QCOMPARE(m_renderer->requests.size(), 1);
-    QCOMPARE(m_renderer->requests.constFirst().source, image(home69));
-    QCOMPARE(m_renderer->requests.constFirst().config.gradientColors.constFirst(), QColor(0x11, 0x22, 0x33));
-    QVERIFY(!model->rendering());
+    QTRY_VERIFY(!model->rendering());
+    QCOMPARE(m_renderer->headlineCalls().size(), 1);
+    QCOMPARE(m_renderer->baseCalls().size(), 1);
+    QCOMPARE(m_renderer->baseCalls().constFirst().screenshot, image(home69));
+    QCOMPARE(m_renderer->baseCalls().constFirst().gradient.constFirst(), QColor(0x11, 0x22, 0x33));
+    QVERIFY(!model->previewImage().isNull());
 }
 
 void ComposerModelTest::editingOneLanguageKeepsTheOthers()
@@ -681,7 +618,8 @@ void ComposerModelTest::nothingFrameable()
     model->setAllFrameable(true);
     QVERIFY(model->frameOn().isEmpty());
     QVERIFY(!QFileInfo::exists(marketingPath(m_fastlane)));
-    QCOMPARE(m_renderer->requests.size(), 0);
+    QTest::qWait(MarketingComposerModel::newBaseWaitMs + 50);
+    QCOMPARE(m_renderer->baseCalls().size(), 0);
 }
 
 void ComposerModelTest::panoramaCandidates_data()
@@ -748,77 +686,6 @@ void ComposerModelTest::translationEngine()
     QCOMPARE(model.translationEngine(), engine);
 }
 
-void ComposerModelTest::burstOfChangesRendersOnce()
-{
-    const auto model = open();
-    QTRY_COMPARE(m_renderer->renders, 1);
-    setHeadline(*model, home69, QStringLiteral("A"));
-    setHeadline(*model, home69, QStringLiteral("AB"));
-    QVERIFY(model->rendering());
-    QTRY_VERIFY(!model->rendering());
-    QTest::qWait(60);
-    QCOMPARE(m_renderer->renders, 2);
-    QCOMPARE(m_renderer->requests.size(), 3);
-    QCOMPARE(m_renderer->requests.constLast().headline, QStringLiteral("AB"));
-    QCOMPARE(model->previewImage().width(), 2);
-    QCOMPARE(model->previewTask(), std::nullopt);
-}
-
-void ComposerModelTest::baseImageIsReusedForTheSameKey()
-{
-    const auto model = open();
-    QTRY_COMPARE(m_renderer->renders, 1);
-    const ComposerPreviewRequest first = m_renderer->requests.constFirst();
-    QVERIFY(first.needsBase);
-    QCOMPARE(model->baseCache().value(first.key), QStringLiteral("/tmp/tsn-mkt-base-1.png"));
-
-    setHeadline(*model, home69, QStringLiteral("Nur Text"));
-    QTRY_COMPARE(m_renderer->renders, 2);
-    QVERIFY(!m_renderer->requests.constLast().needsBase);
-    QCOMPARE(m_renderer->requests.constLast().cachedBase, QStringLiteral("/tmp/tsn-mkt-base-1.png"));
-
-    const QColor top = model->gradTop();
-    model->setGradTop(QColor(0x33, 0x33, 0x33));
-    QTRY_COMPARE(m_renderer->renders, 3);
-    QVERIFY(m_renderer->requests.constLast().needsBase);
-    model->setGradTop(top);
-    QTRY_COMPARE(m_renderer->renders, 4);
-    QCOMPARE(m_renderer->requests.constLast().key, first.key);
-    QVERIFY(!m_renderer->requests.constLast().needsBase);
-}
-
-void ComposerModelTest::failedRenderShowsItsMessage()
-{
-    const auto model = open();
-    QTRY_VERIFY(!model->previewImage().isNull());
-    m_renderer->failWith = QStringLiteral("Rendern fehlgeschlagen: Basisbild fehlt");
-    model->refreshPreview();
-    QCOMPARE(model->previewError(), std::nullopt);
-    QTRY_VERIFY(!model->rendering());
-    QCOMPARE(model->previewError(), QStringLiteral("Rendern fehlgeschlagen: Basisbild fehlt"));
-    QVERIFY(model->previewImage().isNull());
-}
-
-void ComposerModelTest::lateRenderAfterModelIsGonePublishesNothing()
-{
-    m_renderer->honoursCancel = false;
-    auto model = open();
-    model.reset();
-    QTRY_COMPARE(m_renderer->renders, 1); // it ran, and its outcome went nowhere
-}
-
-void ComposerModelTest::staleRenderDoesNotOverwriteNewerOne()
-{
-    m_renderer->honoursCancel = false;
-    const auto model = open();
-    setHeadline(*model, home69, QStringLiteral("neu"));
-    QTRY_COMPARE(m_renderer->renders, 2);
-    QTest::qWait(40);
-    // Both ran; only the newer one's image (two pixels wide) was taken.
-    QCOMPARE(model->previewImage().width(), 2);
-    QVERIFY(!model->rendering());
-}
-
 void ComposerModelTest::noPreviewWithoutFrames()
 {
     m_renderer->frames = false;
@@ -827,68 +694,8 @@ void ComposerModelTest::noPreviewWithoutFrames()
     model->refreshPreview();
     QVERIFY(model->previewImage().isNull());
     QVERIFY(!model->rendering());
-    QCOMPARE(m_renderer->requests.size(), 0);
-}
-
-void ComposerModelTest::panoramaPreviewFollowsItsInputs()
-{
-    const auto model = open();
-    mark(*model, {home69, list69});
-    MarketingComposerModel::Texts claims{{list69, QStringLiteral("Zweiter")}};
-    model->setPanoramaClaims(claims);
-    QCOMPARE(m_renderer->panoramaRequests.size(), 0); // not in panorama mode
-
-    model->setPanoramaMode(true);
-    model->refreshPanoramaPreview();
-    model->setPanoramaTilt(8);
-    QTRY_COMPARE(m_renderer->panoramaRenders, 1);
-    QCOMPARE(m_renderer->panoramaRequests.size(), 2);
-    const ComposerPanoramaPreviewRequest request = m_renderer->panoramaRequests.constLast();
-    QCOMPARE(request.screenshots, (QStringList{image(home69), image(list69)}));
-    QCOMPARE(request.claims, (QStringList{QString(), QStringLiteral("Zweiter")}));
-    QCOMPARE(request.tilt, 8.0);
-    QCOMPARE(request.slotWidth, 1320);
-    QTRY_VERIFY(!model->panoramaPreview().isNull());
-
-    // Marks that no longer make a panorama clear its preview.
-    mark(*model, {home69});
-    QVERIFY(model->panoramaPreview().isNull());
-}
-
-void ComposerModelTest::editedPanoramaIsTakenOver()
-{
-    const QJsonObject watchEntry{{"on", true}, {"headline", "Uhr"}};
-    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", QJsonObject{{watchA, watchEntry}}}}).toJson());
-    PanoramaItem panorama;
-    panorama.id = QStringLiteral("0a1b2c3d");
-    panorama.sources = QStringList{list69, home69};
-    panorama.claims = QStringList{QStringLiteral("Eins")};
-    panorama.bg = MktGradient{{"#101010", "#202020", "#303030"}};
-    panorama.text = MktTextStyle{"", "Normal", 0.05, false};
-    MarketingComposerInput edit = input(m_fastlane, m_names);
-    edit.editPanorama = panorama;
-
-    MarketingComposerModel model(edit, *m_defaults);
-    model.setPreviewRenderer(m_renderer);
-    model.loadComposerState();
-    QVERIFY(model.panoramaMode());
-    QCOMPARE(model.editingPanoramaID(), QStringLiteral("0a1b2c3d"));
-    QCOMPARE(model.panoramaTilt(), 12.0); // stored without a tilt
-    QCOMPARE(model.chosenNames(), (QStringList{home69, list69}));
-    QCOMPARE(model.frameOn().value(watchA), false);
-    QCOMPARE(model.panoramaClaims(), (MarketingComposerModel::Texts{{list69, QStringLiteral("Eins")}}));
-    QCOMPARE(model.gradientHex(), (QStringList{"#101010", "#202020", "#303030"}));
-    QCOMPARE(model.weight(), MktDefaults::weight); // a style without a colour is not taken
-    QTRY_COMPARE(m_renderer->panoramaRenders, 1);
-    QCOMPARE(m_renderer->panoramaRequests.size(), 1);
-
-    // One source makes no panorama to edit.
-    panorama.sources = QStringList{list69};
-    edit.editPanorama = panorama;
-    MarketingComposerModel single(edit, *m_defaults);
-    single.loadComposerState();
-    QVERIFY(!single.panoramaMode());
-    QCOMPARE(single.editingPanoramaID(), std::nullopt);
+    QTest::qWait(MarketingComposerModel::newBaseWaitMs + 50);
+    QCOMPARE(m_renderer->baseCalls().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(ComposerModelTest)
