@@ -82,6 +82,16 @@ private:
         model->loadComposerState();
         return model;
     }
+    // The composer with `marked` marked, home69 headed `headline` and the other languages on.
+    std::unique_ptr<MarketingComposerModel> openTranslating(const QStringList &marked = {home69},
+                                                            const QString &headline = QStringLiteral("Neu"))
+    {
+        auto model = open();
+        mark(*model, marked);
+        setHeadline(*model, home69, headline);
+        model->setAlsoOtherLanguages(true);
+        return model;
+    }
     // The names of the images of a list of jobs or templates.
     template <typename Job>
     static QStringList sources(const QList<Job> &jobs)
@@ -209,14 +219,12 @@ void ComposerRunRequestTest::translationPlanOnlyWhenAllHold()
     QFETCH(QString, headline);
     QFETCH(bool, planned);
 
-    auto model = open();
+    auto model = openTranslating({home69}, headline);
+    model->setAlsoOtherLanguages(otherLanguages);
     model->chooseMasterLanguage(masterOverride);
     QCOMPARE(model->masterLanguage(), masterOverride);
     if (!withLocales)
         model->setOtherLocales({});
-    mark(*model, {home69});
-    setHeadline(*model, home69, headline);
-    model->setAlsoOtherLanguages(otherLanguages);
 
     const MarketingRunSpec spec = model->makeRunSpec();
     QCOMPARE(spec.translation.has_value(), planned);
@@ -281,12 +289,9 @@ void ComposerRunRequestTest::smallerIPhonesGetJobsButTemplatesOnlyWhenMarked()
     QFETCH(QStringList, sources);
     QFETCH(QStringList, englishTemplates);
 
-    auto model = open();
-    mark(*model, marked);
-    setHeadline(*model, home69, QStringLiteral("Groß"));
+    auto model = openTranslating(marked, QStringLiteral("Groß"));
     setHeadline(*model, home61, QStringLiteral("Klein"));
     model->setAlsoSmallerIPhones(smaller);
-    model->setAlsoOtherLanguages(true);
 
     const MarketingRunSpec spec = model->makeRunSpec();
     QCOMPARE(this->sources(spec.sourceJobs), jobs);
@@ -321,12 +326,9 @@ void ComposerRunRequestTest::labelFollowsTargetLanguage()
     QFETCH(std::optional<QString>, english);
     QFETCH(std::optional<QString>, french);
 
-    auto model = open();
+    auto model = openTranslating();
     QVERIFY(model->aiLabelOn());
     model->setAiLabelOn(labelOn);
-    mark(*model, {home69});
-    setHeadline(*model, home69, QStringLiteral("Neu"));
-    model->setAlsoOtherLanguages(true);
 
     const MarketingRunSpec spec = model->makeRunSpec();
     QCOMPARE(spec.sourceJobs.constFirst().config.aiLabel, source);
@@ -336,10 +338,7 @@ void ComposerRunRequestTest::labelFollowsTargetLanguage()
 
 void ComposerRunRequestTest::translationEngineComesFromSettings()
 {
-    auto model = open();
-    mark(*model, {home69});
-    setHeadline(*model, home69, QStringLiteral("Neu"));
-    model->setAlsoOtherLanguages(true);
+    auto model = openTranslating();
     // On-device translation is requested even where there is none; the run reports it.
     QCOMPARE(model->makeRunSpec().translation->engine, MarketingTranslationEngine::apple());
 
@@ -372,10 +371,7 @@ void ComposerRunRequestTest::startProduction()
     QFETCH(QStringList, marked);
     QFETCH(QString, sent);
 
-    auto model = open();
-    mark(*model, marked);
-    setHeadline(*model, home69, QStringLiteral("Neu"));
-    model->setAlsoOtherLanguages(true);
+    auto model = openTranslating(marked);
     model->setPanoramaMode(panorama);
 
     QStringList order;
