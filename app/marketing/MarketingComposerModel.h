@@ -291,6 +291,11 @@ public:
     bool hasOwnTextStyle(const QString &name) const;
     // The previewed screenshot's own background and style, else the common ones, into the controls.
     void loadPreviewStyle();
+    // The editors' scope switches. On: the screenshot's own background (or style) starts
+    // as what the controls show, so it keeps its look. Off: it has none, and the controls
+    // show the common one again.
+    void setOwnBackground(bool on, const QString &name);
+    void setOwnTextStyle(bool on, const QString &name);
 
     // --- render configurations and the AI label ---
     // The controls, with the previewed screenshot's label.
@@ -338,6 +343,32 @@ public:
     void leaveGeneratedTarget();
     std::optional<ComposerPanoramaCandidates> panoramaCandidates() const;
 
+    // --- the image list ---
+    // Line 0 or 1 of a screenshot's headline; empty where there is none.
+    QString headlineLine(const QString &name, int index) const;
+    // Writes one line; a line break in `text` becomes a space, and lines beyond the
+    // second are dropped, so a headline never has more than two.
+    void setHeadlineLine(const QString &name, int index, const QString &text);
+    bool hasSecondHeadlineLine(const QString &name) const;
+    // Gives the headline an empty second line where it has none, and previews it.
+    void addSecondHeadlineLine(const QString &name);
+    // Keeps only the first line.
+    void removeSecondHeadlineLine(const QString &name);
+    // Flips the mark the card showed; marking also previews the screenshot.
+    void toggleMark(const QString &name, bool wasOn);
+    // A tap on a card: a frameable screenshot is previewed and no headline field keeps
+    // the focus; any other changes nothing.
+    void choosePreview(const QString &name, bool frameable);
+
+    // --- generating ---
+    // With the smaller-iPhone transfer due, each smaller target is marked and takes its
+    // large source's headline, background and style (the controls' values for the
+    // previewed source); its own AI label stays. True when there was a pair.
+    bool transferToSmallerIPhones();
+    // The generate button: the transfer when due, its designs saved to marketing.json
+    // before the run reads it, then startProduction().
+    void generate();
+
     // --- previews ---
     // How long a preview waits for further changes before it draws: a new base image is an
     // ImageMagick run, a cached one only needs its text; a panorama is one wide render.
@@ -366,7 +397,39 @@ public:
     // still uses it.
     std::optional<QString> previewFolder() const;
 
+    // --- run request ---
+    // The start button. In panorama mode the panorama request goes out through
+    // onRunPanorama; without a valid panorama nothing is sent and the composer stays open.
+    // Otherwise makeRunSpec() goes out through onRun. After a request, dismissRequested.
+    void startProduction();
+    // The run of the composer's state: a render job per screenshot to make in its language
+    // and, composing in the master language with the other languages on, the plan that
+    // carries the headlines into the other languages.
+    MarketingRunSpec makeRunSpec() const;
+    // Jobs for the renderable chosen screenshots among `images`, in that order, written
+    // as "<base>-store.png" into the folder of `locale`; headlines as `headline` gives them.
+    QList<MarketingRenderJob> makeRenderJobs(const QString &locale, const QStringList &images,
+                                             const std::function<QString(const QString &)> &headline) const;
+    // The screenshot's headline as typed; empty when it has none.
+    QString headline(const QString &name) const;
+    // The headlines of the chosen screenshots, trimmed, blank ones left out, each once.
+    QStringList translationSources() const;
+    // The chosen screenshots that the folder of `locale` holds too, in image order.
+    QStringList targetImages(const QString &locale) const;
+    // The image of a target language for one of its screenshots; nothing unless that
+    // screenshot is marked itself and renderable.
+    std::optional<MarketingJobTemplate> makeJobTemplate(const QString &source, const QString &targetLocale,
+                                                        const QString &targetFolder) const;
+    // The folder of a language's screenshots.
+    QString localeFolder(const QString &locale) const;
+
 Q_SIGNALS:
+    // The requests of startProduction(); the screen that opened the composer starts them.
+    void onRun(const tsn::MarketingRunSpec &spec);
+    void onRunPanorama(const tsn::MarketingPanoramaSpec &spec);
+    // The composer has handed its request over and closes.
+    void dismissRequested();
+
     void gradTopChanged();
     void gradMidChanged();
     void gradBottomChanged();
