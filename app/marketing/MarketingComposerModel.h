@@ -366,7 +366,39 @@ public:
     // still uses it.
     std::optional<QString> previewFolder() const;
 
+    // --- run request ---
+    // The start button. In panorama mode the panorama request goes out through
+    // onRunPanorama; without a valid panorama nothing is sent and the composer stays open.
+    // Otherwise makeRunSpec() goes out through onRun. After a request, dismissRequested.
+    void startProduction();
+    // The run of the composer's state: a render job per screenshot to make in its language
+    // and, composing in the master language with the other languages on, the plan that
+    // carries the headlines into the other languages.
+    MarketingRunSpec makeRunSpec() const;
+    // Jobs for the renderable chosen screenshots among `images`, in that order, written
+    // as "<base>-store.png" into the folder of `locale`; headlines as `headline` gives them.
+    QList<MarketingRenderJob> makeRenderJobs(const QString &locale, const QStringList &images,
+                                             const std::function<QString(const QString &)> &headline) const;
+    // The screenshot's headline as typed; empty when it has none.
+    QString headline(const QString &name) const;
+    // The headlines of the chosen screenshots, trimmed, blank ones left out, each once.
+    QStringList translationSources() const;
+    // The chosen screenshots that the folder of `locale` holds too, in image order.
+    QStringList targetImages(const QString &locale) const;
+    // The image of a target language for one of its screenshots; nothing unless that
+    // screenshot is marked itself and renderable.
+    std::optional<MarketingJobTemplate> makeJobTemplate(const QString &source, const QString &targetLocale,
+                                                        const QString &targetFolder) const;
+    // The folder of a language's screenshots.
+    QString localeFolder(const QString &locale) const;
+
 Q_SIGNALS:
+    // The requests of startProduction(); the screen that opened the composer starts them.
+    void onRun(const tsn::MarketingRunSpec &spec);
+    void onRunPanorama(const tsn::MarketingPanoramaSpec &spec);
+    // The composer has handed its request over and closes.
+    void dismissRequested();
+
     void gradTopChanged();
     void gradMidChanged();
     void gradBottomChanged();

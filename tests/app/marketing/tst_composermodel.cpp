@@ -5,6 +5,7 @@
 #include "core/AILabelDefaults.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
+#include "tests/support/ComposerEdits.h"
 #include "tests/support/FakePreviewRenderer.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
@@ -22,6 +23,8 @@
 
 using namespace tsn;
 using test::FakePreviewRenderer;
+using test::mark;
+using test::setHeadline;
 
 namespace {
 
@@ -118,20 +121,6 @@ private:
         QVERIFY(QDir().mkpath(QFileInfo(marketingPath(m_fastlane)).path()));
         QVERIFY(writeFileAtomically(marketingPath(m_fastlane), json));
     }
-    static void setHeadline(MarketingComposerModel &model, const QString &name, const QString &text)
-    {
-        MarketingComposerModel::Texts headlines = model.headlines();
-        headlines.insert(name, text);
-        model.setHeadlines(headlines);
-    }
-    static void mark(MarketingComposerModel &model, const QStringList &names)
-    {
-        MarketingComposerModel::Marks marks;
-        for (const QString &name : names)
-            marks.insert(name, true);
-        model.setFrameOn(marks);
-    }
-
     QTemporaryDir m_root;
     QString m_fastlane;
     QStringList m_names;

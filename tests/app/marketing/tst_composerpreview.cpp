@@ -5,6 +5,7 @@
 #include "app/marketing/MarketingShotPreviewRenderer.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
+#include "tests/support/ComposerEdits.h"
 #include "tests/support/FakePreviewRenderer.h"
 #include "tests/support/RenderRig.h"
 
@@ -17,6 +18,7 @@
 
 using namespace tsn;
 using test::FakePreviewRenderer;
+using test::mark;
 
 namespace {
 
@@ -80,18 +82,10 @@ private:
         return QDir(*model.previewFolder()).entryList({prefix + '*'}, QDir::Files);
     }
     static int shownDraw(const MarketingComposerModel &model) { return qRed(model.previewImage().pixel(0, 0)); }
+    // The previewed screenshot's headline.
     static void setHeadline(MarketingComposerModel &model, const QString &text)
     {
-        MarketingComposerModel::Texts headlines = model.headlines();
-        headlines.insert(*model.previewFile(), text);
-        model.setHeadlines(headlines);
-    }
-    static void mark(MarketingComposerModel &model, const QStringList &names)
-    {
-        MarketingComposerModel::Marks marks;
-        for (const QString &name : names)
-            marks.insert(name, true);
-        model.setFrameOn(marks);
+        test::setHeadline(model, *model.previewFile(), text);
     }
 
     QTemporaryDir m_root;

@@ -5,7 +5,9 @@
 #include "app/marketing/ThumbImage.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
+#include "tests/support/Gallery.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void thumbnailOfNoImageStaysEmpty_data();
     void thumbnailOfNoImageStaysEmpty();
     void claimRowEditsTheStripsClaim();
+    void stripsWithThumbnailsLook();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -103,6 +106,31 @@ void ComposerWidgetsTest::claimRowEditsTheStripsClaim()
     model.setPanoramaClaims({{"a.png", "Neu"}});
     QCOMPARE(first.field()->text(), QStringLiteral("Neu"));
     QCOMPARE(second.field()->text(), QString());
+}
+
+void ComposerWidgetsTest::stripsWithThumbnailsLook()
+{
+    const auto defaults = UserDefaults::inMemory();
+    MarketingComposerModel model({m_dir.path(), "de-DE", "screenshots", {path("shot.png"), path("b.png")}, std::nullopt},
+                                 *defaults);
+    model.setPanoramaClaims({{"shot.png", "Alles auf einen Blick"}});
+    test::Backdrop backdrop(false);
+    auto *strips = new QWidget(&backdrop);
+    auto *row = new QHBoxLayout(strips);
+    auto *thumb = new ThumbImage(path("shot.png"), strips);
+    thumb->setFixedSize(46, 100);
+    row->addWidget(thumb);
+    auto *claims = new QVBoxLayout;
+    claims->addWidget(new ClaimRow(model, 0, path("shot.png"), strips));
+    claims->addWidget(new ClaimRow(model, 1, path("b.png"), strips));
+    row->addLayout(claims);
+    backdrop.layout()->addWidget(strips);
+    backdrop.resize(380, 160);
+    backdrop.show();
+    QTRY_VERIFY(!thumb->image().isNull());
+    const QImage shot = test::shoot(&backdrop, QStringLiteral("composer-claim-rows"));
+    const QPoint centre = thumb->mapTo(&backdrop, thumb->rect().center());
+    QCOMPARE(shot.pixelColor(centre * shot.devicePixelRatio()), QColor(Qt::darkCyan));
 }
 
 QTEST_MAIN(ComposerWidgetsTest)
