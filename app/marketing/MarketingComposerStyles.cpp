@@ -184,8 +184,7 @@ QString MarketingComposerModel::imageURL(const QString &name) const
         if (fileName(path) == name)
             return path;
     }
-    return m_input.fastlaneDirectory + QLatin1Char('/') + m_input.subfolder + QLatin1Char('/') + m_input.locale
-           + QLatin1Char('/') + name;
+    return localeFolder(m_input.locale) + QLatin1Char('/') + name;
 }
 
 std::optional<QSize> MarketingComposerModel::readPixelSize(const QString &path)

@@ -63,6 +63,15 @@ inline QByteArray pngChunk(const char *type, const QByteArray &data)
     return chunk;
 }
 
+// A PNG header that a decoding reader (QImageReader) can size too: such readers stop at the
+// first image data chunk, and an end chunk before one is an error to them.
+inline QByteArray pngBytesWithData(quint32 width, quint32 height)
+{
+    // An empty zlib stream is data enough; nothing decodes it.
+    const QByteArray data("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    return pngBytes(width, height, false, 6, pngChunk("IDAT", data));
+}
+
 // A JPEG header: SOI, a JFIF segment, a baseline frame header of the size, EOI.
 inline QByteArray jpegBytes(quint16 width, quint16 height)
 {
