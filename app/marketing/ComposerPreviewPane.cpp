@@ -1,5 +1,6 @@
 #include "app/marketing/ComposerPreviewPane.h"
 
+#include "app/kit/CentredRow.h"
 #include "app/kit/Colors.h"
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
@@ -114,14 +115,16 @@ ComposerPreviewPane::ComposerPreviewPane(MarketingComposerModel &model, QWidget 
                            0, Qt::AlignHCenter);
     m_errorText = messageLabel(m_error, TextStyle::Callout);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    errorColumn->addWidget(m_errorText, 0, Qt::AlignHCenter);
+    errorColumn->addLayout(centredRow(m_errorText));
     errorColumn->addStretch(1);
     m_stack->addWidget(m_error);
 
     m_hintPage = new QWidget(m_stack);
     auto *hintColumn = new QVBoxLayout(m_hintPage);
     m_hint = messageLabel(m_hintPage, TextStyle::Body);
-    hintColumn->addWidget(m_hint, 0, Qt::AlignCenter);
+    hintColumn->addStretch(1);
+    hintColumn->addLayout(centredRow(m_hint));
+    hintColumn->addStretch(1);
     m_stack->addWidget(m_hintPage);
 
     m_empty = new QWidget(m_stack);

@@ -1,5 +1,6 @@
 #include "app/marketing/MarketingComposerSheet.h"
 
+#include "app/kit/CentredRow.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
@@ -71,6 +72,8 @@ MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, Use
 
     connect(m_model, &MarketingComposerModel::panoramaModeChanged, this,
             &MarketingComposerSheet::updatePanoramaSection);
+    // The request has gone to whoever opened the sheet.
+    connect(m_model, &MarketingComposerModel::dismissRequested, this, &QDialog::accept);
     updatePanoramaSection();
     updateAvailability();
 }
@@ -145,7 +148,7 @@ QWidget *MarketingComposerSheet::buildToolMissingPane()
     m_toolMissingText->setAlignment(Qt::AlignCenter);
     m_toolMissingText->setMaximumWidth(460);
     Labels::setStyle(m_toolMissingText, Fonts::style(TextStyle::Callout), Colors::secondaryLabel(pane));
-    outer->addWidget(m_toolMissingText, 0, Qt::AlignHCenter);
+    outer->addLayout(centredRow(m_toolMissingText));
     outer->addStretch(1);
     return pane;
 }

@@ -23,8 +23,9 @@ class UserDefaults;
 // preview and settings column, and the footer. Without ImageMagick or the device frames
 // a banner takes the work area's place; header and footer stay. The sheet loads its
 // state when it is first shown. Its model saves every change at once, so closing saves
-// nothing. `defaults` must outlive the sheet; `renderer` may be null (no previews, the
-// banner shows). GUI thread only.
+// nothing. When the model has handed over its request (onRun or onRunPanorama, which
+// the opener connects), the sheet accepts and closes. `defaults` must outlive the sheet;
+// `renderer` may be null (no previews, the banner shows). GUI thread only.
 class MarketingComposerSheet : public SheetDialog {
     Q_OBJECT
 public:
