@@ -60,6 +60,7 @@ private Q_SLOTS:
     void unmarkingRenumbersStripsAndKeepsClaims();
     void bannerWithoutFrames();
     void workAreaWithFrames();
+    void sheetScreens();
 
 private:
     QString fastlane() const { return m_dir->filePath(QStringLiteral("fastlane")); }
@@ -492,6 +493,40 @@ void ComposerSheetTest::workAreaWithFrames()
     // Escape closes the sheet.
     QTest::keyClick(&sheet, Qt::Key_Escape);
     QVERIFY(!sheet.isVisible());
+}
+
+void ComposerSheetTest::sheetScreens()
+{
+    if (!MarketingShotRenderer::findMagick(ToolLocator()))
+        QSKIP("ImageMagick is not installed");
+    RenderRig rig;
+    MarketingComposerInput in = input("de-DE", {}, {"en-US", "fr-FR"});
+    const QList<QColor> colours{QColor(0x2f, 0x6f, 0xd0), QColor(0xe0, 0x7a, 0x2f), QColor(0x3a, 0xa5, 0x6b)};
+    for (int i = 0; i < colours.size(); ++i) {
+        const QString path = folder("de-DE") + QStringLiteral("0%1_screen.png").arg(i + 1);
+        writeFlatScreenshot(path, iphone, colours.at(i));
+        in.images.append(path);
+    }
+    MarketingComposerSheet sheet(in, *m_defaults, std::make_shared<MarketingShotPreviewRenderer>(rig.tools()));
+    sheet.resize(1200, 820);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    MarketingComposerModel &composer = sheet.model();
+    composer.setHeadlines({{"01_screen.png", QStringLiteral("Plane deine Reise\nin Sekunden")}});
+    composer.setFrameOn({{"01_screen.png", true}, {"02_screen.png", true}});
+    QTRY_VERIFY_WITH_TIMEOUT(!composer.previewImage().isNull() && !composer.rendering(), 300000);
+    QCOMPARE(composer.previewError(), std::nullopt);
+    QTRY_COMPARE(sheet.previewPane()->busyLevel(), 0.0); // the veil has faded out
+    shoot(&sheet, "composer-sheet-single");
+
+    composer.setPanoramaMode(true);
+    composer.setPanoramaClaims({{"01_screen.png", QStringLiteral("Alles im Blick")},
+                                {"02_screen.png", QStringLiteral("Überall dabei")}});
+    QTRY_VERIFY_WITH_TIMEOUT(!composer.panoramaPreview().isNull() && !composer.rendering(), 600000);
+    QCOMPARE(composer.panoramaError(), std::nullopt);
+    QVERIFY(!sheet.previewPane()->infoBadge()->isVisible());
+    QTRY_COMPARE(sheet.previewPane()->busyLevel(), 0.0);
+    shoot(&sheet, "composer-sheet-panorama");
 }
 
 QTEST_MAIN(ComposerSheetTest)
