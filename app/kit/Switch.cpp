@@ -9,8 +9,9 @@
 namespace tsn {
 
 namespace {
-constexpr QSize trackSize(38, 22);
-constexpr qreal knobInset = 2;
+constexpr QSize regularTrack(38, 22);
+constexpr QSize miniTrack(26, 15);
+
 constexpr int slideMilliseconds = 150;
 } // namespace
 
@@ -39,7 +40,18 @@ qreal Switch::knobPosition() const
     return m_knob->state() == QAbstractAnimation::Running ? m_knob->currentValue().toReal() : (isChecked() ? 1.0 : 0.0);
 }
 
-QSize Switch::sizeHint() const { return trackSize; }
+void Switch::setControlSize(ControlSize size)
+{
+    if (m_size == size)
+        return;
+    m_size = size;
+    updateGeometry();
+    update();
+}
+
+QSize Switch::trackSize() const { return m_size == ControlSize::Mini ? miniTrack : regularTrack; }
+
+QSize Switch::sizeHint() const { return trackSize(); }
 
 void Switch::checkStateSet() { slideKnob(); }
 
@@ -63,8 +75,9 @@ void Switch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.5);
-    const QRectF track = QRectF(QPointF(0, 0), QSizeF(trackSize)).translated((width() - trackSize.width()) / 2.0,
-                                                                            (height() - trackSize.height()) / 2.0);
+    const QSize size = trackSize();
+    const QRectF track =
+        QRectF(QPointF(0, 0), QSizeF(size)).translated((width() - size.width()) / 2.0, (height() - size.height()) / 2.0);
     const qreal radius = track.height() / 2;
     const qreal position = knobPosition();
 
@@ -79,6 +92,8 @@ void Switch::paintEvent(QPaintEvent *)
     painter.setBrush(on);
     painter.drawRoundedRect(track, radius, radius);
 
+    // The mini knob sits closer to the rim.
+    const qreal knobInset = m_size == ControlSize::Mini ? 1.5 : 2;
     const qreal knob = track.height() - 2 * knobInset;
     const QRectF knobRect(track.left() + knobInset + position * (track.width() - knob - 2 * knobInset),
                           track.top() + knobInset, knob, knob);

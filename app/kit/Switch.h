@@ -12,7 +12,13 @@ namespace tsn {
 class Switch : public QAbstractButton {
     Q_OBJECT
 public:
+    // The platform's control sizes: the mini one sits in a caption line.
+    enum class ControlSize { Regular, Mini };
+
     explicit Switch(QWidget *parent = nullptr);
+
+    ControlSize controlSize() const { return m_size; }
+    void setControlSize(ControlSize size);
 
     QColor tint() const { return m_tint; }
     void setTint(const QColor &tint);
@@ -28,8 +34,10 @@ protected:
 
 private:
     void slideKnob();
+    QSize trackSize() const;
 
     QColor m_tint;
+    ControlSize m_size = ControlSize::Regular;
     QVariantAnimation *m_knob;
 };
 

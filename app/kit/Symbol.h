@@ -118,6 +118,7 @@ inline constexpr SymbolGlyph symbolGlyphs[] = {
     {"play.circle.fill", "play_circle_filled", 0xe038},
     {"play.fill", "play_arrow", 0xe037},
     {"plus", "add", 0xe145},
+    {"plus.circle", "add_circle_outline", 0xe148},
     {"plus.circle.fill", "add_circle", 0xe147},
     {"record.circle", "radio_button_checked", 0xe837},
     {"record.circle.fill", "fiber_manual_record", 0xe061},

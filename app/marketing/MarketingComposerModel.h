@@ -291,6 +291,11 @@ public:
     bool hasOwnTextStyle(const QString &name) const;
     // The previewed screenshot's own background and style, else the common ones, into the controls.
     void loadPreviewStyle();
+    // The editors' scope switches. On: the screenshot's own background (or style) starts
+    // as what the controls show, so it keeps its look. Off: it has none, and the controls
+    // show the common one again.
+    void setOwnBackground(bool on, const QString &name);
+    void setOwnTextStyle(bool on, const QString &name);
 
     // --- render configurations and the AI label ---
     // The controls, with the previewed screenshot's label.
@@ -337,6 +342,32 @@ public:
     // A previewed image that the transfer makes gives way to its source.
     void leaveGeneratedTarget();
     std::optional<ComposerPanoramaCandidates> panoramaCandidates() const;
+
+    // --- the image list ---
+    // Line 0 or 1 of a screenshot's headline; empty where there is none.
+    QString headlineLine(const QString &name, int index) const;
+    // Writes one line; a line break in `text` becomes a space, and lines beyond the
+    // second are dropped, so a headline never has more than two.
+    void setHeadlineLine(const QString &name, int index, const QString &text);
+    bool hasSecondHeadlineLine(const QString &name) const;
+    // Gives the headline an empty second line where it has none, and previews it.
+    void addSecondHeadlineLine(const QString &name);
+    // Keeps only the first line.
+    void removeSecondHeadlineLine(const QString &name);
+    // Flips the mark the card showed; marking also previews the screenshot.
+    void toggleMark(const QString &name, bool wasOn);
+    // A tap on a card: a frameable screenshot is previewed and no headline field keeps
+    // the focus; any other changes nothing.
+    void choosePreview(const QString &name, bool frameable);
+
+    // --- generating ---
+    // With the smaller-iPhone transfer due, each smaller target is marked and takes its
+    // large source's headline, background and style (the controls' values for the
+    // previewed source); its own AI label stays. True when there was a pair.
+    bool transferToSmallerIPhones();
+    // The generate button: the transfer when due, its designs saved to marketing.json
+    // before the run reads it, then startProduction().
+    void generate();
 
     // --- previews ---
     // How long a preview waits for further changes before it draws: a new base image is an

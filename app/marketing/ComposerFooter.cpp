@@ -1,0 +1,72 @@
+#include "app/marketing/ComposerFooter.h"
+
+#include "app/kit/ButtonColours.h"
+#include "app/marketing/ComposerControls.h"
+#include "app/marketing/ComposerOutputOptions.h"
+#include "app/marketing/MarketingComposerModel.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace tsn {
+
+ComposerFooter::ComposerFooter(MarketingComposerModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_options(new ComposerOutputOptions(model, this)),
+      m_mode(ComposerControls::pushButton(QString(), this)),
+      m_close(ComposerControls::pushButton(QStringLiteral("Schließen"), this)),
+      m_generate(ComposerControls::pushButton(QString(), this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_options->setMaximumWidth(560);
+    row->addWidget(m_options, 0, Qt::AlignBottom);
+    row->addStretch(1);
+    for (QPushButton *button : {m_mode, m_close, m_generate})
+        row->addWidget(button, 0, Qt::AlignBottom);
+    ButtonColours::prominent(m_generate);
+
+    connect(m_mode, &QPushButton::clicked, this, &ComposerFooter::switchMode);
+    connect(m_close, &QPushButton::clicked, this, &ComposerFooter::closeRequested);
+    connect(m_generate, &QPushButton::clicked, &m_model, &MarketingComposerModel::generate);
+
+    using M = MarketingComposerModel;
+    for (const auto changed : {&M::panoramaModeChanged, &M::frameOnChanged, &M::sizeTransferImagesChanged,
+                               &M::alsoSmallerIPhonesChanged, &M::editingPanoramaIDChanged})
+        connect(&m_model, changed, this, &ComposerFooter::follow);
+    follow();
+}
+
+void ComposerFooter::switchMode()
+{
+    const bool panorama = !m_model.panoramaMode();
+    m_model.setPanoramaMode(panorama);
+    // The panorama shows at once; back in single images the preview is already there.
+    if (panorama)
+        m_model.refreshPanoramaPreview();
+}
+
+void ComposerFooter::follow()
+{
+    const bool panorama = m_model.panoramaMode();
+    const std::optional<ComposerPanoramaCandidates> candidates = m_model.panoramaCandidates();
+    m_mode->setText(panorama ? QStringLiteral("Einzelbild") : QStringLiteral("Panorama-Vorschau"));
+    m_mode->setToolTip(panorama ? QStringLiteral("Zurück zum Einzelbild-Modus")
+                                : QStringLiteral("Die markierten Screenshots als ein breites Panorama vorschauen "
+                                                 "(mindestens 2, gleiche Größe)"));
+    // Back to single images is always possible.
+    m_mode->setEnabled(panorama || candidates);
+
+    if (panorama) {
+        const QString label = m_model.editingPanoramaID() ? QStringLiteral("Panorama aktualisieren (")
+                                                          : QStringLiteral("Panorama erzeugen (");
+        m_generate->setText(label + QString::number(candidates ? candidates->images.size() : 0) + QLatin1Char(')'));
+        m_generate->setEnabled(candidates.has_value());
+    } else {
+        const qsizetype count = m_model.chosenNames().size();
+        m_generate->setText(QStringLiteral("Erzeugen (") + QString::number(count) + QLatin1Char(')'));
+        m_generate->setEnabled(count > 0);
+    }
+}
+
+} // namespace tsn
