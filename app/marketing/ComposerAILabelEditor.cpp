@@ -5,6 +5,7 @@
 #include "app/kit/Labels.h"
 #include "app/kit/Switch.h"
 #include "app/kit/SymbolLabel.h"
+#include "app/marketing/ComposerControls.h"
 #include "app/marketing/MarketingComposerModel.h"
 #include "core/LocaleDisplayName.h"
 
@@ -43,25 +44,13 @@ ComposerAILabelEditor::ComposerAILabelEditor(MarketingComposerModel &model, QWid
 
     auto *header = new QHBoxLayout;
     header->setSpacing(rowSpacing);
-    auto *title = Labels::plain(QStringLiteral("KI-Label"), this);
-    title->setFont(Fonts::style(TextStyle::Subheadline, QFont::DemiBold));
-    header->addWidget(title, 0, Qt::AlignVCenter);
+    header->addWidget(ComposerControls::sectionTitle(QStringLiteral("KI-Label"), this), 0, Qt::AlignVCenter);
     header->addStretch(1);
 
-    m_scopeRow = new QWidget(this);
-    auto *scope = new QHBoxLayout(m_scopeRow);
-    scope->setContentsMargins(0, 0, 0, 0);
-    scope->setSpacing(6);
-    auto *scopeText = Labels::plain(QStringLiteral("nur dieses Bild"), m_scopeRow);
-    scopeText->setFont(Fonts::style(TextStyle::Caption));
-    m_scopeSwitch = new Switch(m_scopeRow);
-    m_scopeSwitch->setAccessibleName(QStringLiteral("nur dieses Bild"));
-    const QString scopeHelp =
-        QStringLiteral("Dieses Bild bekommt ein eigenes KI-Label, unabhängig von der globalen Einstellung.");
-    m_scopeRow->setToolTip(scopeHelp);
-    m_scopeSwitch->setToolTip(scopeHelp);
-    scope->addWidget(scopeText, 0, Qt::AlignVCenter);
-    scope->addWidget(m_scopeSwitch, 0, Qt::AlignVCenter);
+    const ComposerControls::ScopeSwitch scope = ComposerControls::scopeSwitch(
+        QStringLiteral("Dieses Bild bekommt ein eigenes KI-Label, unabhängig von der globalen Einstellung."), this);
+    m_scopeRow = scope.box;
+    m_scopeSwitch = scope.toggle;
     header->addWidget(m_scopeRow, 0, Qt::AlignVCenter);
 
     m_allImages = new SymbolLabel("globe", QStringLiteral("für alle Bilder"), this);

@@ -6,6 +6,7 @@
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "app/marketing/ClaimRow.h"
+#include "app/marketing/ComposerControls.h"
 #include "app/marketing/MarketingComposerModel.h"
 
 #include <QHBoxLayout>
@@ -30,8 +31,7 @@ ComposerPanoramaSection::ComposerPanoramaSection(MarketingComposerModel &model, 
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    m_title = Labels::plain(QString(), this);
-    m_title->setFont(Fonts::style(TextStyle::Subheadline, QFont::DemiBold));
+    m_title = ComposerControls::sectionTitle(QString(), this);
     titleRow->addWidget(m_title);
     const QFont caption = Fonts::style(TextStyle::Caption);
     m_pencil = new SymbolView("pencil", Colors::secondaryLabel(this), Symbols::sizeFor(caption), this);

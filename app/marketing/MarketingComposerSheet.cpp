@@ -8,10 +8,13 @@
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "app/marketing/ComposerAILabelEditor.h"
+#include "app/marketing/ComposerFooter.h"
 #include "app/marketing/ComposerHeader.h"
+#include "app/marketing/ComposerImageList.h"
 #include "app/marketing/ComposerPanoramaSection.h"
 #include "app/marketing/ComposerPreviewPane.h"
 #include "app/marketing/ComposerPreviewRenderer.h"
+#include "app/marketing/ComposerStyleEditors.h"
 #include "app/marketing/MarketingComposerModel.h"
 #include "app/platform/ToolLocator.h"
 
@@ -65,10 +68,13 @@ MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, Use
     bodyLayout()->addWidget(m_body, 1);
     bodyLayout()->addWidget(new Divider(Qt::Horizontal, this));
 
-    m_footer = new QWidget(this);
-    auto *footerLayout = new QHBoxLayout(m_footer);
+    auto *footerRow = new QWidget(this);
+    auto *footerLayout = new QHBoxLayout(footerRow);
     footerLayout->setContentsMargins(inset, inset, inset, inset);
-    bodyLayout()->addWidget(m_footer);
+    m_footer = new ComposerFooter(*m_model, footerRow);
+    footerLayout->addWidget(m_footer, 1, Qt::AlignBottom);
+    bodyLayout()->addWidget(footerRow);
+    connect(m_footer, &ComposerFooter::closeRequested, this, &QDialog::reject);
 
     connect(m_model, &MarketingComposerModel::panoramaModeChanged, this,
             &MarketingComposerSheet::updatePanoramaSection);
@@ -114,6 +120,12 @@ QWidget *MarketingComposerSheet::buildSettingsColumn()
     sections->addWidget(m_panorama);
     m_panoramaDivider = new Divider(Qt::Horizontal, m_sections);
     sections->addWidget(m_panoramaDivider);
+    m_background = new ComposerBackgroundEditor(*m_model, m_sections);
+    sections->addWidget(m_background);
+    sections->addWidget(new Divider(Qt::Horizontal, m_sections));
+    m_font = new ComposerFontEditor(*m_model, m_sections);
+    sections->addWidget(m_font);
+    sections->addWidget(new Divider(Qt::Horizontal, m_sections));
     m_aiLabel = new ComposerAILabelEditor(*m_model, m_sections);
     sections->addWidget(m_aiLabel);
     column->addWidget(m_sections);
@@ -125,7 +137,8 @@ QWidget *MarketingComposerSheet::buildSettingsColumn()
     m_imageScroll->setWidgetResizable(true);
     m_imageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_imageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_imageScroll->setWidget(new QWidget);
+    m_imageList = new ComposerImageList(*m_model);
+    m_imageScroll->setWidget(m_imageList);
     column->addWidget(m_imageScroll, 1);
     return m_settings;
 }

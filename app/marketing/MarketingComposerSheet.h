@@ -11,7 +11,11 @@ class QStackedWidget;
 namespace tsn {
 
 class ComposerAILabelEditor;
+class ComposerBackgroundEditor;
+class ComposerFontEditor;
+class ComposerFooter;
 class ComposerHeader;
+class ComposerImageList;
 class ComposerPanoramaSection;
 class ComposerPreviewPane;
 class ComposerPreviewRenderer;
@@ -49,9 +53,12 @@ public:
     QWidget *settingsColumn() const { return m_settings; }
     QWidget *settingsSections() const { return m_sections; }
     ComposerPanoramaSection *panoramaSection() const { return m_panorama; }
+    ComposerBackgroundEditor *backgroundEditor() const { return m_background; }
+    ComposerFontEditor *fontEditor() const { return m_font; }
     ComposerAILabelEditor *aiLabelEditor() const { return m_aiLabel; }
     QScrollArea *imageListScroll() const { return m_imageScroll; }
-    QWidget *footer() const { return m_footer; }
+    ComposerImageList *imageList() const { return m_imageList; }
+    ComposerFooter *composerFooter() const { return m_footer; }
 
     // The banner's text, naming the command that installs ImageMagick here.
     static QString toolMissingMessage();
@@ -83,9 +90,12 @@ private:
     QWidget *m_sections = nullptr;
     ComposerPanoramaSection *m_panorama = nullptr;
     QWidget *m_panoramaDivider = nullptr;
+    ComposerBackgroundEditor *m_background = nullptr;
+    ComposerFontEditor *m_font = nullptr;
     ComposerAILabelEditor *m_aiLabel = nullptr;
     QScrollArea *m_imageScroll = nullptr;
-    QWidget *m_footer = nullptr;
+    ComposerImageList *m_imageList = nullptr;
+    ComposerFooter *m_footer = nullptr;
 };
 
 } // namespace tsn

@@ -9,7 +9,10 @@
 #include "app/kit/SurfaceWidget.h"
 #include "app/marketing/ComposerAILabelEditor.h"
 #include "app/marketing/ClaimRow.h"
+#include "app/marketing/ComposerFooter.h"
 #include "app/marketing/ComposerHeader.h"
+#include "app/marketing/ComposerImageList.h"
+#include "app/marketing/ComposerStyleEditors.h"
 #include "app/marketing/ComposerPanoramaSection.h"
 #include "app/marketing/ComposerPreviewPane.h"
 #include "app/marketing/MarketingComposerModel.h"
@@ -456,7 +459,7 @@ void ComposerSheetTest::bannerWithoutFrames()
     QVERIFY(sheet.toolMissingPane()->isVisible());
     QVERIFY(!sheet.workArea()->isVisible());
     QVERIFY(sheet.composerHeader()->isVisible());
-    QVERIFY(sheet.footer()->isVisible());
+    QVERIFY(sheet.composerFooter()->isVisible());
     QVERIFY(sheet.toolMissingText()->text().contains(QStringLiteral("ImageMagick (")
                                                      + ToolLocator::imageMagickInstallCommand + u')'));
     // No preview is drawn.
@@ -484,12 +487,16 @@ void ComposerSheetTest::workAreaWithFrames()
     QVERIFY(sheet.previewPane()->width() >= 300);
     // Only the image list scrolls.
     QVERIFY(sheet.imageListScroll()->isAncestorOf(sheet.imageListScroll()->widget()));
+    QCOMPARE(sheet.imageListScroll()->widget(), sheet.imageList());
     QVERIFY(!sheet.imageListScroll()->isAncestorOf(sheet.aiLabelEditor()));
+    QVERIFY(!sheet.imageListScroll()->isAncestorOf(sheet.fontEditor()));
     // The sections follow panorama mode.
     QVERIFY(!sheet.panoramaSection()->isVisible());
     sheet.model().setPanoramaMode(true);
     QVERIFY(sheet.panoramaSection()->isVisible());
-    QVERIFY(sheet.panoramaSection()->y() < sheet.aiLabelEditor()->y());
+    QVERIFY(sheet.panoramaSection()->y() < sheet.backgroundEditor()->y());
+    QVERIFY(sheet.backgroundEditor()->y() < sheet.fontEditor()->y());
+    QVERIFY(sheet.fontEditor()->y() < sheet.aiLabelEditor()->y());
     // Escape closes the sheet.
     QTest::keyClick(&sheet, Qt::Key_Escape);
     QVERIFY(!sheet.isVisible());
