@@ -38,6 +38,22 @@ QVBoxLayout *editorColumn(QWidget *editor)
     return column;
 }
 
+// The editor's header row: its title, a flexible space and the switch between the
+// previewed screenshot's own style and the common one.
+QHBoxLayout *editorHeader(const QString &title, const QString &scopeHelp, QWidget *editor, QWidget *&scopeBox,
+                          Switch *&scope)
+{
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(ComposerControls::sectionTitle(title, editor));
+    header->addStretch(1);
+    const ComposerControls::ScopeSwitch control = ComposerControls::scopeSwitch(scopeHelp, editor);
+    scopeBox = control.box;
+    scope = control.toggle;
+    header->addWidget(scopeBox);
+    return header;
+}
+
 SymbolLabel *captionSymbolLabel(Symbol symbol, const QString &text, QWidget *parent)
 {
     auto *label = new SymbolLabel(symbol, text, parent);
@@ -90,15 +106,10 @@ ComposerBackgroundEditor::ComposerBackgroundEditor(MarketingComposerModel &model
 {
     QVBoxLayout *column = editorColumn(this);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(ComposerControls::sectionTitle(QStringLiteral("Hintergrund"), this));
-    header->addStretch(1);
-    const ComposerControls::ScopeSwitch scope = ComposerControls::scopeSwitch(
-        QStringLiteral("Dieses Bild bekommt einen eigenen Hintergrund, unabhängig von der Schrift."), this);
-    m_scopeBox = scope.box;
-    m_scope = scope.toggle;
-    header->addWidget(m_scopeBox);
+    QHBoxLayout *header = editorHeader(
+        QStringLiteral("Hintergrund"),
+        QStringLiteral("Dieses Bild bekommt einen eigenen Hintergrund, unabhängig von der Schrift."), this, m_scopeBox,
+        m_scope);
     m_allImages = captionSymbolLabel("globe", QStringLiteral("für alle Bilder"), this);
     m_allImages->setColour(Colors::secondaryLabel(this));
     header->addWidget(m_allImages);
@@ -174,16 +185,9 @@ ComposerFontEditor::ComposerFontEditor(MarketingComposerModel &model, QWidget *p
 {
     QVBoxLayout *column = editorColumn(this);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(ComposerControls::sectionTitle(QStringLiteral("Headline-Schrift"), this));
-    header->addStretch(1);
-    const ComposerControls::ScopeSwitch scope = ComposerControls::scopeSwitch(
-        QStringLiteral("Dieses Bild bekommt eine eigene Schrift, unabhängig vom Hintergrund."), this);
-    m_scopeBox = scope.box;
-    m_scope = scope.toggle;
-    header->addWidget(m_scopeBox);
-    column->addLayout(header);
+    column->addLayout(editorHeader(QStringLiteral("Headline-Schrift"),
+                                   QStringLiteral("Dieses Bild bekommt eine eigene Schrift, unabhängig vom Hintergrund."),
+                                   this, m_scopeBox, m_scope));
 
     m_own = captionSymbolLabel("textformat", QStringLiteral("eigene Schrift für dieses Bild"), this);
     m_own->setColour(Colors::accent(this));

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
 
 #include <sys/stat.h>
 
@@ -51,6 +53,14 @@ bool useFreshHome(const QString &home)
     qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("cache"))));
     qputenv("TMPDIR", QFile::encodeName(folder.filePath(QStringLiteral("tmp"))));
     return true;
+}
+
+QJsonObject readJsonObject(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 } // namespace tsn::test

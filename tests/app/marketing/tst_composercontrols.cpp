@@ -24,11 +24,9 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,14 +59,6 @@ const QList<std::pair<QString, QSize>> shots{
 };
 
 QString buttonText(const QAbstractButton *button) { return button->text(); }
-
-QJsonObject readObject(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 } // namespace
 
@@ -130,7 +120,7 @@ private:
     std::unique_ptr<MarketingComposerModel> open() { return open(input(m_fastlane)); }
     QJsonObject entry(const QString &name) const
     {
-        return readObject(m_fastlane + QStringLiteral("/tessarinstudio/marketing.json"))
+        return test::readJsonObject(m_fastlane + QStringLiteral("/tessarinstudio/marketing.json"))
             .value(QStringLiteral("de-DE"))
             .toObject()
             .value(name)

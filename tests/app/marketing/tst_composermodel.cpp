@@ -39,14 +39,6 @@ const QString macA = QStringLiteral("mac_a.png");
 const QString macB = QStringLiteral("mac_b.png");
 const QString notes = QStringLiteral("notes.png"); // not an image
 
-QJsonObject readObject(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
 } // namespace
 
 class ComposerModelTest : public QObject {
@@ -171,7 +163,7 @@ void ComposerModelTest::opensWithoutFiles()
 
     // The label file is made on opening, the design file only by a first change.
     QVERIFY(!QFileInfo::exists(marketingPath(m_fastlane)));
-    const QJsonObject label = readObject(labelPath(m_fastlane));
+    const QJsonObject label = test::readJsonObject(labelPath(m_fastlane));
     QCOMPARE(label.value("on"), QJsonValue(false));
     QCOMPARE(label.value("text").toObject().value("de-DE").toString(), AILabelDefaults::text("de-DE"));
 
@@ -202,10 +194,10 @@ void ComposerModelTest::editingOneLanguageKeepsTheOthers()
     const auto model = open();
     QCOMPARE(model->headlines().value(home69), QStringLiteral("Start"));
     // The load's own changes are saved: the entry of a screenshot that is gone has left.
-    QVERIFY(!readObject(marketingPath(m_fastlane)).value("de-DE").toObject().contains("gone.png"));
+    QVERIFY(!test::readJsonObject(marketingPath(m_fastlane)).value("de-DE").toObject().contains("gone.png"));
 
     setHeadline(*model, list69, QStringLiteral("Listen"));
-    const QJsonObject file = readObject(marketingPath(m_fastlane));
+    const QJsonObject file = test::readJsonObject(marketingPath(m_fastlane));
     QCOMPARE(file.value("de-DE").toObject(),
              (QJsonObject{{home69, QJsonObject{{"on", true}, {"headline", "Start"}}},
                           {list69, QJsonObject{{"on", false}, {"headline", "Listen"}}}}));
@@ -244,7 +236,7 @@ void ComposerModelTest::entryOfOneImage()
         model->setOwnAILabel(true, list69);
     if (change == "label off")
         model->setOwnAILabel(false, list69);
-    const QJsonObject language = readObject(marketingPath(m_fastlane)).value("de-DE").toObject();
+    const QJsonObject language = test::readJsonObject(marketingPath(m_fastlane)).value("de-DE").toObject();
     QCOMPARE(language.value(list69).toObject(), entry);
     QCOMPARE(language.contains(list69), !entry.isEmpty());
 }
@@ -262,7 +254,7 @@ void ComposerModelTest::editLandsInOwnOrCommonStyle()
     const MktGradient common = model->globalBg();
 
     model->setGradTop(QColor(0xff, 0, 0));
-    QCOMPARE(readObject(marketingPath(m_fastlane)).value("de-DE").toObject().value(home69).toObject().value("bg"),
+    QCOMPARE(test::readJsonObject(marketingPath(m_fastlane)).value("de-DE").toObject().value(home69).toObject().value("bg"),
              QJsonValue(QJsonObject{{"colors", QJsonArray{"#FF0000", "#405060"}}}));
     QCOMPARE(m_defaults->value(gradTopKey), storedTop);
     QCOMPARE(model->globalBg(), common);
@@ -357,7 +349,7 @@ void ComposerModelTest::labelChangesAreSaved()
     const auto model = open();
     model->setAiLabelOn(true);
     model->setAiLabelText(QStringLiteral(" Mit KI "));
-    const QJsonObject label = readObject(labelPath(m_fastlane));
+    const QJsonObject label = test::readJsonObject(labelPath(m_fastlane));
     const QJsonObject texts{{"de-DE", " Mit KI "}, {"en-US", "Made with AI"}};
     QCOMPARE(label, (QJsonObject{{"on", true}, {"text", texts}}));
     QCOMPARE(model->currentConfig().aiLabel, QStringLiteral("Mit KI"));
@@ -518,7 +510,7 @@ void ComposerModelTest::pasteStyleGivesOwnEntries()
 
     QCOMPARE(model->gradTop(), QColor(0x20, 0x20, 0x20));
     const QJsonObject entry =
-        readObject(marketingPath(m_fastlane)).value("de-DE").toObject().value(list69).toObject();
+        test::readJsonObject(marketingPath(m_fastlane)).value("de-DE").toObject().value(list69).toObject();
     QCOMPARE(entry.value("headline"), QJsonValue("Alles im Blick"));
     QCOMPARE(entry.value("bg").toObject().value("colors").toArray().first(), QJsonValue("#202020"));
     QCOMPARE(entry.value("text").toObject().value("textColor"), QJsonValue(hexString(MktDefaults::textColor())));
