@@ -32,6 +32,12 @@ QColor Colors::tertiaryLabel(const QWidget *widget) { return withAlpha(label(wid
 QColor Colors::quaternaryLabel(const QWidget *widget) { return withAlpha(label(widget), 0.12); }
 QColor Colors::separator(const QWidget *widget) { return withAlpha(label(widget), 0.15); }
 
+QColor Colors::underPageBackground(const QWidget *widget)
+{
+    const QColor window = paletteOf(widget).color(QPalette::Window);
+    return window.lightness() >= 128 ? window.darker(112) : window.lighter(140);
+}
+
 QColor Colors::sidebarEmphasis() { return QColor::fromRgbF(0.04f, 0.18f, 0.14f, 1.0f); }
 
 } // namespace tsn

@@ -25,6 +25,9 @@ public:
     static QColor quaternaryLabel(const QWidget *widget = nullptr);
     // Hairlines between parts of a screen.
     static QColor separator(const QWidget *widget = nullptr);
+    // The backdrop behind a page or a rendered image: a shade darker than the window in
+    // a light palette, a shade lighter in a dark one.
+    static QColor underPageBackground(const QWidget *widget = nullptr);
 
     // The very dark green that the project sidebar uses for emphasis.
     static QColor sidebarEmphasis();

@@ -2,6 +2,8 @@
 // from a snapshot of its state, and the naming of the images that run writes.
 #include "app/marketing/MarketingComposerModel.h"
 
+#include "app/marketing/MarketingAILabel.h"
+
 #include <QFileInfo>
 #include <QSet>
 
@@ -132,8 +134,11 @@ std::optional<MarketingJobTemplate> MarketingComposerModel::makeJobTemplate(cons
     job.src = source;
     job.out = outputPath(targetFolder, name);
     job.config = config(name);
-    // The label speaks the target's language, and only while the label is switched on.
-    job.config.aiLabel = loadAILabelDoc(targetLocale);
+    // The label speaks the target's language. Whether there is one follows the image's own
+    // switch where it has one, as in its own language: an image whose label was switched
+    // off keeps it off everywhere.
+    const bool labelOn = m_aiOverrides.value(name).on.value_or(m_aiLabelOn);
+    job.config.aiLabel = tsn::loadAILabelDoc(targetLocale, labelOn, m_input.fastlaneDirectory);
     job.localeCode = targetLocale;
     job.base = baseName(name);
     job.sourceHeadline = m_headlines.value(name).trimmed();

@@ -1,25 +1,27 @@
 #include "app/media/ComposerSheet.h"
 
-#include "app/kit/PlaceholderPane.h"
-#include "app/kit/SheetDialog.h"
-#include "core/LocaleDisplayName.h"
-
-#include <QVBoxLayout>
+#include "app/marketing/MarketingComposerModel.h"
+#include "app/marketing/MarketingComposerSheet.h"
+#include "app/marketing/MarketingRunModel.h"
+#include "app/marketing/MarketingShotPreviewRenderer.h"
+#include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
 
 namespace tsn {
 
-QDialog *placeholderComposerSheet(const ComposerSheetRequest &request, QWidget *parent)
+QDialog *marketingComposerSheet(AppModel &app, const ComposerSheetRequest &request, QWidget *parent)
 {
-    auto *sheet = new SheetDialog("wand.and.stars", QStringLiteral("Marketing-Bilder"),
-                                  localeDisplayName(request.locale), parent);
-    const QString panorama = request.editPanorama ? QStringLiteral("Panorama %1 zum Bearbeiten gewählt").arg(request.editPanorama->id)
-                                                  : QString();
-    QStringList lines{QStringLiteral("Der Komposer ist in dieser Version noch nicht enthalten"),
-                      QStringLiteral("Screenshots dieser Sprache für ihn: %1").arg(request.images.size())};
-    if (!panorama.isEmpty())
-        lines.append(panorama);
-    sheet->bodyLayout()->addWidget(new PlaceholderPane("wand.and.stars", QStringLiteral("Komposer"), lines, sheet));
-    sheet->resize(560, 420);
+    auto *sheet = new MarketingComposerSheet(request, app.settings().defaults(),
+                                             std::make_shared<MarketingShotPreviewRenderer>(), parent);
+    MarketingComposerModel &composer = sheet->model();
+    SettingsStore *settings = &app.settings();
+    composer.setTranslationSettings([settings] {
+        return MarketingTranslationSettings{settings->translationUseAgent(), settings->translationAgent(),
+                                            settings->translationLocalURL(), settings->translationLocalModel()};
+    });
+    MarketingRunModel *run = &app.marketingRun();
+    QObject::connect(&composer, &MarketingComposerModel::onRun, run, &MarketingRunModel::startRun);
+    QObject::connect(&composer, &MarketingComposerModel::onRunPanorama, run, &MarketingRunModel::startPanorama);
     return sheet;
 }
 

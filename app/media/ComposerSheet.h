@@ -8,6 +8,8 @@ class QWidget;
 
 namespace tsn {
 
+class AppModel;
+
 // What the media browser hands to the marketing composer sheet.
 using ComposerSheetRequest = MarketingComposerInput;
 
@@ -15,7 +17,9 @@ using ComposerSheetRequest = MarketingComposerInput;
 // its request when it finishes.
 using ComposerSheetFactory = std::function<QDialog *(const ComposerSheetRequest &request, QWidget *parent)>;
 
-// The sheet that stands in for the composer while the application has none.
-QDialog *placeholderComposerSheet(const ComposerSheetRequest &request, QWidget *parent);
+// The marketing composer for the request: it draws its previews with the application's
+// renderer, takes the translation engine from the settings and hands its runs and
+// panoramas to the application's marketing run. `app` must outlive the sheet.
+QDialog *marketingComposerSheet(AppModel &app, const ComposerSheetRequest &request, QWidget *parent);
 
 } // namespace tsn

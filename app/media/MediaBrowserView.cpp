@@ -89,6 +89,9 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
       m_browser(new MediaBrowserModel(model.marketingRun(), model.notifications(), model.settings().defaults(),
                                       std::move(project), platform, this))
 {
+    m_composerFactory = [this](const ComposerSheetRequest &request, QWidget *parent) {
+        return marketingComposerSheet(m_model, request, parent);
+    };
     m_thumbnails = new ThumbnailCache(ThumbnailCache::defaultBudget, this);
     QWidget *sticky = ProjectScroll::stickyBars(stickyTabBar, buildHeaderBar());
 

@@ -121,7 +121,7 @@ private:
     RunCenter *m_runs;
     Desktop *m_desktop;
     MediaBrowserModel *m_browser;
-    ComposerSheetFactory m_composerFactory = &placeholderComposerSheet;
+    ComposerSheetFactory m_composerFactory;
 
     ProjectScroll *m_scroll = nullptr;
     QWidget *m_headerBar = nullptr;

@@ -311,29 +311,35 @@ void ComposerRunRequestTest::smallerIPhonesGetJobsButTemplatesOnlyWhenMarked()
 void ComposerRunRequestTest::labelFollowsTargetLanguage_data()
 {
     QTest::addColumn<bool>("labelOn");
-    QTest::addColumn<std::optional<QString>>("source");
-    QTest::addColumn<std::optional<QString>>("english");
-    QTest::addColumn<std::optional<QString>>("french");
+    QTest::addColumn<std::optional<bool>>("ownOn"); // the image's own switch
+    QTest::addColumn<bool>("drawn");
 
-    QTest::newRow("on") << true << label("KI-Bild") << label("AI image") << label(AILabelDefaults::text(french).trimmed());
-    QTest::newRow("off") << false << std::optional<QString>() << std::optional<QString>() << std::optional<QString>();
+    QTest::newRow("on") << true << std::optional<bool>() << true;
+    QTest::newRow("off") << false << std::optional<bool>() << false;
+    QTest::newRow("own off under common on") << true << std::optional<bool>(false) << false;
+    QTest::newRow("own on under common off") << false << std::optional<bool>(true) << true;
 }
 
 void ComposerRunRequestTest::labelFollowsTargetLanguage()
 {
     QFETCH(bool, labelOn);
-    QFETCH(std::optional<QString>, source);
-    QFETCH(std::optional<QString>, english);
-    QFETCH(std::optional<QString>, french);
+    QFETCH(std::optional<bool>, ownOn);
+    QFETCH(bool, drawn);
 
     auto model = openTranslating();
     QVERIFY(model->aiLabelOn());
     model->setAiLabelOn(labelOn);
+    if (ownOn)
+        model->setAiOverrides({{home69, MktAILabel{ownOn, std::nullopt}}});
 
     const MarketingRunSpec spec = model->makeRunSpec();
-    QCOMPARE(spec.sourceJobs.constFirst().config.aiLabel, source);
-    QCOMPARE(spec.translation->templatesByLocale.value(::english).constFirst().config.aiLabel, english);
-    QCOMPARE(spec.translation->templatesByLocale.value(::french).constFirst().config.aiLabel, french);
+    const auto expected = [&](const QString &text) { return drawn ? label(text) : std::nullopt; };
+    QCOMPARE(spec.sourceJobs.constFirst().config.aiLabel, expected(QStringLiteral("KI-Bild")));
+    // In the target's own language: stored, else the built-in text.
+    QCOMPARE(spec.translation->templatesByLocale.value(english).constFirst().config.aiLabel,
+             expected(QStringLiteral("AI image")));
+    QCOMPARE(spec.translation->templatesByLocale.value(french).constFirst().config.aiLabel,
+             expected(AILabelDefaults::text(french).trimmed()));
 }
 
 void ComposerRunRequestTest::translationEngineComesFromSettings()

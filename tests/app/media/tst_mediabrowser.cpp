@@ -439,9 +439,9 @@ void MediaBrowserTest::composerClosingClearsPanorama()
     QVERIFY(writeImage(library("de-DE") + "01-store.png", watch));
     MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
     ComposerSheetRequest seen;
-    view.setComposerSheetFactory([&seen](const ComposerSheetRequest &request, QWidget *parent) {
+    view.setComposerSheetFactory([this, &seen](const ComposerSheetRequest &request, QWidget *parent) {
         seen = request;
-        return placeholderComposerSheet(request, parent);
+        return marketingComposerSheet(*m_model, request, parent);
     });
     view.resize(1280, 800);
     view.show();

@@ -1,0 +1,199 @@
+#include "app/marketing/MarketingComposerSheet.h"
+
+#include "app/kit/CentredRow.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Divider.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
+#include "app/kit/Symbols.h"
+#include "app/kit/SymbolView.h"
+#include "app/marketing/ComposerAILabelEditor.h"
+#include "app/marketing/ComposerFooter.h"
+#include "app/marketing/ComposerHeader.h"
+#include "app/marketing/ComposerImageList.h"
+#include "app/marketing/ComposerPanoramaSection.h"
+#include "app/marketing/ComposerPreviewPane.h"
+#include "app/marketing/ComposerPreviewRenderer.h"
+#include "app/marketing/ComposerStyleEditors.h"
+#include "app/marketing/MarketingComposerModel.h"
+#include "app/platform/ToolLocator.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tsn {
+
+namespace {
+constexpr int inset = 16;
+constexpr int sectionSpacing = 14;
+
+QVBoxLayout *plainColumn(QWidget *widget, int spacing = 0)
+{
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+} // namespace
+
+MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, UserDefaults &defaults,
+                                               std::shared_ptr<ComposerPreviewRenderer> renderer, QWidget *parent)
+    : SheetDialog("wand.and.stars", QStringLiteral("Marketing-Bilder"), input.locale, parent),
+      m_renderer(std::move(renderer)), m_model(new MarketingComposerModel(std::move(input), defaults, this))
+{
+    setWindowTitle(QStringLiteral("Marketing-Bilder"));
+    // The composer brings its own header; the common one would repeat it.
+    header()->hide();
+    setMinimumSize(minimumWidth, minimumHeight);
+    m_model->setPreviewRenderer(m_renderer);
+
+    auto *headerRow = new QWidget(this);
+    auto *headerLayout = new QHBoxLayout(headerRow);
+    headerLayout->setContentsMargins(inset, inset, inset, inset);
+    headerLayout->setSpacing(16);
+    m_header = new ComposerHeader(*m_model, headerRow);
+    headerLayout->addWidget(m_header, 1, Qt::AlignTop);
+    bodyLayout()->addWidget(headerRow);
+    bodyLayout()->addWidget(new Divider(Qt::Horizontal, this));
+
+    m_body = new QStackedWidget(this);
+    m_workArea = buildWorkArea();
+    m_toolMissing = buildToolMissingPane();
+    m_body->addWidget(m_workArea);
+    m_body->addWidget(m_toolMissing);
+    bodyLayout()->addWidget(m_body, 1);
+    bodyLayout()->addWidget(new Divider(Qt::Horizontal, this));
+
+    auto *footerRow = new QWidget(this);
+    auto *footerLayout = new QHBoxLayout(footerRow);
+    footerLayout->setContentsMargins(inset, inset, inset, inset);
+    m_footer = new ComposerFooter(*m_model, footerRow);
+    footerLayout->addWidget(m_footer, 1, Qt::AlignBottom);
+    bodyLayout()->addWidget(footerRow);
+    connect(m_footer, &ComposerFooter::closeRequested, this, &QDialog::reject);
+
+    connect(m_model, &MarketingComposerModel::panoramaModeChanged, this,
+            &MarketingComposerSheet::updatePanoramaSection);
+    // The request has gone to whoever opened the sheet.
+    connect(m_model, &MarketingComposerModel::dismissRequested, this, &QDialog::accept);
+    updatePanoramaSection();
+    updateAvailability();
+}
+
+MarketingComposerSheet::~MarketingComposerSheet() = default;
+
+QString MarketingComposerSheet::toolMissingMessage()
+{
+    return QStringLiteral("Es braucht ImageMagick (") + ToolLocator::imageMagickInstallCommand
+           + QStringLiteral(") und die Geräterahmen von fastlane frameit, einmal den Rahmen-Lauf starten lädt sie "
+                            "nach ~/.fastlane/frameit.");
+}
+
+QWidget *MarketingComposerSheet::buildWorkArea()
+{
+    auto *area = new QWidget(m_body);
+    auto *row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_preview = new ComposerPreviewPane(*m_model, area);
+    m_preview->setMinimumWidth(previewMinimumWidth);
+    row->addWidget(m_preview, 1);
+    row->addWidget(new Divider(Qt::Vertical, area));
+    row->addWidget(buildSettingsColumn());
+    return area;
+}
+
+QWidget *MarketingComposerSheet::buildSettingsColumn()
+{
+    m_settings = new QWidget;
+    m_settings->setFixedWidth(settingsWidth);
+    auto *column = plainColumn(m_settings);
+
+    m_sections = new QWidget(m_settings);
+    auto *sections = plainColumn(m_sections, sectionSpacing);
+    sections->setContentsMargins(inset, inset, inset, inset);
+    m_panorama = new ComposerPanoramaSection(*m_model, m_sections);
+    sections->addWidget(m_panorama);
+    m_panoramaDivider = new Divider(Qt::Horizontal, m_sections);
+    sections->addWidget(m_panoramaDivider);
+    m_background = new ComposerBackgroundEditor(*m_model, m_sections);
+    sections->addWidget(m_background);
+    sections->addWidget(new Divider(Qt::Horizontal, m_sections));
+    m_font = new ComposerFontEditor(*m_model, m_sections);
+    sections->addWidget(m_font);
+    sections->addWidget(new Divider(Qt::Horizontal, m_sections));
+    m_aiLabel = new ComposerAILabelEditor(*m_model, m_sections);
+    sections->addWidget(m_aiLabel);
+    column->addWidget(m_sections);
+    column->addWidget(new Divider(Qt::Horizontal, m_settings));
+
+    // Only the image list scrolls; the sections above keep their place.
+    m_imageScroll = new QScrollArea(m_settings);
+    m_imageScroll->setFrameShape(QFrame::NoFrame);
+    m_imageScroll->setWidgetResizable(true);
+    m_imageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_imageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_imageList = new ComposerImageList(*m_model);
+    m_imageScroll->setWidget(m_imageList);
+    column->addWidget(m_imageScroll, 1);
+    return m_settings;
+}
+
+QWidget *MarketingComposerSheet::buildToolMissingPane()
+{
+    auto *pane = new QWidget(m_body);
+    auto *outer = new QVBoxLayout(pane);
+    outer->setContentsMargins(inset, inset, inset, inset);
+    outer->setSpacing(10);
+    outer->addStretch(1);
+    outer->addWidget(new SymbolView("exclamationmark.triangle.fill", Colors::orange(),
+                                    Symbols::sizeFor(Fonts::style(TextStyle::LargeTitle)), pane),
+                     0, Qt::AlignHCenter);
+    auto *title = Labels::plain(QStringLiteral("Marketing-Rendering nicht verfügbar"), pane);
+    title->setFont(Fonts::style(TextStyle::Headline));
+    outer->addWidget(title, 0, Qt::AlignHCenter);
+    m_toolMissingText = Labels::plain(toolMissingMessage(), pane);
+    m_toolMissingText->setWordWrap(true);
+    m_toolMissingText->setAlignment(Qt::AlignCenter);
+    m_toolMissingText->setMaximumWidth(460);
+    Labels::setStyle(m_toolMissingText, Fonts::style(TextStyle::Callout), Colors::secondaryLabel(pane));
+    outer->addLayout(centredRow(m_toolMissingText));
+    outer->addStretch(1);
+    return pane;
+}
+
+void MarketingComposerSheet::updateAvailability()
+{
+    const bool available = m_renderer && m_renderer->framesAvailable();
+    m_body->setCurrentWidget(available ? m_workArea : m_toolMissing);
+}
+
+void MarketingComposerSheet::updatePanoramaSection()
+{
+    const bool on = m_model->panoramaMode();
+    m_panorama->setVisible(on);
+    m_panoramaDivider->setVisible(on);
+}
+
+void MarketingComposerSheet::showEvent(QShowEvent *event)
+{
+    updateAvailability();
+    SheetDialog::showEvent(event);
+    if (!m_loaded) {
+        m_loaded = true;
+        m_model->loadComposerState();
+    }
+}
+
+bool MarketingComposerSheet::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        updateAvailability();
+    return SheetDialog::event(event);
+}
+
+} // namespace tsn
