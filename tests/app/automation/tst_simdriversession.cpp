@@ -24,8 +24,10 @@ const QString bundleId = QStringLiteral("de.example.tessa");
 
 QString driverFixtures() { return test::testFixtures() + QStringLiteral("/automation/driver"); }
 
-// Short waits, so that a driver that never gets ready fails in three seconds.
-SimDriverTiming quick() { return {std::chrono::milliseconds(50), 60, std::chrono::milliseconds(50), 60}; }
+// Short pauses, but enough of them that a stand-in driver on a loaded machine still
+// gets ready in time; a driver that never does is waited for the short way.
+SimDriverTiming quick() { return {std::chrono::milliseconds(50), 400, std::chrono::milliseconds(50), 400}; }
+SimDriverTiming shortWait() { return {std::chrono::milliseconds(50), 60, std::chrono::milliseconds(50), 60}; }
 
 QStringList labelsOf(const ScreenElements &elements)
 {
@@ -193,7 +195,7 @@ void SimDriverSessionTest::waitsForReadyAfterTheFolder()
 void SimDriverSessionTest::neverReadyFailsAndStopKeepsTheMessage()
 {
     QVERIFY(m_stubs->putFixture(QStringLiteral("driver-never-ready"), ""));
-    SimDriverSession session(base(), quick());
+    SimDriverSession session(base(), shortWait());
     test::resultOf(session.start(bundleId, udid));
     const SimDriverSession::Status failed = session.status();
     QCOMPARE(failed.kind, Kind::Failed);

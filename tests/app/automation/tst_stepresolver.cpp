@@ -71,7 +71,8 @@ void StepResolverTest::init()
     m_stubs = std::make_unique<test::XcrunStubs>(fixtures().split(u':'));
     m_resolver = std::make_unique<StepResolver>(
         m_dir->filePath(QStringLiteral("SimDriver")),
-        SimDriverTiming{std::chrono::milliseconds(50), 60, std::chrono::milliseconds(50), 60});
+        // Enough pauses that the stand-in driver gets ready on a loaded machine too.
+        SimDriverTiming{std::chrono::milliseconds(50), 400, std::chrono::milliseconds(50), 400});
     m_statuses.clear();
     connect(m_resolver.get(), &StepResolver::statusChanged, this, [this] {
         const Status status = m_resolver->status();

@@ -165,8 +165,8 @@ void ComposerPreviewTest::burstOfEditsRendersOnce()
 {
     const auto model = openShown();
     const int draws = int(m_renderer->headlineCalls().size());
-    for (const QString &text : {"S", "Sc", "Sch", "Schn", "Schnell"})
-        setHeadline(*model, text);
+    for (const char *text : {"S", "Sc", "Sch", "Schn", "Schnell"})
+        setHeadline(*model, QString::fromUtf8(text));
     model->setGradBottom(QColor(0x01, 0x02, 0x03));
     model->setFontSizeRatio(0.08);
     QTRY_VERIFY(!model->rendering());
@@ -184,7 +184,7 @@ void ComposerPreviewTest::cancelledAfterDrawingKeepsTheShownImage()
     const auto model = openShown();
     m_renderer->holdHeadlines = 1;
     setHeadline(*model, QStringLiteral("alt"));
-    QVERIFY(m_renderer->held.tryAcquire(1, 10000)); // the first draw has begun
+    QTRY_VERIFY(m_renderer->held.available() > 0); // the first draw has begun
     setHeadline(*model, QStringLiteral("neu"));     // cancels it
     QTRY_VERIFY(!model->rendering());
     QCOMPARE(shownDraw(*model), 2);
@@ -339,7 +339,7 @@ void ComposerPreviewTest::cancelledPanoramaKeepsThePreviousImage()
 
     m_renderer->holdPanoramas = 1;
     model->setPanoramaTilt(20);
-    QVERIFY(m_renderer->held.tryAcquire(1, 10000)); // drawing
+    QTRY_VERIFY(m_renderer->held.available() > 0); // drawing
     model->setPanoramaTilt(25);                     // cancels it
     QTRY_COMPARE(m_renderer->panoramaCalls().size(), 2);
     QTRY_VERIFY(!model->rendering());

@@ -98,7 +98,8 @@ void ComposerWidgetsTest::claimRowEditsTheStripsClaim()
 
     QTest::keyClicks(first.field(), "Schnell");
     QCOMPARE(model.panoramaClaims().value("a.png"), QStringLiteral("Schnell"));
-    second.field()->clear();
+    second.field()->selectAll();
+    QTest::keyClick(second.field(), Qt::Key_Backspace);
     QVERIFY(model.panoramaClaims().contains("b.png"));
     QCOMPARE(model.panoramaClaims().value("b.png"), QString());
 
