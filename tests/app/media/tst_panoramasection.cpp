@@ -63,16 +63,6 @@ PanoramaItem panorama(const QStringList &slices, const QString &wide = QStringLi
     return item;
 }
 
-XcodeProject projectIn(const QString &folder)
-{
-    XcodeProject project;
-    project.id = folder;
-    project.name = QStringLiteral("Glint Dash");
-    project.url = folder;
-    project.fastlaneDirectory = folder + QStringLiteral("/fastlane");
-    return project;
-}
-
 void clickImage(PanoramaCard *card)
 {
     QWidget *area = card->imageArea();
