@@ -3,6 +3,7 @@
 #include "core/support/Files.h"
 #include "core/support/Json.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -222,6 +223,14 @@ std::optional<QColor> colorFromHex(const QString &text)
         return std::nullopt;
     const uint value = digits.toUInt(nullptr, 16);
     return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
+}
+
+QString movedAsideNotice(const MarketingFileSave &save, const QString &fileName)
+{
+    if (save.movedAside.isEmpty())
+        return {};
+    return fileName + QStringLiteral(" war nicht lesbar und liegt jetzt als ") + QFileInfo(save.movedAside).fileName()
+        + QStringLiteral(" daneben.");
 }
 
 namespace ComposerFiles {

@@ -155,6 +155,10 @@ struct MarketingFileSave {
     QString movedAside; // where an earlier file that did not decode went; empty when none
 };
 
+// "<fileName> war nicht lesbar und liegt jetzt als <aside> daneben."; empty when the save
+// moved nothing aside.
+QString movedAsideNotice(const MarketingFileSave &save, const QString &fileName);
+
 // The composer's files in "<fastlane>/tessarinstudio". Readers and writers take the whole
 // file; a caller that changes a part reads, changes and writes in one step on the GUI
 // thread, so that the composer and the marketing run do not interleave. Any thread.

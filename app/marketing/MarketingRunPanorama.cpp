@@ -227,8 +227,7 @@ void MarketingRunModel::recordPanorama(const PanoramaItem &entry, const QString 
 {
     const MarketingFileSave save = upsertPanorama(entry, locale, fastlaneDirectory);
     if (!save.movedAside.isEmpty())
-        appendWarning(QStringLiteral("panoramas.json war nicht lesbar und liegt jetzt als ")
-                      + QFileInfo(save.movedAside).fileName() + QStringLiteral(" daneben."));
+        appendWarning(movedAsideNotice(save, manifestFileName));
     if (!save.written)
         prependWarning(renderFailure + QStringLiteral("panoramas.json nicht gespeichert: ") + save.error);
 }

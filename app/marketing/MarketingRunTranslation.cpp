@@ -202,8 +202,7 @@ void MarketingRunModel::applyTranslations()
     }
     const MarketingFileSave save = saveMarketingEntries(document, fastlane);
     if (!save.movedAside.isEmpty())
-        appendWarning(QStringLiteral("marketing.json war nicht lesbar und liegt jetzt als ")
-                      + QFileInfo(save.movedAside).fileName() + QStringLiteral(" daneben."));
+        appendWarning(movedAsideNotice(save, QStringLiteral("marketing.json")));
     if (!save.written)
         appendWarning(QStringLiteral("marketing.json nicht gespeichert: ") + save.error);
     for (const QString &code : std::as_const(m_failedLocales))

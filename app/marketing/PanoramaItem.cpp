@@ -1,6 +1,7 @@
 #include "app/marketing/PanoramaItem.h"
 
 #include "core/support/Json.h"
+#include "core/support/Text.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -33,6 +34,14 @@ std::optional<int> integer(const QJsonValue &value)
 }
 
 } // namespace
+
+PanoramaItem withSafeFileNames(PanoramaItem item)
+{
+    item.slices.removeIf([](const QString &name) { return !isSafeFileName(name); });
+    if (!isSafeFileName(item.wide))
+        item.wide.clear();
+    return item;
+}
 
 std::optional<PanoramaItem> panoramaItemFromJson(const QJsonObject &object)
 {

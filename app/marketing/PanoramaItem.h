@@ -30,6 +30,11 @@ struct PanoramaItem {
     bool operator==(const PanoramaItem &) const = default;
 };
 
+// The entry with only the strip and wide-image names that are one plain file name each:
+// a hand-edited "../x.png" is skipped (the wide image becomes empty), so that no path
+// built from the manifest leaves its folder. Readers that touch files use this.
+PanoramaItem withSafeFileNames(PanoramaItem item);
+
 // Language code → its panoramas, in the order they were first added.
 using PanoramaManifest = QMap<QString, QList<PanoramaItem>>;
 

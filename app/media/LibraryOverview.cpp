@@ -6,6 +6,7 @@
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
 #include "app/media/MediaBrowserModel.h"
+#include "app/media/PanoramaSection.h"
 #include "app/media/ThumbnailGrid.h"
 #include "core/LocaleDisplayName.h"
 
@@ -72,11 +73,10 @@ LibraryOverview::LibraryOverview(MediaBrowserModel &browser, ThumbnailCache &cac
     column->setSpacing(20);
     column->addWidget(slotChecklistCard());
 
-    if (!browser.panoramas().isEmpty())
-        column->addWidget(label(QString::number(browser.panoramas().size())
-                                    + (browser.panoramas().size() == 1 ? QStringLiteral(" Panorama")
-                                                                       : QStringLiteral(" Panoramen")),
-                                Fonts::style(TextStyle::Headline)));
+    if (!browser.panoramas().isEmpty()) {
+        m_panoramas = new PanoramaSection(browser, cache);
+        column->addWidget(m_panoramas);
+    }
     for (const DeviceGroup &group : browser.groups())
         column->addWidget(deviceSection(group));
 

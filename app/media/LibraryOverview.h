@@ -8,14 +8,15 @@ class QLabel;
 namespace tsn {
 
 class MediaBrowserModel;
+class PanoramaSection;
 class ThumbnailCache;
 class ThumbnailGrid;
 struct DeviceGroup;
 struct DeviceSizeGroup;
 
 // The shown language's library: the card of its App Store slots (counts, empty primary
-// slots, images in no App Store format or with transparency), a line on the panoramas,
-// then one section per device, split into size groups. A size group has its header
+// slots, images in no App Store format or with transparency), the panorama cards, then
+// one section per device, split into size groups. A size group has its header
 // ("3/7 ausgewählt", "Alle auswählen", "Alle abwählen") over its thumbnail grid. The
 // browser builds it anew whenever the scan changes; counts, badges and marks follow the
 // selection in place. GUI thread only; browser and cache must outlive the view.
@@ -32,6 +33,8 @@ public:
     QAbstractButton *groupButton(const QString &groupKey, bool select) const;
     // The "n/m ausgewählt" text of a size group; empty when there is no such group.
     QString groupCountText(const QString &groupKey) const;
+    // The panorama cards; null when the language has no panoramas.
+    PanoramaSection *panoramaSection() const { return m_panoramas; }
     // Drops the image decodes of cells that left the view.
     void refreshWanted();
 
@@ -54,6 +57,7 @@ private:
     ThumbnailCache &m_cache;
     QList<Group> m_groups;
     QStringList m_slotLines;
+    PanoramaSection *m_panoramas = nullptr;
 };
 
 } // namespace tsn

@@ -528,7 +528,9 @@ void MediaBrowserModel::scanSelectedLocale()
     const QString locale = m_selectedLocale;
     const QString fastlane = fastlaneFolder();
 
-    const QList<PanoramaItem> panoramas = MarketingRunModel::readPanoramaManifest(fastlane).value(locale);
+    QList<PanoramaItem> panoramas = MarketingRunModel::readPanoramaManifest(fastlane).value(locale);
+    for (PanoramaItem &panorama : panoramas)
+        panorama = withSafeFileNames(std::move(panorama));
     if (panoramas != m_panoramas) {
         m_panoramas = panoramas;
         Q_EMIT panoramasChanged();

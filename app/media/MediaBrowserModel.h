@@ -140,6 +140,34 @@ public:
     // current selection; callers pass the shown language.
     void refreshMatrixSelection(const QString &locale);
 
+    // ---- The panoramas of the shown language ----
+    // The wide image of a panorama in "tessarinstudio/panoramas"; empty when it has none.
+    QString panoramaWidePath(const PanoramaItem &panorama) const;
+    // A strip's file in the shown language's folder.
+    QString panoramaStripPath(const QString &name) const;
+    // The upload number of an image (its entry in badgeNumbers()); none when unselected.
+    std::optional<int> uploadPosition(const QString &name) const;
+    // The upload positions of the strips: "3", "3–5" (en dash) from the first strip's
+    // number on, assuming the strips follow each other; none without strips or when the
+    // first one is not selected.
+    std::optional<QString> panoramaBadge(const PanoramaItem &panorama) const;
+    // Some strip of the panorama is in currentSelection().
+    bool isPanoramaSelected(const PanoramaItem &panorama) const;
+    // Made in the composer from two screenshots or more, so the composer can reopen it.
+    static bool isPanoramaEditable(const PanoramaItem &panorama);
+    // A click on a card: takes every strip out of the list when some strip is in it, else
+    // appends the missing strips in order. Never capped by the slot limit. Saves (creating
+    // the language's entry when it had none) and recounts the matrix row.
+    void togglePanorama(const PanoramaItem &panorama);
+    // Opens the wide image in the preview sheet.
+    void previewPanorama(const PanoramaItem &panorama);
+    // Opens the composer on the panorama, when it is editable.
+    void openPanoramaEditor(const PanoramaItem &panorama);
+    // Removes the strips and the wide image (each failure skipped), the manifest entry and,
+    // when the language has a saved entry, the strips from it; then reloads. Nothing is
+    // removed outside the language folder and "tessarinstudio/panoramas".
+    void removePanorama(const PanoramaItem &panorama);
+
     // ---- The marketing notices ----
     // Shown when the marketing run's notices belong to this project's fastlane folder and
     // there are warnings or the translation reminder.

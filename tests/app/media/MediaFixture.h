@@ -81,6 +81,17 @@ inline bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+// A project whose fastlane folder is <folder>/fastlane; its id is the folder unless given.
+inline XcodeProject projectIn(const QString &folder, const QString &id = {})
+{
+    XcodeProject project;
+    project.id = id.isEmpty() ? folder : id;
+    project.name = QStringLiteral("Glint Dash");
+    project.url = folder;
+    project.fastlaneDirectory = folder + QStringLiteral("/fastlane");
+    return project;
+}
+
 // iPhone 6.9" portrait, the iPad 13" and the Apple Watch sizes of the store.
 inline const QSize iphone(1290, 2796);
 inline const QSize ipad(2064, 2752);

@@ -34,17 +34,6 @@ using namespace tsn::test;
 
 namespace {
 
-// A project whose fastlane folder is <dir>/fastlane.
-XcodeProject projectIn(const QString &folder, const QString &id = {})
-{
-    XcodeProject project;
-    project.id = id.isEmpty() ? folder : id;
-    project.name = QStringLiteral("Glint Dash");
-    project.url = folder;
-    project.fastlaneDirectory = folder + QStringLiteral("/fastlane");
-    return project;
-}
-
 QStringList names(const QStringList &paths)
 {
     QStringList result;
