@@ -20,6 +20,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -302,7 +303,7 @@ void PanoramaSectionTest::importedPanoramaBecomesACard()
     std::optional<ComposerSheetRequest> composer;
     view.setComposerSheetFactory([&composer](const ComposerSheetRequest &request, QWidget *parent) {
         composer = request;
-        return placeholderComposerSheet(request, parent);
+        return new QDialog(parent); // only the request matters here
     });
     view.resize(1280, 800);
     view.show();
