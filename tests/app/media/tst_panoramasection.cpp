@@ -302,7 +302,7 @@ void PanoramaSectionTest::importedPanoramaBecomesACard()
     std::optional<ComposerSheetRequest> composer;
     view.setComposerSheetFactory([&composer](const ComposerSheetRequest &request, QWidget *parent) {
         composer = request;
-        return placeholderComposerSheet(request, parent);
+        return new QDialog(parent);
     });
     view.resize(1280, 800);
     view.show();
