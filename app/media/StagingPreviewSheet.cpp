@@ -139,7 +139,7 @@ StagingPreviewSheet::StagingPreviewSheet(QString fastlaneDirectory, std::functio
     m_cancel = new QPushButton(QStringLiteral("Abbrechen"));
     m_adopt = new QPushButton(QStringLiteral("Übernehmen und ersetzen"));
     // Prominent and destructive at once: red fill.
-    ButtonColours::set(m_adopt, Colors::red(), Qt::white);
+    ButtonColours::set(m_adopt, Colors::red().darker(125), Qt::white);
     m_adopt->setAutoDefault(false);
     m_discard->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
