@@ -61,6 +61,7 @@ void MediaBrowserModel::setProject(const XcodeProject &project)
     m_project = project;
     if (other) {
         endSelectionMode();
+        setTransferError({});
         invalidateResults();
         reload();
     }

@@ -362,6 +362,20 @@ void FileActionsTest::buttonsFollowTheState()
     for (const char *name : {"import", "reload", "finder", "selection", "marketing", "panorama"})
         QVERIFY2(enabled(name), name);
 
+    // "Marketing" opens the sheet its factory makes, on the shown language.
+    std::optional<ComposerSheetRequest> composer;
+    view.setComposerSheetFactory([&composer](const ComposerSheetRequest &request, QWidget *parent) {
+        composer = request;
+        return new QDialog(parent);
+    });
+    view.button("marketing")->click();
+    QTRY_VERIFY(view.composerSheet());
+    QVERIFY(composer);
+    QCOMPARE(composer->locale, QStringLiteral("de-DE"));
+    QCOMPARE(composer->images.size(), 3);
+    view.composerSheet()->reject();
+    QTRY_VERIFY(!browser.showComposer());
+
     browser.setSelectedLocale("sv");
     QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy(), 20000);
     QVERIFY(!enabled("selection"));
