@@ -6,6 +6,7 @@
 #include "core/MetadataStore.h"
 #include "core/ScreenshotLibrary.h"
 #include "core/UserDefaults.h"
+#include "core/support/FutureResult.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,6 +60,8 @@ void MediaBrowserModel::setProject(const XcodeProject &project)
     const bool other = project.id != m_project.id;
     m_project = project;
     if (other) {
+        endSelectionMode();
+        setTransferError({});
         invalidateResults();
         reload();
     }
@@ -69,6 +72,7 @@ void MediaBrowserModel::setPlatform(std::optional<AppPlatform> platform)
     if (platform == m_platform)
         return;
     m_platform = platform;
+    endSelectionMode();
     invalidateResults();
     reload();
 }
@@ -127,6 +131,7 @@ void MediaBrowserModel::setSelectedLocale(const QString &locale)
     if (locale == m_selectedLocale)
         return;
     m_selectedLocale = locale;
+    endSelectionMode();
     Q_EMIT selectedLocaleChanged();
     scanSelectedLocale();
 }
@@ -146,6 +151,10 @@ void MediaBrowserModel::setSelectionMode(bool on)
     if (on == m_selectionMode)
         return;
     m_selectionMode = on;
+    if (!on && !m_markedForDelete.isEmpty()) {
+        m_markedForDelete.clear();
+        Q_EMIT markedForDeleteChanged();
+    }
     Q_EMIT selectionModeChanged();
 }
 
@@ -189,6 +198,14 @@ void MediaBrowserModel::setStatusMessage(const QString &message)
         return;
     m_statusMessage = message;
     Q_EMIT statusMessageChanged();
+}
+
+void MediaBrowserModel::setTransferError(const QString &error)
+{
+    if (error == m_transferError)
+        return;
+    m_transferError = error;
+    Q_EMIT transferErrorChanged();
 }
 
 void MediaBrowserModel::setScanProgress(int done, int total)
@@ -511,6 +528,7 @@ void MediaBrowserModel::applyReload(const ReloadResult &result)
         const QString chosen = preferredLocale(allLocales(), LibraryScan::currentLanguageCode()).value_or(QString());
         if (chosen != m_selectedLocale) {
             m_selectedLocale = chosen;
+            endSelectionMode();
             Q_EMIT selectedLocaleChanged();
         }
     }
@@ -658,9 +676,107 @@ void MediaBrowserModel::refreshMatrix()
 
 void MediaBrowserModel::refreshStagingCount()
 {
-    // The count of the capture staging folder comes with the staging feature; until then
-    // the browser only asks for it.
     Q_EMIT stagingRefreshRequested();
+    const quint64 generation = ++m_stagingGeneration;
+    onResult(QtConcurrent::run(&m_pool,
+                               [fastlane = fastlaneFolder()] {
+                                   int total = 0;
+                                   for (int count : ScreenshotLibrary::counts(fastlane, stagingSubfolder))
+                                       total += count;
+                                   return total;
+                               }),
+             this, [this, generation](int total) {
+                 if (generation != m_stagingGeneration || total == m_stagingCount)
+                     return;
+                 m_stagingCount = total;
+                 Q_EMIT stagingCountChanged();
+             });
+}
+
+QStringList MediaBrowserModel::stagingLocales(const QString &fastlaneDirectory)
+{
+    QStringList locales;
+    const QMap<QString, int> counts = ScreenshotLibrary::counts(fastlaneDirectory, stagingSubfolder);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > 0)
+            locales.append(it.key());
+    }
+    std::sort(locales.begin(), locales.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    return locales;
+}
+
+void MediaBrowserModel::runTransfer(std::function<ScreenshotLibrary::TransferResult()> work)
+{
+    onResult(QtConcurrent::run(&m_pool, std::move(work)), this,
+             [this](const ScreenshotLibrary::TransferResult &result) {
+                 // A failed copy left the library as it was; say so rather than reload silently.
+                 setTransferError(result.error);
+                 reload();
+                 Q_EMIT transferFinished();
+             });
+}
+
+void MediaBrowserModel::adoptStaging()
+{
+    runTransfer([fastlane = fastlaneFolder(), subfolder = screenshotsSubfolder()] {
+        return ScreenshotLibrary::replaceImages(fastlane, stagingSubfolder, subfolder);
+    });
+}
+
+void MediaBrowserModel::discardStaging()
+{
+    QDir(stagingFolder()).removeRecursively();
+    refreshStagingCount();
+}
+
+// ---- File actions ----
+
+void MediaBrowserModel::importScreenshotFolder(const QString &folder)
+{
+    const QString fallback = !m_selectedLocale.isEmpty() ? m_selectedLocale : allLocales().value(0);
+    runTransfer([fastlane = fastlaneFolder(), folder, fallback, subfolder = screenshotsSubfolder()] {
+        return ScreenshotLibrary::importImages(fastlane, folder, fallback, subfolder);
+    });
+}
+
+void MediaBrowserModel::deleteLibraryImage(const QString &url)
+{
+    QFile::remove(url);
+    const QString name = QFileInfo(url).fileName();
+    const QString locale = m_selectedLocale;
+    if (m_selection.value(locale).contains(name)) {
+        storeSelection([&](ScreenshotSelection &onDisk) {
+            const auto entry = onDisk.find(locale);
+            if (entry != onDisk.end())
+                entry->removeOne(name);
+        });
+    }
+    reload();
+}
+
+void MediaBrowserModel::deleteMarkedImages()
+{
+    const QString locale = m_selectedLocale;
+    const QSet<QString> marked = m_markedForDelete;
+    if (!locale.isEmpty()) {
+        const QDir folder(screenshotsFolder() + QLatin1Char('/') + locale);
+        for (const QString &name : marked) {
+            // Marks are file names of the listed images; nothing outside the folder goes.
+            if (!name.contains(QLatin1Char('/')) && name != QLatin1String("..") && name != QLatin1String("."))
+                QFile::remove(folder.filePath(name));
+        }
+        if (m_selection.contains(locale)) {
+            storeSelection([&](ScreenshotSelection &onDisk) {
+                const auto entry = onDisk.find(locale);
+                if (entry != onDisk.end())
+                    entry->removeIf([&marked](const QString &entryName) { return marked.contains(entryName); });
+            });
+        }
+    }
+    setSelectionMode(false);
+    reload();
 }
 
 void MediaBrowserModel::handleScreenshotsUpdated(const QVariantMap &userInfo)

@@ -3,6 +3,7 @@
 #include "app/media/LibraryScan.h"
 #include "app/media/MediaTypes.h"
 #include "core/AppPlatform.h"
+#include "core/ScreenshotLibrary.h"
 #include "core/ScreenshotSelectionStore.h"
 #include "core/XcodeProject.h"
 
@@ -80,6 +81,7 @@ public:
     const QSet<QString> &hiddenOriginals() const { return m_hiddenOriginals; }
     int stagingCount() const { return m_stagingCount; }
     bool selectionMode() const { return m_selectionMode; }
+    // Leaving the mode clears the marks.
     void setSelectionMode(bool on);
     // Images marked for the bulk delete while in selection mode.
     const QSet<QString> &markedForDelete() const { return m_markedForDelete; }
@@ -100,6 +102,9 @@ public:
     // empty when there is none.
     const QString &statusMessage() const { return m_statusMessage; }
     void dismissStatusMessage() { setStatusMessage({}); }
+    // Why the last import or adoption left the library as it was; empty when it did not fail.
+    const QString &transferError() const { return m_transferError; }
+    void dismissTransferError() { setTransferError({}); }
     // Reading in progress: reload, scan or matrix not yet back. `scanDone` of `scanTotal`
     // images of the shown language are classified.
     bool isBusy() const { return m_reloadsRunning + m_scansRunning + m_matricesRunning > 0; }
@@ -180,8 +185,29 @@ public:
     void reload();
     void scanSelectedLocale();
     void refreshMatrix();
-    // Recounts the capture staging folder.
+    // Recounts the capture staging folder, off the GUI thread.
     void refreshStagingCount();
+    // The staging folder of captured images, relative to the fastlane folder.
+    static inline const QString stagingSubfolder = QStringLiteral("tessarinstudio/screenshots");
+    QString stagingFolder() const { return fastlaneFolder() + QLatin1Char('/') + stagingSubfolder; }
+    // The languages of the staging folder of `fastlaneDirectory` holding images, ascending.
+    static QStringList stagingLocales(const QString &fastlaneDirectory);
+    // Copies the staged images into the library, replacing the images of their languages;
+    // then reloads. The staging stays.
+    void adoptStaging();
+    // Removes the staging folder, then recounts. The library stays.
+    void discardStaging();
+
+    // ---- File actions ----
+    // Copies the images of `folder` into the library: loose ones into the shown language
+    // (else the first listed one, else nowhere), those of each subfolder into the language
+    // of its name. Runs off the GUI thread, then reloads.
+    void importScreenshotFolder(const QString &folder);
+    // Removes one image of the shown language and its entry of the upload selection; reloads.
+    void deleteLibraryImage(const QString &url);
+    // Removes the marked images of the shown language and their selection entries, leaves
+    // the selection mode; reloads.
+    void deleteMarkedImages();
     // The staging notification: recounts when "projectID" names this project.
     void handleScreenshotsUpdated(const QVariantMap &userInfo);
 
@@ -208,6 +234,9 @@ Q_SIGNALS:
     void pendingDeleteChanged();
     void showComposerChanged();
     void statusMessageChanged();
+    void transferErrorChanged();
+    // An import or adoption finished, failed or not.
+    void transferFinished();
     void marketingHintChanged();
     void busyChanged();
     void scanProgressChanged();
@@ -228,6 +257,10 @@ private:
     void storeSelection(const std::function<void(ScreenshotSelection &onDisk)> &change);
     void setCapHint(const std::optional<QString> &hint);
     void setStatusMessage(const QString &message);
+    void setTransferError(const QString &error);
+    // Marks belong to the language they were made in: any change of it ends the mode.
+    void endSelectionMode() { setSelectionMode(false); }
+    void runTransfer(std::function<ScreenshotLibrary::TransferResult()> work);
     void setScanProgress(int done, int total);
     void changeRunning(int &counter, int delta);
     // Drops every result still on its way.
@@ -260,6 +293,8 @@ private:
     bool m_showComposer = false;
     std::optional<PanoramaItem> m_panoramaToEdit;
     QString m_statusMessage;
+    QString m_transferError;
+    quint64 m_stagingGeneration = 0;
 
     quint64 m_reloadGeneration = 0;
     quint64 m_scanGeneration = 0;

@@ -1,6 +1,7 @@
 #include "app/media/MediaBrowserView.h"
 
 #include "app/appstoreconnect/ASCCredentialsStore.h"
+#include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
@@ -15,6 +16,7 @@
 #include "app/media/LibraryOverview.h"
 #include "app/media/ScreenshotPreviewSheet.h"
 #include "app/media/ScreenshotTransferRuns.h"
+#include "app/media/StagingPreviewSheet.h"
 #include "app/media/ThumbnailCache.h"
 #include "app/media/UploadMenuButton.h"
 #include "app/model/AppModel.h"
@@ -37,6 +39,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/runs/ActivitySpinner.h"
@@ -134,6 +137,14 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
     connect(b, &MediaBrowserModel::busyChanged, this, &MediaBrowserView::updateBusy);
     connect(b, &MediaBrowserModel::scanProgressChanged, this, &MediaBrowserView::updateBusy);
     connect(b, &MediaBrowserModel::statusMessageChanged, this, &MediaBrowserView::updateStatus);
+    connect(b, &MediaBrowserModel::transferErrorChanged, this, &MediaBrowserView::updateStatus);
+    connect(b, &MediaBrowserModel::markedForDeleteChanged, this, &MediaBrowserView::updateHeader);
+    connect(b, &MediaBrowserModel::pendingDeleteChanged, this, &MediaBrowserView::confirmPendingDelete);
+    // The open sheet follows a new capture and every reload, never its own painting.
+    connect(b, &MediaBrowserModel::stagingRefreshRequested, this, [this] {
+        if (m_stagingSheet)
+            m_stagingSheet->refresh();
+    });
     connect(b, &MediaBrowserModel::capHintChanged, this, &MediaBrowserView::updateStatus);
     connect(&model.messages(), &StoreMessages::changed, this, [this](Field field) {
         if (field == Field::ScreenshotDownload || field == Field::ScreenshotDownloadError
@@ -226,11 +237,11 @@ QWidget *MediaBrowserView::buildHeaderBar()
                       QStringLiteral("Kopiert Screenshots aus einem Ordner von der Platte in die Library. "
                                      "Sprach-Unterordner (ASC-Codes) werden je Sprache übernommen, lose Bilder "
                                      "landen in der gewählten Sprache.")),
-            &QAbstractButton::clicked, this, &MediaBrowserView::importRequested);
+            &QAbstractButton::clicked, this, &MediaBrowserView::chooseImportFolder);
     connect(addButton(QStringLiteral("staging"), QString(), "tray.and.arrow.down",
                       QStringLiteral("Zeigt die Screenshots des letzten Aufnahme-Laufs und übernimmt sie auf "
                                      "Wunsch in die Library.")),
-            &QAbstractButton::clicked, this, &MediaBrowserView::stagingRequested);
+            &QAbstractButton::clicked, this, &MediaBrowserView::openStagingSheet);
     m_uploadSeparator = addSeparator();
     m_upload = new UploadMenuButton(m_headerBar);
     m_headerBar->layout()->addWidget(m_upload);
@@ -256,9 +267,12 @@ QWidget *MediaBrowserView::buildHeaderBar()
     connect(addButton(QStringLiteral("selection"), QStringLiteral("Auswählen"), "checkmark.circle",
                       QStringLiteral("Mehrere Bilder antippen und zusammen löschen.")),
             &QAbstractButton::clicked, this, [this] { m_browser->setSelectionMode(!m_browser->selectionMode()); });
-    connect(addButton(QStringLiteral("bulkDelete"), QStringLiteral("Löschen"), "trash",
-                      QStringLiteral("Markierte Bilder löschen")),
-            &QAbstractButton::clicked, this, &MediaBrowserView::bulkDeleteRequested);
+    auto *bulkDelete = new QPushButton(QStringLiteral("Löschen (0)"), m_headerBar);
+    ButtonColours::destructive(bulkDelete);
+    bulkDelete->setMinimumHeight(26);
+    m_headerBar->layout()->addWidget(bulkDelete);
+    m_buttons.insert(QStringLiteral("bulkDelete"), bulkDelete);
+    connect(bulkDelete, &QAbstractButton::clicked, this, &MediaBrowserView::confirmBulkDelete);
 
     auto *busy = new QWidget(m_headerBar);
     auto *busyRow = new QHBoxLayout(busy);
@@ -311,7 +325,8 @@ void MediaBrowserView::updateHeader()
     m_upload->setEnabled(!uploading && !m_browser->currentSelection().isEmpty());
     QAbstractButton *staging = m_buttons[QStringLiteral("staging")];
     staging->setVisible(m_browser->stagingCount() >= 1);
-    staging->setText(QString::number(m_browser->stagingCount()));
+    staging->setText(QStringLiteral("Aufnahme übernehmen (") + QString::number(m_browser->stagingCount())
+                     + QLatin1Char(')'));
     m_buttons[QStringLiteral("marketing")]->setEnabled(hasImages);
     m_buttons[QStringLiteral("panorama")]->setEnabled(hasLocale);
     m_buttons[QStringLiteral("finder")]->setEnabled(hasLocale && m_desktop);
@@ -331,7 +346,11 @@ void MediaBrowserView::updateHeader()
     selection->setText(marking ? QStringLiteral("Fertig") : QStringLiteral("Auswählen"));
     selection->setIcon(Symbols::icon(marking ? Symbol("checkmark.circle.fill") : Symbol("checkmark.circle"),
                                      Colors::label(this), 16));
-    m_buttons[QStringLiteral("bulkDelete")]->setVisible(marking);
+    QAbstractButton *bulkDelete = m_buttons[QStringLiteral("bulkDelete")];
+    bulkDelete->setVisible(marking);
+    bulkDelete->setEnabled(!m_browser->markedForDelete().isEmpty());
+    bulkDelete->setText(QStringLiteral("Löschen (") + QString::number(m_browser->markedForDelete().size())
+                        + QLatin1Char(')'));
     m_headerBar->updateGeometry();
 }
 
@@ -390,6 +409,9 @@ void MediaBrowserView::updateStatus()
         line->addWidget(text, 1);
         rows->addWidget(row);
     }
+    if (const QString &error = m_browser->transferError(); !error.isEmpty())
+        rows->addWidget(
+            statusLine(QStringLiteral("transferError"), "exclamationmark.triangle.fill", Colors::red(), error, true));
     if (const std::optional<QString> &hint = m_browser->capHint())
         rows->addWidget(statusLine(QStringLiteral("capHint"), "exclamationmark.circle", Colors::orange(), *hint, true));
     if (const std::optional<QString> error = messages.value(Field::ScreenshotDownloadError))
@@ -531,7 +553,8 @@ void MediaBrowserView::updateComposer()
 
 void MediaBrowserView::choosePanoramaImage()
 {
-    auto *dialog = new QFileDialog(this, QStringLiteral("Panorama-Bild wählen"), QDir::homePath());
+    auto *dialog = new QFileDialog(this, QStringLiteral("Breites Panorama-Bild wählen (wird in Streifen zerteilt)"),
+                                   QDir::homePath());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -653,7 +676,73 @@ void MediaBrowserView::revealLanguageFolder()
 {
     if (!m_desktop || m_browser->selectedLocale().isEmpty())
         return;
-    m_desktop->revealFile(m_browser->screenshotsFolder() + QLatin1Char('/') + m_browser->selectedLocale());
+    m_desktop->openUrl(
+        QUrl::fromLocalFile(m_browser->screenshotsFolder() + QLatin1Char('/') + m_browser->selectedLocale()));
+}
+
+void MediaBrowserView::chooseImportFolder()
+{
+    auto *dialog = new QFileDialog(this,
+                                   QStringLiteral("Ordner mit Screenshots wählen. Sprach-Unterordner (ASC-Codes) werden "
+                                                  "je Sprache übernommen, lose Bilder landen in der gewählten Sprache."),
+                                   QDir::homePath());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Importieren"));
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::fileSelected, m_browser, [browser = m_browser](const QString &path) {
+        if (!path.isEmpty())
+            browser->importScreenshotFolder(path);
+    });
+    m_importChooser = dialog;
+    dialog->open();
+}
+
+void MediaBrowserView::confirmPendingDelete()
+{
+    const std::optional<QString> pending = m_browser->pendingDelete();
+    if (!pending)
+        return;
+    confirm(QStringLiteral("Screenshot löschen?"),
+            QFileInfo(*pending).fileName()
+                + QStringLiteral(" wird aus der Library entfernt. In App Store Connect ändert sich nichts."),
+            QStringLiteral("Löschen"), true, [browser = m_browser, url = *pending] { browser->deleteLibraryImage(url); });
+    // Any way of closing the question ends the pending delete, after the deletion itself.
+    connect(m_confirmation, &QMessageBox::finished, m_browser,
+            [browser = m_browser] { browser->setPendingDelete(std::nullopt); });
+}
+
+QString MediaBrowserView::bulkDeleteTitle() const
+{
+    const qsizetype count = m_browser->markedForDelete().size();
+    return QString::number(count) + QStringLiteral(" Bild") + (count == 1 ? QString() : QStringLiteral("er"))
+        + QStringLiteral(" löschen?");
+}
+
+void MediaBrowserView::confirmBulkDelete()
+{
+    if (m_browser->markedForDelete().isEmpty())
+        return;
+    confirm(bulkDeleteTitle(),
+            QStringLiteral("Die ausgewählten Bilder werden aus der Library entfernt. In App Store Connect ändert sich "
+                           "nichts."),
+            QStringLiteral("Löschen"), true, [browser = m_browser] { browser->deleteMarkedImages(); });
+}
+
+void MediaBrowserView::openStagingSheet()
+{
+    if (m_stagingSheet)
+        return;
+    MediaBrowserModel *browser = m_browser;
+    auto *sheet = new StagingPreviewSheet(
+        browser->fastlaneFolder(), [browser] { browser->adoptStaging(); }, [browser] { browser->discardStaging(); },
+        *m_thumbnails, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_stagingSheet = sheet;
+    sheet->open();
 }
 
 } // namespace tsn

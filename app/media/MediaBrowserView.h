@@ -3,8 +3,10 @@
 #include "app/media/ComposerSheet.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/ScreenshotPreviewSheet.h"
+#include "app/media/StagingPreviewSheet.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -33,10 +35,9 @@ class UploadMenuButton;
 // project or platform changes; the reading runs off the GUI thread while a spinner shows.
 //
 // "Aus ASC" and "Nach ASC" start their transfers as runs of `runs`, after a confirmation
-// where one is due; the status strip follows the model's transfer messages. "Panorama"
-// asks for a wide image and hands it to the marketing run's import. The actions of the
-// import, staging and bulk-delete buttons are announced by the signals below for the
-// features that carry them out.
+// where one is due; the status strip follows the model's transfer messages. "Aus Ordner"
+// and "Panorama" ask for a folder or a wide image; deleting asks for a confirmation; the
+// staging button opens the sheet of the captured images.
 //
 // `model`, `runs` (may be null: no transfers) and `desktop` (may be null: no Finder) must
 // outlive the view; the headers (either may be null) are handed to the scroll container.
@@ -88,10 +89,15 @@ public:
     const std::optional<QString> &pendingUploadLocale() const { return m_pendingUploadLocale; }
     QString uploadConfirmationTitle() const;
 
-Q_SIGNALS:
-    void importRequested();
-    void stagingRequested();
-    void bulkDeleteRequested();
+    // ---- File actions ----
+    // The chooser of "Aus Ordner" opened last, while it is open.
+    QFileDialog *importChooser() const { return m_importChooser; }
+    void chooseImportFolder();
+    void confirmBulkDelete();
+    QString bulkDeleteTitle() const;
+    // The staging sheet now open, or null.
+    StagingPreviewSheet *stagingSheet() const { return m_stagingSheet; }
+    void openStagingSheet();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -112,6 +118,7 @@ private:
     void updateMatrix();
     void updatePreview();
     void revealLanguageFolder();
+    void confirmPendingDelete();
     // Opens a transfer confirmation; `confirm` runs when the button `confirmText` is pressed.
     void confirm(const QString &title, const QString &message, const QString &confirmText, bool destructive,
                  std::function<void()> confirmed);
@@ -140,6 +147,8 @@ private:
     ThumbnailCache *m_thumbnails = nullptr;
     QPointer<QDialog> m_composer;
     QPointer<QDialog> m_panoramaChooser;
+    QPointer<QFileDialog> m_importChooser;
+    QPointer<StagingPreviewSheet> m_stagingSheet;
     QPointer<QMessageBox> m_confirmation;
     QPointer<ScreenshotPreviewSheet> m_previewSheet;
     std::optional<QString> m_pendingUploadLocale;

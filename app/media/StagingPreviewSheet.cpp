@@ -1,0 +1,232 @@
+#include "app/media/StagingPreviewSheet.h"
+
+#include "app/kit/ButtonColours.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Divider.h"
+#include "app/kit/ElidedLabel.h"
+#include "app/kit/FlowLayout.h"
+#include "app/kit/Fonts.h"
+#include "app/media/MediaBrowserModel.h"
+#include "app/media/ThumbnailCache.h"
+#include "core/LocaleDisplayName.h"
+#include "core/ScreenshotLibrary.h"
+#include "core/support/FutureResult.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace tsn {
+
+namespace {
+
+constexpr int cellWidth = 200;
+constexpr int thumbHeight = 200;
+
+// One staged image, fitted into its box; a quiet frame until the cache has decoded it.
+class StagedThumbnail : public QWidget {
+public:
+    StagedThumbnail(QString url, ThumbnailCache &cache, QWidget *parent)
+        : QWidget(parent), m_url(std::move(url)), m_cache(cache)
+    {
+        setFixedSize(cellWidth - 20, thumbHeight);
+        connect(&cache, &ThumbnailCache::imageReady, this, [this](const QString &key) {
+            if (key == m_key)
+                update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        const ThumbnailCache::Lookup lookup =
+            m_cache.request(m_url, (QSizeF(size()) * ratio).toSize(), this);
+        m_key = lookup.key;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (lookup.image.isNull()) {
+            QColor fill = Colors::secondaryLabel(this);
+            fill.setAlphaF(0.08);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            return;
+        }
+        QSizeF shown = QSizeF(lookup.image.size()) / ratio;
+        shown.scale(QSizeF(size()), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+        painter.drawImage(target, lookup.image);
+    }
+
+private:
+    QString m_url;
+    ThumbnailCache &m_cache;
+    QString m_key;
+};
+
+QWidget *stagedCell(const QString &url, ThumbnailCache &cache)
+{
+    auto *cell = new QWidget;
+    cell->setFixedWidth(cellWidth);
+    auto *column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new StagedThumbnail(url, cache, cell), 0, Qt::AlignHCenter);
+    auto *name = new ElidedLabel(QFileInfo(url).fileName(), Qt::ElideMiddle);
+    name->setObjectName(QStringLiteral("stagedName"));
+    name->setFont(Fonts::style(TextStyle::Caption2));
+    name->setForegroundRole(QPalette::PlaceholderText);
+    name->setAlignment(Qt::AlignHCenter);
+    name->setFixedWidth(180);
+    column->addWidget(name, 0, Qt::AlignHCenter);
+    return cell;
+}
+
+} // namespace
+
+StagingPreviewSheet::StagingPreviewSheet(QString fastlaneDirectory, std::function<void()> onAdopt,
+                                         std::function<void()> onDiscard, ThumbnailCache &cache, QWidget *parent)
+    : QDialog(parent), m_fastlane(std::move(fastlaneDirectory)), m_onAdopt(std::move(onAdopt)),
+      m_onDiscard(std::move(onDiscard)), m_cache(cache)
+{
+    setWindowTitle(QStringLiteral("Aufnahme übernehmen"));
+    setMinimumSize(640, 560);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget;
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(16, 16, 16, 16);
+    headerColumn->setSpacing(2);
+    auto *title = new QLabel(QStringLiteral("Aufnahme übernehmen"));
+    title->setFont(Fonts::style(TextStyle::Headline));
+    auto *caption = new QLabel(QStringLiteral("Ersetzt je Sprache die Library mit diesen Bildern. Nur die gezeigten "
+                                              "Sprachen sind betroffen, die anderen bleiben."));
+    caption->setFont(Fonts::style(TextStyle::Caption));
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    caption->setWordWrap(true);
+    headerColumn->addWidget(title);
+    headerColumn->addWidget(caption);
+    layout->addWidget(header);
+    layout->addWidget(new Divider);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    m_sections = new QVBoxLayout(content);
+    m_sections->setContentsMargins(16, 16, 16, 16);
+    m_sections->setSpacing(20);
+    m_sections->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(new Divider);
+
+    auto *buttons = new QWidget;
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(16, 12, 16, 12);
+    m_discard = new QPushButton(QStringLiteral("Aufnahme verwerfen"));
+    m_discard->setToolTip(QStringLiteral("Löscht nur das Aufnahme-Staging. Die Library bleibt unverändert."));
+    ButtonColours::destructive(m_discard);
+    m_cancel = new QPushButton(QStringLiteral("Abbrechen"));
+    m_adopt = new QPushButton(QStringLiteral("Übernehmen und ersetzen"));
+    // Prominent and destructive at once: red fill.
+    ButtonColours::set(m_adopt, Colors::red().darker(125), Qt::white);
+    m_adopt->setAutoDefault(false);
+    m_discard->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    row->addWidget(m_discard);
+    row->addStretch(1);
+    row->addWidget(m_cancel);
+    row->addWidget(m_adopt);
+    layout->addWidget(buttons);
+    m_discard->setEnabled(false);
+    m_adopt->setEnabled(false);
+
+    connect(m_discard, &QPushButton::clicked, this, [this] {
+        if (m_onDiscard)
+            m_onDiscard();
+        reject();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_adopt, &QPushButton::clicked, this, [this] {
+        if (m_onAdopt)
+            m_onAdopt();
+        accept();
+    });
+    refresh();
+}
+
+void StagingPreviewSheet::refresh()
+{
+    const quint64 generation = ++m_generation;
+    onResult(QtConcurrent::run([fastlane = m_fastlane] {
+                 QList<Section> sections;
+                 for (const QString &locale : MediaBrowserModel::stagingLocales(fastlane))
+                     sections.append(Section{locale, ScreenshotLibrary::imageURLs(
+                                                         fastlane, locale, MediaBrowserModel::stagingSubfolder)});
+                 return sections;
+             }),
+             this, [this, generation](const QList<Section> &sections) {
+                 if (generation == m_generation)
+                     present(sections);
+             });
+}
+
+QStringList StagingPreviewSheet::headings() const
+{
+    QStringList result;
+    for (QLabel *label : findChildren<QLabel *>(QStringLiteral("stagingHeading")))
+        result.append(label->text());
+    return result;
+}
+
+void StagingPreviewSheet::present(const QList<Section> &sections)
+{
+    while (m_sections->count() > 1) {
+        QLayoutItem *item = m_sections->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    m_empty = nullptr;
+    m_locales.clear();
+    int at = 0;
+    for (const Section &section : sections) {
+        m_locales.append(section.locale);
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto *heading = new QLabel(localeDisplayName(section.locale) + QStringLiteral(" · ")
+                                   + QString::number(section.urls.size()));
+        heading->setObjectName(QStringLiteral("stagingHeading"));
+        heading->setFont(Fonts::style(TextStyle::Subheadline, QFont::Medium));
+        column->addWidget(heading);
+        auto *grid = new QWidget;
+        auto *flow = new FlowLayout(12, 12, grid);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const QString &url : section.urls)
+            flow->addWidget(stagedCell(url, m_cache));
+        column->addWidget(grid);
+        m_sections->insertWidget(at++, box);
+    }
+    if (sections.isEmpty()) {
+        m_empty = new QLabel(QStringLiteral("Kein Aufnahme-Staging vorhanden."));
+        m_empty->setObjectName(QStringLiteral("stagingEmpty"));
+        m_empty->setForegroundRole(QPalette::PlaceholderText);
+        m_sections->insertWidget(0, m_empty);
+    }
+    m_discard->setEnabled(!sections.isEmpty());
+    m_adopt->setEnabled(!sections.isEmpty());
+    Q_EMIT refreshed();
+}
+
+} // namespace tsn
