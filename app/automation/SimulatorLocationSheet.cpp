@@ -85,7 +85,13 @@ SimulatorLocationSheet::SimulatorLocationSheet(double latitude, double longitude
     resize(sheetWidth, sheetHeight);
 }
 
-SimulatorLocationSheet::~SimulatorLocationSheet() = default;
+SimulatorLocationSheet::~SimulatorLocationSheet()
+{
+    // QDialog's destructor hides the window, and a field losing its focus then would call
+    // back into this sheet after its own parts are gone.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        disconnect(field, nullptr, this, nullptr);
+}
 
 QWidget *SimulatorLocationSheet::makeSearchRow()
 {

@@ -218,7 +218,7 @@ void RecorderViewTest::tapWithoutIdentifierKeepsLabelAndPoint()
     Rig rig;
     QVERIFY(rig.connect());
     QVERIFY(rig.tap(0, QString()));
-    const auto &tap = std::get<TapStep>(rig.view->steps().value(0).step);
+    const TapStep tap = std::get<TapStep>(rig.view->steps().value(0).step);
     QCOMPARE(tap.selector, QString());
     QCOMPARE(tap.label, QStringLiteral("Start"));
     QCOMPARE(tap.at, std::optional<NormPoint>(NormPoint{0.25, 0.5}));
