@@ -157,7 +157,7 @@ public:
                                             const QString &fastlaneDirectory);
 
     // Renders a panorama of two or more screenshots off the GUI thread, cuts it into strips
-    // in the spec's screenshots folder, keeps the seam-marked wide image in
+    // in the request's screenshots folder (`spec.subfolder`), keeps the seam-marked wide image in
     // "tessarinstudio/panoramas", records the entry and, when asked, makes the strips the
     // language's upload selection. Refused with a warning while anything else works.
     void startPanorama(const MarketingPanoramaSpec &spec);
