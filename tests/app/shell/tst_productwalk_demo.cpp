@@ -14,11 +14,13 @@
 #include "app/automation/PlanLaneCard.h"
 #include "app/automation/ShotCard.h"
 #include "app/automation/ShotPlanEditorView.h"
+#include "app/kit/ProjectScroll.h"
 #include "app/kit/SegmentedPicker.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/marketing/ComposerFooter.h"
 #include "app/marketing/ComposerImageCard.h"
 #include "app/marketing/ComposerImageList.h"
+#include "app/marketing/ComposerPreviewPane.h"
 #include "app/marketing/MarketingComposerModel.h"
 #include "app/marketing/MarketingComposerSheet.h"
 #include "app/marketing/MarketingRunModel.h"
@@ -376,6 +378,7 @@ void ProductWalkDemoTest::step03_composeMarketingImages()
     QVERIFY(replace->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(sheet->composerFooter()->generateButton()->isEnabled(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!sheet->model().rendering() && !sheet->model().previewImage().isNull(), 60000);
+    QTRY_COMPARE(sheet->previewPane()->busyLevel(), 0.0); // the veil fades out
     shootStep(3, QStringLiteral("composer"));
 }
 
@@ -498,6 +501,7 @@ void ProductWalkDemoTest::step07_editAndUploadAStoreText()
     QCOMPARE(QString::fromUtf8(bytesOf(fastlane() + QStringLiteral("/metadata/de-DE/description.txt"))).trimmed(),
              description);
     QTRY_VERIFY(view->transferStatus()->isVisible());
+    view->scroll()->ensureWidgetVisible(text);
     shootStep(7, QStringLiteral("storetext"));
 }
 
@@ -532,6 +536,7 @@ void ProductWalkDemoTest::step08_planACapture()
     name->clearFocus();
     QTRY_COMPARE(view->model().plan().shots.value(0).name, capturedShot);
     QVERIFY(view->runAllButton()->isEnabled());
+    view->scroll()->ensureWidgetVisible(lane->shotCards().first());
     shootStep(8, QStringLiteral("capture-plan"));
 }
 
