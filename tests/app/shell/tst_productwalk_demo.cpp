@@ -55,6 +55,7 @@
 #include "tests/app/media/MediaFixture.h"
 #include "tests/fakes/FakeAscRig.h"
 #include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/Gallery.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
@@ -65,7 +66,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -236,17 +236,7 @@ void ProductWalkDemoTest::cleanupTestCase()
 void ProductWalkDemoTest::shootStep(int number, const QString &step)
 {
     MainWindow *window = m_app->mainWindow();
-    QCoreApplication::processEvents();
-    QImage picture = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    QPainter painter(&picture);
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        const QWidget *owner = top->parentWidget();
-        if (top == window || !top->isVisible() || !owner || owner->window() != window)
-            continue;
-        painter.fillRect(picture.rect(), QColor(0, 0, 0, 40)); // a sheet dims its window
-        painter.drawImage(top->geometry().topLeft() - window->geometry().topLeft(), top->grab().toImage());
-    }
-    painter.end();
+    const QImage picture = windowWithSheets(window);
     const QString path =
         buildDir() + QStringLiteral("/walk-demo-%1-%2.png").arg(number, 2, 10, QLatin1Char('0')).arg(step);
     QVERIFY2(picture.save(path), qPrintable(path));
