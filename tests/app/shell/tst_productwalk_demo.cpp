@@ -142,7 +142,6 @@ private:
 
 void ProductWalkDemoTest::initTestCase()
 {
-    TSN_REQUIRE_SHARED_FIXTURES();
     if (!MarketingShotRenderer::findMagick(ToolLocator()))
         QSKIP("ImageMagick is not installed");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
