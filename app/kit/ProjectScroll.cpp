@@ -54,6 +54,9 @@ QWidget *ProjectScroll::stickyBars(QWidget *stickyTabBar, QWidget *bar)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     if (stickyTabBar) {
+        // The tab bar spans the page; the stack takes its width policy, or the pinned part
+        // would shrink to the width of the tab's own bar.
+        sticky->setSizePolicy(stickyTabBar->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
         stack->addWidget(stickyTabBar);
         stack->addWidget(new Divider(Qt::Horizontal, sticky));
     }

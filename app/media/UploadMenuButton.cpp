@@ -1,6 +1,5 @@
 #include "app/media/UploadMenuButton.h"
 
-#include "app/kit/Colors.h"
 #include "app/kit/Symbols.h"
 #include "app/runs/ActivitySpinner.h"
 #include "core/LocaleDisplayName.h"
@@ -13,6 +12,14 @@ namespace tsn {
 namespace {
 
 const QString labelText = QStringLiteral("Nach ASC");
+
+// The symbol in the label colour of the enabled button, whatever state the button is in
+// now: the style greys it while the button is disabled, and a symbol drawn grey would
+// stay grey once the button is enabled again.
+QIcon uploadIcon(const QWidget *button)
+{
+    return Symbols::icon("icloud.and.arrow.up", button->palette().color(QPalette::Active, QPalette::WindowText), 16);
+}
 
 } // namespace
 
@@ -73,7 +80,7 @@ void UploadMenuButton::applyLabel()
         setIcon(QIcon());
     } else {
         setText(labelText);
-        setIcon(Symbols::icon("icloud.and.arrow.up", Colors::label(this), 16));
+        setIcon(uploadIcon(this));
         setMinimumWidth(0);
     }
     m_spinner->setVisible(m_busy);
@@ -83,7 +90,7 @@ void UploadMenuButton::applyLabel()
 void UploadMenuButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange && !m_busy)
-        setIcon(Symbols::icon("icloud.and.arrow.up", Colors::label(this), 16));
+        setIcon(uploadIcon(this));
     QToolButton::changeEvent(event);
 }
 

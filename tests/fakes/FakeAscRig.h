@@ -12,13 +12,13 @@ namespace tsn::test {
 
 // A fake App Store Connect for one test: a key made for it (its ".p8" file in a
 // temporary folder), a server that accepts only tokens of that key, and the store of
-// one app on that server.
+// one app on that server (by default the one of `bundleID`).
 struct FakeAscRig {
     static constexpr const char *keyID = "2X9R4HXF34";
     static constexpr const char *issuerID = "57246542-96fe-1a63-e053-0824d011072a";
     static constexpr const char *bundleID = "com.example.wetterfrosch";
 
-    FakeAscRig();
+    explicit FakeAscRig(const QString &appBundleID = QString::fromLatin1(bundleID));
 
     // Requests the published API would not understand and upload-protocol faults.
     QStringList problems() const;

@@ -3,6 +3,7 @@
 // build folder for a look, and read back pixels for the checks.
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -36,6 +37,24 @@ inline QImage shoot(QWidget *widget, const QString &name)
     if (!image.save(path))
         qWarning("gallery: could not save %s", qPrintable(path));
     return image;
+}
+
+// The window as the user sees it: its picture and, over it, each sheet it has open (a
+// visible window whose parent lies in it), where the window system put the sheet, with
+// the dimming a sheet gives its window.
+inline QImage windowWithSheets(QWidget *window)
+{
+    QCoreApplication::processEvents();
+    QImage picture = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        const QWidget *owner = top->parentWidget();
+        if (top == window || !top->isVisible() || !owner || owner->window() != window)
+            continue;
+        painter.fillRect(picture.rect(), QColor(0, 0, 0, 40));
+        painter.drawImage(top->geometry().topLeft() - window->geometry().topLeft(), top->grab().toImage());
+    }
+    return picture;
 }
 
 // A plain backdrop like the screens': dark, with a dark palette (for the default theme's

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void emptyScrollAwayPinsFromTheStart();
     void shortContentDoesNotScroll();
     void narrowStickyStaysLeftOnAFullWidthBar();
+    void tabBarSpansThePageOverANarrowBar();
     void tallScrollAwayHidesHeaderUntilScrolledPast();
     void growingStickyPushesContentDown();
 };
@@ -105,6 +106,18 @@ void ProjectScrollTest::narrowStickyStaysLeftOnAFullWidthBar()
     for (const QWidget *child : dividers)
         fullWidthLine |= child != scroll.sticky() && child->height() == 1 && child->width() == width && child->y() == 40;
     QVERIFY(fullWidthLine);
+}
+
+void ProjectScrollTest::tabBarSpansThePageOverANarrowBar()
+{
+    // A stretching tab bar over a tab's own bar that is narrower than the page.
+    QWidget *tabBar = block(30);
+    tabBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ProjectScroll scroll(block(50), ProjectScroll::stickyBars(tabBar, block(40, 120)), block(1000));
+    showAndSettle(scroll);
+    const int width = scroll.viewport()->width();
+    QCOMPARE(scroll.sticky()->width(), width);
+    QCOMPARE(tabBar->width(), width);
 }
 
 void ProjectScrollTest::tallScrollAwayHidesHeaderUntilScrolledPast()

@@ -31,6 +31,21 @@ using Field = StoreMessages::Field;
 
 const QString iphoneSlot = QStringLiteral("APP_IPHONE_67");
 
+// The colour of the most opaque pixel of a symbol, made opaque.
+QColor opaquestColour(const QImage &image)
+{
+    QColor found;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (!found.isValid() || colour.alpha() > found.alpha())
+                found = colour;
+        }
+    }
+    found.setAlpha(255);
+    return found;
+}
+
 } // namespace
 
 class ScreenshotTransferRunsTest : public QObject {
@@ -150,6 +165,11 @@ void ScreenshotTransferRunsTest::uploadThenDownloadBack()
              (QStringList{"04.png", "01.png", "03.png"}));
     QTest::qWait(100);
     QCOMPARE(reloads.size(), 0); // an upload changes nothing on disk
+    // Enabled again, the button draws its symbol in the label colour, not in the grey of
+    // the disabled state it had while the upload ran.
+    QTRY_VERIFY(upload->isEnabled());
+    QVERIFY(isNear(opaquestColour(upload->icon().pixmap(16).toImage()),
+                   upload->palette().color(QPalette::Active, QPalette::WindowText), 8));
 
     // Back from the store: the library holds the three in store order, and they are the
     // selection.

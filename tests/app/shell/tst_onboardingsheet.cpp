@@ -13,7 +13,6 @@
 #include "tests/support/Gallery.h"
 
 #include <QDialog>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPointer>
@@ -105,14 +104,7 @@ void OnboardingSheetTest::firstRunShowsTheWizardOverTheMainWindow()
     auto *scroll = wizard->findChild<QScrollArea *>();
     QVERIFY(scroll);
     QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
-    QImage picture = window->grab().toImage();
-    const QImage sheetPicture = sheet->grab().toImage();
-    const QPoint offset = sheet->geometry().topLeft() - window->geometry().topLeft();
-    {
-        QPainter painter(&picture);
-        painter.fillRect(picture.rect(), QColor(0, 0, 0, 40)); // the sheet dims its window
-        painter.drawImage(offset, sheetPicture);
-    }
+    const QImage picture = windowWithSheets(window);
     QDir().mkpath(galleryFolder());
     QVERIFY(picture.save(galleryFolder() + u"/onboarding-window.png"_s));
     QCOMPARE(picture.size(), QSize(1280, 800));
