@@ -195,7 +195,8 @@ void Surface::paint(QPainter &painter, const QRectF &rect, const SurfaceStyle &s
         break;
     }
     case SurfaceKind::Bar:
-        painter.fillPath(path, alpha(palette.color(QPalette::Window), 0.94));
+        // Opaque: with no blur behind it, a trace of the scrolled text shows as readable ghosts.
+        painter.fillPath(path, palette.color(QPalette::Window));
         break;
     case SurfaceKind::Legacy: break; // resolved above
     }

@@ -458,11 +458,8 @@ void GalleryTest::projectScroll()
     scroll.verticalScrollBar()->setValue(500);
     const QImage pinned = shoot(&scroll, QStringLiteral("kit-project-scroll-pinned"));
     QVERIFY(scroll.isHeaderPinned());
-    // Over the orange rows the bar shows its own colour, with only a trace of them.
-    const QColor window = scroll.palette().color(QPalette::Window);
-    const QColor expected = QColor::fromRgbF(window.redF() * 0.94f + stripe.redF() * 0.06f,
-                                             window.greenF() * 0.94f + stripe.greenF() * 0.06f,
-                                             window.blueF() * 0.94f + stripe.blueF() * 0.06f);
+    // Over the orange rows the bar shows its own colour and nothing of them.
+    const QColor expected = scroll.palette().color(QPalette::Window);
     const QPoint overRows(scroll.viewport()->width() - 30, 3); // right of the tabs, above the rows' margin
     QVERIFY(isNear(pixelAt(pinned, overRows), expected, 3));
     // The divider closes the bar at its bottom, across the full width.
