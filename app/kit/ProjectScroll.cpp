@@ -58,6 +58,10 @@ QWidget *ProjectScroll::stickyBars(QWidget *stickyTabBar, QWidget *bar)
         stack->addWidget(new Divider(Qt::Horizontal, sticky));
     }
     stack->addWidget(bar);
+    // A tab bar that spans the width takes the tab's bar with it, whatever that bar
+    // holds: else both would stop at the bar's natural width.
+    if (stickyTabBar)
+        sticky->setSizePolicy(stickyTabBar->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
     return sticky;
 }
 

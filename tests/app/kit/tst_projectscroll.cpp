@@ -38,6 +38,7 @@ private Q_SLOTS:
     void emptyScrollAwayPinsFromTheStart();
     void shortContentDoesNotScroll();
     void narrowStickyStaysLeftOnAFullWidthBar();
+    void tabBarStretchesTheTabsBar();
     void tallScrollAwayHidesHeaderUntilScrolledPast();
     void growingStickyPushesContentDown();
 };
@@ -105,6 +106,23 @@ void ProjectScrollTest::narrowStickyStaysLeftOnAFullWidthBar()
     for (const QWidget *child : dividers)
         fullWidthLine |= child != scroll.sticky() && child->height() == 1 && child->width() == width && child->y() == 40;
     QVERIFY(fullWidthLine);
+}
+
+void ProjectScrollTest::tabBarStretchesTheTabsBar()
+{
+    // A tab's bar of buttons alone, narrower than the page, under a tab bar that spans it:
+    // both span the page.
+    auto *tabBar = block(30);
+    tabBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ProjectScroll scroll(block(50), ProjectScroll::stickyBars(tabBar, block(40, 120)), block(1000));
+    showAndSettle(scroll);
+    QCOMPARE(scroll.sticky()->width(), scroll.viewport()->width());
+    QCOMPARE(tabBar->width(), scroll.viewport()->width());
+
+    // Without a tab bar, the bar keeps its own width.
+    ProjectScroll alone(block(50), ProjectScroll::stickyBars(nullptr, block(40, 120)), block(1000));
+    showAndSettle(alone);
+    QCOMPARE(alone.sticky()->width(), 120);
 }
 
 void ProjectScrollTest::tallScrollAwayHidesHeaderUntilScrolledPast()

@@ -9,6 +9,7 @@
 #include "app/automation/ShotPlanEditorView.h"
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/PlaceholderPane.h"
+#include "app/kit/ProjectScroll.h"
 #include "app/kit/SegmentedPicker.h"
 #include "app/kit/SettingsValueRow.h"
 #include "app/kit/StatTile.h"
@@ -292,7 +293,10 @@ QWidget *ProductWalkProjectsTest::clickTab(ProjectTab tab)
     QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(index).center());
     if (!QTest::qWaitFor([&] { return screen->state().tab() == tab && screen->tabView(); }, patience))
         return nullptr;
-    return screen->tabView();
+    // The tab bar spans the pinned header, whatever the tab's own bar holds.
+    const auto *scroll = screen->tabView()->findChild<ProjectScroll *>();
+    const bool spans = scroll && QTest::qWaitFor([&] { return screen->tabBar()->width() == scroll->header()->width(); }, patience);
+    return spans ? screen->tabView() : nullptr;
 }
 
 void ProductWalkProjectsTest::onboardingCompletes()
