@@ -20,6 +20,7 @@
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
 #include "app/screens/AutomationPane.h"
+#include "app/screens/CLIInstallView.h"
 #include "app/screens/OnboardingView.h"
 #include "app/screens/ProjectDetailView.h"
 #include "app/screens/ProjectHeader.h"
@@ -293,10 +294,14 @@ QWidget *ProductWalkProjectsTest::clickTab(ProjectTab tab)
     QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(index).center());
     if (!QTest::qWaitFor([&] { return screen->state().tab() == tab && screen->tabView(); }, patience))
         return nullptr;
-    // The tab bar spans the pinned header, whatever the tab's own bar holds.
+    // The tab bar spans the pinned header, whatever the tab's own bar holds, and the
+    // content starts below the header once the bar has its action row.
     const auto *scroll = screen->tabView()->findChild<ProjectScroll *>();
-    const bool spans = scroll && QTest::qWaitFor([&] { return screen->tabBar()->width() == scroll->header()->width(); }, patience);
-    return spans ? screen->tabView() : nullptr;
+    const bool laidOut = scroll && QTest::qWaitFor([&] {
+        return screen->tabBar()->width() == scroll->header()->width() && screen->tabBar()->actionBar()->isVisible()
+            && scroll->content()->y() >= scroll->header()->geometry().bottom() + 1;
+    }, patience);
+    return laidOut ? screen->tabView() : nullptr;
 }
 
 void ProductWalkProjectsTest::onboardingCompletes()
@@ -335,6 +340,8 @@ void ProductWalkProjectsTest::onboardingCompletes()
     snap(u"app-store-connect"_s);
     QTest::mouseClick(view->nextButton(), Qt::LeftButton);
     QCOMPARE(view->step(), Step::Cli);
+    QTRY_COMPARE_WITH_TIMEOUT(view->cliCard()->stateLabel()->text(),
+                              u"CLI nicht im App-Bundle (Dev-Build ohne Bundle-Phase)."_s, patience);
     snap(u"kommandozeile"_s);
     QTest::mouseClick(view->nextButton(), Qt::LeftButton);
     QCOMPARE(view->step(), Step::Done);
@@ -384,6 +391,9 @@ void ProductWalkProjectsTest::scanListsTheProjects()
     // The first project is chosen and shown.
     QTRY_VERIFY_WITH_TIMEOUT(projectView(), patience);
     QCOMPARE(projectView()->project().id, model.projects().first().id);
+    auto *media = qobject_cast<MediaBrowserView *>(projectView()->tabView());
+    QVERIFY(media);
+    QTRY_VERIFY_WITH_TIMEOUT(!media->browser().isBusy(), patience);
     snap(u"projekte"_s);
 }
 
@@ -419,6 +429,7 @@ void ProductWalkProjectsTest::projectScreensOpen()
         const auto *empty = qobject_cast<PlaceholderPane *>(media->libraryContent());
         return empty ? empty->titleLabel()->text() : QString();
     };
+    QTRY_VERIFY_WITH_TIMEOUT(!media->browser().isBusy(), patience);
     QTRY_COMPARE_WITH_TIMEOUT(emptyTitle(), project.metadata.isEmpty() ? u"Media-Library"_s
                                                                        : u"Keine Bilder für Deutsch (Deutschland) (de-DE)"_s,
                               patience);
@@ -498,6 +509,9 @@ void ProductWalkProjectsTest::connectionAndSettingsOpen()
     QVERIFY(settings);
     QVERIFY(settings->isVisible());
     QCOMPARE(settings->projectsRootRow()->value(), m_projectsRoot);
+    // The tool's card has looked for the tool (a test build carries none).
+    QTRY_COMPARE_WITH_TIMEOUT(settings->cliCard()->stateLabel()->text(),
+                              u"CLI nicht im App-Bundle (Dev-Build ohne Bundle-Phase)."_s, patience);
     snap(u"einstellungen"_s);
 }
 
