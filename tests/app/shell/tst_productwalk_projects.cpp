@@ -39,12 +39,11 @@
 #include "core/UserDefaults.h"
 #include "tests/app/media/MediaFixture.h"
 #include "tests/fakes/RecordingDesktop.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/Gallery.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
@@ -58,7 +57,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTextEdit>
 
 using namespace tsn;
@@ -79,7 +77,7 @@ struct WalkProject {
     QString pbxproj;  // project file in the fixtures' "pbxproj" folder
     QString fastfile; // Fastfile in the fixtures' "fastfile" folder for <folder>/fastlane; empty: none
     QString metadata; // store-text tree for <folder>/fastlane/metadata; empty: none
-    QString name;     // the scan's name for it, as the sidebar and the header show it
+    QString name;     // the name the scan reads from the project file, as the sidebar shows it
     QString version;  // the "Lokal" tile
     QString lane;     // a lane the automation tab lists; empty: none
 };
@@ -170,7 +168,8 @@ private:
     void snap(const QString &step);
     // Clicks the sidebar row that selects `item`.
     void clickSidebar(const SidebarItem &item);
-    // Clicks the tab picker's segment of `tab`; the tab's view when it is built.
+    // Clicks the tab picker's segment of `tab`; the tab's view once it is built and laid
+    // out under the tab bar, else null.
     QWidget *clickTab(ProjectTab tab);
     ProjectView *projectView() const;
 
@@ -491,8 +490,9 @@ void ProductWalkProjectsTest::projectScreensOpen()
     QCOMPARE(agent->projectFolder(), id);
     snap(slug + u"-agent"_s);
 
-    // Looking changed nothing in the project's folder.
-    QVERIFY(QFileInfo::exists(id + u"/fastlane"_s) == hasFastlaneFolder(project));
+    // Looking wrote nothing into the project's folder.
+    QCOMPARE(QFileInfo::exists(id + u"/fastlane"_s), hasFastlaneFolder(project));
+    QVERIFY(!QFileInfo::exists(id + u"/fastlane/tessarinstudio"_s));
 }
 
 void ProductWalkProjectsTest::connectionAndSettingsOpen()
@@ -528,19 +528,5 @@ void ProductWalkProjectsTest::aboutOpens()
     QVERIFY(about->grab().toImage().save(path));
 }
 
-int main(int argc, char **argv)
-{
-    // The offscreen screen is 800 × 600 unless told otherwise; the walk's window is
-    // 1280 × 800, so the screen must hold it.
-    QTemporaryFile screens(QDir::tempPath() + u"/tsn-screens-XXXXXX.json"_s);
-    if (!screens.open()
-        || screens.write(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1600, "height": 1000}]})") < 0)
-        return 1;
-    screens.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
-    QApplication app(argc, argv);
-    ProductWalkProjectsTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char **argv) { return execOnLargeScreen<ProductWalkProjectsTest>(argc, argv); }
 #include "tst_productwalk_projects.moc"
