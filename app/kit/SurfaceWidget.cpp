@@ -2,39 +2,56 @@
 
 #include "app/kit/SettingsTheme.h"
 
-#include <QGraphicsEffect>
 #include <QPainter>
 #include <QPaintEvent>
+
+#include <cmath>
 
 namespace tsn {
 
 namespace {
 
-// Draws the surface's shadow, then the widget itself, straight into the painter (no
-// off-screen copy of the widget), and widens the widget's painted area by the shadow.
-class SurfaceShadowEffect : public QGraphicsEffect {
+// The shadow, painted by a transparent sibling stacked right under the surface and as
+// large as the surface with its shadow. A graphics effect on the surface would need no
+// sibling, but Qt cannot draw an effect inside another one (tiles on a card, buttons that
+// grow under the pointer): the inner widget was left out of the window.
+class SurfaceShadow : public QWidget {
 public:
-    explicit SurfaceShadowEffect(SurfaceWidget *surface) : QGraphicsEffect(surface), m_surface(surface) {}
-
-    QRectF boundingRectFor(const QRectF &rect) const override
+    explicit SurfaceShadow(SurfaceWidget *surface) : QWidget(surface->parentWidget()), m_surface(surface)
     {
-        const QMarginsF margins = Surface::shadowMargins(m_surface->surfaceStyle(), Env<SettingsTheme>::of(m_surface));
-        return rect.marginsAdded(margins + QMarginsF(1, 1, 1, 1));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        follow();
     }
 
-    // The shadow's reach follows the style and the theme.
-    void refresh() { updateBoundingRect(); }
+    // Takes the surface's parent, place, size, visibility and stacking.
+    void follow()
+    {
+        QWidget *parent = m_surface->parentWidget();
+        if (parentWidget() != parent)
+            setParent(parent);
+        const QMarginsF margins = Surface::shadowMargins(m_surface->surfaceStyle(), Env<SettingsTheme>::of(m_surface));
+        m_margins = QMargins(int(std::ceil(margins.left())) + 1, int(std::ceil(margins.top())) + 1,
+                             int(std::ceil(margins.right())) + 1, int(std::ceil(margins.bottom())) + 1);
+        setGeometry(m_surface->geometry().marginsAdded(m_margins));
+        stackUnder(m_surface);
+        setVisible(parent && !m_surface->isHidden());
+        update();
+    }
 
 protected:
-    void draw(QPainter *painter) override
+    void paintEvent(QPaintEvent *) override
     {
-        Surface::paintShadow(*painter, sourceBoundingRect(Qt::LogicalCoordinates), m_surface->surfaceStyle(),
-                             Env<SettingsTheme>::of(m_surface));
-        drawSource(painter);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Surface::paintShadow(painter, QRectF(QPointF(m_margins.left(), m_margins.top()), m_surface->size()),
+                             m_surface->surfaceStyle(), Env<SettingsTheme>::of(m_surface));
     }
 
 private:
     SurfaceWidget *m_surface;
+    QMargins m_margins;
 };
 
 } // namespace
@@ -46,9 +63,9 @@ SurfaceWidget::SurfaceWidget(SurfaceStyle style, QWidget *parent) : QWidget(pare
 
 SurfaceWidget::~SurfaceWidget()
 {
-    // The shadow effect asks this widget for its style and theme; removed by QWidget's
-    // destructor it would ask a widget that is half gone.
-    setGraphicsEffect(nullptr);
+    // The shadow asks this widget for its style and theme; it lives in the parent and would
+    // outlast this widget.
+    delete m_shadow;
 }
 
 void SurfaceWidget::setSurfaceStyle(const SurfaceStyle &style)
@@ -68,21 +85,33 @@ void SurfaceWidget::paintEvent(QPaintEvent *)
 
 bool SurfaceWidget::event(QEvent *event)
 {
-    if (event->type() == EnvChangeEvent::type() || event->type() == QEvent::ParentChange)
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::ZOrderChange:
         updateShadow();
+        break;
+    default:
+        if (event->type() == EnvChangeEvent::type())
+            updateShadow();
+    }
     return QWidget::event(event);
 }
 
 void SurfaceWidget::updateShadow()
 {
-    const bool wanted = !Surface::shadowMargins(m_style, Env<SettingsTheme>::of(this)).isNull();
-    auto *current = dynamic_cast<SurfaceShadowEffect *>(graphicsEffect());
-    if (wanted && !current)
-        setGraphicsEffect(new SurfaceShadowEffect(this));
-    else if (!wanted && current)
-        setGraphicsEffect(nullptr);
-    else if (current)
-        current->refresh();
+    const bool wanted = parentWidget() && !Surface::shadowMargins(m_style, Env<SettingsTheme>::of(this)).isNull();
+    if (!wanted) {
+        delete m_shadow;
+        return;
+    }
+    if (!m_shadow)
+        m_shadow = new SurfaceShadow(this);
+    else
+        static_cast<SurfaceShadow *>(m_shadow.data())->follow();
 }
 
 } // namespace tsn

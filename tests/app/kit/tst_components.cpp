@@ -17,6 +17,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAccessible>
+#include <QRegularExpression>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void stepTargetBadges_data();
     void stepTargetBadges();
     void glassCardHoldsItsContent();
+    void effectsInsideACardAreDrawn();
 };
 
 void ComponentsTest::statTilesWithAndWithoutNoteLineUp()
@@ -255,6 +257,27 @@ void ComponentsTest::glassCardHoldsItsContent()
     QCOMPARE(content->width(), card.width() - 40);
     QCOMPARE(card.titleLabel()->textFont(), Fonts::style(TextStyle::Headline));
     QCOMPARE(card.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+// A button with its own effect inside a card with a shadow, painted through the window's
+// surface (a grab takes another path): Qt reports a second painter on the surface when the
+// inner effect cannot draw, and the button is then missing from the window.
+void ComponentsTest::effectsInsideACardAreDrawn()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto *layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(30, 30, 30, 30);
+    auto *button = new IconActionButton(QStringLiteral("Aktualisieren"), "arrow.clockwise", std::nullopt, {});
+    auto *card = new GlassCard(QStringLiteral("Karte"), "key.fill", button);
+    QVERIFY(button->graphicsEffect());
+    layout->addWidget(card);
+    window.resize(420, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.repaint();
+    button->repaint();
 }
 
 QTEST_MAIN(ComponentsTest)
