@@ -54,13 +54,14 @@ QWidget *ProjectScroll::stickyBars(QWidget *stickyTabBar, QWidget *bar)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     if (stickyTabBar) {
-        // The tab bar spans the page; the stack takes its width policy, or the pinned part
-        // would shrink to the width of the tab's own bar.
-        sticky->setSizePolicy(stickyTabBar->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
         stack->addWidget(stickyTabBar);
         stack->addWidget(new Divider(Qt::Horizontal, sticky));
     }
     stack->addWidget(bar);
+    // A tab bar that spans the width takes the tab's bar with it, whatever that bar
+    // holds: else both would stop at the bar's natural width.
+    if (stickyTabBar)
+        sticky->setSizePolicy(stickyTabBar->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
     return sticky;
 }
 

@@ -15,7 +15,8 @@ public:
     ProjectScroll(QWidget *scrollAway, QWidget *sticky, QWidget *content, QWidget *parent = nullptr);
 
     // The sticky part of a tab: the project screen's tab bar (when given) with a divider
-    // under it, then the tab's own bar, without spacing. Takes ownership of both.
+    // under it, then the tab's own bar, without spacing; as wide as the tab bar wants to
+    // be. Takes ownership of both.
     static QWidget *stickyBars(QWidget *stickyTabBar, QWidget *bar);
 
     QWidget *scrollAway() const { return m_scrollAway; }

@@ -87,6 +87,8 @@ void TessarinStudioApp::configureApplication()
     QGuiApplication::setDesktopFileName(KeychainSecretStore::defaultService());
     QGuiApplication::setWindowIcon(AppIcon::icon());
     loadQtTranslations(QLocale::system());
+    // A German interface names languages in German, not in the system's language.
+    QLocale::setDefault(qtTextLocale(QLocale::system()));
     // Windows and sheets open centred over their parent or the screen, not where the
     // window manager would put them.
     if (!qApp->findChild<WindowPlacer *>(QString(), Qt::FindDirectChildrenOnly))

@@ -51,10 +51,13 @@ public:
     ~TessarinStudioApp() override;
 
     // Names the application "Tessarin Studio" (its folders follow the name), gives it its
-    // icon and Qt's German texts; call it right after making the QApplication.
+    // icon and Qt's German texts, and makes qtTextLocale() of the system's locale the
+    // default locale; call it right after making the QApplication.
     static void configureApplication();
-    // The locale of Qt's own texts (file choosers, message-box buttons): the interface is
-    // German, so the user's German variant where `userLocale` is German, else German.
+    // The locale of Qt's own texts (file choosers, message-box buttons) and of what the
+    // interface names, counts and dates (language names such as "Englisch (Vereinigte
+    // Staaten)"): the interface is German, so the user's German variant where
+    // `userLocale` is German, else German.
     static QLocale qtTextLocale(const QLocale &userLocale);
     // Installs Qt's translations for qtTextLocale(`userLocale`) once per process; false
     // when they are not installed (Debian package qt6-translations-l10n).

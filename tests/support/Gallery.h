@@ -7,11 +7,29 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QTest>
 
 namespace tsn::test {
+
+// The main() of a test whose windows outgrow the offscreen screen, 800 × 600 unless told
+// otherwise: runs `Test` on one screen of 1600 × 1000, which holds a window of 1280 × 800
+// with room around it.
+template <typename Test>
+int execOnLargeScreen(int argc, char **argv)
+{
+    QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/tsn-screens-XXXXXX.json"));
+    if (!screens.open()
+        || screens.write(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1600, "height": 1000}]})") < 0)
+        return 1;
+    screens.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 // <build>/gallery, where the pictures go.
 inline QString galleryFolder() { return buildDir() + QStringLiteral("/gallery"); }

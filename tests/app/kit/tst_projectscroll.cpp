@@ -38,7 +38,7 @@ private Q_SLOTS:
     void emptyScrollAwayPinsFromTheStart();
     void shortContentDoesNotScroll();
     void narrowStickyStaysLeftOnAFullWidthBar();
-    void tabBarSpansThePageOverANarrowBar();
+    void tabBarStretchesTheTabsBar();
     void tallScrollAwayHidesHeaderUntilScrolledPast();
     void growingStickyPushesContentDown();
 };
@@ -108,16 +108,21 @@ void ProjectScrollTest::narrowStickyStaysLeftOnAFullWidthBar()
     QVERIFY(fullWidthLine);
 }
 
-void ProjectScrollTest::tabBarSpansThePageOverANarrowBar()
+void ProjectScrollTest::tabBarStretchesTheTabsBar()
 {
-    // A stretching tab bar over a tab's own bar that is narrower than the page.
-    QWidget *tabBar = block(30);
+    // A tab's bar of buttons alone, narrower than the page, under a tab bar that spans it:
+    // both span the page.
+    auto *tabBar = block(30);
     tabBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ProjectScroll scroll(block(50), ProjectScroll::stickyBars(tabBar, block(40, 120)), block(1000));
     showAndSettle(scroll);
-    const int width = scroll.viewport()->width();
-    QCOMPARE(scroll.sticky()->width(), width);
-    QCOMPARE(tabBar->width(), width);
+    QCOMPARE(scroll.sticky()->width(), scroll.viewport()->width());
+    QCOMPARE(tabBar->width(), scroll.viewport()->width());
+
+    // Without a tab bar, the bar keeps its own width.
+    ProjectScroll alone(block(50), ProjectScroll::stickyBars(nullptr, block(40, 120)), block(1000));
+    showAndSettle(alone);
+    QCOMPARE(alone.sticky()->width(), 120);
 }
 
 void ProjectScrollTest::tallScrollAwayHidesHeaderUntilScrolledPast()

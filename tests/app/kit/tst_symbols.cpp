@@ -54,6 +54,7 @@ private Q_SLOTS:
     void iconIsTintedAndFillsItsSize_data();
     void iconIsTintedAndFillsItsSize();
     void disabledIconIsFaded();
+    void emptySizeDrawsNothing();
 };
 
 void SymbolsTest::fontIsEmbedded()
@@ -164,6 +165,15 @@ void SymbolsTest::disabledIconIsFaded()
     QCOMPARE(normal.maxAlpha, 255);
     QVERIFY(disabled.maxAlpha < 128);
     QCOMPARE(disabled.box, normal.box);
+}
+
+void SymbolsTest::emptySizeDrawsNothing()
+{
+    // A squeezed tool button asks for a pixmap without height: nothing to paint into.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    const QIcon icon = Symbols::icon("checkmark.circle.fill", Qt::black, 16);
+    QVERIFY(icon.pixmap(QSize(16, 0)).isNull());
+    QVERIFY(icon.pixmap(QSize(0, 0)).isNull());
 }
 
 QTEST_MAIN(SymbolsTest)

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void qtDialogsSpeakGerman();
     void qtTextLocale_data();
     void qtTextLocale();
+    void languagesNamedInGerman();
     void runBarFitsTheNarrowestWindow();
     void galleryShot();
     void projectScreenShot();
@@ -835,6 +836,15 @@ void ApplicationTest::qtTextLocale()
     QFETCH(QString, user);
     QFETCH(QString, qt);
     QCOMPARE(TessarinStudioApp::qtTextLocale(QLocale(user)).name(), qt);
+}
+
+void ApplicationTest::languagesNamedInGerman()
+{
+    // Whatever the system's language (the test's is usually C, read as English), the
+    // configured application names store languages in the interface's German.
+    QCOMPARE(QLocale().language(), QLocale::German);
+    QCOMPARE(localeDisplayName(QStringLiteral("en-US")), QStringLiteral("Englisch (Vereinigte Staaten) (en-US)"));
+    QCOMPARE(localeDisplayNameOnly(QStringLiteral("fr-FR")), QStringLiteral("Französisch (Frankreich)"));
 }
 
 void ApplicationTest::runBarFitsTheNarrowestWindow()

@@ -17,9 +17,7 @@
 #include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QApplication>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 using namespace tsn;
 using namespace tsn::test;
@@ -136,18 +134,6 @@ void OnboardingSheetTest::skipOnAFirstRunCompletesAndScans()
     QCOMPARE(model.projects().first().name, u"Glint"_s);
 }
 
-int main(int argc, char **argv)
-{
-    // The offscreen screen is 800 × 600 unless told otherwise; the window is shown at
-    // 1280 × 800, so the screen must hold it.
-    QTemporaryFile screens(QDir::tempPath() + u"/tsn-screens-XXXXXX.json"_s);
-    if (!screens.open() || screens.write(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1600, "height": 1000}]})") < 0)
-        return 1;
-    screens.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
-    QApplication app(argc, argv);
-    OnboardingSheetTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+// The window is shown at 1280 × 800.
+int main(int argc, char **argv) { return execOnLargeScreen<OnboardingSheetTest>(argc, argv); }
 #include "tst_onboardingsheet.moc"
