@@ -27,7 +27,7 @@ quint16 bigEndian16(const uchar *p)
 // ever, a link to a device would feed it endless bytes.
 class HeaderReader {
 public:
-    explicit HeaderReader(const QString &path) : m_file(ReadableFile::open(path, FileKind::Image)) {}
+    explicit HeaderReader(std::optional<ReadableFile> file) : m_file(std::move(file)) {}
     HeaderReader(const HeaderReader &) = delete;
     HeaderReader &operator=(const HeaderReader &) = delete;
 
@@ -152,11 +152,9 @@ std::optional<QSize> jpegSize(HeaderReader &file)
     }
 }
 
-} // namespace
-
-std::optional<ImageHeader> readImageHeader(const QString &path)
+// The header of the file `file` holds open, by its leading bytes.
+std::optional<ImageHeader> readHeader(HeaderReader &file)
 {
-    HeaderReader file(path);
     if (!file.isOpen())
         return std::nullopt;
     uchar magic[8];
@@ -169,6 +167,20 @@ std::optional<ImageHeader> readImageHeader(const QString &path)
         return ImageHeader{ImageHeader::Format::Jpeg, *size, false};
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ImageHeader> readImageHeader(const QString &path)
+{
+    HeaderReader file(ReadableFile::open(path, FileKind::Image));
+    return readHeader(file);
+}
+
+std::optional<ImageHeader> readImageHeaderAt(int folderHandle, const char *name, bool listedAsFile)
+{
+    HeaderReader file(ReadableFile::openAt(folderHandle, name, FileKind::Image, nullptr, nullptr, listedAsFile));
+    return readHeader(file);
 }
 
 std::optional<QSize> pixelSize(const QString &path)

@@ -22,6 +22,10 @@ struct ImageHeader {
 // header, and for anything but a regular file. Any thread.
 std::optional<ImageHeader> readImageHeader(const QString &path);
 
+// The same for the entry `name` (native bytes) of the folder open as `folderHandle`;
+// `listedAsFile` as for ReadableFile::openAt().
+std::optional<ImageHeader> readImageHeaderAt(int folderHandle, const char *name, bool listedAsFile = false);
+
 // The pixel size from readImageHeader(). Any thread.
 std::optional<QSize> pixelSize(const QString &path);
 

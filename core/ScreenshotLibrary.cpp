@@ -90,6 +90,25 @@ void forEachEntry(const QByteArray &folder, Visit visit)
     closedir(dir);
 }
 
+// The originals among `names` whose store variant is among them too and was modified at
+// the same time or later; `modified(name)` is a file's date in milliseconds.
+template <typename Modified>
+QSet<QString> supersededAmong(const QSet<QString> &names, Modified modified)
+{
+    QSet<QString> result;
+    for (const QString &variant : names) {
+        if (!variant.endsWith(storeSuffix))
+            continue;
+        const QString original = variant.chopped(storeSuffix.size()) + pngSuffix;
+        if (names.contains(original) && modified(variant) >= modified(original))
+            result.insert(original);
+    }
+    return result;
+}
+
+// A missing date counts as the most distant past, so two undated files are equally old.
+constexpr qint64 undated = std::numeric_limits<qint64>::min();
+
 // Whether an entry is a folder, a link to one included.
 bool isFolder(const QByteArray &folder, const dirent &entry)
 {
@@ -265,6 +284,45 @@ QStringList imageURLs(const QString &fastlaneDirectory, const QString &locale,
     return images;
 }
 
+QList<ScannedImage> scanImages(const QString &fastlaneDirectory, const QString &locale,
+                               const QString &subfolder, QSet<QString> *superseded)
+{
+    const QByteArray folder = QFile::encodeName(childPath(childPath(fastlaneDirectory, subfolder), locale));
+    QList<ScannedImage> images;
+    bool hasVariant = false;
+    int handle = -1;
+    DIR *dir = opendir(folder.constData());
+    if (dir) {
+        handle = dirfd(dir);
+        while (const dirent *entry = readdir(dir)) {
+            if (!isImageName(QByteArrayView(entry->d_name)))
+                continue; // "." and ".." included: no extension
+            ScannedImage image{QFile::decodeName(entry->d_name),
+                               readImageHeaderAt(handle, entry->d_name, entry->d_type == DT_REG)};
+            hasVariant = hasVariant || image.name.endsWith(storeSuffix);
+            images.append(std::move(image));
+        }
+    }
+    if (superseded) {
+        superseded->clear();
+        if (hasVariant) {
+            QSet<QString> names;
+            names.reserve(images.size());
+            for (const ScannedImage &image : std::as_const(images))
+                names.insert(image.name);
+            *superseded = supersededAmong(names, [handle](const QString &name) {
+                struct stat info;
+                if (::fstatat(handle, QFile::encodeName(name).constData(), &info, 0) != 0)
+                    return undated;
+                return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+            });
+        }
+    }
+    if (dir)
+        closedir(dir);
+    return images;
+}
+
 QMap<QString, int> counts(const QString &fastlaneDirectory, const QString &subfolder)
 {
     const QByteArray root = QFile::encodeName(childPath(fastlaneDirectory, subfolder));
@@ -301,21 +359,10 @@ QSet<QString> supersededOriginals(const QStringList &images)
     for (auto it = images.crbegin(); it != images.crend(); ++it)
         pathByName.insert(fileNameOf(*it), *it); // walked backwards: the first path wins
 
-    // A missing date counts as the most distant past, so two undated files are equally old.
-    const auto modified = [&](const QString &name) {
+    return supersededAmong(QSet<QString>(pathByName.keyBegin(), pathByName.keyEnd()), [&](const QString &name) {
         const QDateTime date = QFileInfo(pathByName.value(name)).lastModified();
-        return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-    };
-    QSet<QString> result;
-    for (auto it = pathByName.cbegin(); it != pathByName.cend(); ++it) {
-        const QString &variant = it.key();
-        if (!variant.endsWith(storeSuffix))
-            continue;
-        const QString original = variant.chopped(storeSuffix.size()) + pngSuffix;
-        if (pathByName.contains(original) && modified(variant) >= modified(original))
-            result.insert(original);
-    }
-    return result;
+        return date.isValid() ? date.toMSecsSinceEpoch() : undated;
+    });
 }
 
 bool fileImage(const QByteArray &bytes, const QString &fastlaneDirectory, const QString &subfolder,

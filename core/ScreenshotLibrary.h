@@ -1,4 +1,7 @@
 #pragma once
+#include "core/ImageHeader.h"
+
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -17,6 +20,20 @@ namespace ScreenshotLibrary {
 // folder, in upload order. Empty when the folder cannot be listed.
 QStringList imageURLs(const QString &fastlaneDirectory, const QString &locale,
                       const QString &subfolder);
+
+// An image of a locale folder as a scan reads it.
+struct ScannedImage {
+    QString name;
+    std::optional<ImageHeader> header; // nothing for other formats and unreadable files
+    bool operator==(const ScannedImage &) const = default;
+};
+
+// The images imageURLs() finds, in the folder's own order, each with its header, and
+// supersededOriginals() of them into `superseded` when given. For scans over every image
+// of a library: the folder is listed once, each image is opened by its name in the open
+// folder, and no image is stat'ed but the originals with a store variant.
+QList<ScannedImage> scanImages(const QString &fastlaneDirectory, const QString &locale,
+                               const QString &subfolder, QSet<QString> *superseded = nullptr);
 
 // Locale folder → number of images, for every folder of the subfolder whose name does not
 // begin with "." and that holds at least one image. Empty when the subfolder cannot be

@@ -67,7 +67,8 @@ QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection 
                                const QString &fastlaneDirectory, const QString &subfolder);
 
 // The same for a locale folder's listing the caller holds: `images` as imageURLs() gives
-// them, `superseded` as supersededOriginals() of them.
+// them (or their bare names; the result keeps their order), `superseded` as
+// supersededOriginals() of them.
 QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,
                                const QStringList &images, const QSet<QString> &superseded);
 // effectiveFilenames() as paths in that locale folder.

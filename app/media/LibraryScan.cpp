@@ -23,12 +23,18 @@ std::optional<QSize> validSize(QSize size)
     return size;
 }
 
-ScreenshotDevice deviceOf(const QString &path, const std::optional<QSize> &size)
+ScreenshotDevice deviceOf(const QString &name, const std::optional<QSize> &size)
 {
-    const QString name = QFileInfo(path).fileName();
     if (!size)
         return classifyScreenshotDevice(name, std::nullopt, std::nullopt);
     return classifyScreenshotDevice(name, size->width(), size->height());
+}
+
+// The size QImageReader reads from the header of a format other than PNG and JPEG.
+std::optional<QSize> readerSize(const QString &path)
+{
+    QImageReader reader(path);
+    return validSize(reader.size());
 }
 
 } // namespace
@@ -37,8 +43,7 @@ std::optional<QSize> pixelSize(const QString &path)
 {
     if (const std::optional<ImageHeader> header = readImageHeader(path))
         return header->size;
-    QImageReader reader(path);
-    return validSize(reader.size());
+    return readerSize(path);
 }
 
 namespace {
@@ -127,10 +132,10 @@ ClassifiedImage classifyImage(const QString &path)
         record.format.dimensions = dimensionsText(probe->size);
         record.format.slot = AppleScreenshotSpec::slot(probe->size.width(), probe->size.height());
         record.format.hasAlpha = probe->hasAlpha;
-        record.device = deviceOf(path, probe->size);
+        record.device = deviceOf(QFileInfo(path).fileName(), probe->size);
     } else {
         record.format.dimensions = dimensionsText(std::nullopt);
-        record.device = deviceOf(path, std::nullopt);
+        record.device = deviceOf(QFileInfo(path).fileName(), std::nullopt);
     }
     return record;
 }
@@ -140,53 +145,55 @@ QList<ClassifiedImage> classifyImages(const QStringList &paths, QThreadPool *poo
     return QtConcurrent::blockingMapped<QList<ClassifiedImage>>(pool, paths, classifyImage);
 }
 
+namespace {
+
+// One language's row of the matrix: its folder listed once, each image's header read
+// through the open folder. The upload list's order does not matter here, so nothing is
+// sorted.
+LocaleDeviceRow matrixRow(const QString &locale, const QString &fastlaneFolder, const QString &subfolder,
+                          bool showOriginals, const ScreenshotSelection &selection)
+{
+    QSet<QString> superseded;
+    const QList<ScreenshotLibrary::ScannedImage> images =
+        ScreenshotLibrary::scanImages(fastlaneFolder, locale, subfolder, &superseded);
+    LocaleDeviceRow row{locale, {}, {}};
+    QHash<QString, ScreenshotDevice> deviceByName;
+    deviceByName.reserve(images.size());
+    QStringList names;
+    names.reserve(images.size());
+    for (const ScreenshotLibrary::ScannedImage &image : images) {
+        const std::optional<QSize> size =
+            image.header ? std::optional<QSize>(image.header->size)
+                         : readerSize(fastlaneFolder + u'/' + subfolder + u'/' + locale + u'/' + image.name);
+        const ScreenshotDevice device = deviceOf(image.name, size);
+        deviceByName.insert(image.name, device);
+        names.append(image.name);
+        if (!showOriginals && superseded.contains(image.name))
+            continue;
+        row.counts[device] += 1;
+    }
+    for (const QString &name : ScreenshotSelectionStore::effectiveFilenames(locale, selection, names, superseded)) {
+        const auto found = deviceByName.constFind(name);
+        if (found != deviceByName.constEnd())
+            row.selected[*found] += 1;
+    }
+    return row;
+}
+
+} // namespace
+
 Matrix computeMatrix(const QStringList &locales, const QString &fastlaneFolder, const QString &subfolder,
                      bool showOriginals, const ScreenshotSelection &selection, QThreadPool *pool)
 {
-    // The listings per language, then the header reads of every image of every language as
-    // one list, both spread over the pool.
-    struct Listing {
-        QStringList images;
-        QSet<QString> superseded;
-        QStringList effective;
-    };
-    const QList<Listing> listings = QtConcurrent::blockingMapped<QList<Listing>>(
-        pool, locales, [&fastlaneFolder, &subfolder, &selection](const QString &locale) {
-            Listing listing;
-            listing.images = ScreenshotLibrary::imageURLs(fastlaneFolder, locale, subfolder);
-            listing.superseded = ScreenshotLibrary::supersededOriginals(listing.images);
-            listing.effective =
-                ScreenshotSelectionStore::effectiveFilenames(locale, selection, listing.images, listing.superseded);
-            return listing;
-        });
-    QStringList allImages;
-    for (const Listing &listing : listings)
-        allImages.append(listing.images);
-    const QList<ScreenshotDevice> devices = QtConcurrent::blockingMapped<QList<ScreenshotDevice>>(
-        pool, allImages, [](const QString &path) { return deviceOf(path, pixelSize(path)); });
-
     Matrix matrix;
+    matrix.rows = QtConcurrent::blockingMapped<QList<LocaleDeviceRow>>(
+        pool, locales, [&](const QString &locale) {
+            return matrixRow(locale, fastlaneFolder, subfolder, showOriginals, selection);
+        });
     QSet<ScreenshotDevice> seen;
-    qsizetype next = 0;
-    for (qsizetype index = 0; index < locales.size(); ++index) {
-        const Listing &listing = listings.at(index);
-        LocaleDeviceRow row{locales.at(index), {}, {}};
-        QHash<QString, ScreenshotDevice> deviceByName;
-        for (const QString &path : listing.images) {
-            const ScreenshotDevice device = devices.at(next++);
-            const QString name = QFileInfo(path).fileName();
-            deviceByName.insert(name, device);
-            if (!showOriginals && listing.superseded.contains(name))
-                continue;
-            row.counts[device] += 1;
-            seen.insert(device);
-        }
-        for (const QString &name : listing.effective) {
-            const auto found = deviceByName.constFind(name);
-            if (found != deviceByName.constEnd())
-                row.selected[*found] += 1;
-        }
-        matrix.rows.append(row);
+    for (const LocaleDeviceRow &row : std::as_const(matrix.rows)) {
+        for (auto it = row.counts.cbegin(); it != row.counts.cend(); ++it)
+            seen.insert(it.key());
     }
     for (ScreenshotDevice device : allCases<ScreenshotDevice>()) {
         if (seen.contains(device))

@@ -193,6 +193,12 @@ QString systemErrorText(int errorNumber)
 
 std::optional<ReadableFile> ReadableFile::open(const QString &path, FileKind kind, QString *error, bool *missing)
 {
+    return openAt(AT_FDCWD, native(path).constData(), kind, error, missing);
+}
+
+std::optional<ReadableFile> ReadableFile::openAt(int folderHandle, const char *name, FileKind kind, QString *error,
+                                                 bool *missing, bool listedAsFile)
+{
     if (missing)
         *missing = false;
     const auto failed = [&](int errorNumber) -> std::optional<ReadableFile> {
@@ -205,21 +211,24 @@ std::optional<ReadableFile> ReadableFile::open(const QString &path, FileKind kin
         setError(error, reason);
         return std::nullopt;
     };
-    const QByteArray name = native(path);
     // Looked at before opening: opening a FIFO waits for a writer, and opening a device may
-    // do anything the device does.
+    // do anything the device does. A listed regular file was looked at by the listing;
+    // should the entry have become a link since, it is not followed.
     struct stat before;
-    if (::stat(name.constData(), &before) != 0)
-        return failed(errno);
-    if (!isAcceptedType(before.st_mode, kind))
-        return refused(S_ISDIR(before.st_mode) ? systemErrorText(EISDIR) : notRegularReason);
-    if (S_ISREG(before.st_mode) && before.st_size > maxFileBytes(kind))
-        return refused(tooLargeReason(kind));
+    if (!listedAsFile) {
+        if (::fstatat(folderHandle, name, &before, 0) != 0)
+            return failed(errno);
+        if (!isAcceptedType(before.st_mode, kind))
+            return refused(S_ISDIR(before.st_mode) ? systemErrorText(EISDIR) : notRegularReason);
+        if (S_ISREG(before.st_mode) && before.st_size > maxFileBytes(kind))
+            return refused(tooLargeReason(kind));
+    }
 
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(before.st_mode) ? O_NONBLOCK : 0);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY
+        | (listedAsFile ? O_NONBLOCK | O_NOFOLLOW : S_ISREG(before.st_mode) ? O_NONBLOCK : 0);
     int fd;
     do {
-        fd = ::open(name.constData(), flags);
+        fd = ::openat(folderHandle, name, flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return failed(errno);
@@ -228,7 +237,8 @@ std::optional<ReadableFile> ReadableFile::open(const QString &path, FileKind kin
     struct stat opened;
     if (::fstat(fd, &opened) != 0)
         return failed(errno);
-    if (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino || !isAcceptedType(opened.st_mode, kind))
+    if ((!listedAsFile && (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino))
+        || !isAcceptedType(opened.st_mode, kind))
         return refused(notRegularReason);
     if (S_ISREG(opened.st_mode)) {
         if (opened.st_size > maxFileBytes(kind))

@@ -58,6 +58,14 @@ public:
     // given) says whether it simply does not exist.
     static std::optional<ReadableFile> open(const QString &path, FileKind kind, QString *error = nullptr,
                                             bool *missing = nullptr);
+    // The same for the entry `name` (native bytes) of the folder open as `folderHandle`:
+    // a scan that reads every file of a folder then resolves one name instead of a whole
+    // path per file. `listedAsFile`: the folder's listing showed the entry as a regular
+    // file (not a link), so it is not looked at again before opening; the open handle is
+    // still checked.
+    static std::optional<ReadableFile> openAt(int folderHandle, const char *name, FileKind kind,
+                                              QString *error = nullptr, bool *missing = nullptr,
+                                              bool listedAsFile = false);
 
     ReadableFile(ReadableFile &&other) noexcept;
     ReadableFile &operator=(ReadableFile &&other) noexcept;

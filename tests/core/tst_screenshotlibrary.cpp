@@ -1,10 +1,12 @@
 #include "core/ScreenshotLibrary.h"
 #include "core/support/Files.h"
+#include "tests/cli/ImageBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace tsn;
 
@@ -12,6 +14,7 @@ namespace {
 
 const QDateTime older = QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC);
 const QDateTime newer = older.addSecs(60);
+const QDateTime justBefore = older.addMSecs(-1);
 
 // Writes a small file (its content names it) with an optional modification date.
 void put(const QString &path, const QByteArray &content = {},
@@ -55,6 +58,7 @@ class ScreenshotLibraryTest : public QObject {
 private Q_SLOTS:
     void init();
     void listsImagesInUploadOrder();
+    void scanReadsTheListedImages();
     void countsLocalesWithImages();
     void storeVariantName();
     void supersededOriginals_data();
@@ -108,6 +112,35 @@ void ScreenshotLibraryTest::listsImagesInUploadOrder()
              QStringList{"a.png"});
 }
 
+// The scan finds what the listing finds, reads the headers of files and linked files,
+// and neither blocks on a FIFO nor reads a folder named like an image.
+void ScreenshotLibraryTest::scanReadsTheListedImages()
+{
+    const QString folder = path(QStringLiteral("screenshots/de-DE/"));
+    put(folder + "a.png", test::pngBytes(1290, 2796));
+    put(folder + "b.JPG", test::jpegBytes(2064, 2752));
+    put(folder + ".hidden.png");
+    put(folder + "notes.txt");
+    QVERIFY(QDir().mkpath(folder + "folder.png"));
+    put(m_dir->filePath(QStringLiteral("elsewhere/c.png")), test::pngBytes(2880, 1800, false, 2));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("elsewhere/c.png")), folder + "link.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + "pipe.png").constData(), 0644), 0);
+
+    QMap<QString, std::optional<QSize>> scanned;
+    for (const ScreenshotLibrary::ScannedImage &image :
+         ScreenshotLibrary::scanImages(m_fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots")))
+        scanned.insert(image.name, image.header ? std::optional<QSize>(image.header->size) : std::nullopt);
+    const QMap<QString, std::optional<QSize>> expected{
+        {"a.png", QSize(1290, 2796)}, {"b.JPG", QSize(2064, 2752)}, {".hidden.png", std::nullopt},
+        {"folder.png", std::nullopt}, {"link.png", QSize(2880, 1800)}, {"pipe.png", std::nullopt}};
+    QCOMPARE(scanned, expected);
+    QStringList listed = names(ScreenshotLibrary::imageURLs(m_fastlane, "de-DE", "screenshots"));
+    listed.sort();
+    QCOMPARE(listed, scanned.keys());
+    QVERIFY(ScreenshotLibrary::scanImages(m_fastlane, QStringLiteral("fr-FR"), QStringLiteral("screenshots"))
+                .isEmpty());
+}
+
 void ScreenshotLibraryTest::countsLocalesWithImages()
 {
     for (const char *name : {"de-DE/1.png", "de-DE/2.jpg", "de-DE/3.jpeg", "en-US/readme.txt",
@@ -147,6 +180,8 @@ void ScreenshotLibraryTest::supersededOriginals_data()
                                         << QStringList{};
     QTest::newRow("capital Store") << QStringList{"shot.png", "shot-Store.png@newer"}
                                    << QStringList{};
+    QTest::newRow("variant a millisecond older") << QStringList{"shot.png", "shot-store.png@justbefore"}
+                                                 << QStringList{};
     QTest::newRow("two pairs") << QStringList{"a.png", "a-store.png", "b.png@newer", "b-store.png"}
                                << QStringList{"a.png"};
 }
@@ -158,12 +193,16 @@ void ScreenshotLibraryTest::supersededOriginals()
     QStringList paths;
     for (const QString &file : files) {
         const QString name = file.section(QLatin1Char('@'), 0, 0);
-        const bool isNewer = file.endsWith(QLatin1String("@newer"));
+        const QString date = file.section(QLatin1Char('@'), 1);
         paths.append(path(QStringLiteral("screenshots/de-DE/") + name));
-        put(paths.last(), {}, isNewer ? newer : older);
+        put(paths.last(), {}, date == "newer" ? newer : date == "justbefore" ? justBefore : older);
     }
     const QSet<QString> wanted(expected.cbegin(), expected.cend());
     QCOMPARE(ScreenshotLibrary::supersededOriginals(paths), wanted);
+    // The scan of the folder decides the same.
+    QSet<QString> scanned{QStringLiteral("stale")};
+    ScreenshotLibrary::scanImages(m_fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots"), &scanned);
+    QCOMPARE(scanned, wanted);
 }
 
 void ScreenshotLibraryTest::importsLooseImagesAndLocaleFolders()
