@@ -3,6 +3,7 @@
 #include "app/runs/LaneRunProgress.h"
 
 #include <QScrollBar>
+#include <QTextBlock>
 #include <algorithm>
 
 namespace tsn {
@@ -54,14 +55,30 @@ void RunLogText::setLines(const QStringList &lines)
     if (from < 0) {
         setPlainText(lines.join(QLatin1Char('\n')));
     } else if (from < lines.size()) {
-        // One edit for all new lines: the document lays out and trims to its block limit
-        // once, not once per line.
+        // The oldest lines leave first, in one cut: trimmed to its block limit by the
+        // append, the document would lay out every line it drops, one by one.
+        dropOldest(blockCount() + int(lines.size() - from) - maximumBlockCount());
+        // One edit for all new lines: the document lays out once, not once per line.
         appendPlainText(lines.sliced(from).join(QLatin1Char('\n')));
     }
     m_replacingText = false;
     m_lines = lines;
     if (m_followsEnd)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void RunLogText::dropOldest(int count)
+{
+    if (count <= 0 || maximumBlockCount() <= 0)
+        return;
+    QTextCursor cut(document());
+    // Within an edit block the cursor lays out no line it passes.
+    cut.beginEditBlock();
+    const int end = count < blockCount() ? document()->findBlockByNumber(count).position()
+                                         : document()->characterCount() - 1;
+    cut.setPosition(end, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    cut.endEditBlock();
 }
 
 } // namespace tsn
