@@ -22,7 +22,7 @@ public:
     bool followsEnd() const { return m_followsEnd; }
 
 private:
-    // Removes the `count` oldest lines (all when more), when the log has a line cap.
+    // Removes the `count` oldest lines, all when there are no more.
     void dropOldest(int count);
 
     QStringList m_lines;          // what the log shows now
