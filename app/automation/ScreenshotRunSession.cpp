@@ -116,6 +116,7 @@ void ScreenshotRunSession::cancel()
     if (m_child)
         m_child->stop();
     m_child.reset();
+    m_logChanges.flush();
     if (m_phase.kind != Phase::Kind::Running)
         return;
     setRunningNodes(RunNodeState::Failed);
@@ -142,11 +143,10 @@ QString ScreenshotRunSession::script(const QString &scheme) const
 
 void ScreenshotRunSession::handleLines(const QStringList &lines)
 {
-    // One batch of output, one change of the log for whoever shows it.
     for (const QString &line : lines)
         applyLine(line);
     if (!lines.isEmpty())
-        Q_EMIT recentLinesChanged();
+        m_logChanges.changed();
 }
 
 void ScreenshotRunSession::handleLine(const QString &line)
@@ -190,6 +190,7 @@ void ScreenshotRunSession::applyLine(const QString &line)
 
 void ScreenshotRunSession::finish(int exitCode)
 {
+    m_logChanges.flush();
     releaseChild();
     if (exitCode != 0) {
         setRunningNodes(RunNodeState::Failed);

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/automation/ShotPlan.h"
 #include "app/runs/BuildConfiguration.h"
+#include "app/runs/ChangeThrottle.h"
 #include "core/XcodeProject.h"
 
 #include <QList>
@@ -159,6 +160,9 @@ private:
     QString m_workDir;
     QString m_derivedData;
     std::unique_ptr<ChildProcess> m_child;
+    // The script's output changes the log once per read; its observers hear of it at a
+    // bounded rate.
+    ChangeThrottle m_logChanges{[this] { Q_EMIT recentLinesChanged(); }};
 };
 
 } // namespace tsn

@@ -103,15 +103,7 @@ QProcessEnvironment childEnvironment(const QMap<QString, QString> &extra)
 
 } // namespace
 
-ChildProcess::ChildProcess(Spec spec, QObject *parent) : QObject(parent), m_spec(std::move(spec))
-{
-    m_batchTimer.setSingleShot(true);
-    m_batchTimer.setInterval(batchMilliseconds);
-    connect(&m_batchTimer, &QTimer::timeout, this, [this] {
-        if (m_outputWaits && !m_ended)
-            passOnOutput();
-    });
-}
+ChildProcess::ChildProcess(Spec spec, QObject *parent) : QObject(parent), m_spec(std::move(spec)) {}
 
 ChildProcess::~ChildProcess()
 {
@@ -160,7 +152,6 @@ void ChildProcess::start()
 void ChildProcess::stop()
 {
     m_ended = true;
-    m_batchTimer.stop();
     if (m_process) {
         QObject::disconnect(m_process, nullptr, this, nullptr);
         endProcessGroup(m_process);
@@ -205,18 +196,8 @@ void ChildProcess::readAvailable()
 {
     if (m_ended)
         return;
-    // Within a batch interval the output stays in the process object's buffer.
-    if (m_batchTimer.isActive()) {
-        m_outputWaits = true;
-        return;
-    }
-    passOnOutput();
-}
-
-void ChildProcess::passOnOutput()
-{
-    m_outputWaits = false;
-    m_batchTimer.start();
+    // Taken at once, one read of the pipe at a time: output left in the process object
+    // would pile up (megabytes within a fraction of a second) in fresh memory.
     const QStringList lines = m_buffer.append(m_process->readAllStandardOutput());
     if (!lines.isEmpty())
         Q_EMIT linesReceived(lines);
@@ -226,7 +207,6 @@ void ChildProcess::childFinished(int exitCode)
 {
     if (m_ended)
         return;
-    m_batchTimer.stop();
     // Whatever is still in the pipe comes before the end.
     QStringList lines = m_buffer.append(m_process->readAllStandardOutput());
     lines += m_buffer.flush();

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 class QProcess;
 
@@ -42,11 +41,6 @@ public:
     static constexpr int quitGraceMilliseconds = 500;
     // The exit code of a child that could not be started.
     static constexpr int launchFailureCode = 127;
-    // Output goes on at most once per this many milliseconds: a child that prints fast
-    // gets its lines passed on in large batches, so whoever shows them does its work per
-    // batch a few times a second rather than per read of the pipe. The first output after
-    // a quiet spell goes on at once.
-    static constexpr int batchMilliseconds = 50;
 
     explicit ChildProcess(Spec spec, QObject *parent = nullptr);
     // A child still running is stopped as by stop().
@@ -69,23 +63,22 @@ public:
     static void endStoppedChildren();
 
 Q_SIGNALS:
-    // Complete lines, without their line feeds, in output order.
+    // Complete lines, without their line feeds, in output order, as soon as they are
+    // read: a child that prints fast gives many lists of a few hundred lines. Each is
+    // folded in at once, so the output never piles up in memory; whoever shows it passes
+    // its changes on at a bounded rate (ChangeThrottle).
     void linesReceived(const QStringList &lines);
     // The exit status (the signal number when the child was killed), or 127.
     void finished(int exitCode);
 
 private:
     void readAvailable();
-    // Passes on the lines read so far and starts a batch interval.
-    void passOnOutput();
     void childFinished(int exitCode);
     void failLaunch(const QString &reason);
 
     Spec m_spec;
     QProcess *m_process = nullptr; // owned; handed to the group's reaper when stopped
     LineBuffer m_buffer;
-    QTimer m_batchTimer;       // runs for one batch interval after output was passed on
-    bool m_outputWaits = false; // output arrived within the interval
     bool m_started = false;
     bool m_ended = false; // no more events
 };

@@ -46,6 +46,15 @@ std::optional<double> parseNumber(QStringView text)
 
 double limited(double value) { return std::clamp(value, 0.0, 1.0); }
 
+// line.startsWith(marker). Every line of a run is asked about every marker, and its
+// first character already tells almost all of them apart.
+bool beginsWith(QStringView line, QStringView marker)
+{
+    if (marker.isEmpty())
+        return true;
+    return !line.isEmpty() && line.front() == marker.front() && line.startsWith(marker);
+}
+
 } // namespace
 
 QStringView trimmed(QStringView text)
@@ -61,7 +70,7 @@ QStringView trimmed(QStringView text)
 
 std::optional<QString> markerPayload(QStringView marker, QStringView line)
 {
-    if (!line.startsWith(marker))
+    if (!beginsWith(line, marker))
         return std::nullopt;
     QStringView rest = line.sliced(marker.size());
     if (rest.isEmpty())
@@ -76,7 +85,7 @@ std::optional<QString> markerPayload(QStringView marker, QStringView line)
 
 std::optional<QString> markerWord(QStringView marker, QStringView line)
 {
-    if (!line.startsWith(marker))
+    if (!beginsWith(line, marker))
         return std::nullopt;
     const QStringView rest = trimmed(line.sliced(marker.size()));
     qsizetype end = 0;

@@ -147,6 +147,7 @@ void LaneRunModel::startOperation()
 void LaneRunModel::cancel()
 {
     m_cancel.cancel();
+    m_outputChanges.flush();
     if (m_child) {
         m_child->stop();
         // Not deleted at once: this may run inside one of the child's own signals.
@@ -183,11 +184,12 @@ void LaneRunModel::setManualProgress(std::optional<double> fraction, const std::
 void LaneRunModel::ingestLines(const QStringList &lines)
 {
     if (LaneOutputParser::ingest(lines, m_progress))
-        Q_EMIT progressChanged();
+        m_outputChanges.changed();
 }
 
 void LaneRunModel::end(int exitCode)
 {
+    m_outputChanges.flush();
     LaneRunProgress progress = m_progress;
     progress.finished = true;
     progress.exitCode = exitCode;

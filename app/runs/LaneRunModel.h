@@ -1,4 +1,5 @@
 #pragma once
+#include "app/runs/ChangeThrottle.h"
 #include "app/runs/LaneRunProgress.h"
 #include "core/support/CancelToken.h"
 
@@ -114,6 +115,9 @@ private:
     bool m_external = false;
     bool m_hasTask = false;
     std::unique_ptr<ChildProcess> m_child;
+    // The child's output changes the progress once per read; its listeners hear of it at
+    // a bounded rate.
+    ChangeThrottle m_outputChanges{[this] { Q_EMIT progressChanged(); }};
     CancelToken m_cancel;
     int m_generation = 0; // one per start(), so late results of an earlier one are dropped
 };

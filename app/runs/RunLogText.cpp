@@ -3,6 +3,7 @@
 #include "app/runs/LaneRunProgress.h"
 
 #include <QScrollBar>
+#include <QTextBlock>
 #include <algorithm>
 
 namespace tsn {
@@ -50,18 +51,34 @@ void RunLogText::setLines(const QStringList &lines)
     if (lines == m_lines)
         return;
     m_replacingText = true;
-    const qsizetype from = document()->isEmpty() ? -1 : appendedFrom(m_lines, lines);
-    if (from < 0) {
-        setPlainText(lines.join(QLatin1Char('\n')));
-    } else if (from < lines.size()) {
-        // One edit for all new lines: the document lays out and trims to its block limit
-        // once, not once per line.
+    const qsizetype appended = document()->isEmpty() ? -1 : appendedFrom(m_lines, lines);
+    // Lines that do not go on from those shown replace them all. Old lines leave in one
+    // cut, not through setPlainText() or the document's own trim to its block limit: a
+    // fast run replaces the whole log several times a second, and both of those lay out
+    // line by line what they drop or show, where the append lays out only what comes
+    // into view.
+    const qsizetype from = std::max<qsizetype>(appended, 0);
+    dropOldest(appended < 0 ? blockCount() : blockCount() + int(lines.size() - from) - maximumBlockCount());
+    if (from < lines.size()) // one edit for all new lines
         appendPlainText(lines.sliced(from).join(QLatin1Char('\n')));
-    }
     m_replacingText = false;
     m_lines = lines;
     if (m_followsEnd)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void RunLogText::dropOldest(int count)
+{
+    if (count <= 0 || document()->isEmpty())
+        return;
+    QTextCursor cut(document());
+    // Within an edit block the cursor lays out no line it passes.
+    cut.beginEditBlock();
+    const int end = count < blockCount() ? document()->findBlockByNumber(count).position()
+                                         : document()->characterCount() - 1;
+    cut.setPosition(end, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    cut.endEditBlock();
 }
 
 } // namespace tsn

@@ -22,6 +22,9 @@ public:
     bool followsEnd() const { return m_followsEnd; }
 
 private:
+    // Removes the `count` oldest lines, all when there are no more.
+    void dropOldest(int count);
+
     QStringList m_lines;          // what the log shows now
     bool m_followsEnd = true;     // the log keeps to its last line
     bool m_replacingText = false; // scrolling now is the text edit's, not the reader's

@@ -56,6 +56,12 @@ void ChildProcessTest::combinedOutputAndExitStatus_data()
     QTest::newRow("standard input is the null device")
         << "readlink /proc/self/fd/0; read line; echo \"read $?\"" << QStringList{"/dev/null", "read 1"} << 0;
     QTest::newRow("many lines before the end") << "seq 1 20000 | tail -n 2" << QStringList{"19999", "20000"} << 0;
+    QTest::newRow("a line split across reads") << "printf 'ab'; sleep 0.2; printf 'c\\nd'; sleep 0.2; printf 'e\\n'"
+                                               << QStringList{"abc", "de"} << 0;
+    QTest::newRow("carriage returns stay") << "printf 'eins\\r\\nzwei\\rdrei\\n\\r'"
+                                           << QStringList{"eins\r", "zwei\rdrei", "\r"} << 0;
+    QTest::newRow("a line without end is cut at 1 MiB")
+        << "head -c 1048577 /dev/zero | tr '\\0' x" << QStringList{QString(1024 * 1024, u'x'), "x"} << 0;
 }
 
 void ChildProcessTest::combinedOutputAndExitStatus()

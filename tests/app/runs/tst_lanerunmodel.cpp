@@ -3,6 +3,7 @@
 #include "tests/app/runs/ProcessProbe.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QPromise>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void fastlaneRunThroughItsOutput();
+    void fastOutputIsFoldedWholeAndPassedOnAtABoundedRate();
     void exitCodes_data();
     void exitCodes();
     void fastlaneMissingIsALaunchFailure();
@@ -75,6 +77,27 @@ void LaneRunModelTest::fastlaneRunThroughItsOutput()
     QVERIFY(seen.contains(QStringLiteral("FASTLANE_SKIP_UPDATE_CHECK=1\n")));
     QVERIFY(seen.contains(QStringLiteral("FASTLANE_DISABLE_COLORS=1\n")));
     QVERIFY(seen.contains(QStringLiteral("pwd=") + QDir(m_dir->path()).canonicalPath()));
+}
+
+void LaneRunModelTest::fastOutputIsFoldedWholeAndPassedOnAtABoundedRate()
+{
+    // About 1.6 MB at once: many reads of the pipe, every line counted, a few changes told.
+    auto run = LaneRunModel::shell(QStringLiteral("Viel Ausgabe"),
+                                   QStringLiteral("yes 'CompileC a.o' | head -n 100000; seq 1 1000"), m_dir->path());
+    QSignalSpy changes(run.get(), &LaneRunModel::progressChanged);
+    QElapsedTimer clock;
+    clock.start();
+    run->start();
+    QTRY_VERIFY(run->progress().finished);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(run->progress().exitCode, std::optional<qint32>(0));
+    QCOMPARE(run->progress().buildSteps, 100000);
+    QCOMPARE(run->progress().recentLines.size(), LaneRunProgress::maxRecentLines);
+    QCOMPARE(run->progress().recentLines.first(), QStringLiteral("601"));
+    QCOMPARE(run->progress().recentLines.last(), QStringLiteral("1000"));
+    // At once, then at most once per interval, and once more for the end.
+    QVERIFY2(changes.count() <= elapsed / ChangeThrottle::intervalMilliseconds + 3,
+             qPrintable(QStringLiteral("%1 changes in %2 ms").arg(changes.count()).arg(elapsed)));
 }
 
 void LaneRunModelTest::exitCodes_data()
