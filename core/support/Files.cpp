@@ -213,7 +213,8 @@ std::optional<ReadableFile> ReadableFile::openAt(int folderHandle, const char *n
     };
     // Looked at before opening: opening a FIFO waits for a writer, and opening a device may
     // do anything the device does. A listed regular file was looked at by the listing;
-    // should the entry have become a link since, it is not followed.
+    // should the entry have become a link since, it is not followed, and opened without
+    // blocking, a FIFO or folder in its place fails the reads.
     struct stat before;
     if (!listedAsFile) {
         if (::fstatat(folderHandle, name, &before, 0) != 0)
@@ -233,12 +234,13 @@ std::optional<ReadableFile> ReadableFile::openAt(int folderHandle, const char *n
     if (fd < 0)
         return failed(errno);
     ReadableFile file(fd, 0, kind);
+    if (listedAsFile)
+        return std::optional<ReadableFile>(std::move(file));
     // The path may have been swapped between the look and the open.
     struct stat opened;
     if (::fstat(fd, &opened) != 0)
         return failed(errno);
-    if ((!listedAsFile && (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino))
-        || !isAcceptedType(opened.st_mode, kind))
+    if (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino || !isAcceptedType(opened.st_mode, kind))
         return refused(notRegularReason);
     if (S_ISREG(opened.st_mode)) {
         if (opened.st_size > maxFileBytes(kind))

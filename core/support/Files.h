@@ -61,8 +61,10 @@ public:
     // The same for the entry `name` (native bytes) of the folder open as `folderHandle`:
     // a scan that reads every file of a folder then resolves one name instead of a whole
     // path per file. `listedAsFile`: the folder's listing showed the entry as a regular
-    // file (not a link), so it is not looked at again before opening; the open handle is
-    // still checked.
+    // file (not a link), so it is looked at neither before nor after opening, and `size()`
+    // is 0. For readers of a bounded prefix only (image headers): the entry is opened without
+    // following a link and without blocking, so one that has become a folder, FIFO or link
+    // since the listing fails the open or its reads.
     static std::optional<ReadableFile> openAt(int folderHandle, const char *name, FileKind kind,
                                               QString *error = nullptr, bool *missing = nullptr,
                                               bool listedAsFile = false);
