@@ -52,7 +52,7 @@ while IFS="$tab" read -r name target rc; do
     fi
     first=1
     # Figures: every line the benchmark printed but the ratio line and Qt's own warnings.
-    grep -v -e '^ratio:' -e '^QStandardPaths:' -e '^qt\.' -e '^$' "$out" >"$work/figures"
+    grep -v -e '^ratio:' -e '^QStandardPaths:' -e '^qt\.' -e 'This plugin does not support' -e '^$' "$out" >"$work/figures"
     [ -s "$work/figures" ] || echo "-" >"$work/figures"
     while IFS= read -r figure; do
         if [ "$first" = 1 ]; then
