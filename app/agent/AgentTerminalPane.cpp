@@ -77,20 +77,18 @@ AgentTerminalPane::~AgentTerminalPane()
 
 void AgentTerminalPane::build(QWidget *scrollAwayHeader, QWidget *stickyTabBar)
 {
-    auto *sticky = new QWidget;
-    auto *stack = new QVBoxLayout(sticky);
+    // The pane's own bar: the session toolbar, then the context figures under a divider.
+    auto *bar = new QWidget;
+    auto *stack = new QVBoxLayout(bar);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    if (stickyTabBar) {
-        stack->addWidget(stickyTabBar);
-        stack->addWidget(new Divider(Qt::Horizontal, sticky));
-    }
-    m_toolbarRow = new AgentPaneToolbar(*this, sticky);
+    m_toolbarRow = new AgentPaneToolbar(*this, bar);
     stack->addWidget(m_toolbarRow);
-    m_contextDivider = new Divider(Qt::Horizontal, sticky);
+    m_contextDivider = new Divider(Qt::Horizontal, bar);
     stack->addWidget(m_contextDivider);
-    m_contextRow = new AgentContextBar(*this, sticky);
+    m_contextRow = new AgentContextBar(*this, bar);
     stack->addWidget(m_contextRow);
+    QWidget *sticky = ProjectScroll::stickyBars(stickyTabBar, bar);
     sticky->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto *content = new QWidget;
