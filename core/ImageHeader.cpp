@@ -2,6 +2,7 @@
 
 #include "core/support/Files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <unistd.h>
@@ -22,12 +23,16 @@ quint16 bigEndian16(const uchar *p)
 
 // Reads a file through one window of a few kilobytes, so that probing a header costs
 // a read or two however the header is laid out. Validation probes every image of a
-// library, so this matters.
+// library, so this matters. The first read can be shorter when the caller knows the
+// header it wants lies near the start.
 // Only a regular file is opened: a FIFO named like an image would block the probe for
 // ever, a link to a device would feed it endless bytes.
 class HeaderReader {
 public:
-    explicit HeaderReader(std::optional<ReadableFile> file) : m_file(std::move(file)) {}
+    explicit HeaderReader(std::optional<ReadableFile> file, int firstRead = windowSize)
+        : m_file(std::move(file)), m_firstRead(std::min(firstRead, windowSize))
+    {
+    }
     HeaderReader(const HeaderReader &) = delete;
     HeaderReader &operator=(const HeaderReader &) = delete;
 
@@ -38,7 +43,8 @@ public:
     {
         Q_ASSERT(count <= windowSize);
         if (offset < m_start || offset + count > m_start + m_filled) {
-            const ssize_t got = ::pread(m_file->handle(), m_window, windowSize, off_t(offset));
+            const int wanted = m_start == 0 && m_filled == 0 ? m_firstRead : windowSize;
+            const ssize_t got = ::pread(m_file->handle(), m_window, size_t(wanted), off_t(offset));
             m_start = offset;
             m_filled = got > 0 ? int(got) : 0;
             if (count > m_filled)
@@ -48,9 +54,11 @@ public:
         return true;
     }
 
-private:
     static constexpr int windowSize = 4096;
+
+private:
     std::optional<ReadableFile> m_file;
+    int m_firstRead;
     qint64 m_start = 0;
     int m_filled = 0;
     uchar m_window[windowSize];
@@ -67,7 +75,7 @@ std::optional<QSize> sizeOf(quint32 width, quint32 height)
 // PNG: the size and the colour type are in the IHDR chunk. Images optimised for iOS carry
 // a "CgBI" chunk before it, so a few leading chunks are skipped. A "tRNS" chunk, which
 // makes a colour transparent, may follow anywhere before the image data.
-std::optional<ImageHeader> pngHeader(HeaderReader &file)
+std::optional<ImageHeader> pngHeader(HeaderReader &file, HeaderDepth depth)
 {
     qint64 offset = 8;
     std::optional<ImageHeader> header;
@@ -92,6 +100,10 @@ std::optional<ImageHeader> pngHeader(HeaderReader &file)
                 header = ImageHeader{ImageHeader::Format::Png, *size, colourType == 4 || colourType == 6};
                 if (header->mayHaveAlpha)
                     return header;
+                if (depth == HeaderDepth::Size) {
+                    header->mayHaveAlpha = true; // not looked into
+                    return header;
+                }
             } else if (chunk >= 4) {
                 return std::nullopt;
             }
@@ -153,13 +165,13 @@ std::optional<QSize> jpegSize(HeaderReader &file)
 }
 
 // The header of the file `file` holds open, by its leading bytes.
-std::optional<ImageHeader> readHeader(HeaderReader &file)
+std::optional<ImageHeader> readHeader(HeaderReader &file, HeaderDepth depth)
 {
     if (!file.isOpen())
         return std::nullopt;
     uchar magic[8];
     if (file.read(0, 8, magic) && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0)
-        return pngHeader(file);
+        return pngHeader(file, depth);
     if (file.read(0, 3, magic) && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
         const std::optional<QSize> size = jpegSize(file);
         if (!size)
@@ -174,13 +186,19 @@ std::optional<ImageHeader> readHeader(HeaderReader &file)
 std::optional<ImageHeader> readImageHeader(const QString &path)
 {
     HeaderReader file(ReadableFile::open(path, FileKind::Image));
-    return readHeader(file);
+    return readHeader(file, HeaderDepth::SizeAndAlpha);
 }
 
-std::optional<ImageHeader> readImageHeaderAt(int folderHandle, const char *name, bool listedAsFile)
+std::optional<ImageHeader> readImageHeaderAt(int folderHandle, const char *name, bool listedAsFile,
+                                             HeaderDepth depth)
 {
-    HeaderReader file(ReadableFile::openAt(folderHandle, name, FileKind::Image, nullptr, nullptr, listedAsFile));
-    return readHeader(file);
+    // A PNG's size is in its first few dozen bytes, a JPEG's frame header mostly within
+    // the first few hundred: copying less of the file makes a scan over every image of
+    // a library measurably cheaper.
+    constexpr int sizeRead = 512;
+    HeaderReader file(ReadableFile::openAt(folderHandle, name, FileKind::Image, nullptr, nullptr, listedAsFile),
+                      depth == HeaderDepth::Size ? sizeRead : HeaderReader::windowSize);
+    return readHeader(file, depth);
 }
 
 std::optional<QSize> pixelSize(const QString &path)

@@ -22,9 +22,15 @@ struct ImageHeader {
 // header, and for anything but a regular file. Any thread.
 std::optional<ImageHeader> readImageHeader(const QString &path);
 
+// How much of a header is read. Whether a PNG may hold alpha can take walking its chunks
+// up to the image data; its size is at the very start. Read for its size alone, a PNG
+// whose colour type has no alpha counts as possibly transparent (mayHaveAlpha true).
+enum class HeaderDepth { Size, SizeAndAlpha };
+
 // The same for the entry `name` (native bytes) of the folder open as `folderHandle`;
 // `listedAsFile` as for ReadableFile::openAt().
-std::optional<ImageHeader> readImageHeaderAt(int folderHandle, const char *name, bool listedAsFile = false);
+std::optional<ImageHeader> readImageHeaderAt(int folderHandle, const char *name, bool listedAsFile = false,
+                                             HeaderDepth depth = HeaderDepth::SizeAndAlpha);
 
 // The pixel size from readImageHeader(). Any thread.
 std::optional<QSize> pixelSize(const QString &path);

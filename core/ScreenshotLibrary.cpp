@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <limits>
 #include <sys/stat.h>
@@ -285,42 +286,55 @@ QStringList imageURLs(const QString &fastlaneDirectory, const QString &locale,
 }
 
 QList<ScannedImage> scanImages(const QString &fastlaneDirectory, const QString &locale,
-                               const QString &subfolder, QSet<QString> *superseded)
+                               const QString &subfolder, QSet<QString> *superseded, Headers headers)
 {
+    QSet<QString> hidden;
+    const auto finish = [&](QList<ScannedImage> images) {
+        if (superseded)
+            *superseded = std::move(hidden);
+        return images;
+    };
     const QByteArray folder = QFile::encodeName(childPath(childPath(fastlaneDirectory, subfolder), locale));
+    DIR *dir = opendir(folder.constData());
+    if (!dir)
+        return finish({});
+    const int handle = dirfd(dir);
+    // The names as listed, one after another with their terminating zero, so that each
+    // header is read by the bytes the folder gave without encoding the name again.
+    QByteArray listedNames;
+    QList<qsizetype> nameStarts;
+    QList<bool> listedAsFile;
     QList<ScannedImage> images;
     bool hasVariant = false;
-    int handle = -1;
-    DIR *dir = opendir(folder.constData());
-    if (dir) {
-        handle = dirfd(dir);
-        while (const dirent *entry = readdir(dir)) {
-            if (!isImageName(QByteArrayView(entry->d_name)))
-                continue; // "." and ".." included: no extension
-            ScannedImage image{QFile::decodeName(entry->d_name),
-                               readImageHeaderAt(handle, entry->d_name, entry->d_type == DT_REG)};
-            hasVariant = hasVariant || image.name.endsWith(storeSuffix);
-            images.append(std::move(image));
-        }
+    while (const dirent *entry = readdir(dir)) {
+        if (!isImageName(QByteArrayView(entry->d_name)))
+            continue; // "." and ".." included: no extension
+        nameStarts.append(listedNames.size());
+        listedNames.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
+        listedAsFile.append(entry->d_type == DT_REG);
+        images.append(ScannedImage{QFile::decodeName(entry->d_name), std::nullopt});
+        hasVariant = hasVariant || images.last().name.endsWith(storeSuffix);
     }
-    if (superseded) {
-        superseded->clear();
-        if (hasVariant) {
-            QSet<QString> names;
-            names.reserve(images.size());
-            for (const ScannedImage &image : std::as_const(images))
-                names.insert(image.name);
-            *superseded = supersededAmong(names, [handle](const QString &name) {
-                struct stat info;
-                if (::fstatat(handle, QFile::encodeName(name).constData(), &info, 0) != 0)
-                    return undated;
-                return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-            });
-        }
+    if (hasVariant && (superseded || headers == Headers::ExceptSuperseded)) {
+        QSet<QString> names;
+        names.reserve(images.size());
+        for (const ScannedImage &image : std::as_const(images))
+            names.insert(image.name);
+        hidden = supersededAmong(names, [handle](const QString &name) {
+            struct stat info;
+            if (::fstatat(handle, QFile::encodeName(name).constData(), &info, 0) != 0)
+                return undated;
+            return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+        });
     }
-    if (dir)
-        closedir(dir);
-    return images;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        if (headers == Headers::ExceptSuperseded && hidden.contains(images[i].name))
+            continue;
+        images[i].header = readImageHeaderAt(handle, listedNames.constData() + nameStarts[i], listedAsFile[i],
+                                             HeaderDepth::Size);
+    }
+    closedir(dir);
+    return finish(std::move(images));
 }
 
 QMap<QString, int> counts(const QString &fastlaneDirectory, const QString &subfolder)

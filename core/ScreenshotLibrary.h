@@ -24,16 +24,24 @@ QStringList imageURLs(const QString &fastlaneDirectory, const QString &locale,
 // An image of a locale folder as a scan reads it.
 struct ScannedImage {
     QString name;
-    std::optional<ImageHeader> header; // nothing for other formats and unreadable files
+    // Read for the size alone (HeaderDepth::Size); nothing for other formats and
+    // unreadable files.
+    std::optional<ImageHeader> header;
     bool operator==(const ScannedImage &) const = default;
 };
 
-// The images imageURLs() finds, in the folder's own order, each with its header, and
-// supersededOriginals() of them into `superseded` when given. For scans over every image
-// of a library: the folder is listed once, each image is opened by its name in the open
-// folder, and no image is stat'ed but the originals with a store variant.
+// Which images a scan reads the headers of: a view that hides superseded originals has
+// no use for theirs.
+enum class Headers { All, ExceptSuperseded };
+
+// The images imageURLs() finds, in the folder's own order, each with its header (nothing
+// for superseded originals with Headers::ExceptSuperseded), and supersededOriginals() of
+// them into `superseded` when given. For scans over every image of a library: the folder
+// is listed once, each image is opened by its name in the open folder, and no image is
+// stat'ed but the originals with a store variant.
 QList<ScannedImage> scanImages(const QString &fastlaneDirectory, const QString &locale,
-                               const QString &subfolder, QSet<QString> *superseded = nullptr);
+                               const QString &subfolder, QSet<QString> *superseded = nullptr,
+                               Headers headers = Headers::All);
 
 // Locale folder → number of images, for every folder of the subfolder whose name does not
 // begin with "." and that holds at least one image. Empty when the subfolder cannot be

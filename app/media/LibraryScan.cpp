@@ -154,22 +154,25 @@ LocaleDeviceRow matrixRow(const QString &locale, const QString &fastlaneFolder, 
                           bool showOriginals, const ScreenshotSelection &selection)
 {
     QSet<QString> superseded;
-    const QList<ScreenshotLibrary::ScannedImage> images =
-        ScreenshotLibrary::scanImages(fastlaneFolder, locale, subfolder, &superseded);
+    const QList<ScreenshotLibrary::ScannedImage> images = ScreenshotLibrary::scanImages(
+        fastlaneFolder, locale, subfolder, &superseded,
+        showOriginals ? ScreenshotLibrary::Headers::All : ScreenshotLibrary::Headers::ExceptSuperseded);
     LocaleDeviceRow row{locale, {}, {}};
     QHash<QString, ScreenshotDevice> deviceByName;
     deviceByName.reserve(images.size());
     QStringList names;
     names.reserve(images.size());
     for (const ScreenshotLibrary::ScannedImage &image : images) {
+        names.append(image.name);
+        // A hidden original is neither counted nor selected: a selection naming it takes
+        // its store variant instead.
+        if (!showOriginals && superseded.contains(image.name))
+            continue;
         const std::optional<QSize> size =
             image.header ? std::optional<QSize>(image.header->size)
                          : readerSize(fastlaneFolder + u'/' + subfolder + u'/' + locale + u'/' + image.name);
         const ScreenshotDevice device = deviceOf(image.name, size);
         deviceByName.insert(image.name, device);
-        names.append(image.name);
-        if (!showOriginals && superseded.contains(image.name))
-            continue;
         row.counts[device] += 1;
     }
     for (const QString &name : ScreenshotSelectionStore::effectiveFilenames(locale, selection, names, superseded)) {

@@ -195,14 +195,24 @@ void ScreenshotLibraryTest::supersededOriginals()
         const QString name = file.section(QLatin1Char('@'), 0, 0);
         const QString date = file.section(QLatin1Char('@'), 1);
         paths.append(path(QStringLiteral("screenshots/de-DE/") + name));
-        put(paths.last(), {}, date == "newer" ? newer : date == "justbefore" ? justBefore : older);
+        put(paths.last(), test::pngBytes(1290, 2796),
+            date == "newer" ? newer : date == "justbefore" ? justBefore : older);
     }
     const QSet<QString> wanted(expected.cbegin(), expected.cend());
     QCOMPARE(ScreenshotLibrary::supersededOriginals(paths), wanted);
-    // The scan of the folder decides the same.
-    QSet<QString> scanned{QStringLiteral("stale")};
-    ScreenshotLibrary::scanImages(m_fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots"), &scanned);
-    QCOMPARE(scanned, wanted);
+    // The scan of the folder decides the same, and a scan for a view that hides them
+    // leaves exactly the superseded originals unread.
+    for (const auto headers : {ScreenshotLibrary::Headers::All, ScreenshotLibrary::Headers::ExceptSuperseded}) {
+        QSet<QString> scanned{QStringLiteral("stale")};
+        QSet<QString> unread;
+        for (const ScreenshotLibrary::ScannedImage &image : ScreenshotLibrary::scanImages(
+                 m_fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots"), &scanned, headers)) {
+            if (!image.header)
+                unread.insert(image.name);
+        }
+        QCOMPARE(scanned, wanted);
+        QCOMPARE(unread, headers == ScreenshotLibrary::Headers::All ? QSet<QString>{} : wanted);
+    }
 }
 
 void ScreenshotLibraryTest::importsLooseImagesAndLocaleFolders()
