@@ -6,6 +6,7 @@
 #include "core/support/Files.h"
 #include "tests/cli/CliTool.h"
 #include "tests/support/FileSystemFaults.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -38,11 +39,6 @@ struct XcrunCall {
     QString env;                          // "xcodebuild test" only
     std::optional<RunStatusRecord> record; // the run's record when the call came
 };
-
-QByteArray bytesOf(const QString &path)
-{
-    return readFile(path).value_or(QByteArray("<missing>"));
-}
 
 ScreenshotConfig twoLanguageConfig(const QStringList &ascTypes)
 {
@@ -90,7 +86,7 @@ private:
     QString library() const { return fastlane() + QStringLiteral("/screenshots_ios"); }
     QString runs() const { return m_dir->path() + QStringLiteral("/runs"); }
     QString scratch() const { return m_dir->path() + QStringLiteral("/tmp"); }
-    static QByteArray fixtureConfig() { return bytesOf(xcrunFixtures("tessarin-screenshots.json")); }
+    static QByteArray fixtureConfig() { return fileContents(xcrunFixtures("tessarin-screenshots.json")); }
     void writeConfig(const QByteArray &json);
     QByteArray editedConfig(const QString &from, const QString &to) const;
     QProcessEnvironment environment(const QStringList &fixtures, const QString &path = {}) const;
@@ -205,8 +201,8 @@ void ScreenshotRunTest::wholeRunFilesBacksUpAndSelects()
                                             "de-DE/02-detail_iphone67.png", "de-DE/old.png",
                                             "en-US/01-home_ipad13.png", "en-US/01-home_iphone67.png",
                                             "en-US/02-detail_iphone67.png"}));
-    QCOMPARE(bytesOf(library() + "/en-US/02-detail_iphone67.png"),
-             bytesOf(xcrunFixtures("capture/attachments/APP_IPHONE_67/C7B6A594-8372-4615-A4B3-C2D1E0F9A8B7.png")));
+    QCOMPARE(fileContents(library() + "/en-US/02-detail_iphone67.png"),
+             fileContents(xcrunFixtures("capture/attachments/APP_IPHONE_67/C7B6A594-8372-4615-A4B3-C2D1E0F9A8B7.png")));
 
     // The old set, hidden entries included, is in one stamped backup folder.
     const QStringList stamps = QDir(fastlane() + "/screenshots_ios_legacy").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -215,7 +211,7 @@ void ScreenshotRunTest::wholeRunFilesBacksUpAndSelects()
     QVERIFY(out.first().endsWith(stamps.first() + "/"));
     const QString backup = fastlane() + "/screenshots_ios_legacy/" + stamps.first();
     QCOMPARE(filesBelow(backup), QStringList({".DS_Store", "de-DE/old.png"}));
-    QCOMPARE(bytesOf(backup + "/de-DE/old.png"), pngBytes(1290, 2796));
+    QCOMPARE(fileContents(backup + "/de-DE/old.png"), pngBytes(1290, 2796));
 
     // The existing entry keeps its order; new names follow in library order.
     const ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlane());
@@ -540,7 +536,7 @@ void ScreenshotRunTest::pickSimulator_data()
     QTest::addColumn<QString>("hint"); // empty: none
     QTest::addColumn<QString>("udid"); // empty: none
 
-    const QByteArray list = bytesOf(xcrunFixtures("capture/simctl-list.json"));
+    const QByteArray list = fileContents(xcrunFixtures("capture/simctl-list.json"));
     const QString max = "iPhone 15 Pro Max";
     QTest::newRow("hint as typed") << list << max << "iOS 18.2" << iPhone182;
     QTest::newRow("hint in identifier form") << list << max << "iOS-17-5" << iPhone175;
@@ -622,9 +618,9 @@ void ScreenshotRunTest::sortAttachments()
     expected.sort();
     QCOMPARE(filesBelow(library()), expected);
     if (!filed.isEmpty())
-        QCOMPARE(bytesOf(library() + "/" + filed), QByteArray("new image"));
+        QCOMPARE(fileContents(library() + "/" + filed), QByteArray("new image"));
     else
-        QCOMPARE(bytesOf(library() + "/de-DE/home_iphone67.png"), QByteArray("old image"));
+        QCOMPARE(fileContents(library() + "/de-DE/home_iphone67.png"), QByteArray("old image"));
 }
 
 void ScreenshotRunTest::brokenManifestFilesNothing()

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "core/support/Files.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -53,6 +55,11 @@ bool useFreshHome(const QString &home)
     qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("cache"))));
     qputenv("TMPDIR", QFile::encodeName(folder.filePath(QStringLiteral("tmp"))));
     return true;
+}
+
+QByteArray fileContents(const QString &path)
+{
+    return readFile(path).value_or(QByteArray("<missing>"));
 }
 
 QJsonObject readJsonObject(const QString &path)

@@ -29,6 +29,8 @@ QStringList filesBelow(const QString &root);
 // The permission bits (07777) of the item at `path`, a link itself rather than its
 // target; -1 when there is none.
 int fileMode(const QString &path);
+// The bytes of the file at `path`, or "<missing>" when it cannot be read.
+QByteArray fileContents(const QString &path);
 // The JSON object in the file at `path`; empty when it cannot be read or holds none.
 QJsonObject readJsonObject(const QString &path);
 // Makes `home` this process's home folder as a new user's: HOME, with the folders

@@ -2,6 +2,7 @@
 #include "app/appstoreconnect/ASCClient.h"
 #include "core/support/Files.h"
 #include "tests/fakes/FakeAscRig.h"
+#include "tests/support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,12 +18,6 @@ namespace tsn::test {
 inline bool writeTestFile(const QString &path, const QByteArray &bytes)
 {
     return QDir().mkpath(QFileInfo(path).path()) && writeFileAtomically(path, bytes);
-}
-
-// The file's bytes, or "<missing>".
-inline QByteArray testFileContents(const QString &path)
-{
-    return readFile(path).value_or("<missing>");
 }
 
 // A PNG of the given pixel size; `seed` makes its bytes differ from other images'.
@@ -90,7 +85,7 @@ struct TransferFixture {
     }
     QByteArray contents(const QString &relativePath) const
     {
-        return testFileContents(QDir(root).filePath(relativePath));
+        return fileContents(QDir(root).filePath(relativePath));
     }
 };
 

@@ -203,7 +203,7 @@ void ScreenshotUploadTest::selectionGoesUpAndComesBackUnchanged()
         {"en-US/app_iphone_61_01.png", bytes["en-US/01-store.png"]},
         {"en-US/app_iphone_61_02.png", bytes["en-US/02.png"]}};
     for (const auto &[path, content] : expected)
-        QVERIFY2(testFileContents(QDir(down).filePath(path)) == content, qPrintable(path));
+        QVERIFY2(fileContents(QDir(down).filePath(path)) == content, qPrintable(path));
     QCOMPARE(folderTree(down),
              QStringList({"de-DE", "de-DE/app_ipad_pro_3gen_11_01.png",
                           "de-DE/app_ipad_pro_3gen_129_01.png", "de-DE/app_iphone_67_01.png",

@@ -5,6 +5,7 @@
 #include "app/platform/ApplicationSupport.h"
 #include "app/runs/RunCenter.h"
 #include "tests/app/automation/RunSessionRig.h"
+#include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -55,8 +56,6 @@ int callsOf(const RunSessionRig &rig, const QString &first, const QString &secon
         count += call.value(0) == first && call.value(1) == second ? 1 : 0;
     return count;
 }
-
-QByteArray contents(const QString &path) { return readFile(path).value_or(QByteArray("<missing>")); }
 
 } // namespace
 
@@ -262,9 +261,9 @@ void ScreenshotRunSessionTest::importReplacesAndKeeps()
     QCOMPARE(session->importScreenshots(), 0); // no Documents folder learned yet
     session->handleLine(QStringLiteral("TSN-DOCS ") + rig.documents());
     QCOMPARE(session->importScreenshots(), 1);
-    QCOMPARE(contents(rig.staging(QStringLiteral("de-DE")) + QStringLiteral("/Home Screen.png")), QByteArray("new home"));
-    QCOMPARE(contents(rig.staging(QStringLiteral("de-DE")) + QStringLiteral("/Karte.png")), QByteArray("old map"));
-    QCOMPARE(contents(rig.staging(QStringLiteral("de-DE")) + QStringLiteral("/Alt.png")), QByteArray("kept"));
+    QCOMPARE(test::fileContents(rig.staging(QStringLiteral("de-DE")) + QStringLiteral("/Home Screen.png")), QByteArray("new home"));
+    QCOMPARE(test::fileContents(rig.staging(QStringLiteral("de-DE")) + QStringLiteral("/Karte.png")), QByteArray("old map"));
+    QCOMPARE(test::fileContents(rig.staging(QStringLiteral("de-DE")) + QStringLiteral("/Alt.png")), QByteArray("kept"));
     QCOMPARE(test::filesBelow(rig.fastlane()),
              (QStringList{"tessarinstudio/screenshots/de-DE/Alt.png", "tessarinstudio/screenshots/de-DE/Home Screen.png",
                           "tessarinstudio/screenshots/de-DE/Karte.png"}));
@@ -302,7 +301,7 @@ void ScreenshotRunSessionTest::projectProblems()
         // The app target's own configurations name the other platform.
         const QString file = rig.xcodeproj() + QStringLiteral("/project.pbxproj");
         const QByteArray line = "PRODUCT_BUNDLE_IDENTIFIER = " + RunSessionRig::bundleID.toUtf8() + ';';
-        QByteArray text = contents(file);
+        QByteArray text = test::fileContents(file);
         QVERIFY(text.contains(line));
         text.replace(line, QByteArray(line + "\n\t\t\t\tSDKROOT = " + problem.toUtf8() + ';'));
         QVERIFY(writeFileAtomically(file, text));
@@ -351,9 +350,9 @@ void ScreenshotRunSessionTest::wholeRunAgainstTheStubs()
              (QStringList{"de-DE/Alt.png", "de-DE/Home Screen.png", "de-DE/Karte.png", "en-US/Home Screen.png",
                           "en-US/Karte.PNG"}));
     const QString fixtureImages = test::testFixtures() + QStringLiteral("/automation/screenshotrun/screenshot-run/");
-    QCOMPARE(contents(rig.staging(QStringLiteral("de-DE")) + QStringLiteral("/Home Screen.png")),
-             contents(fixtureImages + QStringLiteral("de-DE/Home Screen.png")));
-    QCOMPARE(contents(rig.staging(QStringLiteral("de-DE")) + QStringLiteral("/Alt.png")), QByteArray("kept"));
+    QCOMPARE(test::fileContents(rig.staging(QStringLiteral("de-DE")) + QStringLiteral("/Home Screen.png")),
+             test::fileContents(fixtureImages + QStringLiteral("de-DE/Home Screen.png")));
+    QCOMPARE(test::fileContents(rig.staging(QStringLiteral("de-DE")) + QStringLiteral("/Alt.png")), QByteArray("kept"));
 
     // Build steps: the app's build (Ld, CodeSign) and the runner's (CompileC, Ld, CodeSign).
     QCOMPARE(session->buildSteps(), 5);

@@ -119,7 +119,7 @@ void ScreenshotTransferRunsTest::uploadThenDownloadBack()
     QMap<QString, QByteArray> bytes;
     for (const auto &[name, size] : numberedImages(5, iphone)) {
         QVERIFY(writeImage(library("de-DE") + name, size, Pixels::Opaque, QColor(40 * bytes.size(), 90, 160)));
-        bytes.insert(name, testFileContents(library("de-DE") + name));
+        bytes.insert(name, fileContents(library("de-DE") + name));
     }
     QVERIFY(writeImage(library("en-US") + "01.png", iphone));
     QVERIFY(m_fx.launch());
@@ -187,8 +187,8 @@ void ScreenshotTransferRunsTest::uploadThenDownloadBack()
     QTRY_VERIFY(!browser.isBusy());
     QCOMPARE(browser.currentSelection(), stored);
     QCOMPARE(ScreenshotSelectionStore::load(m_fx.fastlane()).value("de-DE"), stored);
-    QCOMPARE(testFileContents(library("de-DE") + stored.at(0)), bytes.value("04.png"));
-    QCOMPARE(testFileContents(library("de-DE") + stored.at(2)), bytes.value("03.png"));
+    QCOMPARE(fileContents(library("de-DE") + stored.at(0)), bytes.value("04.png"));
+    QCOMPARE(fileContents(library("de-DE") + stored.at(2)), bytes.value("03.png"));
 }
 
 void ScreenshotTransferRunsTest::refusedDownloadStillReloads()

@@ -26,11 +26,6 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QByteArray bytesOf(const QString &path)
-{
-    return readFile(path).value_or(QByteArray("<missing>"));
-}
-
 XcodeProject named(const QString &name)
 {
     XcodeProject project;
@@ -121,7 +116,7 @@ void DemoEnvironmentTest::workspaceLivesInTheDataFolder()
     const QString expected = m_home.filePath(QStringLiteral("data/TessarinStudio/demo-workspace"));
     QCOMPARE(DemoEnvironment::workspaceURL(), expected);
     QCOMPARE(m_root, expected);
-    QCOMPARE(bytesOf(m_root + QStringLiteral("/.demo-v2")), QByteArray("1"));
+    QCOMPARE(test::fileContents(m_root + QStringLiteral("/.demo-v2")), QByteArray("1"));
     QCOMPARE(entries(m_root), (QStringList{QStringLiteral(".demo-v2"), QStringLiteral("Aerowend"),
                                            QStringLiteral("Chirrupnest"), glintDash,
                                            QStringLiteral("Mistvale Journal"), QStringLiteral("Pebble Focus")}));
@@ -228,11 +223,11 @@ void DemoEnvironmentTest::storeTextsLoadLikeRealOnes()
 
     const QString chirrup = m_root + QStringLiteral("/Chirrupnest/fastlane");
     QCOMPARE(MetadataStore(chirrup, QStringLiteral("metadata")).locales(), QStringList{QStringLiteral("de-DE")});
-    QCOMPARE(bytesOf(chirrup + QStringLiteral("/metadata/de-DE/description.txt")),
+    QCOMPARE(test::fileContents(chirrup + QStringLiteral("/metadata/de-DE/description.txt")),
              QStringLiteral("Verschlüsselter Gruppen-Chat für kleine Runden.\n\n"
                             "Demo-Eintrag für Screenshots, keine echten Daten.")
                  .toUtf8());
-    QCOMPARE(bytesOf(chirrup + QStringLiteral("/metadata/de-DE/name.txt")), QByteArray("Chirrupnest"));
+    QCOMPARE(test::fileContents(chirrup + QStringLiteral("/metadata/de-DE/name.txt")), QByteArray("Chirrupnest"));
 
     const MetadataStore mistvale(m_root + QStringLiteral("/Mistvale Journal/fastlane"), QStringLiteral("metadata"));
     QCOMPARE(mistvale.locales(), (QStringList{QStringLiteral("de-DE"), QStringLiteral("en-US")}));
@@ -262,14 +257,14 @@ void DemoEnvironmentTest::screenshotsAreBlendedTowardsWhite()
 
 void DemoEnvironmentTest::fileTextsAreExact()
 {
-    QCOMPARE(bytesOf(m_root + QStringLiteral("/Mistvale Journal/Mistvale Journal.xcodeproj/project.pbxproj")),
+    QCOMPARE(test::fileContents(m_root + QStringLiteral("/Mistvale Journal/Mistvale Journal.xcodeproj/project.pbxproj")),
              QByteArray("// !$*UTF8*$!\n{\n\tobjectVersion = 56;\n\tobjects = {\n\t\t1A01 = {\n"
                         "\t\t\tisa = XCBuildConfiguration;\n\t\t\tbuildSettings = {\n"
                         "\t\t\t\tMARKETING_VERSION = 2.0.1;\n\t\t\t\tCURRENT_PROJECT_VERSION = 1;\n"
                         "\t\t\t\tPRODUCT_BUNDLE_IDENTIFIER = de.demo.mistvalejournal;\n"
                         "\t\t\t\tSWIFT_VERSION = 6.0;\n\t\t\t};\n\t\t\tname = Debug;\n\t\t};\n\t};\n}"));
 
-    QCOMPARE(bytesOf(m_root + QStringLiteral("/Aerowend/fastlane/Fastfile")),
+    QCOMPARE(test::fileContents(m_root + QStringLiteral("/Aerowend/fastlane/Fastfile")),
              QByteArray("default_platform(:ios)\n\nplatform :ios do\n"
                         "  lane :beta do\n    # demo lane: beta\n  end\n"
                         "  lane :upload_metadata do\n    # demo lane: upload_metadata\n  end\n"
@@ -285,7 +280,7 @@ void DemoEnvironmentTest::fileTextsAreExact()
         "  { \"arg\": \"-appState\", \"type\": \"enum\", \"label\": \"App-Zustand\", \"values\": [\"leer\", \"normal\", \"voll\"] }\n"
         "] }");
     for (const DemoEnvironment::Spec &spec : DemoEnvironment::specs())
-        QCOMPARE(bytesOf(m_root + QLatin1Char('/') + spec.name + QStringLiteral("/tessarin-flags.json")), flags);
+        QCOMPARE(test::fileContents(m_root + QLatin1Char('/') + spec.name + QStringLiteral("/tessarin-flags.json")), flags);
     QJsonParseError error;
     const QJsonObject manifest = QJsonDocument::fromJson(flags, &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
@@ -303,9 +298,9 @@ void DemoEnvironmentTest::rebuildsWithoutMarker()
 
     QCOMPARE(DemoEnvironment::prepareWorkspace(root), root);
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/.demo-v1")));
-    QCOMPARE(bytesOf(root + QStringLiteral("/Glint Dash/fastlane/Fastfile")),
+    QCOMPARE(test::fileContents(root + QStringLiteral("/Glint Dash/fastlane/Fastfile")),
              DemoEnvironment::fastfileText(DemoEnvironment::specs().first().lanes).toUtf8());
-    QCOMPARE(bytesOf(root + QStringLiteral("/.demo-v2")), QByteArray("1"));
+    QCOMPARE(test::fileContents(root + QStringLiteral("/.demo-v2")), QByteArray("1"));
 }
 
 void DemoEnvironmentTest::markerKeepsTheWorkspace_data()
@@ -332,7 +327,7 @@ void DemoEnvironmentTest::markerKeepsTheWorkspace()
     QCOMPARE(DemoEnvironment::prepareWorkspace(root), root);
     QCOMPARE(entries(root), (QStringList{QStringLiteral(".demo-v2"), glintDash}));
     QCOMPARE(entries(root + QStringLiteral("/Glint Dash")), QStringList{QStringLiteral("fastlane")});
-    QCOMPARE(bytesOf(fastfile), QByteArray("lane :mine do\nend\n"));
+    QCOMPARE(test::fileContents(fastfile), QByteArray("lane :mine do\nend\n"));
 }
 
 void DemoEnvironmentTest::deletesOnlyItsOwnFolder_data()
@@ -366,7 +361,7 @@ void DemoEnvironmentTest::deletesOnlyItsOwnFolder()
 
     QCOMPARE(QFileInfo::exists(path + QStringLiteral("/keep.txt")), !deleted);
     // Generation goes ahead either way.
-    QCOMPARE(bytesOf(path + QStringLiteral("/.demo-v2")), QByteArray("1"));
+    QCOMPARE(test::fileContents(path + QStringLiteral("/.demo-v2")), QByteArray("1"));
     QVERIFY(QFileInfo::exists(path + QStringLiteral("/Glint Dash/fastlane/Fastfile")));
     QCOMPARE(root, absolute ? path : folder);
 }

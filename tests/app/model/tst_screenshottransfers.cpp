@@ -252,7 +252,7 @@ void ScreenshotTransfersTest::downloadMakesTheImagesTheSelection()
     const QString german = m_fx.fastlane() + "/screenshots/de-DE";
     const QStringList downloaded{"app_iphone_67_01.png", "app_iphone_67_02.png"};
     QCOMPARE(folderListing(german), downloaded);
-    QCOMPARE(testFileContents(german + "/app_iphone_67_01.png"), first);
+    QCOMPARE(fileContents(german + "/app_iphone_67_01.png"), first);
     const ScreenshotSelection selection = ScreenshotSelectionStore::load(m_fx.fastlane());
     QCOMPARE(selection.keys(), (QStringList{"de-DE", "en-US"} + keptLanguages));
     QCOMPARE(selection.value("de-DE"), downloaded);
@@ -292,13 +292,13 @@ void ScreenshotTransfersTest::downloadErrors()
         QVERIFY(writeTestFile(m_fx.fastlane() + "/tessarinstudio", "kein Ordner"));
     else
         saveSelection({{"de-DE", {"01.png"}}});
-    const QByteArray before = testFileContents(selectionFile());
+    const QByteArray before = fileContents(selectionFile());
     QVERIFY(m_fx.launch());
 
     QVERIFY(finishes(m_fx.model->downloadScreenshots(m_fx.project(), std::nullopt)));
     QCOMPARE(m_fx.message(Field::ScreenshotDownloadError), error);
     QCOMPARE(m_fx.message(Field::ScreenshotDownload), none);
-    QCOMPARE(testFileContents(selectionFile()), before);
+    QCOMPARE(fileContents(selectionFile()), before);
     // What was downloaded stays.
     QCOMPARE(folderListing(m_fx.fastlane() + "/screenshots/de-DE").size(), screenshots ? 1 : 0);
 }

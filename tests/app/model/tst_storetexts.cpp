@@ -134,8 +134,8 @@ void StoreTextsTest::downloadTakesThePreferredVersion()
     QVERIFY(m_fx.launch());
 
     QVERIFY(finishes(m_fx.model->downloadMetadata(m_fx.project(), std::nullopt)));
-    QCOMPARE(testFileContents(folder + "/de-DE/description.txt"), description.toUtf8() + '\n');
-    QCOMPARE(testFileContents(folder + "/de-DE/name.txt"), QByteArray("Wetterfrosch\n"));
+    QCOMPARE(fileContents(folder + "/de-DE/description.txt"), description.toUtf8() + '\n');
+    QCOMPARE(fileContents(folder + "/de-DE/name.txt"), QByteArray("Wetterfrosch\n"));
     QCOMPARE(QFileInfo::exists(folder + "/en-US/description.txt"), preference != "live");
     QCOMPARE(m_fx.message(Field::MetadataDownloadError), none);
     const QStringList progress = m_fx.shown.value(Field::MetadataDownload);
@@ -361,7 +361,7 @@ void StoreTextsTest::setLocalVersionRewritesEveryLiteral()
     QFETCH(int, occurrences);
     const QString root = m_fx.dir->filePath("projekte");
     const QString path = writeProject(root, "App", fixture);
-    const QByteArray before = testFileContents(path);
+    const QByteArray before = fileContents(path);
     m_fx.defaults->setString(SettingsStore::projectsRootKey, root);
     QVERIFY(m_fx.launch());
     QVERIFY(finishes(m_fx.model->refresh()));
@@ -375,7 +375,7 @@ void StoreTextsTest::setLocalVersionRewritesEveryLiteral()
     QByteArray expected = before;
     expected.replace(QByteArray("MARKETING_VERSION = " + oldVersion.toUtf8() + ';'),
                      QByteArray("MARKETING_VERSION = 7.0.1;"));
-    QCOMPARE(testFileContents(path), expected);
+    QCOMPARE(fileContents(path), expected);
     QCOMPARE(expected.count("MARKETING_VERSION = 7.0.1;"), occurrences);
     // The projects were scanned again.
     QCOMPARE(m_fx.model->projects().first().marketingVersionFor(platform).value_or(none), "7.0.1");
@@ -428,7 +428,7 @@ void StoreTextsTest::setLocalVersionRefuses()
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     else
         path = writeProject(root, "App", fixture);
-    const QByteArray before = testFileContents(path);
+    const QByteArray before = fileContents(path);
     XcodeProject project;
     project.id = root + "/App";
     project.name = "App";
@@ -444,7 +444,7 @@ void StoreTextsTest::setLocalVersionRefuses()
     const QString shownError = m_fx.message(Field::VersionSetError);
     QVERIFY2(shownError.startsWith(error.isEmpty() ? none : error), qPrintable(shownError));
     QCOMPARE(m_fx.message(Field::VersionSetSuccess), success.isEmpty() ? none : success);
-    QCOMPARE(testFileContents(path), before);
+    QCOMPARE(fileContents(path), before);
     QVERIFY(m_fx.model->projects().isEmpty()); // no rescan
 }
 

@@ -346,7 +346,7 @@ void ProjectHeaderTest::refusedCreationKeepsTheProjectFile()
     AscStatusScenarios::versionConflict(*fx.rig->server);
     const QString root = fx.dir->filePath(QStringLiteral("projekte"));
     const QString path = writeProject(root, QStringLiteral("App"), QStringLiteral("icecubesapp.pbxproj"));
-    const QByteArray before = testFileContents(path);
+    const QByteArray before = fileContents(path);
     fx.defaults->setString(SettingsStore::projectsRootKey, root);
     QVERIFY(fx.launch());
     QVERIFY(finishes(fx.model->refresh()));
@@ -371,7 +371,7 @@ void ProjectHeaderTest::refusedCreationKeepsTheProjectFile()
     QTRY_VERIFY2(fx.message(StoreModelFixture::Field::VersionCreateError) != QStringLiteral("<none>"),
                  qPrintable(fx.shown.value(StoreModelFixture::Field::VersionCreate).join(u'|')));
     QTest::qWait(50); // room for a wrongly chained local write to land
-    QCOMPARE(testFileContents(path), before);
+    QCOMPARE(fileContents(path), before);
     QCOMPARE(fx.message(StoreModelFixture::Field::VersionSetSuccess), QStringLiteral("<none>"));
 }
 

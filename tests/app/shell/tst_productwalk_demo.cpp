@@ -94,8 +94,6 @@ QAbstractButton *buttonReading(const QWidget *root, const QString &text)
     return nullptr;
 }
 
-QByteArray bytesOf(const QString &path) { return readFile(path).value_or(QByteArray("<missing>")); }
-
 } // namespace
 
 class ProductWalkDemoTest : public QObject {
@@ -398,7 +396,7 @@ void ProductWalkDemoTest::step04_generateIntoTheSelection()
     for (const QString &name : expected) {
         const QImage image(library() + name);
         QCOMPARE(image.size(), watchUltra);
-        m_generated.append(bytesOf(library() + name));
+        m_generated.append(fileContents(library() + name));
     }
     shootStep(4, QStringLiteral("generated"));
 }
@@ -458,7 +456,7 @@ void ProductWalkDemoTest::step06_downloadThemBack()
     QTRY_VERIFY(!view->browser().isBusy());
     QCOMPARE(QDir(library()).entryList(QDir::Files, QDir::Name), stored);
     for (int i = 0; i < stored.size(); ++i)
-        QVERIFY2(bytesOf(library() + stored.at(i)) == m_generated.at(i), qPrintable(stored.at(i)));
+        QVERIFY2(fileContents(library() + stored.at(i)) == m_generated.at(i), qPrintable(stored.at(i)));
     QCOMPARE(view->browser().currentSelection(), stored);
     waitForThumbnails();
     shootStep(6, QStringLiteral("downloaded"));
@@ -487,7 +485,7 @@ void ProductWalkDemoTest::step07_editAndUploadAStoreText()
     QCOMPARE(m_app->model().messages().value(Field::MetadataUploadError), std::nullopt);
     QCOMPARE(m_asc->store->localizationAttributes(m_germanVersion).value(QStringLiteral("description")).toString(),
              description);
-    QCOMPARE(QString::fromUtf8(bytesOf(fastlane() + QStringLiteral("/metadata/de-DE/description.txt"))).trimmed(),
+    QCOMPARE(QString::fromUtf8(fileContents(fastlane() + QStringLiteral("/metadata/de-DE/description.txt"))).trimmed(),
              description);
     QTRY_VERIFY(view->transferStatus()->isVisible());
     view->scroll()->ensureWidgetVisible(text);
