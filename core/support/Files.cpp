@@ -493,6 +493,13 @@ bool removeFile(const QString &path, const QString &insideFolder, QString *error
     return true;
 }
 
+QString setAsideNotice(const QString &path, const QString &reason, const QString &newPath)
+{
+    const QFileInfo file(path);
+    return QStringLiteral("„%1“ in „%2“ war nicht lesbar (%3) und wurde in „%4“ umbenannt.")
+        .arg(file.fileName(), file.absolutePath(), reason, QFileInfo(newPath).fileName());
+}
+
 std::optional<QString> moveAside(const QString &path, QString *error, const QDateTime &now)
 {
     const QString stem =

@@ -160,6 +160,11 @@ bool removeFile(const QString &path, const QString &insideFolder, QString *error
 std::optional<QString> moveAside(const QString &path, QString *error = nullptr,
                                  const QDateTime &now = QDateTime::currentDateTimeUtc());
 
+// What the user is told, once and where they work, after moveAside() put a file that could
+// not be read or decoded out of the way: which file, why (`reason`, as the reader gave it)
+// and the name it has now. One wording for every file the system keeps.
+QString setAsideNotice(const QString &path, const QString &reason, const QString &newPath);
+
 // Owner read and write only (0600).
 constexpr QFileDevice::Permissions ownerOnlyFilePermissions =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,11 @@ bool writeJson(const QString &path, const QJsonValue &value, JsonStyle style,
 // anything but strings.
 std::optional<QStringList> jsonStringList(const QJsonValue &value);
 
-// The object of a JSON text; nothing when the text does not parse or holds no object.
-std::optional<QJsonObject> jsonObject(const QByteArray &bytes);
+// The object of a JSON text; nothing when the text does not parse or holds no object, and
+// then, in `reason`, why in German ("kein gültiges JSON: … bei Zeichen 12", "kein JSON-Objekt").
+std::optional<QJsonObject> jsonObject(const QByteArray &bytes, QString *reason = nullptr);
+
+// Why a JSON text did not parse, in German, with the position of the fault (1-based).
+QString jsonErrorText(const QJsonParseError &error);
 
 } // namespace tsn

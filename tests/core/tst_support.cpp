@@ -40,6 +40,9 @@ private Q_SLOTS:
     void systemErrorsInGerman();
     void lockIsExclusiveUntilReleased();
     void jsonSortedCompactAndPretty();
+    void jsonDecodeReasonsInGerman_data();
+    void jsonDecodeReasonsInGerman();
+    void setAsideNoticeNamesFileReasonAndNewName();
     void shellQuote_data();
     void shellQuote();
     void shellQuoteSurvivesTheShell();
@@ -359,6 +362,36 @@ void SupportTest::lockIsExclusiveUntilReleased()
     QVERIFY(FileLock::acquire(path, std::chrono::milliseconds(100)));
     QVERIFY(!FileLock::acquire(dir.filePath(QStringLiteral("../elsewhere.lock")), std::chrono::milliseconds(100),
                                &error, dir.path()));
+}
+
+void SupportTest::jsonDecodeReasonsInGerman_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cut off") << QByteArray("{\"a\": {}") << QStringLiteral("kein gültiges JSON: Objekt nicht abgeschlossen bei Zeichen 9");
+    QTest::newRow("garbage") << QByteArray("{} x") << QStringLiteral("kein gültiges JSON: weiterer Text nach dem Ende bei Zeichen 4");
+    QTest::newRow("array") << QByteArray("[1]") << QStringLiteral("kein JSON-Objekt");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("kein gültiges JSON: ungültiger Wert bei Zeichen 1");
+}
+
+void SupportTest::jsonDecodeReasonsInGerman()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QString said;
+    QVERIFY(!jsonObject(bytes, &said));
+    QCOMPARE(said, reason);
+    said.clear();
+    QVERIFY(jsonObject("{\"a\":1}", &said));
+    QVERIFY(said.isEmpty());
+}
+
+void SupportTest::setAsideNoticeNamesFileReasonAndNewName()
+{
+    QCOMPARE(setAsideNotice(QStringLiteral("/p/fastlane/tessarinstudio/marketing.json"), QStringLiteral("kein JSON-Objekt"),
+                            QStringLiteral("/p/fastlane/tessarinstudio/marketing.json.unreadable-20261217-080000")),
+             QStringLiteral("„marketing.json“ in „/p/fastlane/tessarinstudio“ war nicht lesbar (kein JSON-Objekt) und "
+                            "wurde in „marketing.json.unreadable-20261217-080000“ umbenannt."));
 }
 
 void SupportTest::jsonSortedCompactAndPretty()
