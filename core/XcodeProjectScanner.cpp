@@ -664,9 +664,17 @@ XcodeProjectScanner::marketingVersionByPlatform(const XcodeProjectInspector::Tar
 
 namespace {
 
-QString fastfileIn(const QString &dir)
+// "<dir>/fastlane/Fastfile", else fastlane's Swift form "<dir>/fastlane/Fastfile.swift", when
+// one exists.
+std::optional<QString> fastfileIn(const QString &dir)
 {
-    return childPath(childPath(dir, QStringLiteral("fastlane")), QStringLiteral("Fastfile"));
+    const QString fastlane = childPath(dir, QStringLiteral("fastlane"));
+    for (const QString &name : {QStringLiteral("Fastfile"), QStringLiteral("Fastfile.swift")}) {
+        const QString path = childPath(fastlane, name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -681,8 +689,7 @@ std::optional<QString> XcodeProjectScanner::findFastfile(const QString &folder, 
     if (topLevelFolder.isEmpty() || !folder.startsWith(topLevelFolder + QLatin1Char('/')))
         return std::nullopt;
     for (QString dir = parentPath(folder); dir.size() >= topLevelFolder.size(); dir = parentPath(dir)) {
-        const QString candidate = fastfileIn(dir);
-        if (QFileInfo::exists(candidate))
+        if (auto candidate = fastfileIn(dir))
             return candidate;
         if (dir == topLevelFolder)
             break;
@@ -692,15 +699,13 @@ std::optional<QString> XcodeProjectScanner::findFastfile(const QString &folder, 
 
 std::optional<QString> XcodeProjectScanner::findFastfile(const QString &folder)
 {
-    const QString direct = fastfileIn(folder);
-    if (QFileInfo::exists(direct))
+    if (auto direct = fastfileIn(folder))
         return direct;
     // A sorted listing, so that the same folder always gives the same Fastfile.
     for (const QString &name : QDir(folder).entryList(allEntries, QDir::Name)) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
-        const QString candidate = fastfileIn(childPath(folder, name));
-        if (QFileInfo::exists(candidate))
+        if (auto candidate = fastfileIn(childPath(folder, name)))
             return candidate;
     }
     return std::nullopt;
@@ -716,6 +721,17 @@ QStringList XcodeProjectScanner::lanes(const QString &fastfile)
     if (!index.isValidUtf8())
         return {};
     QStringList names;
+    if (fastfile.endsWith(QLatin1String(".swift"))) {
+        // A Swift Fastfile's lanes are its methods named "<lane>Lane".
+        constexpr QByteArrayView key("func ");
+        forEachLineWithKey(index, key, [&names, key](QByteArrayView line) {
+            const QString name = identifierRun(toQString(line.sliced(key.size())));
+            if (name.size() > 4 && name.endsWith(QLatin1String("Lane")))
+                names.append(name.chopped(4));
+            return true;
+        });
+        return names;
+    }
     constexpr QByteArrayView key("lane :");
     forEachLineWithKey(index, key, [&names, key](QByteArrayView line) {
         const QString name = identifierRun(toQString(line.sliced(key.size())));

@@ -96,13 +96,15 @@ public:
     // Platform raw value → marketing version of that platform's (last) application target.
     static QMap<QString, QString> marketingVersionByPlatform(QByteArrayView text);
     static QMap<QString, QString> marketingVersionByPlatform(const XcodeProjectInspector::TargetsAndSDKRoot &targets);
-    // "<folder>/fastlane/Fastfile", else the first "<child>/fastlane/Fastfile" that exists.
+    // "<folder>/fastlane/Fastfile", else the first "<child>/fastlane/Fastfile" that exists;
+    // in each place the Swift form "Fastfile.swift" where there is no "Fastfile".
     static std::optional<QString> findFastfile(const QString &folder);
     // The same, and without one there, the nearest "<folder>/fastlane/Fastfile" of the
     // folders above `folder` up to `topLevelFolder` (the top-level folder it was found in),
     // that one included.
     static std::optional<QString> findFastfile(const QString &folder, const QString &topLevelFolder);
-    // Names of the "lane :name" lines, in file order; empty when unreadable.
+    // Names of the "lane :name" lines, in file order; of a Swift Fastfile ("*.swift") the
+    // names of its "func <name>Lane" methods. Empty when unreadable.
     static QStringList lanes(const QString &fastfile);
 };
 

@@ -310,6 +310,11 @@ void XcodeProjectScannerTest::lanesOfAFastfile()
                     "  end\n  private_lane :cleanup do\n  end\n  # lane :commented\n\tlane :caf\xC3\xA9_2 do\n"
                     "lane :beta do\nlane :\nend\n");
     QCOMPARE(Scanner::lanes(path), (QStringList{"beta", "release_ios", QStringLiteral("caf\u00E9_2"), "beta"}));
+    // A Swift Fastfile: its methods named "<lane>Lane".
+    const QString swift = dir.filePath(QStringLiteral("Fastfile.swift"));
+    writeFile(swift, "class Fastfile: LaneFile {\n    func betaLane() {\n    }\n    func testFlightLane(withOptions o: "
+                     "[String: String]?) {\n    private func helperLane() {\n    func lane() {\n    func Lane() {\n}\n");
+    QCOMPARE(Scanner::lanes(swift), (QStringList{"beta", "testFlight"}));
     QVERIFY(Scanner::lanes(dir.filePath(QStringLiteral("missing"))).isEmpty());
     writeFile(path, "lane :broken do \xFF\n");
     QVERIFY(Scanner::lanes(path).isEmpty()); // not UTF-8: unreadable
@@ -796,6 +801,11 @@ void XcodeProjectScannerTest::realProjects_data()
     QTest::newRow("passepartout")
         << "passepartout/app-apple" << "passepartout" << "" << "" << both << V{} << "passepartout/fastlane"
         << words("beta public_beta asc_metadata asc_screenshots asc_review") << words("") << words("");
+    // iOS and tvOS apps (the first version in the file is the tvOS app's), Swift packages only;
+    // a Swift Fastfile, and fastlane's own runner project inside the fastlane folder, no app.
+    QTest::newRow("Swiftfin") << "Swiftfin" << "Swiftfin" << "org.jellyfin.swiftfin" << "1.4.1" << ios
+                              << V{{"iOS", "1.0"}}
+                              << "Swiftfin/fastlane" << words("testFlight build") << words("") << words("");
     // Identifiers written with braces ("${BUNDLE_IDENTIFIER_PREFIX}.vlc-ios"); iOS, tvOS and
     // watchOS apps in one file; the Fastfile lies where fastlane does not look by itself.
     QTest::newRow("vlc-ios") << "vlc-ios" << "VLC for iOS" << "" << "4.0.0" << ios << V{{"iOS", "4.0.0"}} << ""
