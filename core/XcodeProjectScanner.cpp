@@ -554,7 +554,7 @@ XcodeProjectScanner::FileFacts XcodeProjectScanner::facts(const PbxprojIndex &in
     // When only test bundles are written out and the app's own identifier is a reference
     // ("${PREFIX}.app", set by a configuration file), the file does not say it: no test
     // bundle stands in for it, and its name is looked for where that reference is.
-    if (std::all_of(literals.cbegin(), literals.cend(), isTestBundleID)) {
+    if (!literals.isEmpty() && std::all_of(literals.cbegin(), literals.cend(), isTestBundleID)) {
         QStringList referenced = settingValuesIn(index, bundleKey, References::Kept);
         referenced.removeIf([](const QString &value) { return isLiteral(value.toUtf8()) || isTestBundleID(value); });
         if (!referenced.isEmpty())

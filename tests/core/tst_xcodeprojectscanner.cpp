@@ -300,6 +300,12 @@ void XcodeProjectScannerTest::referencedAppIdentifierIsNone()
         PbxprojIndex(projectText({{"iphoneos", "", "com.example.app", "App"}, {"iphoneos", "", "\"$(A).x\"", "X"}})));
     QCOMPARE(literal.bundleID, std::optional<QString>(QStringLiteral("com.example.app")));
     QCOMPARE(literal.productName, std::optional<QString>(QStringLiteral("App")));
+    // Without any identifier written out, the names decide as before: the first of the most
+    // frequent.
+    const Scanner::FileFacts noneWritten = Scanner::facts(PbxprojIndex(
+        projectText({{"iphoneos", "", "", "MyApp"}, {"iphoneos", "", "\"$(APP_ID).share\"", "Share"}})));
+    QCOMPARE(noneWritten.bundleID, std::nullopt);
+    QCOMPARE(noneWritten.productName, std::optional<QString>(QStringLiteral("MyApp")));
 }
 
 void XcodeProjectScannerTest::lanesOfAFastfile()
