@@ -30,6 +30,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using namespace tsn;
 using test::RunSessionRig;
 
@@ -138,7 +140,9 @@ private Q_SLOTS:
     void flagsOpenOrCloseTheAdvancedOptions();
     void loadsWriteNothing_data();
     void loadsWriteNothing();
+    void unreadablePlanIsMovedAsideAtTheFirstChange_data();
     void unreadablePlanIsMovedAsideAtTheFirstChange();
+    void exportMovesAnUnreadablePlanAside();
     void failingSaveShowsUntilTheNextSuccess();
     void secondNoteStaysItsFullTime();
 
@@ -147,6 +151,7 @@ private Q_SLOTS:
     void removingLanes();
     void shotsAddedRecordedAndDeleted();
     void runPlanOfALane();
+    void shotOfAMissingLaneShowsInTheFirstLane();
     void footerEnabledMatrix_data();
     void footerEnabledMatrix();
     void exportWritesPlanAndTest();
@@ -287,41 +292,79 @@ void ShotPlanEditorTest::loadsWriteNothing()
     QCOMPARE(rig.writes, 2);
 }
 
+void ShotPlanEditorTest::unreadablePlanIsMovedAsideAtTheFirstChange_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a FIFO in its place
+    QTest::addColumn<QString>("reason");
+    const QByteArray broken = "{ \"languages\": [\"de-DE\"], \"shots\": [ kaputt";
+    QString jsonReason;
+    QVERIFY(!jsonObject(broken, &jsonReason));
+    QTest::newRow("broken JSON") << broken << jsonReason;
+    QTest::newRow("no shots") << QByteArray(R"({"languages": ["de-DE"]})") << QStringLiteral("„shots“: fehlt");
+    QTest::newRow("FIFO") << QByteArray() << QStringLiteral("keine normale Datei");
+}
+
+// Which file, why and where it went reach the capture tab; the file itself survives.
 void ShotPlanEditorTest::unreadablePlanIsMovedAsideAtTheFirstChange()
 {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     ProjectRig rig;
-    const QByteArray broken = "{ \"languages\": [\"de-DE\"], \"shots\": [ kaputt";
-    QVERIFY(rig.writePlanFile(broken));
-    auto model = rig.model();
-    model->loadPlan();
+    if (content.isEmpty()) {
+        QVERIFY(QDir().mkpath(rig.fastlane() + QStringLiteral("/tessarinstudio")));
+        QCOMPARE(::mkfifo(QFile::encodeName(rig.planFile()).constData(), 0600), 0);
+    } else {
+        QVERIFY(rig.writePlanFile(content));
+    }
+    test::RecordingDesktop desktop;
+    auto defaults = UserDefaults::inMemory();
+    NotificationCenter notifications;
+    ShotPlanEditorView view(rig.project(), {*defaults, notifications, desktop});
+    ShotPlanEditorModel *model = &view.model();
     QCOMPARE(model->plan().languages, (QStringList{"de-DE", "en-GB"}));
-    QCOMPARE(model->saveError().value_or(QString()), ShotPlanEditorModel::unreadablePlanMessage());
-    QCOMPARE(model->saveError().value_or(QString()),
-             QStringLiteral("shots.json ist nicht lesbar und wird bei der ersten Änderung beiseitegelegt."));
-    QCOMPARE(readFile(rig.planFile()).value_or(QByteArray()), broken);
+    const QString folder = rig.fastlane() + QStringLiteral("/tessarinstudio");
+    QCOMPARE(model->fileNotice().value_or(QString()),
+             QStringLiteral("„shots.json“ in „%1“ ist nicht lesbar (%2) und wird bei der ersten Änderung "
+                            "beiseitegelegt.")
+                 .arg(folder, reason));
+    QVERIFY(!model->saveError());
+    QVERIFY(view.fileNoticeLabel()->isVisibleTo(&view));
+    QCOMPARE(view.fileNoticeLabel()->text(), *model->fileNotice());
 
     model->addLane();
-    QCOMPARE(rig.writes, 1);
     QVERIFY(!model->saveError());
     QCOMPARE(rig.saved(), std::optional(model->plan()));
-    const QStringList aside = QDir(rig.fastlane() + QStringLiteral("/tessarinstudio"))
-                                  .entryList({QStringLiteral("shots.json.unreadable-*")}, QDir::Files);
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("shots.json.unreadable-*")}, QDir::AllEntries | QDir::System);
     QCOMPARE(aside.size(), 1);
-    QCOMPARE(readFile(rig.fastlane() + QStringLiteral("/tessarinstudio/") + aside.first()).value_or(QByteArray()), broken);
+    if (!content.isEmpty())
+        QCOMPARE(readFile(folder + QLatin1Char('/') + aside.first()).value_or(QByteArray()), content);
+    const QString notice = setAsideNotice(rig.planFile(), reason, folder + QLatin1Char('/') + aside.first());
+    QCOMPARE(model->fileNotice().value_or(QString()), notice);
+    QCOMPARE(view.fileNoticeLabel()->text(), notice);
 
-    // Only the first write moves a file aside.
+    // Only the first write moves a file aside; the notice stays until the plan is read again.
     model->addLane();
-    QCOMPARE(QDir(rig.fastlane() + QStringLiteral("/tessarinstudio")).entryList(QDir::Files).size(), 2);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+    QCOMPARE(model->fileNotice().value_or(QString()), notice);
+    model->loadPlan();
+    QVERIFY(!model->fileNotice());
+    QVERIFY(!view.fileNoticeLabel()->isVisibleTo(&view));
+}
 
-    // The export writes the plan too, so it moves an unreadable file aside just the same.
-    QVERIFY(rig.writePlanFile(broken));
+// The export writes the plan too, so it moves an unreadable file aside just the same.
+void ShotPlanEditorTest::exportMovesAnUnreadablePlanAside()
+{
+    ProjectRig rig;
+    QVERIFY(rig.writePlanFile("[]"));
+    auto model = rig.model();
     model->loadPlan();
     model->exportSnapshotTest();
     QCOMPARE(QDir(rig.fastlane() + QStringLiteral("/tessarinstudio"))
                  .entryList({QStringLiteral("shots.json.unreadable-*")}, QDir::Files)
                  .size(),
-             2);
+             1);
     QCOMPARE(rig.saved(), std::optional(model->plan()));
+    QVERIFY(model->fileNotice().value_or(QString()).contains(QStringLiteral("kein JSON-Objekt")));
 }
 
 void ShotPlanEditorTest::failingSaveShowsUntilTheNextSuccess()
@@ -519,6 +562,43 @@ void ShotPlanEditorTest::runPlanOfALane()
     QVERIFY(!model->laneToRun());
     QVERIFY(model->showRun());
     QCOMPARE(model->runPlan(), plan);
+}
+
+// A hand-edited plan whose shot names a lane that is not there: "Alle starten" runs it and
+// the export writes it, so the first lane's card lists it; the file keeps its lane id.
+void ShotPlanEditorTest::shotOfAMissingLaneShowsInTheFirstLane()
+{
+    ProjectRig rig(regions("en,"));
+    ScreenshotPlan plan = test::richPlan(); // Start (lane 1), Home/Detail (no lane), Leer (lane 2)
+    const QUuid gone = QUuid::createUuid();
+    plan.shots.append(shotIn(QStringLiteral("Verwaist"), gone));
+    ShotStore(rig.fastlane()).save(plan);
+    test::RecordingDesktop desktop;
+    auto defaults = UserDefaults::inMemory();
+    NotificationCenter notifications;
+    ShotPlanEditorView view(rig.project(), {*defaults, notifications, desktop});
+    ShotPlanEditorModel &model = view.model();
+    QCOMPARE(model.plan(), plan);
+
+    const QList<PlanLaneCard *> cards = view.laneCards();
+    QCOMPARE(cards.size(), 2);
+    QStringList first;
+    for (ShotCard *card : cards.first()->shotCards())
+        first.append(card->nameField()->text());
+    QCOMPARE(first, (QStringList{"Start", "Home/Detail", "Verwaist"}));
+    QCOMPARE(cards.last()->shotCards().size(), 1);
+    QCOMPARE(shotNames(model.shotsOf(plan.lanes.first().id)), (QStringList{"Start", "Home/Detail", "Verwaist"}));
+
+    // Its card shows no lane as its own, and editing it keeps the lane id it has.
+    ShotCard *orphan = cards.first()->shotCards().last();
+    for (const QAction *action : orphan->laneMenu()->actions())
+        QVERIFY(action->icon().isNull());
+    orphan->nameField()->end(false);
+    QTest::keyClicks(orphan->nameField(), QStringLiteral(" 2"));
+    const std::optional<ScreenshotPlan> saved = ShotStore(rig.fastlane()).load();
+    QVERIFY(saved);
+    QCOMPARE(saved->shots.last().name, QStringLiteral("Verwaist 2"));
+    QCOMPARE(saved->shots.last().laneID, std::optional<QUuid>(gone));
 }
 
 void ShotPlanEditorTest::footerEnabledMatrix_data()
