@@ -82,6 +82,9 @@ private Q_SLOTS:
     void nextSearchClearsTheMessageWhenItStarts();
     void applyAndClearTellTheOpener_data();
     void applyAndClearTellTheOpener();
+    void openerHearsOfAnAttemptThatOutlivesTheSheet_data();
+    void openerHearsOfAnAttemptThatOutlivesTheSheet();
+    void buttonsKeepTheirSizeWithoutAnOutcome();
     void looksFinished();
 
 private:
@@ -384,6 +387,44 @@ void SimulatorLocationSheetTest::applyAndClearTellTheOpener()
     const QStringList call = clear ? head + QStringList{QStringLiteral("clear")}
                                    : head + QStringList{QStringLiteral("set"), QStringLiteral("52.52,13.405")};
     QCOMPARE(test::loggedCalls(log()), QList<QStringList>{call});
+}
+
+void SimulatorLocationSheetTest::openerHearsOfAnAttemptThatOutlivesTheSheet_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::newRow("set") << false;
+    QTest::newRow("reset") << true;
+}
+
+// The simulator takes the location although the user closed the sheet meanwhile: the plan
+// or shot must learn of it all the same.
+void SimulatorLocationSheetTest::openerHearsOfAnAttemptThatOutlivesTheSheet()
+{
+    QFETCH(bool, clear);
+    SimulatorLocationSheet *sheet = openSheet(52.52, 13.405);
+    QTest::mouseClick(clear ? sheet->clearButton() : sheet->applyButton(), Qt::LeftButton);
+    QVERIFY(sheet->isBusy());
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!m_sheet);
+
+    using Applied = QList<std::pair<double, double>>;
+    if (clear) {
+        QTRY_COMPARE(m_cleared, 1);
+    } else {
+        QTRY_COMPARE(m_applied, Applied({{52.52, 13.405}}));
+    }
+    QTRY_COMPARE(test::loggedCalls(log()).size(), 1);
+}
+
+// Without an outcome the row's room stays empty: the two buttons keep their own width.
+void SimulatorLocationSheetTest::buttonsKeepTheirSizeWithoutAnOutcome()
+{
+    SimulatorLocationSheet *sheet = openSheet();
+    QVERIFY(!sheet->outcomeLabel()->isVisible());
+    for (const QPushButton *button : {sheet->clearButton(), sheet->applyButton()})
+        QCOMPARE(button->width(), button->sizeHint().width());
+    QVERIFY(sheet->applyButton()->geometry().right() > sheet->width() - 40); // at the right
 }
 
 void SimulatorLocationSheetTest::looksFinished()
