@@ -117,7 +117,9 @@ RecorderView::RecorderView(Inputs inputs, UserDefaults &defaults, QWidget *paren
       m_resolver(std::make_unique<StepResolver>(services.driverFolder))
 {
     setMinimumSize(sheetMinimumWidth, sheetMinimumHeight);
-    resize(620, 600);
+    // Room for the launch panel with its log open above a few steps; it still fits over
+    // the main window at its default size.
+    resize(620, 660);
     closeButton()->setToolTip(QStringLiteral("Schließen (ohne zu speichern)"));
 
     auto *opacity = new QGraphicsOpacityEffect(iconView());

@@ -14,6 +14,7 @@
 #include "core/AppStoreLocales.h"
 #include "core/LocaleDisplayName.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StubShell.h"
 
 #include <QComboBox>
@@ -636,6 +637,7 @@ void PlanEditorPartsTest::gallery()
         backdrop.column()->addWidget(card);
         backdrop.resize(720, backdrop.sizeHint().height());
         test::shoot(&backdrop, dark ? QStringLiteral("shot-card-dark") : QStringLiteral("shot-card"));
+        TSN_VERIFY_LAYOUT(&backdrop);
     }
 
     ScreenshotPlan plan;
@@ -652,6 +654,7 @@ void PlanEditorPartsTest::gallery()
     backdrop.column()->addWidget(new PlanLaunchOptions(planBinding, flags, Binding<bool>::local(true), &backdrop));
     backdrop.resize(560, backdrop.sizeHint().height());
     test::shoot(&backdrop, QStringLiteral("plan-launch-options"));
+    TSN_VERIFY_LAYOUT(&backdrop);
 }
 
 QTEST_MAIN(PlanEditorPartsTest)

@@ -14,6 +14,7 @@
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -683,19 +684,28 @@ void RecorderViewTest::launchWithoutXcodeStartsNoScript()
     QVERIFY(test::loggedCalls(stubs.log()).isEmpty());
 }
 
+// The recorder at the size it opens with, busy: steps of every kind, a long recorded
+// label, and the launch panel with its log open after a start without Xcode.
 void RecorderViewTest::screenshot()
 {
-    Rig rig;
+    test::NoXcodeTools noXcode;
+    Rig rig(launchProject());
     QVERIFY(rig.connect());
     QVERIFY(rig.tap(0, QStringLiteral("tab.settings")));
     QVERIFY(rig.tap(7.26, QString()));
     rig.view->appendStep(TypeTextStep{QStringLiteral("search.field"), QStringLiteral("Berlin")});
     rig.view->appendStep(SwipeStep{QString(), QStringLiteral("Liste"), NormPoint{0.5, 0.6}, SwipeDirection::Left});
-    rig.view->resize(640, 640);
+    rig.view->appendStep(TapStep{QString(), QStringLiteral("Alle Tankstellen in der Nähe mit aktuellen Preisen anzeigen"),
+                                 NormPoint{0.12, 0.875}});
+    rig.view->startAppWithRecorder();
+    rig.view->launchLogButton()->click();
+    QCOMPARE(rig.view->size(), QSize(620, 660));
     test::shoot(rig.view.get(), QStringLiteral("recorder-steps"));
+    TSN_VERIFY_LAYOUT(rig.view.get());
+
     Rig empty;
-    empty.view->resize(600, 560);
     test::shoot(empty.view.get(), QStringLiteral("recorder-empty"));
+    TSN_VERIFY_LAYOUT(empty.view.get());
 }
 
 QTEST_MAIN(RecorderViewTest)

@@ -19,6 +19,7 @@
 #include "tests/app/automation/SamplePlans.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -159,6 +160,7 @@ private Q_SLOTS:
 
     void placeholderWithoutFastlaneFolder();
     void editorForAFixtureProject();
+    void captureTabAtTheDefaultWindowSize();
     void recorderAndLocationSheetsGetThePlanOfTheMoment();
     void runSheetsRunTheLaneOrThePlan();
 };
@@ -816,6 +818,35 @@ void ShotPlanEditorTest::editorForAFixtureProject()
     QTRY_COMPARE(mac.applications.size(), 1);
 }
 
+// The capture tab as a user first meets it in the default window, its sections open and a
+// manifest with long texts: nothing cut, squeezed or wider than the window.
+void ShotPlanEditorTest::captureTabAtTheDefaultWindowSize()
+{
+    RunSessionRig run;
+    ScreenshotPlan plan = test::richPlan();
+    plan.launchVariables.append(LaunchVariable{QUuid::createUuid(), QStringLiteral("API_HOST"), QStringLiteral("localhost")});
+    ShotStore(run.fastlane()).save(plan);
+    const QByteArray longLabel = QByteArray("Startet die App mit einem vollst\u00e4ndigen Demo-Datensatz ").repeated(4);
+    QVERIFY(writeFileAtomically(run.dir.filePath(QStringLiteral("tessarin-flags.json")),
+                                R"({"flags":[{"arg":"-demo","type":"bool","label":")" + longLabel
+                                    + R"(","help":")" + QByteArray("Erkl\u00e4rung ").repeated(40)
+                                    + R"("},{"arg":"-user","type":"string","label":"Benutzer"}]})"));
+    test::RecordingDesktop desktop;
+    auto *header = new QLabel(QStringLiteral("Kraftstoff"));
+    auto *tabBar = new QLabel(QStringLiteral("Medien · Metadaten · Aufnahme · Automation · Agent"));
+    ShotPlanEditorView view(run.project(), {*run.defaults, run.notifications, desktop}, header, tabBar);
+    view.model().setShowAdvancedLaunch(true);
+    QVERIFY(view.minimumSizeHint().width() < 700);
+    view.resize(1180, 760);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.model().availableFlags().size(), 2);
+    QVERIFY(view.settingsBody()->isVisible());
+    QCOMPARE(view.width(), 1180);
+    test::shoot(&view, QStringLiteral("capture-tab-default-window"));
+    TSN_VERIFY_LAYOUT(&view);
+}
+
 void ShotPlanEditorTest::recorderAndLocationSheetsGetThePlanOfTheMoment()
 {
     RunSessionRig run;
@@ -927,5 +958,5 @@ void ShotPlanEditorTest::runSheetsRunTheLaneOrThePlan()
     QTRY_VERIFY(!view->runSheet());
 }
 
-QTEST_MAIN(ShotPlanEditorTest)
+int main(int argc, char **argv) { return tsn::test::execOnLargeScreen<ShotPlanEditorTest>(argc, argv); }
 #include "tst_shotplaneditor.moc"

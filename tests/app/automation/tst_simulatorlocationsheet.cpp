@@ -8,6 +8,7 @@
 #include "app/platform/PlaceSearch.h"
 #include "app/runs/ActivitySpinner.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWheelEvent>
 
 using namespace tsn;
@@ -431,17 +433,24 @@ void SimulatorLocationSheetTest::looksFinished()
 {
     QVERIFY(m_stubs->answer(QStringLiteral("location"), 149, "Unable to set location: No devices are booted.\n"));
     SimulatorLocationSheet *sheet = openSheet(52.52, 13.405);
+    QCOMPARE(sheet->size(), QSize(580, 600));
     test::shoot(sheet, QStringLiteral("simulator-location-sheet"));
+    TSN_VERIFY_LAYOUT(sheet);
 
     // Zoomed out to the region, after a failed set and a search without result.
     sheet->map()->setCamera({50, 10}, {24, 24}, false);
     QTest::keyClicks(sheet->queryField(), QStringLiteral("Eiffelturm"));
     QTest::keyClick(sheet->queryField(), Qt::Key_Return);
     m_searches->answerLast({});
+    // The field's clear button is Qt's own: the field places and sizes it inside its own
+    // height, and no layout could give it more.
+    for (QToolButton *clear : sheet->queryField()->findChildren<QToolButton *>())
+        clear->setProperty(test::layoutCheckExempt, QStringLiteral("minimum"));
     sheet->apply(false);
     QTRY_VERIFY(!sheet->isBusy());
     QTRY_VERIFY(sheet->searchError());
     const QImage image = test::shoot(sheet, QStringLiteral("simulator-location-sheet-region"));
+    TSN_VERIFY_LAYOUT(sheet);
     // The marker's balloon is red where it points from.
     const QPointF tip = sheet->map()->mapTo(sheet, sheet->map()->pointFor({52.52, 13.405}));
     const QColor balloon = test::pixelAt(image, QPoint(qRound(tip.x()), qRound(tip.y() - 12)));
