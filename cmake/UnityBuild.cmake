@@ -11,18 +11,28 @@
 option(TSN_UNITY_BUILD "Compile the libraries' sources in batches" ON)
 set(TSN_UNITY_BATCH_SIZE 8 CACHE STRING "Number of sources in one unity batch")
 
+# tsn_unity_build(<target> [BATCH_SIZE <n>] [ODR_CHECK]): ODR_CHECK, for programs of
+# several tests, also checks the parts of a split batch (cmake/test-odr-check.sh).
 function(tsn_unity_build target)
+  cmake_parse_arguments(U "ODR_CHECK" "BATCH_SIZE" "" ${ARGN})
   if(NOT TSN_UNITY_BUILD)
     return()
+  endif()
+  if(NOT U_BATCH_SIZE)
+    set(U_BATCH_SIZE ${TSN_UNITY_BATCH_SIZE})
   endif()
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON
     UNITY_BUILD_MODE BATCH
-    UNITY_BUILD_BATCH_SIZE ${TSN_UNITY_BATCH_SIZE})
+    UNITY_BUILD_BATCH_SIZE ${U_BATCH_SIZE})
   get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
   if(NOT launcher)
     set(launcher)
   endif()
+  set(check)
+  if(U_ODR_CHECK)
+    set(check --odr-check)
+  endif()
   set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
-    ${PROJECT_SOURCE_DIR}/cmake/unity-compile.sh ${launcher})
+    ${PROJECT_SOURCE_DIR}/cmake/unity-compile.sh ${check} ${launcher})
 endfunction()

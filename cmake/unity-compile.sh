@@ -8,9 +8,18 @@
 # error, so that the clash can be mended. A real error shows as the compiler reports it
 # for the one file.
 #
-# Usage: unity-compile.sh <compiler or further launcher> <arguments…>
+# With --odr-check (programs of several tests), the parts of a split batch are checked for
+# global names given twice, as the program's objects are before its link
+# (cmake/test-odr-check.sh).
+#
+# Usage: unity-compile.sh [--odr-check] <compiler or further launcher> <arguments…>
 set -u
 
+odr_check=false
+if [ "${1:-}" = --odr-check ]; then
+  odr_check=true
+  shift
+fi
 args=("$@")
 src="" out="" dep=""
 for ((i = 0; i < ${#args[@]} - 1; i++)); do
@@ -33,8 +42,16 @@ if "$@" -fmax-errors=1 2>"$work/batch.err"; then
   exit 0
 fi
 
-# The batch's files, in their order: lines of the form #include "<absolute path>".
-mapfile -t files < <(sed -n 's/^#include "\(.*\)"$/\1/p' "$src")
+# The batch's files, in their order: lines of the form #include "<absolute path>", and
+# the code CMake puts before each (UNITY_BUILD_CODE_BEFORE_INCLUDE), which a part repeats.
+files=() before=() code=""
+while IFS= read -r line; do
+  case "$line" in
+    '#include "'*'"') files+=("${line#'#include "'}") files[-1]=${files[-1]%'"'} before+=("$code") code="" ;;
+    '/*'*'*/' | '') ;;
+    *) code+="$line"$'\n' ;;
+  esac
+done <"$src"
 if [ ${#files[@]} -le 1 ]; then
   "$@"
   exit
@@ -72,7 +89,7 @@ unit() {
     local part="${src%.cxx}.part-$first-$count.cxx"
     printf '/* part of %s */\n' "$(basename "$src")" >"$part.new"
     for ((k = first; k < first + count; k++)); do
-      printf '#include "%s"\n' "${files[k]}" >>"$part.new"
+      printf '%s#include "%s"\n' "${before[k]}" "${files[k]}" >>"$part.new"
     done
     cmp -s "$part.new" "$part" && rm -f "$part.new" || mv -f "$part.new" "$part"
     if ! compile "$part" "$work/$n.o" "$work/$n.d" quiet; then
@@ -90,6 +107,9 @@ half=$((${#files[@]} / 2))
 unit 0 "$half" || exit 1
 unit "$half" $((${#files[@]} - half)) || exit 1
 
+if $odr_check; then
+  "$(dirname "$0")/test-odr-check.sh" "${objects[@]}" || exit 1
+fi
 ld -r -o "$out" "${objects[@]}" || exit 1
 # One rule for the build tool: the batch's object depends on what every part read.
 if [ -n "$dep" ]; then

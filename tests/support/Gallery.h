@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the interface gallery: render components offscreen, save them as PNGs in the
 // build folder for a look, and read back pixels for the checks.
+#include "tests/support/TestMain.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -30,6 +31,9 @@ int execOnLargeScreen(int argc, char **argv)
     Test test;
     return QTest::qExec(&test, argc, argv);
 }
+
+// Registers execOnLargeScreen<Test> as the main() of this source's test.
+#define TSN_TEST_MAIN_ON_LARGE_SCREEN(Test) TSN_REGISTER_TEST_MAIN(&::tsn::test::execOnLargeScreen<Test>)
 
 // <build>/gallery, where the pictures go.
 inline QString galleryFolder() { return buildDir() + QStringLiteral("/gallery"); }

@@ -958,5 +958,5 @@ void ShotPlanEditorTest::runSheetsRunTheLaneOrThePlan()
     QTRY_VERIFY(!view->runSheet());
 }
 
-int main(int argc, char **argv) { return tsn::test::execOnLargeScreen<ShotPlanEditorTest>(argc, argv); }
+TSN_TEST_MAIN_ON_LARGE_SCREEN(ShotPlanEditorTest)
 #include "tst_shotplaneditor.moc"

@@ -135,5 +135,5 @@ void OnboardingSheetTest::skipOnAFirstRunCompletesAndScans()
 }
 
 // The window is shown at 1280 × 800.
-int main(int argc, char **argv) { return execOnLargeScreen<OnboardingSheetTest>(argc, argv); }
+TSN_TEST_MAIN_ON_LARGE_SCREEN(OnboardingSheetTest)
 #include "tst_onboardingsheet.moc"

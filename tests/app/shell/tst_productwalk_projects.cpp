@@ -529,5 +529,5 @@ void ProductWalkProjectsTest::aboutOpens()
     QVERIFY(about->grab().toImage().save(path));
 }
 
-int main(int argc, char **argv) { return execOnLargeScreen<ProductWalkProjectsTest>(argc, argv); }
+TSN_TEST_MAIN_ON_LARGE_SCREEN(ProductWalkProjectsTest)
 #include "tst_productwalk_projects.moc"
