@@ -7,10 +7,14 @@
 // process, so that a busy machine distorts them less. Prints the throughput of both and,
 // last, "ratio: <view time / bare time>" (the target is at most 1.5).
 //
+// The filter that keeps hostile output from libvterm takes part of the view's time; it is
+// also timed alone on the same output, as a share of the bare loop's time.
+//
 // Before that, the same output through an agent session's output path (the capped
 // transcript, and the context figure read again for every chunk with a percent sign), in
 // 64 KB chunks and in the 4 KB chunks of an agent writing at its own pace.
 #include "app/agent/AgentTerminalSession.h"
+#include "app/platform/TerminalInputFilter.h"
 #include "app/platform/TerminalView.h"
 #include "bench/common/BenchFigures.h"
 
@@ -123,6 +127,22 @@ double bareMilliseconds(const QByteArray &output, int rows, int columns)
     return elapsed;
 }
 
+double filterMilliseconds(const QByteArray &output, int columns)
+{
+    class Counter : public TerminalInputFilter::Sink {
+    public:
+        void write(const char *, size_t length) override { bytes += length; }
+        void reset() override {}
+        size_t bytes = 0;
+    } counter;
+    TerminalInputFilter filter;
+    const double start = cpuMilliseconds();
+    for (qsizetype at = 0; at < output.size(); at += chunkBytes)
+        filter.write(output.constData() + at, size_t(std::min(chunkBytes, output.size() - at)), columns, counter);
+    const double elapsed = cpuMilliseconds() - start;
+    return counter.bytes > 0 ? elapsed : -1;
+}
+
 double viewMilliseconds(const QByteArray &output, FedTerminal &view)
 {
     const double start = cpuMilliseconds();
@@ -181,18 +201,24 @@ int main(int argc, char **argv)
     }
 
     QList<double> bare;
+    QList<double> filtered;
     QList<double> ours;
     for (int run = 0; run < runs; ++run) {
         bare.append(bareMilliseconds(output, view.rows(), view.columns()));
+        filtered.append(filterMilliseconds(output, view.columns()));
         ours.append(viewMilliseconds(output, view));
     }
     const double bareMedian = bench::median(bare);
+    const double filterMedian = bench::median(filtered);
     const double oursMedian = bench::median(ours);
     console << "output: " << totalBytes / 1000000 << " MB of agent output in " << chunkBytes / 1024
             << " KB chunks, " << view.columns() << "x" << view.rows() << " cells, median of " << runs << " runs"
             << Qt::endl;
     console << "bare vterm_input_write: " << megabytesPerSecond(bareMedian) << " MB/s ("
             << QString::number(bareMedian, 'f', 0) << " ms CPU)" << Qt::endl;
+    console << "input filter alone: " << megabytesPerSecond(filterMedian) << " MB/s ("
+            << QString::number(filterMedian, 'f', 0) << " ms CPU, "
+            << QString::number(100 * filterMedian / bareMedian, 'f', 0) << " % of the bare loop's time)" << Qt::endl;
     console << "terminal view: " << megabytesPerSecond(oursMedian) << " MB/s (" << QString::number(oursMedian, 'f', 0)
             << " ms CPU)" << Qt::endl;
     console << "ratio: " << QString::number(oursMedian / bareMedian, 'f', 2) << Qt::endl;
