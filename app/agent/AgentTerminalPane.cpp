@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -47,6 +48,15 @@ void dismiss(QDialog *dialog, QObject *receiver)
     dialog->disconnect(receiver);
     dialog->close();
     dialog->deleteLater();
+}
+
+// Qt shows a message box's informative text in whatever format the text looks like;
+// the launch dialog's names the project as its project file does.
+void setPlainInformativeText(QMessageBox *box, const QString &text)
+{
+    box->setInformativeText(text);
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
 }
 
 int choiceOf(const QMessageBox *box)
@@ -370,7 +380,7 @@ void AgentTerminalPane::openLaunchDialog()
                                    launchDialogTitle(request.agent), QMessageBox::NoButton, this);
     dialog->setObjectName(QStringLiteral("launchDialog"));
     dialog->setTextFormat(Qt::PlainText);
-    dialog->setInformativeText(launchDialogMessage(m_project.name, request.agent));
+    setPlainInformativeText(dialog, launchDialogMessage(m_project.name, request.agent));
     dialog->setWindowModality(Qt::WindowModal);
     QPushButton *fresh = addChoice(dialog, QStringLiteral("Neue Unterhaltung"), NewConversation);
     addChoice(dialog, QStringLiteral("Letzte Unterhaltung fortsetzen"), ResumeLatest);
@@ -429,7 +439,7 @@ void AgentTerminalPane::openClearConfirmation()
                                   QStringLiteral("Unterhaltung leeren?"), QMessageBox::NoButton, this);
     alert->setObjectName(QStringLiteral("clearConfirmation"));
     alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(clearConfirmationMessage());
+    setPlainInformativeText(alert, clearConfirmationMessage());
     alert->setWindowModality(Qt::WindowModal);
     QPushButton *clear = alert->addButton(QStringLiteral("Clear"), QMessageBox::DestructiveRole);
     QPushButton *cancel = alert->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);

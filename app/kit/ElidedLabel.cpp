@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QTextDocument>
 
 namespace tsn {
 
@@ -57,7 +58,9 @@ void ElidedLabel::elide()
     const QString shown = QFontMetrics(font()).elidedText(m_full, m_mode, contentsRect().width());
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_full ? QString() : m_full);
+    // A tooltip renders what looks like markup; the whole text shows as it is.
+    const QString tip = Qt::mightBeRichText(m_full) ? Qt::convertFromPlainText(m_full) : m_full;
+    setToolTip(shown == m_full ? QString() : tip);
 }
 
 } // namespace tsn

@@ -4,11 +4,15 @@
 #include "tests/support/Gallery.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace tsn;
 
@@ -60,6 +64,35 @@ struct PickerRig {
         return label ? label->text() : QString();
     }
 };
+
+struct StoredTranscript {
+    QString id;
+    QString summary;
+    qint64 secondsAgo;
+};
+
+// Transcripts of `cwd` where the agent keeps them, and the stub agent's answer about its
+// live sessions.
+bool storeConversations(const test::AgentStubs &stubs, const QString &cwd, const QList<StoredTranscript> &transcripts,
+                        const QJsonArray &live)
+{
+    const QString folder = AgentConversationListing::transcriptRoot() + "/"
+        + AgentConversationListing::projectFolderName(cwd);
+    QDir().mkpath(folder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const StoredTranscript &transcript : transcripts) {
+        QFile file(folder + "/" + transcript.id + ".jsonl");
+        const QJsonObject line{{"type", "summary"}, {"summary", transcript.summary}};
+        if (!file.open(QIODevice::WriteOnly) || !file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n")
+            || !file.flush() || !file.setFileTime(now.addSecs(-transcript.secondsAgo), QFileDevice::FileModificationTime))
+            return false;
+    }
+    QFile answer(stubs.home() + "/live.json");
+    if (!answer.open(QIODevice::WriteOnly) || !answer.write(QJsonDocument(live).toJson(QJsonDocument::Compact)))
+        return false;
+    qputenv("TSN_STUB_AGENT_LIVE", QFile::encodeName(answer.fileName()));
+    return true;
+}
 
 } // namespace
 
@@ -171,23 +204,11 @@ private Q_SLOTS:
         QVERIFY(stubs.isValid());
         test::AgentStubs::clearOptions();
         const QString cwd = stubs.home() + QStringLiteral("/Demo");
-        const QString folder = AgentConversationListing::transcriptRoot() + "/"
-            + AgentConversationListing::projectFolderName(cwd);
-        QDir().mkpath(folder);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QList<std::pair<QString, qint64>> files{{idA, 7200}, {idB, 60}, {idC, 86400 * 3}};
-        for (const auto &[id, age] : files) {
-            QFile file(folder + "/" + id + ".jsonl");
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("{\"type\":\"summary\",\"summary\":\"Gespeichert " + id.left(1).toUtf8() + "\"}\n");
-            QVERIFY(file.flush());
-            QVERIFY(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
-        }
-        QFile answer(stubs.home() + "/live.json");
-        QVERIFY(answer.open(QIODevice::WriteOnly));
-        answer.write("[{\"sessionId\":\"" + idC.toUtf8() + "\",\"name\":\"Läuft noch\",\"status\":\"idle\"}]");
-        answer.close();
-        qputenv("TSN_STUB_AGENT_LIVE", QFile::encodeName(answer.fileName()));
+        QVERIFY(storeConversations(stubs, cwd,
+                                   {{idA, QStringLiteral("Gespeichert 1"), 7200},
+                                    {idB, QStringLiteral("Gespeichert 2"), 60},
+                                    {idC, QStringLiteral("Gespeichert 3"), 86400 * 3}},
+                                   QJsonArray{QJsonObject{{"sessionId", idC}, {"name", "Läuft noch"}, {"status", "idle"}}}));
 
         QWidget window;
         window.show();
@@ -209,6 +230,58 @@ private Q_SLOTS:
         }
         QCOMPARE(titles, (QStringList{"Gespeichert 2", "Gespeichert 1", "Läuft noch"}));
         QCOMPARE(badges, (QStringList{"", "", "läuft"}));
+        sheet->close();
+    }
+
+    // Titles come from transcripts (their summary) and from the agent's live sessions
+    // (their name); both show as plain text, without the controls that turn a title
+    // around, in the label, its tooltip and the row's accessible name.
+    void outsideTitlesShowAsPlainText()
+    {
+        test::AgentStubs stubs;
+        QVERIFY(stubs.isValid());
+        test::AgentStubs::clearOptions();
+        const QString cwd = stubs.home() + QStringLiteral("/<b>Demo</b>");
+        const QString transcriptTitle = QStringLiteral("<img src=\"/etc/x.png\"><b>Rechnung</b> \u202Efdp.exe\u202C "
+                                                       "und noch viel mehr Text, damit der Titel gekürzt wird");
+        const QString liveTitle = QStringLiteral("<font color=red>Live</font> \u2067\u2066abc\u2069\u2069");
+        QVERIFY(storeConversations(stubs, cwd, {{idA, transcriptTitle, 60}, {idB, transcriptTitle, 120}},
+                                   QJsonArray{QJsonObject{{"sessionId", idB}, {"name", liveTitle}, {"status", "idle"}}}));
+
+        QWidget window;
+        window.show();
+        QPointer sheet = new AgentConversationPickerSheet(cwd, [](const AgentConversation &) {}, &window);
+        sheet->open();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->listing().has_value(), 15000);
+        test::AgentStubs::clearOptions();
+
+        const QString transcriptShown = QStringLiteral("<img src=\"/etc/x.png\"><b>Rechnung</b> fdp.exe und noch viel "
+                                                       "mehr Text, damit der Titel gekürzt wird");
+        const QString liveShown = QStringLiteral("<font color=red>Live</font> abc");
+        QMap<QString, QString> shown;
+        for (QPushButton *row : sheet->findChild<QWidget *>(QStringLiteral("rows"))->findChildren<QPushButton *>(
+                 Qt::FindDirectChildrenOnly)) {
+            auto *title = row->findChild<ElidedLabel *>(QStringLiteral("title"));
+            QCOMPARE(title->textFormat(), Qt::PlainText);
+            QCOMPARE(row->accessibleName(), title->fullText());
+            shown.insert(title->fullText(), title->isElided() ? title->toolTip() : QString());
+        }
+        QCOMPARE(shown.keys(), (QStringList{liveShown, transcriptShown}));
+        // The cut title's tooltip reads as the whole title, markup and all.
+        const QString tip = shown.value(transcriptShown);
+        QVERIFY(!tip.isEmpty());
+        QTextDocument rendered;
+        rendered.setHtml(tip);
+        QCOMPARE(rendered.toPlainText(), transcriptShown);
+        // The folder in the caption is plain text as well.
+        bool caption = false;
+        for (QLabel *label : sheet->findChildren<QLabel *>()) {
+            if (label->text() == cwd) {
+                caption = true;
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+        }
+        QVERIFY(caption);
         sheet->close();
     }
 
