@@ -196,12 +196,17 @@ void TerminalEmulator::FilteredOutput::write(const char *bytes, size_t length)
 
 void TerminalEmulator::FilteredOutput::reset()
 {
-    // libvterm's reset does not leave the alternate screen nor switch the modes off in a
-    // way it reports; switched off first, each change reaches setTermProp().
-    static constexpr char modesOff[] = "\x1b[?1049l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l"
-                                       "\x1b[?1015l\x1b[?1004l\x1b[?2004l\x1b[?5l";
-    vterm_input_write(m_emulator.m_vterm, modesOff, sizeof modesOff - 1);
-    vterm_screen_reset(m_emulator.m_screen, 1);
+    // libvterm's reset neither leaves the alternate screen nor switches the modes off in
+    // a way it reports; switched off first, each change reaches setTermProp().
+    TerminalEmulator &emulator = m_emulator;
+    if (emulator.m_alternateScreen)
+        vterm_input_write(emulator.m_vterm, "\x1b[?1049l", 8);
+    static constexpr char modesOff[] = "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+                                       "\x1b[?1004l\x1b[?2004l\x1b[?5l";
+    vterm_input_write(emulator.m_vterm, modesOff, sizeof modesOff - 1);
+    vterm_screen_reset(emulator.m_screen, 1);
+    // The reset homes the cursor without reporting it.
+    vterm_state_get_cursorpos(emulator.m_state, &emulator.m_cursor);
 }
 
 void TerminalEmulator::resize(int rows, int columns)

@@ -243,7 +243,7 @@ void checkIntegrity(const TerminalEmulator &terminal, int rows, int columns)
     QCOMPARE(terminal.rows(), rows);
     QCOMPARE(terminal.columns(), columns);
     QVERIFY(terminal.cursor().row >= 0 && terminal.cursor().row < rows);
-    QVERIFY(terminal.cursor().col >= 0 && terminal.cursor().col <= columns);
+    QVERIFY(terminal.cursor().col >= 0 && terminal.cursor().col < columns);
     const qsizetype lines = terminal.activeBufferText().count('\n') + 1;
     QCOMPARE(lines, qsizetype(rows + (terminal.isAlternateScreen() ? 0 : terminal.scrollbackSize())));
     for (qint64 line = std::max(terminal.firstLine(), terminal.screenTop() - 3); line < terminal.screenTop() + rows;
@@ -332,6 +332,9 @@ void TerminalFuzzTest::knownResizeFaults_data()
         << QSize(20, 3) << QByteArray("xxxxxxxx\xf0\x9f\x98\x80\r\n\r\n\r\n\r\n")
         << QList<QSize>{QSize(9, 3), QSize(9, 10)}
         << QByteArray() << QStringList{QStringLiteral("xxxxxxxx"), QString()};
+    QTest::newRow("reset after a shrink left the cursor where a larger screen had it")
+        << QSize(20, 10) << QByteArray("\x1b[1;18H\x1b" "7") << QList<QSize>{QSize(16, 2)} << QByteArray("\x1b" "c")
+        << QStringList{QString(), QString()};
 }
 
 void TerminalFuzzTest::knownResizeFaults()
