@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -116,6 +117,11 @@ void AgentTerminalPane::build(QWidget *scrollAwayHeader, QWidget *stickyTabBar)
     layout->addWidget(m_scroll);
     for (QWidget *watched : {m_scroll->viewport(), m_scroll->header(), static_cast<QWidget *>(m_projectCard)})
         watched->installEventFilter(this);
+    // A new terminal is scrolled into view, also as the page's height settles, until the
+    // user scrolls.
+    QScrollBar *scrollBar = m_scroll->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::rangeChanged, this, &AgentTerminalPane::revealTerminal);
+    connect(scrollBar, &QScrollBar::actionTriggered, this, [this] { m_revealTerminal = false; });
 }
 
 bool AgentTerminalPane::eventFilter(QObject *watched, QEvent *event)
@@ -129,9 +135,19 @@ void AgentTerminalPane::fitTerminal()
 {
     if (!m_host)
         return;
+    // As high as the visible area below the pinned bars and the project card, once the
+    // header above has scrolled away; fixed, for the page takes the heights its parts
+    // prefer, and a terminal prefers 24 rows.
     const int available = m_scroll->viewport()->height() - m_scroll->header()->height() - 2 * contentVerticalMargin
         - m_projectCard->height() - contentSpacing;
-    m_host->setMinimumHeight(std::max(AgentTerminalHost::minimumTerminalHeight, available));
+    m_host->setFixedHeight(std::max(AgentTerminalHost::minimumTerminalHeight, available));
+}
+
+void AgentTerminalPane::revealTerminal()
+{
+    // The page's end is the terminal's last row, the agent's input line.
+    if (m_revealTerminal)
+        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
 }
 
 void AgentTerminalPane::setProject(const XcodeProject &project, AgentTerminalWorkspace &workspace)
@@ -211,6 +227,8 @@ void AgentTerminalPane::showTerminal(AgentTerminalNSView *view)
         m_host->show();
     }
     m_introCard->setVisible(!view);
+    m_revealTerminal = view != nullptr;
+    revealTerminal();
 }
 
 // --- Launching -------------------------------------------------------------------------

@@ -125,7 +125,7 @@ void AgentTerminalPaneTest::sessionWithoutViewShowsTheIntroduction()
     QVERIFY(rig.pane->terminalHost());
     QCOMPARE(rig.pane->terminalHost()->terminalView(), session->terminalView());
     QCOMPARE(session->terminalView()->parentWidget(), rig.pane->terminalHost());
-    QVERIFY(rig.pane->terminalHost()->minimumHeight() >= 590);
+    QVERIFY(rig.pane->terminalHost()->height() >= AgentTerminalHost::minimumTerminalHeight);
     QVERIFY(rig.pane->introCard()->isHidden());
     QVERIFY(!rig.pane->contextRow()->isHidden());
     QPointer<AgentTerminalNSView> view = session->terminalView();
