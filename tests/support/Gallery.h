@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the interface gallery: render components offscreen, save them as PNGs in the
 // build folder for a look, and read back pixels for the checks.
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -32,6 +33,12 @@ int execOnLargeScreen(int argc, char **argv, QSize screen = QSize(1600, 1000))
     return QTest::qExec(&test, argc, argv);
 }
 
+// The room the main window gives a screen beside its sidebar, as the window opens (1180 ×
+// 760 on a screen of 1600 × 1000) and at its least size (900 × 600). The screen tests lay
+// their screens out in it; the projects walk holds it to the real window.
+inline constexpr QSize screenAreaAtOpening{899, 741};
+inline constexpr QSize screenAreaAtLeast{619, 581};
+
 // <build>/gallery, where the pictures go.
 inline QString galleryFolder() { return buildDir() + QStringLiteral("/gallery"); }
 
@@ -58,22 +65,63 @@ inline QImage shoot(QWidget *widget, const QString &name)
     return image;
 }
 
-// The window as the user sees it: its picture and, over it, each sheet it has open (a
-// visible window whose parent lies in it), where the window system put the sheet, with
-// the dimming a sheet gives its window.
+// Lays `screen` (a window of its own in the test) out in the room the main window gives a
+// screen, as the window opens and at its least size; saves <name>-899.png and
+// <name>-619.png and gives the layout problems at both sizes, each line led by the size.
+// Leaves the screen at the least size.
+inline QStringList layoutProblemsInWindowAreas(QWidget *screen, const QString &name)
+{
+    QStringList problems;
+    for (const QSize area : {screenAreaAtOpening, screenAreaAtLeast}) {
+        screen->resize(area);
+        settleLayouts();
+        shoot(screen, name + QLatin1Char('-') + QString::number(area.width()));
+        for (const QString &problem : layoutProblems(screen))
+            problems.append(QStringLiteral("%1 × %2: %3").arg(area.width()).arg(area.height()).arg(problem));
+    }
+    return problems;
+}
+
+// The sheets `window` has open: the visible windows whose parent lies in it, in the
+// order the application holds them.
+inline QList<QWidget *> sheetsOf(const QWidget *window)
+{
+    QList<QWidget *> sheets;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        const QWidget *owner = top->parentWidget();
+        if (top != window && top->isVisible() && owner && owner->window() == window)
+            sheets.append(top);
+    }
+    return sheets;
+}
+
+// The window as the user sees it: its picture and, over it, each sheet it has open, where
+// the window system put the sheet, with the dimming a sheet gives its window.
 inline QImage windowWithSheets(QWidget *window)
 {
     QCoreApplication::processEvents();
     QImage picture = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     QPainter painter(&picture);
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        const QWidget *owner = top->parentWidget();
-        if (top == window || !top->isVisible() || !owner || owner->window() != window)
-            continue;
+    for (QWidget *top : sheetsOf(window)) {
         painter.fillRect(picture.rect(), QColor(0, 0, 0, 40));
         painter.drawImage(top->geometry().topLeft() - window->geometry().topLeft(), top->grab().toImage());
     }
     return picture;
+}
+
+// The layout problems of `window` and of each sheet it has open, each line led by the
+// size of the window and the class of the window or sheet it was found in.
+inline QStringList windowLayoutProblems(QWidget *window)
+{
+    QStringList problems;
+    for (QWidget *shown : QList<QWidget *>{window} + sheetsOf(window)) {
+        for (const QString &problem : layoutProblems(shown))
+            problems.append(QStringLiteral("%1 × %2, %3: %4")
+                                .arg(window->width())
+                                .arg(window->height())
+                                .arg(QString::fromLatin1(shown->metaObject()->className()), problem));
+    }
+    return problems;
 }
 
 // A plain backdrop like the screens': dark, with a dark palette (for the default theme's
