@@ -2,6 +2,7 @@
 #include "app/kit/ElidedLabel.h"
 #include "tests/support/AgentStubs.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -112,6 +113,7 @@ private Q_SLOTS:
         QVERIFY(loading && loading->isVisible());
         QCOMPARE(loading->text(), QStringLiteral("Lade Unterhaltungen …"));
         test::shoot(rig.sheet, QStringLiteral("agent_conversation_picker_loading"));
+        TSN_VERIFY_LAYOUT(rig.sheet);
 
         AgentConversationListing listing;
         listing.conversations = {
@@ -126,6 +128,7 @@ private Q_SLOTS:
         listing.triedDirs = {*listing.resolvedDir};
         rig.finish(listing);
         test::shoot(rig.sheet, QStringLiteral("agent_conversation_picker"));
+        TSN_VERIFY_LAYOUT(rig.sheet);
 
         const QList<QPushButton *> rows = rig.rows();
         QCOMPARE(rows.size(), 3);
@@ -155,6 +158,7 @@ private Q_SLOTS:
                              QStringLiteral("/home/dev/.claude/projects/-Users-dev-Demo")};
         rig.finish(listing);
         test::shoot(rig.sheet, QStringLiteral("agent_conversation_picker_empty"));
+        TSN_VERIFY_LAYOUT(rig.sheet);
 
         QVERIFY(rig.rows().isEmpty());
         QStringList shown;

@@ -22,6 +22,7 @@
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/AgentStubs.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -97,7 +98,16 @@ AgentTerminalPane *AgentPaneWindowTest::openAgentTab()
     constexpr auto tabs = allCases<ProjectTab>();
     const int index = int(std::find(tabs.begin(), tabs.end(), ProjectTab::Agent) - tabs.begin());
     QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(index).center());
-    if (!QTest::qWaitFor([screen] { return qobject_cast<AgentTerminalPane *>(screen->tabView()); }, timeout))
+    // Laid out once the tab bar has its action row and the page starts below the header
+    // (or scrolls under the pinned one).
+    const auto laidOut = [screen] {
+        const auto *pane = qobject_cast<AgentTerminalPane *>(screen->tabView());
+        if (!pane || !screen->tabBar()->actionBar()->isVisible())
+            return false;
+        const ProjectScroll *scroll = pane->scroll();
+        return scroll->isHeaderPinned() || scroll->content()->y() > scroll->header()->geometry().bottom();
+    };
+    if (!QTest::qWaitFor(laidOut, timeout))
         return nullptr;
     return qobject_cast<AgentTerminalPane *>(screen->tabView());
 }
@@ -106,16 +116,19 @@ void AgentPaneWindowTest::terminalInViewAtWindowSize_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("leastRows"); // what the window leaves below the pinned bars
-    QTest::newRow("default window") << MainWindow::initialSize << 18;
-    QTest::newRow("1600 × 1000") << QSize(1600, 1000) << 30;
-    QTest::newRow("1100 × 750") << QSize(1100, 750) << 18;
-    QTest::newRow("smallest window") << RootView::minimumWindowSize << 8;
+    QTest::addColumn<bool>("checkLayout");
+    QTest::newRow("default window") << MainWindow::initialSize << 18 << true;
+    QTest::newRow("1600 × 1000") << QSize(1600, 1000) << 30 << true;
+    QTest::newRow("1100 × 750") << QSize(1100, 750) << 18 << true;
+    // The project screen's tab bar, above the pane's own parts, is squeezed there.
+    QTest::newRow("smallest window") << RootView::minimumWindowSize << 8 << false;
 }
 
 void AgentPaneWindowTest::terminalInViewAtWindowSize()
 {
     QFETCH(QSize, size);
     QFETCH(int, leastRows);
+    QFETCH(bool, checkLayout);
     MainWindow *window = m_app->mainWindow();
     window->resize(size);
     QTRY_COMPARE(window->size(), size);
@@ -125,8 +138,13 @@ void AgentPaneWindowTest::terminalInViewAtWindowSize()
     QVERIFY(pane);
     AgentTerminalSession *session = pane->workspace()->selectedSession();
     session->stop();
+    if (checkLayout)
+        TSN_VERIFY_LAYOUT(pane);
+    test::shoot(window, QStringLiteral("agent-pane-window-intro-%1x%2").arg(size.width()).arg(size.height()));
     QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("start-claude")), Qt::LeftButton);
     QVERIFY(pane->launchDialog());
+    QVERIFY(QTest::qWaitForWindowExposed(pane->launchDialog()));
+    TSN_VERIFY_LAYOUT(pane->launchDialog());
     press(pane->launchDialog(), QStringLiteral("Neue Unterhaltung"));
     QVERIFY(pane->terminalHost());
     AgentTerminalNSView *terminal = pane->terminalHost()->terminalView();
@@ -138,7 +156,13 @@ void AgentPaneWindowTest::terminalInViewAtWindowSize()
     QTRY_VERIFY2(terminalInView(), qPrintable(QStringLiteral("terminal %1 px high, %2 rows")
                                                .arg(pane->terminalHost()->height())
                                                .arg(terminal->rows())));
+    if (checkLayout)
+        TSN_VERIFY_LAYOUT(pane);
     test::shoot(window, QStringLiteral("agent-pane-window-%1x%2").arg(size.width()).arg(size.height()));
+    pane->setPendingClearSessionID(session->id());
+    QVERIFY(QTest::qWaitForWindowExposed(pane->clearConfirmation()));
+    TSN_VERIFY_LAYOUT(pane->clearConfirmation());
+    press(pane->clearConfirmation(), QStringLiteral("Abbrechen"));
     QVERIFY2(terminal->rows() >= leastRows, qPrintable(QString::number(terminal->rows())));
 
     // Another tab and back: the same terminal, again wholly in view.
