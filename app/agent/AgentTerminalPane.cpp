@@ -6,6 +6,7 @@
 #include "app/agent/AgentTerminalNSView.h"
 #include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalWorkspace.h"
+#include "app/kit/Confirmation.h"
 #include "app/kit/Divider.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SurfaceWidget.h"
@@ -13,7 +14,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -49,15 +49,6 @@ void dismiss(QDialog *dialog, QObject *receiver)
     dialog->disconnect(receiver);
     dialog->close();
     dialog->deleteLater();
-}
-
-// Qt shows a message box's informative text in whatever format the text looks like;
-// the launch dialog's names the project as its project file does.
-void setPlainInformativeText(QMessageBox *box, const QString &text)
-{
-    box->setInformativeText(text);
-    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
 }
 
 int choiceOf(const QMessageBox *box)
@@ -394,19 +385,15 @@ void AgentTerminalPane::openLaunchDialog()
     // A new request replaces the one on show.
     dismiss(std::exchange(m_launchDialog, nullptr), this);
     const PendingAgentLaunch request = *m_pendingLaunch;
-    auto *dialog = new QMessageBox(QMessageBox::Question, launchDialogTitle(request.agent),
-                                   launchDialogTitle(request.agent), QMessageBox::NoButton, this);
+    // Its message names the project as the project file does: plain text.
+    QMessageBox *dialog = Confirmation::make(QMessageBox::Question, launchDialogTitle(request.agent),
+                                             launchDialogMessage(m_project.name, request.agent), this);
     dialog->setObjectName(QStringLiteral("launchDialog"));
-    dialog->setTextFormat(Qt::PlainText);
-    setPlainInformativeText(dialog, launchDialogMessage(m_project.name, request.agent));
-    dialog->setWindowModality(Qt::WindowModal);
     QPushButton *fresh = addChoice(dialog, QStringLiteral("Neue Unterhaltung"), NewConversation);
     addChoice(dialog, QStringLiteral("Letzte Unterhaltung fortsetzen"), ResumeLatest);
     if (request.agent == ProjectAgent::Claude)
         addChoice(dialog, QStringLiteral("Unterhaltung wählen…"), PickConversation);
-    QPushButton *cancel = dialog->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    dialog->setDefaultButton(fresh);
-    dialog->setEscapeButton(cancel);
+    dialog->setDefaultButton(fresh); // nothing is lost by starting
     connect(dialog, &QMessageBox::finished, this, [this, dialog] { launchDialogFinished(dialog, choiceOf(dialog)); });
     m_launchDialog = dialog;
     dialog->open();
@@ -453,16 +440,10 @@ void AgentTerminalPane::openConversationPicker()
 void AgentTerminalPane::openClearConfirmation()
 {
     dismiss(std::exchange(m_clearConfirmation, nullptr), this);
-    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Unterhaltung leeren?"),
-                                  QStringLiteral("Unterhaltung leeren?"), QMessageBox::NoButton, this);
+    QMessageBox *alert = Confirmation::make(QMessageBox::Warning, QStringLiteral("Unterhaltung leeren?"),
+                                            clearConfirmationMessage(), this);
     alert->setObjectName(QStringLiteral("clearConfirmation"));
-    alert->setTextFormat(Qt::PlainText);
-    setPlainInformativeText(alert, clearConfirmationMessage());
-    alert->setWindowModality(Qt::WindowModal);
-    QPushButton *clear = alert->addButton(QStringLiteral("Clear"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = alert->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
+    QPushButton *clear = Confirmation::addChoice(alert, QStringLiteral("Clear"), QMessageBox::DestructiveRole);
     connect(alert, &QMessageBox::finished, this,
             [this, alert, clear] { clearConfirmationFinished(alert, alert->clickedButton() == clear); });
     m_clearConfirmation = alert;

@@ -1,8 +1,11 @@
 #include "app/kit/ElidedLabel.h"
 
+#include "app/kit/PlainText.h"
+
 #include <QEvent>
 #include <QFontMetrics>
-#include <QTextDocument>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace tsn {
 
@@ -46,6 +49,16 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
     elide();
 }
 
+bool ElidedLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
+        // The text may come from anywhere: shown as it stands, never read as markup.
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), PlainText::toolTip(toolTip()), this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
 void ElidedLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
@@ -58,9 +71,7 @@ void ElidedLabel::elide()
     const QString shown = QFontMetrics(font()).elidedText(m_full, m_mode, contentsRect().width());
     if (shown != text())
         setText(shown);
-    // A tooltip renders what looks like markup; the whole text shows as it is.
-    const QString tip = Qt::mightBeRichText(m_full) ? Qt::convertFromPlainText(m_full) : m_full;
-    setToolTip(shown == m_full ? QString() : tip);
+    setToolTip(shown == m_full ? QString() : m_full);
 }
 
 } // namespace tsn

@@ -5,6 +5,8 @@
 #include "tests/support/LayoutCheck.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolTip>
 
 using namespace tsn;
 
@@ -262,21 +265,25 @@ private Q_SLOTS:
         const QString transcriptShown = QStringLiteral("<img src=\"/etc/x.png\"><b>Rechnung</b> fdp.exe und noch viel "
                                                        "mehr Text, damit der Titel gekürzt wird");
         const QString liveShown = QStringLiteral("<font color=red>Live</font> abc");
-        QMap<QString, QString> shown;
+        QMap<QString, ElidedLabel *> shown;
         for (QPushButton *row : sheet->findChild<QWidget *>(QStringLiteral("rows"))->findChildren<QPushButton *>(
                  Qt::FindDirectChildrenOnly)) {
             auto *title = row->findChild<ElidedLabel *>(QStringLiteral("title"));
             QCOMPARE(title->textFormat(), Qt::PlainText);
             QCOMPARE(row->accessibleName(), title->fullText());
-            shown.insert(title->fullText(), title->isElided() ? title->toolTip() : QString());
+            shown.insert(title->fullText(), title);
         }
         QCOMPARE(shown.keys(), (QStringList{liveShown, transcriptShown}));
         // The cut title's tooltip reads as the whole title, markup and all.
-        const QString tip = shown.value(transcriptShown);
-        QVERIFY(!tip.isEmpty());
+        ElidedLabel *cut = shown.value(transcriptShown);
+        QVERIFY(cut->isElided());
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), cut->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(cut, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
         QTextDocument rendered;
-        rendered.setHtml(tip);
+        rendered.setHtml(QToolTip::text());
         QCOMPARE(rendered.toPlainText(), transcriptShown);
+        QToolTip::hideText();
         // The folder in the caption is plain text as well.
         bool caption = false;
         for (QLabel *label : sheet->findChildren<QLabel *>()) {
