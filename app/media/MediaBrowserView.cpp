@@ -2,6 +2,7 @@
 
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/kit/ButtonColours.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
@@ -676,8 +677,10 @@ void MediaBrowserView::revealLanguageFolder()
 {
     if (!m_desktop || m_browser->selectedLocale().isEmpty())
         return;
-    m_desktop->openUrl(
-        QUrl::fromLocalFile(m_browser->screenshotsFolder() + QLatin1Char('/') + m_browser->selectedLocale()));
+    const QUrl folder =
+        QUrl::fromLocalFile(m_browser->screenshotsFolder() + QLatin1Char('/') + m_browser->selectedLocale());
+    if (!m_desktop->openUrl(folder))
+        ClickNotice::show(m_buttons.value(QStringLiteral("finder")), Desktop::cannotOpenMessage(folder));
 }
 
 void MediaBrowserView::chooseImportFolder()

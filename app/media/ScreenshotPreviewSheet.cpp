@@ -1,5 +1,6 @@
 #include "app/media/ScreenshotPreviewSheet.h"
 
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
@@ -207,8 +208,13 @@ void ScreenshotPreviewSheet::move(int step)
 
 void ScreenshotPreviewSheet::revealInFinder()
 {
-    if (m_desktop && !m_urls.isEmpty())
-        m_desktop->revealFile(currentURL());
+    if (!m_desktop || m_urls.isEmpty())
+        return;
+    const QString path = currentURL();
+    m_desktop->revealFile(path).then(this, [this, path](bool shown) {
+        if (!shown)
+            ClickNotice::show(m_finder, Desktop::cannotRevealMessage(path));
+    });
 }
 
 bool ScreenshotPreviewSheet::isPageLoaded() const

@@ -141,6 +141,8 @@ public:
     // Loads one project's status again (on `platform`, else its first platform); the
     // future finishes when the answer has been applied.
     QFuture<void> refreshStatus(const XcodeProject &project, std::optional<AppPlatform> platform);
+    // A refreshStatus() of the status key is still on its way.
+    bool isRefreshingStatus(const QString &key) const { return m_status.isRefreshing(key); }
     // Nothing when no status is known for the project; else whether it was never released.
     std::optional<bool> isUnreleased(const XcodeProject &project) const;
 

@@ -2,8 +2,10 @@
 // workspace: importing a folder, deleting one or several images with their confirmations,
 // the header's buttons per state, and adopting or discarding a staged capture. The header
 // in selection mode and the staging sheet are photographed at 1280×800.
+#include "app/kit/ClickNotice.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
+#include "app/media/ScreenshotPreviewSheet.h"
 #include "app/media/StagingPreviewSheet.h"
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"

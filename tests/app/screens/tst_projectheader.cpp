@@ -1,9 +1,11 @@
 // The project's header: the version suggestion, the tile rules and tints, the messages of
 // the prompts, the addresses it opens, the buttons over the demo workspace, the
-// simulator launch through the stubs, and the prompts reaching the model.
+// simulator launch through the stubs, the prompts reaching the model, texts from outside
+// shown as text, and the buttons that open something telling when nothing can.
 #include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/agent/AgentTerminalWorkspace.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/IconActionButton.h"
 #include "app/kit/StatTile.h"
@@ -25,9 +27,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace tsn;
 using namespace tsn::test;
