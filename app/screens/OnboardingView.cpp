@@ -238,6 +238,24 @@ QWidget *OnboardingView::makeWelcomePage()
     m_secondaryTexts << lead << note;
     layout->addWidget(lead);
     layout->addWidget(note);
+
+    // Why the wizard is back: the settings file could not be read.
+    m_setAsideNote = new SurfaceWidget(SurfaceStyle::inlineFill(10, false), page);
+    auto *row = new QHBoxLayout(m_setAsideNote);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    row->addWidget(new SymbolView("exclamationmark.triangle.fill", Colors::orange(), 14, m_setAsideNote), 0,
+                   Qt::AlignTop);
+    m_setAside = wrapped(QString(), Fonts::style(TextStyle::Callout), Qt::AlignLeft, m_setAsideNote);
+    row->addWidget(m_setAside, 1);
+    layout->addWidget(m_setAsideNote);
+    const auto showNotices = [this] {
+        const QStringList &notices = m_model.setAsideNotices();
+        m_setAside->setText(notices.join(u'\n'));
+        m_setAsideNote->setVisible(!notices.isEmpty());
+    };
+    connect(&m_model, &AppModel::setAsideNoticesChanged, this, showNotices);
+    showNotices();
     return page;
 }
 

@@ -8,6 +8,7 @@
 #include "app/runs/RunLogView.h"
 #include "app/runs/RunStatusBar.h"
 #include "app/shell/MarketingRunPanel.h"
+#include "app/shell/SetAsideBanner.h"
 #include "app/shell/TranslationTask.h"
 #include "app/shell/UpdateBanner.h"
 #include "app/shell/WindowSizeConfigurator.h"
@@ -46,10 +47,12 @@ RootView::RootView(const AppContext &context, RootScreens screens, QWidget *pare
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+    m_setAside = new SetAsideBanner(model, column);
     m_banner = new UpdateBanner(*m_context.updates, column);
     m_detail = new QStackedWidget(column);
     m_panel = new MarketingRunPanel(marketing, column);
     m_runBar = new RunStatusBar(*m_context.runs, runBarRowLimit, column);
+    stack->addWidget(m_setAside);
     stack->addWidget(m_banner);
     stack->addWidget(m_detail, 1);
     stack->addWidget(m_panel, 0, Qt::AlignHCenter);

@@ -25,6 +25,7 @@
 #include "app/runs/RunStatusBar.h"
 #include "app/runs/RunStatusImporter.h"
 #include "app/runs/RunStatusRow.h"
+#include "app/screens/OnboardingView.h"
 #include "app/screens/ProjectDetailView.h"
 #include "app/screens/SettingsView.h"
 #include "app/screens/SidebarView.h"
@@ -33,6 +34,7 @@
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/SetAsideBanner.h"
 #include "app/shell/MarketingRunPanel.h"
 #include "app/shell/RootView.h"
 #include "app/shell/TessarinStudioApp.h"
@@ -40,6 +42,7 @@
 #include "core/LocaleDisplayName.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
+#include "core/support/Json.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/fakes/FakeModelServer.h"
 #include "tests/fakes/RecordingDesktop.h"
@@ -51,6 +54,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -124,6 +129,7 @@ private Q_SLOTS:
     void onboardingSheetWithoutScan();
     void reopenBringsBackMinimisedWindows();
     void failedSettingsWritesShowOnce();
+    void unreadableSettingsFileIsTold();
     void windowsOpenCentred();
     void iconEverywhere();
     void qtDialogsSpeakGerman_data();
@@ -726,6 +732,54 @@ void ApplicationTest::failedSettingsWritesShowOnce()
     settings.setConfirmBeforeUpload(!settings.confirmBeforeUpload());
     QTRY_VERIFY(root()->writeErrorAlert());
     QVERIFY(QFile::remove(folder));
+}
+
+void ApplicationTest::unreadableSettingsFileIsTold()
+{
+    // Cut short by a full disk: the settings are lost for this run, so the onboarding is
+    // back and hidden projects show; the window says which file, why and where it went.
+    const QString path = UserDefaults::defaultFilePath();
+    const QByteArray broken = "{\"app.onboardingCompleted\": true, \"projects.hidden\": [\"/p/A";
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(writeFileAtomically(path, broken));
+
+    TessarinStudioApp &app = start({});
+    AppModel &model = app.model();
+    QCOMPARE(model.setAsideNotices().size(), 1);
+    const QString notice = model.setAsideNotices().first();
+    const QStringList aside = QDir(QFileInfo(path).path()).entryList({QStringLiteral("defaults.json.unreadable-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileContents(QFileInfo(path).path() + u'/' + aside.first()), broken);
+    QString reason;
+    QVERIFY(!jsonObject(broken, &reason));
+    QCOMPARE(notice, setAsideNotice(path, reason, aside.first()));
+    QVERIFY2(notice.contains(QStringLiteral("kein gültiges JSON")), qPrintable(notice));
+
+    SetAsideBanner *banner = root()->setAsideBanner();
+    QTRY_VERIFY(banner->isVisible());
+    QCOMPARE(banner->messageLabel()->text(), notice);
+    QCOMPARE(banner->messageLabel()->textFormat(), Qt::PlainText);
+    // The onboarding that is back says why on its first page.
+    QTRY_VERIFY(root()->onboardingSheet());
+    auto *wizard = root()->onboardingSheet()->findChild<OnboardingView *>();
+    QVERIFY(wizard->setAsideLabel()->isVisibleTo(wizard));
+    QCOMPARE(wizard->setAsideLabel()->text(), notice);
+    QTRY_VERIFY(!wizard->pageArea()->verticalScrollBar()->isVisible()); // the page still fits
+    shoot(root()->onboardingSheet(), QStringLiteral("app_settings_set_aside_onboarding"));
+    QTest::mouseClick(wizard->skipButton(), Qt::LeftButton);
+    QTRY_VERIFY(!root()->onboardingSheet());
+    shoot(app.mainWindow(), QStringLiteral("app_settings_set_aside"));
+
+    QTest::mouseClick(banner->dismissButton(), Qt::LeftButton);
+    QVERIFY(!banner->isVisible());
+    QVERIFY(model.setAsideNotices().isEmpty());
+
+    // Told once: the next start finds the new file and says nothing.
+    m_app.reset();
+    start({});
+    QVERIFY(m_app->model().setAsideNotices().isEmpty());
+    QVERIFY(!root()->setAsideBanner()->isVisible());
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList({QStringLiteral("defaults.json.unreadable-*")}).size(), 1);
 }
 
 void ApplicationTest::windowsOpenCentred()
