@@ -1,5 +1,7 @@
 #include "app/kit/ElidedLabel.h"
 
+#include "app/kit/Labels.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -57,7 +59,7 @@ void ElidedLabel::elide()
     const QString shown = QFontMetrics(font()).elidedText(m_full, m_mode, contentsRect().width());
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_full ? QString() : m_full);
+    setToolTip(shown == m_full ? QString() : Labels::plainToolTip(m_full));
 }
 
 } // namespace tsn

@@ -6,6 +6,7 @@
 #include "app/kit/Colors.h"
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SurfaceWidget.h"
@@ -402,7 +403,7 @@ void MediaBrowserView::updateStatus()
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
         line->addWidget(new ActivitySpinner(12));
-        auto *text = new QLabel(*progress);
+        QLabel *text = Labels::plain(*progress);
         text->setFont(Fonts::style(TextStyle::Caption));
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText, secondary);
@@ -470,8 +471,9 @@ void MediaBrowserView::updateBanner()
     titleRow->addWidget(close);
     column->addLayout(titleRow);
 
+    // Headlines come from the project's marketing files: plain text.
     const auto caption = [this](const QString &text) {
-        auto *label = new QLabel(text);
+        QLabel *label = Labels::plain(text);
         label->setFont(Fonts::style(TextStyle::Caption));
         label->setWordWrap(true);
         QPalette palette = label->palette();
@@ -608,9 +610,8 @@ void MediaBrowserView::confirm(const QString &title, const QString &message, con
 {
     if (m_confirmation)
         m_confirmation->close();
-    auto *box = new QMessageBox(QMessageBox::Question, title, title, QMessageBox::NoButton, this);
-    box->setInformativeText(message);
-    box->setTextFormat(Qt::PlainText);
+    auto *box = new QMessageBox(QMessageBox::Question, title, QString(), QMessageBox::NoButton, this);
+    Labels::setPlainTexts(*box, title, message); // file and language names come from disk
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);

@@ -4,6 +4,7 @@
 #include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
@@ -37,7 +38,7 @@ constexpr int fadeMilliseconds = 200;
 
 QLabel *sectionHeading(const QString &text)
 {
-    auto *label = new QLabel(text);
+    QLabel *label = Labels::plain(text);
     label->setFont(Fonts::style(TextStyle::Headline));
     return label;
 }
@@ -373,10 +374,8 @@ void MetadataEditorView::ask(const QString &title, const QString &message,
         m_alert->disconnect(this);
         m_alert->close();
     }
-    auto *box = new QMessageBox(QMessageBox::Question, title, title, QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
-    if (!message.isEmpty())
-        box->setInformativeText(message);
+    auto *box = new QMessageBox(QMessageBox::Question, title, QString(), QMessageBox::NoButton, this);
+    Labels::setPlainTexts(*box, title, message); // language names come from the folders
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QList<QAbstractButton *> pressed;

@@ -4,6 +4,7 @@
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/Symbols.h"
 #include "app/media/ThumbnailCache.h"
 #include "app/platform/Desktop.h"
@@ -154,9 +155,9 @@ ScreenshotPreviewSheet::ScreenshotPreviewSheet(QStringList urls, int start, Thum
     header->setSpacing(8);
     auto *title = new QVBoxLayout;
     title->setSpacing(2);
-    m_name = new QLabel;
+    m_name = Labels::plain(QString()); // a file name from disk
     m_name->setFont(Fonts::style(TextStyle::Headline));
-    m_counter = new QLabel;
+    m_counter = Labels::plain(QString());
     m_counter->setFont(Fonts::style(TextStyle::Caption2));
     QPalette secondary = m_counter->palette();
     secondary.setColor(QPalette::WindowText, Colors::secondaryLabel(this));

@@ -249,10 +249,8 @@ void AutomationPane::showUploadAlert(const RunRequest &request)
     dropPendingUpload();
     m_pendingUpload = request;
 
-    auto *alert = new QMessageBox(QMessageBox::Question, uploadAlertTitle(), uploadAlertTitle(),
-                                  QMessageBox::NoButton, this);
-    alert->setInformativeText(uploadAlertMessage(request.title));
-    alert->setTextFormat(Qt::PlainText);
+    auto *alert = new QMessageBox(QMessageBox::Question, uploadAlertTitle(), QString(), QMessageBox::NoButton, this);
+    Labels::setPlainTexts(*alert, uploadAlertTitle(), uploadAlertMessage(request.title)); // names the project
     alert->setWindowModality(Qt::WindowModal);
     QPushButton *cancel = alert->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
     QPushButton *upload = alert->addButton(QStringLiteral("Hochladen"), QMessageBox::AcceptRole);

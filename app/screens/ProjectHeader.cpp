@@ -580,9 +580,10 @@ void ProjectPrompts::openResume()
 {
     if (!m_state.showResumePrompt() || m_open)
         return;
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Agent wieder aufnehmen?"),
-                                ProjectHeader::resumeMessage(m_state.project().name, m_state.pendingResume()),
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Agent wieder aufnehmen?"), QString(),
                                 QMessageBox::NoButton, m_window);
+    // The project's name is the folder's: shown as it is, never as markup.
+    Labels::setPlainTexts(*box, ProjectHeader::resumeMessage(m_state.project().name, m_state.pendingResume()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     QPushButton *accept = box->addButton(QStringLiteral("Wieder aufnehmen"), QMessageBox::AcceptRole);

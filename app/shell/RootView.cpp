@@ -1,5 +1,6 @@
 #include "app/shell/RootView.h"
 
+#include "app/kit/Labels.h"
 #include "app/kit/SplitView.h"
 #include "app/marketing/MarketingRunModel.h"
 #include "app/model/UpdateChecker.h"
@@ -42,7 +43,7 @@ RootView::RootView(const AppContext &context, RootScreens screens, QWidget *pare
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_split->addWidget(m_sidebar);
 
-    // The detail column: banner on top, the section's screen, then panel and run bar.
+    // The detail column: banners on top, the section's screen, then panel and run bar.
     auto *column = new QWidget(m_split);
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -148,10 +149,11 @@ void RootView::showWriteError()
     const std::optional<QString> error = m_context.model->defaultsWriteError();
     if (!error || m_writeAlert)
         return;
-    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Einstellungen nicht gesichert"),
-                                  QStringLiteral("Einstellungen konnten nicht gesichert werden."),
+    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Einstellungen nicht gesichert"), QString(),
                                   QMessageBox::Ok, window());
-    alert->setInformativeText(*error
+    // The error holds a path and the system's words: shown as they are.
+    Labels::setPlainTexts(*alert, QStringLiteral("Einstellungen konnten nicht gesichert werden."),
+                          *error
                               + QStringLiteral("\n\nÄnderungen gelten bis zum Beenden, werden aber nicht "
                                                "gespeichert, solange der Fehler besteht."));
     alert->setWindowModality(Qt::WindowModal);

@@ -1,11 +1,14 @@
 // The shared view components: stat tiles line up with and without a note, the icon
 // button's colours, hover and hit area, the placeholder's card and bullets, and the
-// step-target badges.
+// step-target badges; markup from outside shown as text in the shared labels, tooltips
+// and message boxes; the notice shown where the user clicked.
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/GlassCard.h"
 #include "app/kit/IconActionButton.h"
+#include "app/kit/Labels.h"
 #include "app/kit/NormPoint.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/StatTile.h"
@@ -21,8 +24,29 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextDocument>
 
 using namespace tsn;
+
+namespace {
+
+// A project named so by a hostile repository: as rich text it is bold and loads a file.
+const QString markup = QStringLiteral("<b>x</b><img src=\"/tmp/x.png\">\nzweite Zeile & mehr");
+
+// What a tooltip shows: rich text when it looks like markup, else the text itself.
+QString shownToolTip(const QString &toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
+}
+
+} // namespace
 
 class ComponentsTest : public QObject {
     Q_OBJECT
@@ -38,6 +62,8 @@ private Q_SLOTS:
     void stepTargetBadges_data();
     void stepTargetBadges();
     void glassCardHoldsItsContent();
+    void markupFromOutsideShowsAsText();
+    void clickNoticeAtTheClickedControl();
     void effectsInsideACardAreDrawn();
 };
 
@@ -104,7 +130,7 @@ void ComponentsTest::iconButtonForeground()
     const QColor expected = red ? Colors::red() : Colors::label(&button);
     QCOMPARE(button.foreground(), expected);
     QCOMPARE(button.label()->textLabel()->palette().color(QPalette::WindowText), expected);
-    QCOMPARE(button.toolTip(), QStringLiteral("Löschen"));
+    QCOMPARE(button.toolTip(), Labels::plainToolTip(QStringLiteral("Löschen")));
     QCOMPARE(button.label()->textFont(), Fonts::style(TextStyle::Callout));
     // Padding 12 at the sides and 6 above and below the label.
     QCOMPARE(button.layout()->contentsMargins(), QMargins(12, 6, 12, 6));
@@ -278,6 +304,62 @@ void ComponentsTest::effectsInsideACardAreDrawn()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.repaint();
     button->repaint();
+}
+
+void ComponentsTest::markupFromOutsideShowsAsText()
+{
+    ElidedLabel elided(markup, Qt::ElideMiddle);
+    elided.resize(40, elided.sizeHint().height());
+    elided.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&elided));
+    QVERIFY(elided.isElided());
+    QCOMPARE(elided.textFormat(), Qt::PlainText);
+    QCOMPARE(shownToolTip(elided.toolTip()), markup);
+
+    IconActionButton button(markup, Symbol("hammer"), std::nullopt, [] {});
+    QCOMPARE(shownToolTip(button.toolTip()), markup);
+
+    QMessageBox box;
+    Labels::setPlainTexts(box, markup, markup);
+    for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        auto *label = box.findChild<QLabel *>(QString::fromLatin1(name));
+        QVERIFY2(label, name);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), markup);
+    }
+}
+
+void ComponentsTest::clickNoticeAtTheClickedControl()
+{
+    QWidget window;
+    window.resize(500, 300);
+    auto *low = new QPushButton(QStringLiteral("Im Finder"), &window);
+    low->setGeometry(420, 260, 70, 30);
+    auto *high = new QPushButton(QStringLiteral("Xcode"), &window);
+    high->setGeometry(20, 20, 70, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    ClickNotice *first = ClickNotice::show(high, markup);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->text(), markup);
+    QCOMPARE(first->findChild<QLabel *>()->textFormat(), Qt::PlainText);
+    // Just below the control, inside the window.
+    QCOMPARE(first->y(), high->geometry().bottom() + 1 + 6);
+    QCOMPARE(first->x(), high->x());
+
+    // A second one replaces the first; without room below it goes above, inside the window.
+    QPointer<ClickNotice> replaced = first;
+    ClickNotice *second = ClickNotice::show(low, QStringLiteral("Kein Dateimanager gefunden."));
+    QTRY_VERIFY(!replaced);
+    QCOMPARE(window.findChildren<ClickNotice *>().size(), 1);
+    QVERIFY(second->geometry().bottom() < low->y());
+    QVERIFY(window.rect().contains(second->geometry()));
+
+    // A click takes it away.
+    QPointer<ClickNotice> clicked = second;
+    QTest::mouseClick(second, Qt::LeftButton);
+    QTRY_VERIFY(!clicked);
 }
 
 QTEST_MAIN(ComponentsTest)

@@ -4,6 +4,7 @@
 #include "app/appstoreconnect/ConnectionView.h"
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
 #include "app/kit/ElidedLabel.h"
+#include "app/kit/Labels.h"
 #include "app/kit/AppVersion.h"
 #include "app/kit/SettingsValueRow.h"
 #include "app/kit/SplitView.h"
@@ -934,7 +935,7 @@ void ApplicationTest::runBarFitsTheNarrowestWindow()
     ElidedLabel *cut = bar->rows().first()->titleLabel();
     QVERIFY(cut->isElided());
     QVERIFY(cut->text().endsWith(QChar(0x2026)));
-    QCOMPARE(cut->toolTip(), longTitle);
+    QCOMPARE(cut->toolTip(), Labels::plainToolTip(longTitle));
     QVERIFY(!bar->rows().last()->titleLabel()->isElided());
     app.runs().dismiss(lane);
 }
