@@ -344,6 +344,9 @@ void ComponentsTest::clickNoticeAtTheClickedControl()
     QVERIFY(first->isVisible());
     QCOMPARE(first->text(), markup);
     QCOMPARE(first->findChild<QLabel *>()->textFormat(), Qt::PlainText);
+    // No line of it cut.
+    const QLabel *text = first->findChild<QLabel *>();
+    QVERIFY(text->height() >= text->heightForWidth(text->width()));
     // Just below the control, inside the window.
     QCOMPARE(first->y(), high->geometry().bottom() + 1 + 6);
     QCOMPARE(first->x(), high->x());

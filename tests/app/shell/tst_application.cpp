@@ -766,6 +766,8 @@ void ApplicationTest::unreadableSettingsFileIsTold()
     QVERIFY(wizard->setAsideLabel()->isVisibleTo(wizard));
     QCOMPARE(wizard->setAsideLabel()->text(), notice);
     QTRY_VERIFY(!wizard->pageArea()->verticalScrollBar()->isVisible()); // the page still fits
+    for (const QLabel *label : {banner->messageLabel(), wizard->setAsideLabel()})
+        QVERIFY(label->height() >= label->heightForWidth(label->width())); // no line cut
     shoot(root()->onboardingSheet(), QStringLiteral("app_settings_set_aside_onboarding"));
     QTest::mouseClick(wizard->skipButton(), Qt::LeftButton);
     QTRY_VERIFY(!root()->onboardingSheet());
