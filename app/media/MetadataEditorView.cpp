@@ -5,6 +5,7 @@
 #include "app/kit/Colors.h"
 #include "app/kit/Confirmation.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
@@ -38,7 +39,7 @@ constexpr int fadeMilliseconds = 200;
 
 QLabel *sectionHeading(const QString &text)
 {
-    auto *label = new QLabel(text);
+    QLabel *label = Labels::plain(text);
     label->setFont(Fonts::style(TextStyle::Headline));
     return label;
 }

@@ -17,6 +17,7 @@
 #include "core/UserDefaults.h"
 #include "tests/app/media/MediaFixture.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/MarkupProbe.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSemaphore>
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void notificationFiltering_data();
     void notificationFiltering();
     void bannerBelongsToItsFastlaneFolder();
+    void markedUpHeadlineShowsAsText();
     void overtakenScanIsDropped();
     void failedSaveShowsItsMessage();
     void fastlaneFoldersAreNoLanguages();
@@ -291,6 +294,20 @@ void MediaBrowserTest::bannerBelongsToItsFastlaneFolder()
     QVERIFY(!run.translationReminder());
     QVERIFY(!model->isMarketingHintShown());
     QVERIFY(changed.size() >= 6);
+}
+
+void MediaBrowserTest::markedUpHeadlineShowsAsText()
+{
+    // The headlines of a marketing run come from the project's marketing file.
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
+    MarketingRunModel &run = m_model->marketingRun();
+    run.setWarningsOwnerPath(fastlane());
+    run.setWarnings({QStringLiteral("Headline „") + markedUpName + QStringLiteral("“ ist lang")});
+    QVERIFY(view.browser().isMarketingHintShown());
+    const QList<QLabel *> labels = view.findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                        [](const QLabel *label) { return label->text().contains(markedUpName); }));
+    QCOMPARE(markupShownAsRichText(&view, markedUpName), QStringList());
 }
 
 // A scan of de-DE held back until en-US was scanned and shown: its result must not

@@ -4,6 +4,7 @@
 // badge and preview button, the image cache (a rewritten file reloads, dropped requests
 // are not decoded, the byte budget), and the preview sheet with its paging, counter,
 // chevrons, Finder button and Return. The library and the sheet are photographed.
+#include "app/kit/ClickNotice.h"
 #include "app/media/LibraryOverview.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
@@ -329,6 +330,16 @@ void ThumbnailsTest::previewSheetPaging()
     QCOMPARE(m_desktop.revealed, QStringList{urls.at(1)});
     QTRY_VERIFY_WITH_TIMEOUT(sheet.isPageLoaded(), 20000);
     shoot(&sheet, "media-preview-sheet");
+    // Nothing could show the file: told at the button, inside the sheet.
+    m_desktop.reveals = false;
+    sheet.finderButton()->click();
+    ClickNotice *notice = nullptr;
+    QTRY_VERIFY((notice = sheet.findChild<ClickNotice *>()));
+    QCOMPARE(notice->text(), QStringLiteral("Kein Dateimanager gefunden, der „02.png“ zeigen kann."));
+    QCOMPARE(notice->anchor(), sheet.finderButton());
+    QVERIFY(sheet.rect().contains(notice->geometry()));
+    shoot(&sheet, "media-preview-sheet-no-file-manager");
+    m_desktop.reveals = true;
 
     ScreenshotPreviewSheet single({urls.first()}, 0, cache, &m_desktop);
     single.show();

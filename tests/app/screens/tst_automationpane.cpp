@@ -3,6 +3,7 @@
 // script, the upload confirmation, the temporary API-key file's lifetime, and the
 // quiet rescan after the runs.
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/WindowPlacer.h"
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
@@ -560,9 +561,21 @@ void AutomationPaneTest::imFinderRevealsTheScript()
 {
     const QString path = addScript(QStringLiteral("executable"), QStringLiteral("tool"), executable);
     makePane();
-    button(QStringLiteral("script:tool"), QStringLiteral("Im Finder"))->click();
+    QAbstractButton *reveal = button(QStringLiteral("script:tool"), QStringLiteral("Im Finder"));
+    reveal->click();
     QCOMPARE(m_desktop.revealed, QStringList{path});
     QVERIFY(m_runs->runs().isEmpty());
+    QTest::qWait(20);
+    QVERIFY(!m_pane->findChild<ClickNotice *>());
+
+    // Nothing could show it: told at the button.
+    m_desktop.reveals = false;
+    auto reset = qScopeGuard([this] { m_desktop.reveals = true; });
+    reveal->click();
+    ClickNotice *notice = nullptr;
+    QTRY_VERIFY((notice = m_pane->window()->findChild<ClickNotice *>()));
+    QCOMPARE(notice->text(), QStringLiteral("Kein Dateimanager gefunden, der „tool“ zeigen kann."));
+    QCOMPARE(notice->anchor(), reveal);
 }
 
 void AutomationPaneTest::rescanFollowsEveryRun()

@@ -279,9 +279,13 @@ void ProjectScreenTest::statusRequestedOnlyWhenMissing()
 {
     StoreModelFixture fixture;
     fixture.reset();
+    const XcodeProject project = fixture.project();
+    // Known to the model from the start, for the full load below.
+    XcodeProject loaded = project;
+    loaded.id += QStringLiteral("-loaded");
+    ProjectCache(*fixture.defaults).saveProjects({loaded});
     QVERIFY(fixture.launch());
     AppModel &model = *fixture.model;
-    const XcodeProject project = fixture.project();
     const auto settled = [&model](const QString &key) {
         return QTest::qWaitFor([&] { return !model.loadingStatus().contains(key); }, 20000);
     };
@@ -321,6 +325,17 @@ void ProjectScreenTest::statusRequestedOnlyWhenMissing()
     third.choosePlatform(iOS);
     QVERIFY(!model.loadingStatus().contains(third.statusKey()));
     QCOMPARE(fixture.requestCount(), afterSwitch);
+
+    // A full load asking for the key does not stop the screen: it asks itself, and its
+    // own answer reaches the card.
+    model.loadStatuses();
+    ProjectScreenState fourth(model, loaded);
+    QVERIFY(model.loadingStatus().contains(fourth.statusKey()));
+    fourth.start();
+    QVERIFY(model.isRefreshingStatus(fourth.statusKey()));
+    QVERIFY(settled(fourth.statusKey()));
+    QVERIFY(fourth.status());
+    QTRY_COMPARE(fixture.requestCount(), afterSwitch + 2 * perLoad);
     QCOMPARE(fixture.finish(), QStringList());
 }
 

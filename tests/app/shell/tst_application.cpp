@@ -4,6 +4,7 @@
 #include "app/appstoreconnect/ConnectionView.h"
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
 #include "app/kit/ElidedLabel.h"
+#include "app/kit/Labels.h"
 #include "app/kit/AppVersion.h"
 #include "app/kit/SettingsValueRow.h"
 #include "app/kit/SplitView.h"
@@ -25,6 +26,7 @@
 #include "app/runs/RunStatusBar.h"
 #include "app/runs/RunStatusImporter.h"
 #include "app/runs/RunStatusRow.h"
+#include "app/screens/OnboardingView.h"
 #include "app/screens/ProjectDetailView.h"
 #include "app/screens/SettingsView.h"
 #include "app/screens/SidebarView.h"
@@ -33,6 +35,7 @@
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/SetAsideBanner.h"
 #include "app/shell/MarketingRunPanel.h"
 #include "app/shell/RootView.h"
 #include "app/shell/TessarinStudioApp.h"
@@ -40,6 +43,7 @@
 #include "core/LocaleDisplayName.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
+#include "core/support/Json.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/fakes/FakeModelServer.h"
 #include "tests/fakes/RecordingDesktop.h"
@@ -51,6 +55,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -124,6 +130,7 @@ private Q_SLOTS:
     void onboardingSheetWithoutScan();
     void reopenBringsBackMinimisedWindows();
     void failedSettingsWritesShowOnce();
+    void unreadableSettingsFileIsTold();
     void windowsOpenCentred();
     void iconEverywhere();
     void qtDialogsSpeakGerman_data();
@@ -728,6 +735,56 @@ void ApplicationTest::failedSettingsWritesShowOnce()
     QVERIFY(QFile::remove(folder));
 }
 
+void ApplicationTest::unreadableSettingsFileIsTold()
+{
+    // Cut short by a full disk: the settings are lost for this run, so the onboarding is
+    // back and hidden projects show; the window says which file, why and where it went.
+    const QString path = UserDefaults::defaultFilePath();
+    const QByteArray broken = "{\"app.onboardingCompleted\": true, \"projects.hidden\": [\"/p/A";
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(writeFileAtomically(path, broken));
+
+    TessarinStudioApp &app = start({});
+    AppModel &model = app.model();
+    QCOMPARE(model.setAsideNotices().size(), 1);
+    const QString notice = model.setAsideNotices().first();
+    const QStringList aside = QDir(QFileInfo(path).path()).entryList({QStringLiteral("defaults.json.unreadable-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileContents(QFileInfo(path).path() + u'/' + aside.first()), broken);
+    QString reason;
+    QVERIFY(!jsonObject(broken, &reason));
+    QCOMPARE(notice, setAsideNotice(path, reason, aside.first()));
+    QVERIFY2(notice.contains(QStringLiteral("kein gültiges JSON")), qPrintable(notice));
+
+    SetAsideBanner *banner = root()->setAsideBanner();
+    QTRY_VERIFY(banner->isVisible());
+    QCOMPARE(banner->messageLabel()->text(), notice);
+    QCOMPARE(banner->messageLabel()->textFormat(), Qt::PlainText);
+    // The onboarding that is back says why on its first page.
+    QTRY_VERIFY(root()->onboardingSheet());
+    auto *wizard = root()->onboardingSheet()->findChild<OnboardingView *>();
+    QVERIFY(wizard->setAsideLabel()->isVisibleTo(wizard));
+    QCOMPARE(wizard->setAsideLabel()->text(), notice);
+    QTRY_VERIFY(!wizard->pageArea()->verticalScrollBar()->isVisible()); // the page still fits
+    for (const QLabel *label : {banner->messageLabel(), wizard->setAsideLabel()})
+        QVERIFY(label->height() >= label->heightForWidth(label->width())); // no line cut
+    shoot(root()->onboardingSheet(), QStringLiteral("app_settings_set_aside_onboarding"));
+    QTest::mouseClick(wizard->skipButton(), Qt::LeftButton);
+    QTRY_VERIFY(!root()->onboardingSheet());
+    shoot(app.mainWindow(), QStringLiteral("app_settings_set_aside"));
+
+    QTest::mouseClick(banner->dismissButton(), Qt::LeftButton);
+    QVERIFY(!banner->isVisible());
+    QVERIFY(model.setAsideNotices().isEmpty());
+
+    // Told once: the next start finds the new file and says nothing.
+    m_app.reset();
+    start({});
+    QVERIFY(m_app->model().setAsideNotices().isEmpty());
+    QVERIFY(!root()->setAsideBanner()->isVisible());
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList({QStringLiteral("defaults.json.unreadable-*")}).size(), 1);
+}
+
 void ApplicationTest::windowsOpenCentred()
 {
     TessarinStudioApp &app = start({});
@@ -880,7 +937,7 @@ void ApplicationTest::runBarFitsTheNarrowestWindow()
     ElidedLabel *cut = bar->rows().first()->titleLabel();
     QVERIFY(cut->isElided());
     QVERIFY(cut->text().endsWith(QChar(0x2026)));
-    QCOMPARE(cut->toolTip(), longTitle);
+    QCOMPARE(cut->toolTip(), Labels::plainToolTip(longTitle));
     QVERIFY(!bar->rows().last()->titleLabel()->isElided());
     app.runs().dismiss(lane);
 }

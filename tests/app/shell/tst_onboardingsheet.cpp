@@ -1,9 +1,12 @@
 // The onboarding as a new user meets it: the whole application started on an empty
 // home folder shows the wizard in its sheet over the main window, and "Überspringen"
-// records the onboarding as done, closes the sheet and scans the default projects folder.
+// records the onboarding as done, closes the sheet and scans the default projects folder;
+// the first project's status, when it cannot be loaded, tells why on its card.
+#include "app/kit/StatTile.h"
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
 #include "app/screens/OnboardingView.h"
+#include "app/screens/ProjectHeader.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RootView.h"
 #include "app/shell/TessarinStudioApp.h"
@@ -11,8 +14,10 @@
 #include "core/support/Files.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPointer>
@@ -32,9 +37,10 @@ private Q_SLOTS:
 
     void firstRunShowsTheWizardOverTheMainWindow();
     void skipOnAFirstRunCompletesAndScans();
+    void failedStatusOfTheFirstProjectReachesItsCard();
 
 private:
-    TessarinStudioApp &start();
+    TessarinStudioApp &start(std::unique_ptr<MemorySecretStore> secrets = std::make_unique<MemorySecretStore>());
     RootView *root() const { return m_app->mainWindow()->rootView(); }
 
     QTemporaryDir m_data;
@@ -67,10 +73,10 @@ void OnboardingSheetTest::cleanup()
     qputenv("TMPDIR", m_tempFolder);
 }
 
-TessarinStudioApp &OnboardingSheetTest::start()
+TessarinStudioApp &OnboardingSheetTest::start(std::unique_ptr<MemorySecretStore> secrets)
 {
     TessarinStudioApp::Platform platform;
-    platform.secrets = std::make_unique<MemorySecretStore>();
+    platform.secrets = std::move(secrets);
     platform.desktop = std::make_unique<RecordingDesktop>();
     m_app = std::make_unique<TessarinStudioApp>(QStringList{u"TessarinStudio"_s}, std::move(platform));
     m_app->launch();
@@ -132,6 +138,40 @@ void OnboardingSheetTest::skipOnAFirstRunCompletesAndScans()
     QCOMPARE(stored->value(SettingsStore::onboardingCompletedKey), QJsonValue(true));
     QTRY_COMPARE(model.projects().size(), 1);
     QCOMPARE(model.projects().first().name, u"Glint"_s);
+}
+
+void OnboardingSheetTest::failedStatusOfTheFirstProjectReachesItsCard()
+{
+    // With preloading on (the default) the first project's screen and the full load both
+    // ask for its status; whichever answers last, the card tells why there is none.
+    TSN_REQUIRE_SHARED_FIXTURES();
+    const QString package = m_home->path() + u"/workspace/Rectangle/Rectangle.xcodeproj"_s;
+    QVERIFY(QDir().mkpath(package));
+    QVERIFY(QFile::copy(sharedFixtures() + u"/pbxproj/rectangle.pbxproj"_s, package + u"/project.pbxproj"_s));
+    // Nothing may reach a real server, even if the key were read.
+    UserDefaults::atFile(UserDefaults::defaultFilePath())
+        ->setString(SettingsStore::ascBaseURLKey, u"http://127.0.0.1:9"_s);
+    auto secrets = std::make_unique<MemorySecretStore>();
+    secrets->setRawValue(ASCCredentialsStore::keyIDAccount, "ABCDE12345");
+    secrets->setRawValue(ASCCredentialsStore::issuerIDAccount, "00000000-0000-0000-0000-000000000000");
+    // There, but no key: "p8-Key konnte nicht gelesen werden".
+    const QString key = m_home->path() + u"/AuthKey_ABCDE12345.p8"_s;
+    QVERIFY(writeFileAtomically(key, "kein Schlüssel"));
+    secrets->setRawValue(ASCCredentialsStore::p8PathAccount, QFile::encodeName(key));
+
+    TessarinStudioApp &app = start(std::move(secrets));
+    AppModel &model = app.model();
+    QTRY_VERIFY(root()->onboardingSheet());
+    QVERIFY(model.settings().preloadStatusOnLaunch());
+    QTest::mouseClick(root()->onboardingSheet()->findChild<OnboardingView *>()->skipButton(), Qt::LeftButton);
+    QTRY_COMPARE(model.projects().size(), 1);
+    ProjectStatusCard *card = nullptr;
+    QTRY_VERIFY((card = root()->currentScreen()->findChild<ProjectStatusCard *>()));
+    QTRY_VERIFY(model.loadingStatus().isEmpty());
+    QTRY_VERIFY(card->errorLabel()->isVisible());
+    QVERIFY2(card->errorLabel()->text().startsWith(u"p8-Key konnte nicht gelesen werden"_s),
+             qPrintable(card->errorLabel()->text()));
+    QCOMPARE(card->tile(1)->value(), u"Fehler"_s);
 }
 
 // The window is shown at 1280 × 800.
