@@ -194,6 +194,11 @@ void TerminalEmulator::FilteredOutput::write(const char *bytes, size_t length)
     m_emulator.keepCursorOnScreen();
 }
 
+void TerminalEmulator::FilteredOutput::answer(const char *bytes, size_t length)
+{
+    output(bytes, length, &m_emulator);
+}
+
 void TerminalEmulator::FilteredOutput::reset()
 {
     // libvterm's reset neither leaves the alternate screen nor switches the modes off in

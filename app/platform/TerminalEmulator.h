@@ -121,12 +121,14 @@ private:
     static int popLine(int columns, VTermScreenCell *cells, void *user);
     static void output(const char *bytes, size_t length, void *user);
 
-    // Where the filter hands the program's output: libvterm, and the reset.
+    // Where the filter hands the program's output: libvterm, the reset, and the answers it
+    // gives itself, which go to the program as libvterm's do.
     class FilteredOutput : public TerminalInputFilter::Sink {
     public:
         explicit FilteredOutput(TerminalEmulator &emulator) : m_emulator(emulator) {}
         void write(const char *bytes, size_t length) override;
         void reset() override;
+        void answer(const char *bytes, size_t length) override;
 
     private:
         TerminalEmulator &m_emulator;

@@ -6,6 +6,13 @@ namespace tsn {
 
 namespace {
 
+// The settings whose status libvterm reports: graphic rendition, the scrolling margins,
+// the cursor style and character protection.
+bool isAnsweredByLibvterm(const std::string &request)
+{
+    return request == "m" || request == "r" || request == "s" || request == " q" || request == "\"q";
+}
+
 constexpr char32_t escapeCode = 0x1B;
 constexpr char32_t replacement = 0xFFFD;
 // Output is handed on in pieces of about this size, so that a repetition-heavy write
@@ -346,10 +353,17 @@ void TerminalInputFilter::stringEscape(char32_t code)
 {
     if (code == '\\') {
         m_state = State::Ground;
-        if (m_keepRequest) {
+        if (m_keepRequest && isAnsweredByLibvterm(m_request)) {
             m_output += "\x1bP$q";
             m_output += m_request;
             m_output += "\x1b\\";
+        } else if (m_keepRequest) {
+            // libvterm answers any other request through a broken format (it reads the
+            // request's length as a string), so the filter gives the answer for a setting
+            // it does not know, after whatever came before it.
+            flush();
+            static constexpr char invalid[] = "\x1bP0$r\x1b\\";
+            m_sink->answer(invalid, sizeof invalid - 1);
         }
         m_keepRequest = false;
         return;

@@ -20,8 +20,10 @@ namespace tsn {
 // - control sequences (CSI) with at most maxParameters parameters, each at most
 //   maxParameterValue: SGR and mode settings with more are split, others are cut;
 //   malformed ones are dropped;
-// - status requests (DECRQSS) with a short request; every other device control string,
-//   operating-system command and SOS/PM/APC string is dropped whole, however long.
+// - status requests (DECRQSS) for the settings libvterm reports; the filter itself
+//   answers one for another setting as invalid. Every other device control string (and a
+//   request longer than maxRequestLength), operating-system command and SOS/PM/APC string
+//   is dropped whole, however long.
 // The filter repeats a character itself (REP: at most one row's worth) and hands a full
 // reset (RIS) to the sink; libvterm sees neither. The work per input byte is bounded.
 class TerminalInputFilter {
@@ -36,6 +38,9 @@ public:
         virtual void write(const char *bytes, size_t length) = 0;
         // The program asked for a full reset (RIS).
         virtual void reset() = 0;
+        // An answer for the program, in order with what libvterm answers to the output
+        // written before it.
+        virtual void answer(const char *bytes, size_t length) = 0;
     };
 
     // libvterm 0.1.4 writes past its argument array beyond 16 (sub-parameters count).

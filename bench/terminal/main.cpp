@@ -63,6 +63,7 @@ double filterMilliseconds(const QByteArray &output, int columns)
     public:
         void write(const char *, size_t length) override { bytes += length; }
         void reset() override {}
+        void answer(const char *, size_t) override {}
         size_t bytes = 0;
     } counter;
     TerminalInputFilter filter;

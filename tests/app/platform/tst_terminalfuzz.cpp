@@ -266,6 +266,7 @@ private Q_SLOTS:
     void knownResizeFaults_data();
     void knownResizeFaults();
     void resetEndsEveryMode();
+    void statusRequestsAnsweredInOrder();
     void randomStreams();
     void randomStreamsOnScreen();
 };
@@ -294,6 +295,8 @@ void TerminalFuzzTest::knownFaults_data()
     QTest::newRow("sub-parameters beyond 16 wrote past libvterm's array")
         << 20 << QByteArray("\x1b[38:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1mok")
         << QStringList{QStringLiteral("ok"), QString()};
+    QTest::newRow("status request for an unknown setting crashed libvterm")
+        << 20 << QByteArray("a\x1bP$q!M4~bFI,(Z\x1b\\b") << QStringList{QStringLiteral("ab"), QString()};
     QTest::newRow("wide character in a one-column terminal crashed libvterm")
         << 1 << QByteArray("\xef\xbc\xa1") << QStringList{QStringLiteral("\uFF21"), QString()};
 }
@@ -307,6 +310,17 @@ void TerminalFuzzTest::knownFaults()
     feed(terminal, output);
     checkIntegrity(terminal, 24, columns);
     QCOMPARE(firstRows(terminal, int(rows.size())), rows);
+}
+
+void TerminalFuzzTest::statusRequestsAnsweredInOrder()
+{
+    // The filter answers a request libvterm would answer wrongly; the program gets every
+    // answer in the order of its requests.
+    TerminalEmulator terminal(24, 80);
+    QByteArray answers;
+    terminal.setOutput([&answers](const char *bytes, size_t length) { answers.append(bytes, qsizetype(length)); });
+    feed(terminal, QByteArray("\x1b[1m\x1bP$qm\x1b\\\x1bP$qx\x1b\\\x1b[6n"));
+    QCOMPARE(answers, QByteArray("\x1bP1$r1m\x1b\\\x1bP0$r\x1b\\\x1b[1;1R"));
 }
 
 void TerminalFuzzTest::knownResizeFaults_data()

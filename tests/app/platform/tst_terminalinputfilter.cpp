@@ -9,7 +9,8 @@ using namespace tsn;
 
 namespace {
 
-// Records what the filter hands on, a reset as "<RIS>", and where each write ended.
+// Records what the filter hands on, a reset as "<RIS>", an answer to the program as
+// "<answer …>", and where each write ended.
 class RecordingSink : public TerminalInputFilter::Sink {
 public:
     void write(const char *bytes, size_t length) override
@@ -18,6 +19,10 @@ public:
         writes.append(QByteArray(bytes, qsizetype(length)));
     }
     void reset() override { output += "<RIS>"; }
+    void answer(const char *bytes, size_t length) override
+    {
+        output += "<answer " + QByteArray(bytes, qsizetype(length)) + ">";
+    }
 
     QByteArray output;
     QList<QByteArray> writes;
@@ -135,8 +140,13 @@ void TerminalInputFilterTest::output_data()
     QTest::newRow("long command dropped whole") << "\x1b]2;" + times("x", 200000) + "\x07" "a" << QByteArray("a");
     QTest::newRow("APC ends only at ST") << QByteArray("\x1b_Gf=100;\x07QUJD\x1b\\a\x1bXs\x1b\\b\x1b^p\x1b\\c")
                                          << QByteArray("abc");
-    QTest::newRow("status request passes") << QByteArray("\x1bP$qm\x1b\\\x1bP$q q\x1b\\")
-                                           << QByteArray("\x1bP$qm\x1b\\\x1bP$q q\x1b\\");
+    QTest::newRow("status requests libvterm answers pass")
+        << QByteArray("\x1bP$qm\x1b\\\x1bP$qr\x1b\\\x1bP$qs\x1b\\\x1bP$q q\x1b\\\x1bP$q\"q\x1b\\")
+        << QByteArray("\x1bP$qm\x1b\\\x1bP$qr\x1b\\\x1bP$qs\x1b\\\x1bP$q q\x1b\\\x1bP$q\"q\x1b\\");
+    // libvterm's own answer to these read the request's length as a string.
+    QTest::newRow("other status request answered as invalid, in order")
+        << QByteArray("a\x1bP$q!M4~bFI,(Z\x1b\\b\x1bP$qmm\x1b\\\x1bP$q\x1b\\c")
+        << QByteArray("a<answer \x1bP0$r\x1b\\>b<answer \x1bP0$r\x1b\\><answer \x1bP0$r\x1b\\>c");
     QTest::newRow("long or other device control strings dropped")
         << "\x1bP$q" + times("m", 40) + "\x1b\\a\x1bP1;1|17/ab\x1b\\b\x1bP+q544e\x1b\\c" << QByteArray("abc");
     QTest::newRow("string cut off by another escape")
