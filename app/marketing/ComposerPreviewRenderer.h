@@ -28,8 +28,8 @@ public:
     virtual QImage opaqueCopy(const QImage &image) const = 0;
     // The headline shrunk into its band and the config's AI label. Does not fail.
     virtual QImage drawHeadline(const QImage &base, const QString &headline, const MarketingConfig &config) const = 0;
-    // Replaces `path` with the image as PNG; its folder must exist.
-    virtual void writePNG(const QImage &image, const QString &path) const = 0;
+    // Replaces `path`, which lies inside `folder`, with the image as PNG; the folder must exist.
+    virtual void writePNG(const QImage &image, const QString &path, const QString &folder) const = 0;
     // The wide image of `stripCount` strips of slotWidth × slotHeight, claim j over strip j.
     virtual QImage renderPanorama(const QStringList &screenshots, const QString &displayType, int slotWidth,
                                   int slotHeight, int stripCount, double tilt, const QList<QColor> &gradientColors,

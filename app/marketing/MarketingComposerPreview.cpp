@@ -134,13 +134,13 @@ void MarketingComposerModel::renderPreview(const ComposerPreviewRequest &request
                     if (request.needsBase)
                         renderer->writePNG(renderer->renderBase(request.source, request.config.gradientColors,
                                                                 request.config.textAbove),
-                                           base);
+                                           base, folder->path());
                     const QImage image = readImage(base);
                     if (image.isNull())
                         throw MarketingRenderError::failed(QStringLiteral("Basisbild fehlt"));
                     renderer->writePNG(
                         renderer->drawHeadline(renderer->opaqueCopy(image), request.headline, request.config),
-                        finished);
+                        finished, folder->path());
                 });
             });
         onResult(drawing, this, [this, request, task, base, finished](const std::optional<QString> &failure) {
@@ -232,7 +232,7 @@ void MarketingComposerModel::renderPanoramaPreview(const MarketingPanoramaSpec &
                 const QImage wide =
                     renderer->renderPanorama(spec.screenshots, spec.ascType, spec.slotWidth, spec.slotHeight, count,
                                              spec.tilt, spec.gradient, spec.claims, spec.config);
-                renderer->writePNG(renderer->drawSeamMarkers(wide, spec.slotWidth, count), file);
+                renderer->writePNG(renderer->drawSeamMarkers(wide, spec.slotWidth, count), file, folder->path());
             });
         });
         onResult(drawing, this, [this, task, file](const std::optional<QString> &failure) {

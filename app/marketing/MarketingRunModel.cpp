@@ -39,7 +39,7 @@ struct MarketingRunModel::RenderQueue {
 
 MarketingRunModel::MarketingRunModel(QObject *parent)
     : QObject(parent),
-      m_renderJob([](const MarketingRenderJob &job) { return renderJob(job); }),
+      m_renderJob([](const MarketingRenderJob &job, const QString &project) { return renderJob(job, project); }),
       m_engines(std::make_unique<MarketingTranslationEngines>()),
       m_panoramaWork([](const PanoramaJob &job, const CancelToken &cancel) { return runPanoramaJob(job, cancel); }),
       m_renderWatcher(new QFutureWatcher<std::optional<QString>>(this))
@@ -138,9 +138,10 @@ void MarketingRunModel::renderNext()
         return;
     }
     m_renderWatcher->setFuture(QtConcurrent::run(
-        &m_workers, [render = m_renderJob, job = queue.jobs.at(queue.next)]() -> std::optional<QString> {
+        &m_workers, [render = m_renderJob, job = queue.jobs.at(queue.next),
+                     project = m_fastlaneDirectory.value_or(QString())]() -> std::optional<QString> {
             // Nothing may cross back to the GUI thread as an exception.
-            const Outcome<std::optional<QString>> outcome = outcomeOf([&] { return render(job); });
+            const Outcome<std::optional<QString>> outcome = outcomeOf([&] { return render(job, project); });
             return outcome.succeeded() ? *outcome.value : std::optional(outcome.error);
         }));
 }
@@ -209,18 +210,18 @@ void MarketingRunModel::registerUploadSelection(const Produced &produced)
         appendWarning(selectionNotSaved + reason);
 }
 
-std::optional<QString> MarketingRunModel::renderJob(const MarketingRenderJob &job,
+std::optional<QString> MarketingRunModel::renderJob(const MarketingRenderJob &job, const QString &projectFolder,
                                                     const MarketingShotRenderer::Tools &tools)
 {
     using Renderer = MarketingShotRenderer;
     const QString folder = QFileInfo(job.out).path();
     QString reason;
-    if (!createFolder(folder, &reason))
+    if (!createFolder(folder, &reason, projectFolder))
         return QStringLiteral("Ordner konnte nicht angelegt werden: %1 (%2)").arg(folder, reason);
     const Outcome<bool> written = outcomeOf([&] {
         const QImage base = Renderer::renderBase(job.src, job.config.gradientColors, job.config.textAbove, tools);
         const QImage image = Renderer::drawHeadline(base, job.headline, job.config);
-        Renderer::writePNG(Renderer::opaqueCopy(image), job.out);
+        Renderer::writePNG(Renderer::opaqueCopy(image), job.out, projectFolder);
         return true;
     });
     if (written.succeeded())

@@ -76,9 +76,10 @@ public:
         bool operator==(const Phase &) const = default;
     };
 
-    // Renders one job; nothing on success, else the German reason. Runs on a worker and
-    // must be safe to run there.
-    using RenderJobFunction = std::function<std::optional<QString>(const MarketingRenderJob &job)>;
+    // Renders one job of the run whose fastlane folder is `projectFolder`; nothing on
+    // success, else the German reason. Runs on a worker and must be safe to run there.
+    using RenderJobFunction =
+        std::function<std::optional<QString>(const MarketingRenderJob &job, const QString &projectFolder)>;
     // Does the background work of a panorama or an import, placing no file once `cancel`
     // is set; nothing on success, else the German reason. Runs on a worker.
     using PanoramaWorkFunction = std::function<std::optional<QString>(const PanoramaJob &job, const CancelToken &cancel)>;
@@ -193,9 +194,9 @@ public:
     void registerUploadSelection(const Produced &produced);
 
     // Renders one job with `tools`: its folder, the base image, headline and AI label,
-    // the PNG without alpha. Nothing on success, else the renderer's message or the
-    // system's reason. Blocks; any thread but the GUI thread.
-    static std::optional<QString> renderJob(const MarketingRenderJob &job,
+    // the PNG without alpha, written only inside `projectFolder`. Nothing on success, else
+    // the renderer's message or the system's reason. Blocks; any thread but the GUI thread.
+    static std::optional<QString> renderJob(const MarketingRenderJob &job, const QString &projectFolder,
                                             const MarketingShotRenderer::Tools &tools = MarketingShotRenderer::Tools::standard());
     // The pixel size from the image file's header; none when it cannot be read.
     static std::optional<QSize> imagePixelSize(const QString &path);

@@ -35,6 +35,7 @@ PanoramaJob panoramaFiles(const QString &fastlane, const QString &subfolder, con
                           qsizetype count)
 {
     PanoramaJob job;
+    job.projectFolder = fastlane;
     job.stripFolder = fastlane + QLatin1Char('/') + subfolder + QLatin1Char('/') + locale;
     for (qsizetype n = 1; n <= count; ++n)
         job.stripPaths.append(job.stripFolder + QStringLiteral("/panorama-%1-%2-store.png").arg(id).arg(n));
@@ -237,12 +238,12 @@ std::optional<QString> MarketingRunModel::runPanoramaJob(const PanoramaJob &job,
 {
     using Renderer = MarketingShotRenderer;
     QString reason;
-    if (!createFolder(job.stripFolder, &reason))
+    if (!createFolder(job.stripFolder, &reason, job.projectFolder))
         return QStringLiteral("Ordner konnte nicht angelegt werden: %1 (%2)").arg(job.stripFolder, reason);
     const Outcome<bool> done = outcomeOf([&] {
         if (!job.spec) {
             return Renderer::sliceWideImage(job.source, job.slotWidth, job.slotHeight, int(job.stripPaths.size()),
-                                            job.stripPaths, job.widePath, cancel, tools);
+                                            job.stripPaths, job.widePath, job.projectFolder, cancel, tools);
         }
         const MarketingPanoramaSpec &spec = *job.spec;
         const int count = int(spec.screenshots.size());
@@ -251,7 +252,7 @@ std::optional<QString> MarketingRunModel::runPanoramaJob(const PanoramaJob &job,
         const QImage wide = Renderer::renderPanorama(spec.screenshots, spec.ascType, spec.slotWidth, spec.slotHeight,
                                                      count, spec.tilt, spec.gradient, spec.claims, spec.config, tools);
         return Renderer::writePanoramaFiles(wide, spec.slotWidth, spec.slotHeight, job.stripPaths, job.widePath,
-                                            cancel, tools);
+                                            job.projectFolder, cancel, tools);
     });
     if (done.succeeded())
         return std::nullopt;

@@ -20,9 +20,9 @@ QImage MarketingShotPreviewRenderer::drawHeadline(const QImage &base, const QStr
     return R::drawHeadline(base, headline, config);
 }
 
-void MarketingShotPreviewRenderer::writePNG(const QImage &image, const QString &path) const
+void MarketingShotPreviewRenderer::writePNG(const QImage &image, const QString &path, const QString &folder) const
 {
-    R::writePNG(image, path);
+    R::writePNG(image, path, folder);
 }
 
 QImage MarketingShotPreviewRenderer::renderPanorama(const QStringList &screenshots, const QString &displayType,

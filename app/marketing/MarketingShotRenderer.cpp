@@ -197,8 +197,8 @@ struct StagedFile {
 // Cuts and encodes every file into `work`, then, unless cancelled, puts them all beside
 // their targets before the first one replaces its target.
 bool placePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, const QStringList &stripPaths,
-                        const std::optional<QString> &markedPath, const MagickWorkFolder &work,
-                        const CancelToken &cancel)
+                        const std::optional<QString> &markedPath, const QString &insideFolder,
+                        const MagickWorkFolder &work, const CancelToken &cancel)
 {
     QList<StagedFile> files;
     if (markedPath) {
@@ -216,9 +216,9 @@ bool placePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, con
         files.append({strip, work.file(QLatin1StringView(name)), stripPaths[n], {}, {}});
     }
     // Encoding takes longer than everything else here; the files are independent.
-    QtConcurrent::blockingMap(files, [](StagedFile &file) {
+    QtConcurrent::blockingMap(files, [folder = work.path()](StagedFile &file) {
         try {
-            Renderer::writePNG(file.image, file.staged);
+            Renderer::writePNG(file.image, file.staged, folder);
         } catch (const MarketingRenderError &error) {
             file.failure = error;
         }
@@ -239,8 +239,12 @@ bool placePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, con
                 QFile::remove(file.beside);
         }
     };
+    for (const StagedFile &file : std::as_const(files)) {
+        if (!isInsideFolder(file.target, insideFolder))
+            throw MarketingRenderError::failed(QStringLiteral("PNG-Ziel (%1)").arg(outsideFolderReason(insideFolder)));
+    }
     if (markedPath)
-        QDir().mkpath(QFileInfo(*markedPath).absolutePath());
+        createFolder(QFileInfo(*markedPath).absolutePath(), nullptr, insideFolder);
     for (StagedFile &file : files) {
         const std::optional<QByteArray> bytes = readFile(file.staged, FileKind::Image);
         std::optional<QString> beside = bytes ? writeTemporaryFile(file.target, *bytes) : std::nullopt;
@@ -455,15 +459,16 @@ QImage MarketingShotRenderer::renderPanorama(const QStringList &screenshots, con
 
 bool MarketingShotRenderer::writePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight,
                                                const QStringList &stripPaths, const std::optional<QString> &markedPath,
-                                               const CancelToken &cancel, const Tools &tools)
+                                               const QString &insideFolder, const CancelToken &cancel,
+                                               const Tools &tools)
 {
     const MagickWorkFolder work(tools.temporaryFolder, QStringLiteral("tsn-pano-"));
-    return placePanoramaFiles(wide, stripWidth, stripHeight, stripPaths, markedPath, work, cancel);
+    return placePanoramaFiles(wide, stripWidth, stripHeight, stripPaths, markedPath, insideFolder, work, cancel);
 }
 
 bool MarketingShotRenderer::sliceWideImage(const QString &sourcePath, int stripWidth, int stripHeight, int count,
                                            const QStringList &stripPaths, const std::optional<QString> &markedPath,
-                                           const CancelToken &cancel, const Tools &tools)
+                                           const QString &insideFolder, const CancelToken &cancel, const Tools &tools)
 {
     if (count < 1 || count != stripPaths.size())
         throw RenderError::failed(QStringLiteral("Slice-Anzahl passt nicht"));
@@ -476,10 +481,12 @@ bool MarketingShotRenderer::sliceWideImage(const QString &sourcePath, int stripW
     tools.runner->run(*tools.magickPath,
                       {work.input(sourcePath, QLatin1StringView("source.png")), QStringLiteral("-resize"),
                        sizeArgument(qint64(stripWidth) * count, stripHeight) + u'!', widePath});
-    const QImage wide(widePath);
+    // Whatever the source was (16 bits, an alpha channel even where opaque), the strips
+    // are cut from 8-bit RGB.
+    const QImage wide = opaqueCopy(QImage(widePath));
     if (wide.isNull())
         throw RenderError::failed(QStringLiteral("Panorama nicht lesbar"));
-    return placePanoramaFiles(wide, stripWidth, stripHeight, stripPaths, markedPath, work, cancel);
+    return placePanoramaFiles(wide, stripWidth, stripHeight, stripPaths, markedPath, insideFolder, work, cancel);
 }
 
 } // namespace tsn

@@ -91,9 +91,9 @@ public:
         return drawn;
     }
 
-    void writePNG(const QImage &image, const QString &path) const override
+    void writePNG(const QImage &image, const QString &path, const QString &folder) const override
     {
-        MarketingShotRenderer::writePNG(image, path);
+        MarketingShotRenderer::writePNG(image, path, folder);
     }
 
     QImage renderPanorama(const QStringList &screenshots, const QString &displayType, int slotWidth, int slotHeight,

@@ -249,7 +249,7 @@ void MarketingTranslationTest::init()
     m_failRender.clear();
     m_phases.clear();
     m_model = std::make_unique<MarketingRunModel>();
-    m_model->setRenderJobFunction([this](const MarketingRenderJob &job) -> std::optional<QString> {
+    m_model->setRenderJobFunction([this](const MarketingRenderJob &job, const QString &) -> std::optional<QString> {
         QMutexLocker locker(&m_renderLock);
         m_rendered.append({job.localeCode, job.base, job.headline});
         if (job.base == m_failRender)

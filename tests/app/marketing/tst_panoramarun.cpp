@@ -330,7 +330,7 @@ void PanoramaRunTest::startDuringARunIsRefusedFirst()
 {
     QSemaphore entered;
     QSemaphore proceed;
-    m_model->setRenderJobFunction([&](const MarketingRenderJob &) -> std::optional<QString> {
+    m_model->setRenderJobFunction([&](const MarketingRenderJob &, const QString &) -> std::optional<QString> {
         entered.release();
         proceed.acquire();
         return std::nullopt;
