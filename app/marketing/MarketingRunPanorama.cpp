@@ -20,6 +20,8 @@ Q_LOGGING_CATEGORY(panoramaLog, "panorama")
 const QString manifestFileName = QStringLiteral("panoramas.json");
 const QString renderFailure = QStringLiteral("Panorama-Fehler: ");
 const QString importFailure = QStringLiteral("Panorama-Import-Fehler: ");
+// The screenshots one language may hold per device: more strips cannot be uploaded.
+constexpr int maxPanoramaStrips = 10;
 
 QStringList fileNames(const QStringList &paths)
 {
@@ -161,6 +163,16 @@ void MarketingRunModel::importPanorama(const QString &imagePath, const QString &
     const std::optional<PanoramaLayout> layout = panoramaLayout(size->width(), size->height());
     if (!layout)
         return;
+    if (layout->count > maxPanoramaStrips) {
+        // Such proportions are no panorama; ImageMagick would fail on them in English.
+        appendWarning(importFailure
+                      + QStringLiteral("%1 × %2 Pixel ergäben %3 Streifen, ein Screenshot-Satz fasst höchstens %4.")
+                            .arg(size->width())
+                            .arg(size->height())
+                            .arg(layout->count)
+                            .arg(maxPanoramaStrips));
+        return;
+    }
     if (const std::optional<QString> unsafe = unsafeFolderName(locale, subfolder)) {
         appendWarning(importFailure + *unsafe);
         return;
