@@ -92,6 +92,9 @@ void MarketingRunModel::beginWork(const QString &fastlaneDirectory, bool replace
 {
     setWarningsOwnerPath(fastlaneDirectory);
     setWarnings({});
+    m_longHeadlines.clear();
+    m_translatedBy.clear();
+    m_reminderEngines.clear();
     setTranslationReminder(false);
     setReplaceUploadSelection(replaceUploadSelection);
     setFastlaneDirectory(fastlaneDirectory);
@@ -120,8 +123,10 @@ void MarketingRunModel::buildRenderJobs(const QList<MarketingRenderJob> &jobs)
         return;
     }
     for (const MarketingRenderJob &job : jobs) {
-        if (const std::optional<QString> warning = longHeadlineWarning(job))
+        if (const std::optional<QString> warning = longHeadlineWarning(job)) {
+            m_longHeadlines.append(*warning);
             appendWarning(*warning);
+        }
     }
     setPhase(Phase::rendering(0, int(jobs.size())));
     m_render = std::make_unique<RenderQueue>();
@@ -173,6 +178,7 @@ void MarketingRunModel::finishRenderQueue()
     const std::unique_ptr<RenderQueue> queue = std::move(m_render);
     if (m_renderTask)
         setRenderTask(std::nullopt);
+    noteUnrenderedLocales(queue->produced);
     if (queue->token.isCancelled()) {
         setPhase(Phase::idle());
         return;
@@ -261,6 +267,16 @@ std::optional<QString> MarketingRunModel::longHeadlineWarning(const MarketingRen
         return std::nullopt;
     return localeDisplayNameOnly(job.localeCode) + QStringLiteral(" · ") + job.base + QStringLiteral(": ")
         + QString::number(fit.lines) + QStringLiteral(" Zeilen, Schrift wird klein");
+}
+
+QStringList MarketingRunModel::longHeadlineWarnings() const
+{
+    QStringList lines;
+    for (const QString &line : m_warnings) {
+        if (m_longHeadlines.contains(line))
+            lines.append(line);
+    }
+    return lines;
 }
 
 void MarketingRunModel::appendWarning(const QString &line)

@@ -114,6 +114,12 @@ public:
     const QStringList &warnings() const { return m_warnings; }
     // True when the last run filled a headline with a machine translation.
     bool translationReminder() const { return m_translationReminder; }
+    // The engines whose translations the reminder is about, in the order they filled
+    // ("Lokales Modell", "Claude Code", "Codex", "on-device"); set before the reminder.
+    const QStringList &reminderEngines() const { return m_reminderEngines; }
+    // The lines of warnings() that say a headline is long, in their order; the others are
+    // errors and notes of the translation, the render or a panorama.
+    QStringList longHeadlineWarnings() const;
     // The fastlane folder of the run that produced the warnings.
     const std::optional<QString> &warningsOwnerPath() const { return m_warningsOwnerPath; }
     // Runs and panoramas that reached their end without being cancelled, since start-up.
@@ -268,6 +274,11 @@ private:
     void renderNext();
     void renderJobFinished();
     void finishRenderQueue();
+    // An untranslated language of which nothing was rendered (the queue failed or was
+    // cancelled before it) is not said to have been rendered with its old text.
+    void noteUnrenderedLocales(const Produced &produced);
+    // The warning of a language whose translation failed, rendered with its old headlines or not.
+    static QString untranslatedWarning(const QString &locale, bool rendered);
     void appendWarning(const QString &line);
     void prependWarning(const QString &line);
     // Runs `job` off the GUI thread; back on it, `finish` gets the failure unless cancelled,
@@ -316,6 +327,9 @@ private:
     int m_translationGeneration = 0;
     bool m_onDeviceAvailable = true;
     bool m_onDeviceExplained = false; // the current run already said why on-device fails
+    QStringList m_longHeadlines;          // the long-headline lines of the current warnings
+    QHash<QString, QString> m_translatedBy; // target → label of the engine whose result it holds
+    QStringList m_reminderEngines;
     QThreadPool m_workers;
     std::unique_ptr<RenderQueue> m_render;
     QFutureWatcher<std::optional<QString>> *m_renderWatcher;

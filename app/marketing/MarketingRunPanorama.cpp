@@ -240,7 +240,7 @@ void MarketingRunModel::recordPanorama(const PanoramaItem &entry, const QString 
 {
     const MarketingFileSave save = upsertPanorama(entry, locale, fastlaneDirectory);
     if (!save.movedAside.isEmpty())
-        appendWarning(movedAsideNotice(save, manifestFileName));
+        appendWarning(movedAsideNotice(save));
     if (!save.written)
         prependWarning(renderFailure + QStringLiteral("panoramas.json nicht gespeichert: ") + save.error);
 }
