@@ -66,9 +66,9 @@ std::optional<QString> MarketingComposerModel::previewFolder() const
     return m_previewFolder->path();
 }
 
-bool MarketingComposerModel::framesAvailable() const
+bool MarketingComposerModel::magickAvailable() const
 {
-    return m_renderer && m_renderer->framesAvailable();
+    return m_renderer && m_renderer->magickAvailable();
 }
 
 CancelToken MarketingComposerModel::startTask(
@@ -88,7 +88,7 @@ CancelToken MarketingComposerModel::startTask(
 void MarketingComposerModel::refreshPreview()
 {
     ChangeScope scope(*this);
-    if (!framesAvailable() || !m_previewFile) {
+    if (!magickAvailable() || !m_previewFile) {
         // A preview still under way would show the screenshot that is no longer there.
         if (m_previewTask) {
             m_previewTask->cancel();
@@ -166,8 +166,9 @@ void MarketingComposerModel::renderPreview(const ComposerPreviewRequest &request
                 QFile::remove(finished);
                 setPreviewImage(image);
             }
-            setRendering(false);
+            // The panorama preview may still be drawing.
             setPreviewTask(std::nullopt);
+            setRendering(m_panoramaTask.has_value());
         });
     });
 }
@@ -241,7 +242,6 @@ void MarketingComposerModel::renderPanoramaPreview(const MarketingPanoramaSpec &
                 return;
             }
             ChangeScope scope(*this);
-            setRendering(false);
             if (failure) {
                 setPanoramaError(failure);
                 setPanoramaPreview({});
@@ -251,7 +251,9 @@ void MarketingComposerModel::renderPanoramaPreview(const MarketingPanoramaSpec &
                 setPanoramaPreview(image);
                 setPanoramaError(std::nullopt);
             }
+            // The single preview may still be drawing.
             setPanoramaTask(std::nullopt);
+            setRendering(m_previewTask.has_value());
         });
     });
 }

@@ -13,7 +13,8 @@ public:
     {
     }
 
-    bool framesAvailable() const override;
+    bool magickAvailable() const override;
+    std::optional<QString> missingFrame(const QString &displayType) const override;
     QImage renderBase(const QString &screenshot, const QList<QColor> &gradientColors, bool textAbove) const override;
     QImage opaqueCopy(const QImage &image) const override;
     QImage drawHeadline(const QImage &base, const QString &headline, const MarketingConfig &config) const override;

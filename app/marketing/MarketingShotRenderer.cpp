@@ -289,23 +289,31 @@ QString MarketingShotRenderer::standardFramesDirectory()
     return QDir::home().filePath(QStringLiteral(".fastlane/frameit/latest"));
 }
 
-bool MarketingShotRenderer::framesAvailable(const Tools &tools)
+std::optional<MarketingShotRenderer::DeviceFrame> MarketingShotRenderer::missingFrame(const QString &displayType,
+                                                                                     const Tools &tools)
 {
-    const QString probe = QDir(tools.framesDirectory).filePath(QStringLiteral("Apple iPhone 16 Pro Black Titanium.png"));
-    return tools.magickPath && QFileInfo::exists(probe);
+    const std::optional<DeviceFrame> frame = deviceFrame(displayType);
+    if (!frame || QFileInfo::exists(QDir(tools.framesDirectory).filePath(frame->frameFile)))
+        return std::nullopt;
+    return frame;
 }
 
 std::optional<MarketingShotRenderer::DeviceFrame> MarketingShotRenderer::deviceFrame(const QString &displayType)
 {
     static const QList<std::pair<QString, DeviceFrame>> table{
         {QStringLiteral("APP_IPHONE_67"),
-         {QStringLiteral("Apple iPhone 16 Pro Max Black Titanium.png"), 1320, 0, 0, true}},
-        {QStringLiteral("APP_IPHONE_61"), {QStringLiteral("Apple iPhone 16 Pro Black Titanium.png"), 1206, 0, 0, true}},
+         {QStringLiteral("Apple iPhone 16 Pro Max Black Titanium.png"), 1320, 0, 0, true,
+          QStringLiteral("iPhone 16 Pro Max")}},
+        {QStringLiteral("APP_IPHONE_61"),
+         {QStringLiteral("Apple iPhone 16 Pro Black Titanium.png"), 1206, 0, 0, true, QStringLiteral("iPhone 16 Pro")}},
         {QStringLiteral("APP_IPAD_PRO_3GEN_129"),
-         {QStringLiteral("Apple iPad Pro (12.9-inch) (4th generation) Space Gray.png"), 2048, 0, 0, true}},
+         {QStringLiteral("Apple iPad Pro (12.9-inch) (4th generation) Space Gray.png"), 2048, 0, 0, true,
+          QStringLiteral("iPad Pro (12.9-inch)")}},
         {QStringLiteral("APP_IPAD_PRO_3GEN_11"),
-         {QStringLiteral("Apple iPad Pro (11-inch) Space Gray.png"), 1668, 0, 0, true}},
-        {QStringLiteral("APP_DESKTOP"), {QStringLiteral("Apple MacBook Pro 16 Space Gray.png"), 3072, 419, 98, false}},
+         {QStringLiteral("Apple iPad Pro (11-inch) Space Gray.png"), 1668, 0, 0, true,
+          QStringLiteral("iPad Pro (11-inch)")}},
+        {QStringLiteral("APP_DESKTOP"),
+         {QStringLiteral("Apple MacBook Pro 16 Space Gray.png"), 3072, 419, 98, false, QStringLiteral("MacBook Pro 16")}},
     };
     for (const auto &[type, frame] : table) {
         if (type == displayType)

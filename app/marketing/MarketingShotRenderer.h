@@ -56,6 +56,7 @@ public:
         int offsetX;        // screenshot position under the frame when not centred
         int offsetY;
         bool centeredWithMask; // centred and clipped by the frame's screen mask
+        QString device;        // the device as its maker names it ("iPhone 16 Pro Max")
 
         bool operator==(const DeviceFrame &) const = default;
     };
@@ -83,9 +84,11 @@ public:
 
     // ".fastlane/frameit/latest" in the home folder.
     static QString standardFramesDirectory();
-    // ImageMagick is there and so is the frame of the 6.1-inch iPhone (the only one
-    // looked at). Looks at the file system on every call.
-    static bool framesAvailable(const Tools &tools = Tools::standard());
+    // The device frame that images of `displayType` need and that is not in the frames
+    // folder; nothing when it is there or the type needs none (watches are drawn without a
+    // frame; a type without any frame is refused elsewhere). Looks at the file system on
+    // every call.
+    static std::optional<DeviceFrame> missingFrame(const QString &displayType, const Tools &tools = Tools::standard());
 
     // The frame of an App Store display type ("APP_IPHONE_67"), matched exactly.
     static std::optional<DeviceFrame> deviceFrame(const QString &displayType);
