@@ -1,6 +1,9 @@
 #include "app/media/ThumbnailCache.h"
 
+#include "app/media/LibraryScan.h"
+
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,7 +16,10 @@ namespace {
 // The image fitted into `pixels`, decoded at that size; null when it does not decode.
 QImage decodeScaled(const QString &path, QSize pixels)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = LibraryScan::openImageFile(path);
+    if (!file)
+        return {};
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && (full.width() > pixels.width() || full.height() > pixels.height()))
