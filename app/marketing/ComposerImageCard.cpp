@@ -115,10 +115,10 @@ ComposerImageCard::ComposerImageCard(MarketingComposerModel &model, const QStrin
     } else {
         // A device whose frame is missing here is named, so that the user knows which to get.
         const std::optional<QString> device = model.missingFrame(path);
-        m_unframeable = ComposerControls::label(device ? QStringLiteral("Geräterahmen fehlt (%1)").arg(*device)
-                                                       : QStringLiteral("kein rahmbares Format"),
-                                                TextStyle::Caption, device ? Colors::orange() : Colors::secondaryLabel(this),
-                                                column);
+        const QString text = device ? QStringLiteral("Geräterahmen fehlt (%1)").arg(*device)
+                                    : QStringLiteral("kein rahmbares Format");
+        m_unframeable = ComposerControls::label(text, TextStyle::Caption,
+                                                device ? Colors::orange() : Colors::secondaryLabel(this), column);
         m_unframeable->setWordWrap(true);
         columnLayout->addWidget(m_unframeable);
     }

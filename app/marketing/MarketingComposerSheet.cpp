@@ -148,7 +148,7 @@ QWidget *MarketingComposerSheet::buildSettingsColumn()
     m_columnDivider = new Divider(Qt::Horizontal, m_settings);
     column->addWidget(m_columnDivider);
 
-    // Only the image list scrolls; the sections above keep their place.
+    // The image list scrolls on its own, below the sections.
     m_imageScroll = new QScrollArea(m_settings);
     m_imageScroll->setFrameShape(QFrame::NoFrame);
     m_imageScroll->setWidgetResizable(true);
@@ -167,7 +167,8 @@ void MarketingComposerSheet::balanceSettingsColumn()
 {
     const int width = m_sectionsScroll->viewport()->width();
     QLayout *layout = m_sections->layout();
-    const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    const int wanted =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
     // A short list leaves the sections what it does not need.
     QLayout *list = m_imageList->layout();
     const int listWidth = m_imageScroll->viewport()->width();
@@ -218,7 +219,6 @@ void MarketingComposerSheet::updateAvailability()
     m_toolMissingText->setText(toolMissingMessage(m_model->missingFrames()));
     m_body->setCurrentWidget(available ? m_workArea : m_toolMissing);
 }
-
 
 void MarketingComposerSheet::updatePanoramaSection()
 {
