@@ -6,6 +6,7 @@
 #include "app/agent/AgentTerminalNSView.h"
 #include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalWorkspace.h"
+#include "app/kit/Confirmation.h"
 #include "app/kit/Divider.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SurfaceWidget.h"
@@ -425,16 +426,10 @@ void AgentTerminalPane::openConversationPicker()
 void AgentTerminalPane::openClearConfirmation()
 {
     dismiss(std::exchange(m_clearConfirmation, nullptr), this);
-    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Unterhaltung leeren?"),
-                                  QStringLiteral("Unterhaltung leeren?"), QMessageBox::NoButton, this);
+    QMessageBox *alert = Confirmation::make(QMessageBox::Warning, QStringLiteral("Unterhaltung leeren?"),
+                                            clearConfirmationMessage(), this);
     alert->setObjectName(QStringLiteral("clearConfirmation"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(clearConfirmationMessage());
-    alert->setWindowModality(Qt::WindowModal);
-    QPushButton *clear = alert->addButton(QStringLiteral("Clear"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = alert->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
+    QPushButton *clear = Confirmation::addChoice(alert, QStringLiteral("Clear"), QMessageBox::DestructiveRole);
     connect(alert, &QMessageBox::finished, this,
             [this, alert, clear] { clearConfirmationFinished(alert, alert->clickedButton() == clear); });
     m_clearConfirmation = alert;

@@ -23,8 +23,7 @@ bool hasText(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
-} // namespace
-
+// "{{x, y}, {width, height}}", compiled once per process.
 const QRegularExpression &framePattern()
 {
     // Unicode properties: \d takes every decimal digit, as the UI-testing framework's
@@ -35,6 +34,8 @@ const QRegularExpression &framePattern()
     Q_ASSERT(pattern.isValid());
     return pattern;
 }
+
+} // namespace
 
 ScreenElements parse(QStringView text)
 {

@@ -3,16 +3,11 @@
 
 #include <QStringView>
 
-class QRegularExpression;
-
 // Reads the element tree that a UI test prints for the app under test (one line per
 // element, indented by nesting, with type, frame, identifier, label and value) into
 // ScreenElement records. Parsing never fails: lines without a frame are skipped,
 // unreadable numbers read as 0, missing parts as absent or "?". Pure; any thread.
 namespace tsn::AccessibilityTreeParser {
-
-// "{{x, y}, {width, height}}", compiled once per process.
-const QRegularExpression &framePattern();
 
 // Every element line of `text`, in line order.
 ScreenElements parse(QStringView text);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tsn {
 
@@ -89,10 +90,13 @@ void NodeBadge::paintCircle()
     QColor fill;
     std::optional<Symbol> icon;
     QColor iconColour = Qt::white;
+    bool dashedRing = false;
     switch (m_state) {
     case RunNodeState::Pending:
         fill = Colors::quaternaryLabel(this);
-        icon = Symbol("circle.dashed");
+        // Drawn here: the icon font's nearest glyph to a dashed circle is a pie, which
+        // reads as "partly done".
+        dashedRing = true;
         iconColour = Colors::secondaryLabel(this);
         break;
     case RunNodeState::Running:
@@ -110,10 +114,19 @@ void NodeBadge::paintCircle()
     }
     painter.setBrush(fill);
     painter.drawEllipse(QRectF(0, 0, circleSize, circleSize));
+    const qreal size = Symbols::sizeFor(Fonts::style(TextStyle::Title3, QFont::Bold));
     if (icon) {
-        const qreal size = Symbols::sizeFor(Fonts::style(TextStyle::Title3, QFont::Bold));
         const QRectF glyph((circleSize - size) / 2, (circleSize - size) / 2, size, size);
         Symbols::paint(painter, glyph, *icon, iconColour);
+    }
+    if (dashedRing) {
+        QPen pen(iconColour, std::max(1.5, size / 12));
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern({2.0, 1.6}); // in pen widths: about ten dashes round the ring
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal radius = size * 0.4;
+        painter.drawEllipse(QPointF(circleSize / 2.0, circleSize / 2.0), radius, radius);
     }
 }
 

@@ -23,6 +23,8 @@ public:
     void setState(RunNodeState state);
 
     QLabel *titleLabel() const { return m_title; }
+    // The circle that shows the state.
+    QWidget *circle() const { return m_circle; }
     // The spinner shown while running.
     ActivitySpinner *spinner() const { return m_spinner; }
 

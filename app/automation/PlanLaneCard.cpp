@@ -207,7 +207,7 @@ void PlanLaneCard::rebuildShots()
     QHash<QUuid, int> seen;
     for (const Shot &shot : plan.shots) {
         const int occurrence = seen[shot.id]++;
-        if (plan.isShot(shot, m_laneID))
+        if (plan.showsShot(shot, m_laneID))
             wanted.append(ShownShot{shot.id, occurrence, nullptr});
     }
 

@@ -3,6 +3,7 @@
 #include "app/kit/BoundLineEdit.h"
 #include "app/kit/Colors.h"
 #include "app/kit/DisclosureLine.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/Surface.h"
@@ -216,11 +217,20 @@ void PlanLaunchOptions::rebuildFlags()
         line->addWidget(entry.state);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto *label = new QLabel(flag.label, entry.row);
-        label->setFont(Fonts::style(TextStyle::Callout, QFont::Medium));
-        texts->addWidget(label);
-        if (flag.help && !flag.help->isEmpty())
-            texts->addWidget(secondaryLabel(*flag.help, entry.row, Fonts::style(TextStyle::Caption)));
+        // Both texts come from the project's manifest: shown as plain text, and never
+        // wider than the page gives them (a long label elides, a long help wraps).
+        entry.label = new ElidedLabel(flag.label, Qt::ElideRight, entry.row);
+        entry.label->setFont(Fonts::style(TextStyle::Callout, QFont::Medium));
+        texts->addWidget(entry.label);
+        if (flag.help && !flag.help->isEmpty()) {
+            entry.help = secondaryLabel(*flag.help, entry.row, Fonts::style(TextStyle::Caption));
+            // Wrapped at the width it gets; a word longer than that cannot widen the row.
+            // (The label keeps its height-for-width, which it stores in its policy.)
+            QSizePolicy policy = entry.help->sizePolicy();
+            policy.setHorizontalPolicy(QSizePolicy::Ignored);
+            entry.help->setSizePolicy(policy);
+            texts->addWidget(entry.help);
+        }
         line->addLayout(texts, 1);
         line->addSpacing(12);
         const QString arg = flag.arg;

@@ -6,11 +6,13 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 
 namespace tsn {
+class ElidedLabel;
 class SymbolView;
 
 // The launch options of a plan: one row per flag of the app's launch-flags manifest,
@@ -38,6 +40,8 @@ public:
         QString arg;
         QWidget *row = nullptr;
         SymbolView *state = nullptr; // "checkmark.circle.fill" or "circle"
+        ElidedLabel *label = nullptr;
+        QLabel *help = nullptr;      // none without a help text
         QComboBox *picker = nullptr; // bool and enum flags
         QLineEdit *field = nullptr;  // string flags
     };

@@ -6,8 +6,8 @@
 #include "app/automation/StepEditorRow.h"
 #include "app/automation/StepResolver.h"
 #include "app/kit/ButtonColours.h"
-#include "app/platform/PlaceSearch.h"
 #include "app/kit/Colors.h"
+#include "app/kit/Confirmation.h"
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
@@ -15,6 +15,7 @@
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
+#include "app/platform/PlaceSearch.h"
 #include "app/runs/ActivitySpinner.h"
 #include "app/runs/FractionBar.h"
 #include "app/runs/LaneRunModel.h"
@@ -30,11 +31,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,6 +67,31 @@ const QString emptyText = QStringLiteral(
     "den Recorder nur für diesen Lauf, dein Projekt bleibt unangetastet. Dann navigierst du per Hand, jeder Tap "
     "erscheint hier als Schritt.");
 
+// A selected step row gets a faint accent behind it. The platform's selection fills the
+// row with the accent itself, in which the kind icon and the target badges (drawn in the
+// accent) disappear.
+class StepSelectionDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        if (option.state & QStyle::State_Selected) {
+            QColor fill = option.palette.color(QPalette::Highlight);
+            fill.setAlphaF(0.16f);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            painter->restore();
+            plain.state &= ~QStyle::State_Selected;
+        }
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
+
 QPushButton *button(const QString &text, QWidget *parent)
 {
     auto *result = new QPushButton(text, parent);
@@ -89,7 +117,9 @@ RecorderView::RecorderView(Inputs inputs, UserDefaults &defaults, QWidget *paren
       m_resolver(std::make_unique<StepResolver>(services.driverFolder))
 {
     setMinimumSize(sheetMinimumWidth, sheetMinimumHeight);
-    resize(620, 600);
+    // Room for the launch panel with its log open above a few steps; it still fits over
+    // the main window at its default size.
+    resize(620, 660);
     closeButton()->setToolTip(QStringLiteral("Schließen (ohne zu speichern)"));
 
     auto *opacity = new QGraphicsOpacityEffect(iconView());
@@ -261,6 +291,7 @@ QWidget *RecorderView::buildSteps()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSpacing(2);
+    m_list->setItemDelegate(new StepSelectionDelegate(m_list));
     // A drop moves list items; the steps follow the items' new order.
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this, [this] {
         QTimer::singleShot(0, this, [this] {
@@ -548,7 +579,8 @@ void RecorderView::rebuildRows()
             [this, id] { insertWait(id, false); }, [this, id] { insertWait(id, true); });
         auto *entry = new QListWidgetItem(m_list);
         entry->setData(Qt::UserRole, id);
-        entry->setSizeHint(row->sizeHint());
+        // As wide as the list, not as its longest label: a long label elides in its row.
+        entry->setSizeHint(QSize(row->minimumSizeHint().width(), row->sizeHint().height()));
         m_list->setItemWidget(entry, row);
     }
     m_stepsStack->setCurrentIndex(m_steps.isEmpty() ? 1 : 0);
@@ -655,8 +687,15 @@ SimulatorLocationSheet *RecorderView::openLocationSheet()
     const PlanLocation shown = m_location.value_or(PlanLocation{defaultLatitude, defaultLongitude});
     auto *sheet = new SimulatorLocationSheet(
         shown.latitude, shown.longitude,
-        [this](double latitude, double longitude) { setLocation(PlanLocation{latitude, longitude}); },
-        [this] { setLocation(std::nullopt); }, this);
+        [view = QPointer<RecorderView>(this)](double latitude, double longitude) {
+            if (view)
+                view->setLocation(PlanLocation{latitude, longitude});
+        },
+        [view = QPointer<RecorderView>(this)] {
+            if (view)
+                view->setLocation(std::nullopt);
+        },
+        this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     return sheet;
@@ -696,11 +735,8 @@ void RecorderView::confirm(const QString &title, const QString &text, const QStr
 {
     if (m_confirm)
         m_confirm->close();
-    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
-    box->setInformativeText(text);
-    QPushButton *destroy = box->addButton(action, QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox *box = Confirmation::make(QMessageBox::Warning, title, text, this);
+    QPushButton *destroy = Confirmation::addChoice(box, action, QMessageBox::DestructiveRole);
     connect(box, &QMessageBox::buttonClicked, this, [destroy, onConfirm = std::move(onConfirm)](auto *clicked) {
         if (clicked == destroy)
             onConfirm();
@@ -759,7 +795,7 @@ void RecorderView::startAppWithRecorder()
         *project.xcodeprojPath, target.scheme, *project.bundleIdentifier, target.platform, m_inputs.configuration,
         m_inputs.launchEnvironment, m_inputs.launchArguments, m_location, RecorderDylib::injection(port));
 
-    std::unique_ptr<LaneRunModel> run = LaneRunModel::shell(launchTitle(project), script, project.url);
+    std::unique_ptr<LaneRunModel> run = SimulatorLaunch::launchRun(launchTitle(project), script, project.url);
     LaneRunProgress progress = run->progress();
     progress.expectedBuildSteps = RunCenter::rememberedBuildSteps(m_defaults, run->title());
     run->setProgress(progress);

@@ -89,6 +89,13 @@ void ScreenshotRunSession::start()
                                + rawValue(target.platform) + QStringLiteral(").")));
         return;
     }
+    if (const std::optional<QString> missing = SimulatorLaunch::missingToolMessage()) {
+        // Said where the run's output would be too, so that the log does not stay empty.
+        LaneRunProgress::appendRecentLine(m_recentLines, *missing);
+        Q_EMIT recentLinesChanged();
+        setPhase(Phase::failed(*missing));
+        return;
+    }
     try {
         UIDumpProject::writeScreenshotRunner(ShotTestGenerator::inAppTestSource(m_plan, runnerClassName), m_workDir);
     } catch (const Error &error) {

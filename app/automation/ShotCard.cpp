@@ -5,6 +5,7 @@
 #include "app/kit/BoundLineEdit.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/PlainText.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
 #include "app/platform/PlaceSearch.h"
@@ -125,11 +126,11 @@ QMenu *ShotCard::laneMenu()
     const Shot shot = m_shot.value();
     const QIcon check = Symbols::icon("checkmark", Colors::label(this), Symbols::sizeFor(menu->font()));
     for (const Lane &lane : m_lanes) {
-        QAction *action = menu->addAction(lane.name, this, [this, id = lane.id] { moveShot(id); });
-        const bool own = shot.laneID == lane.id;
-        action->setCheckable(true);
-        action->setChecked(own);
-        if (own)
+        QAction *action =
+            menu->addAction(PlainText::actionText(lane.name), this, [this, id = lane.id] { moveShot(id); });
+        // A checkmark beside the own lane only: checkable entries would draw an empty
+        // box beside every other lane.
+        if (shot.laneID == lane.id)
             action->setIcon(check);
     }
     return menu;

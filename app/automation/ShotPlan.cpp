@@ -141,4 +141,13 @@ bool ScreenshotPlan::isShot(const Shot &shot, const QUuid &laneID) const
     return !lanes.isEmpty() && lanes.first().id == laneID;
 }
 
+bool ScreenshotPlan::showsShot(const Shot &shot, const QUuid &laneID) const
+{
+    if (isShot(shot, laneID))
+        return true;
+    const bool laneless = shot.laneID && std::none_of(lanes.cbegin(), lanes.cend(),
+                                                      [&](const Lane &lane) { return lane.id == *shot.laneID; });
+    return laneless && !lanes.isEmpty() && lanes.first().id == laneID;
+}
+
 } // namespace tsn

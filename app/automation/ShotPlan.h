@@ -164,6 +164,10 @@ struct ScreenshotPlan {
     // Whether `shot` belongs to the lane `laneID`: its own laneID when it has one, else
     // the plan's first lane. A shot whose lane is not in the plan belongs to none.
     bool isShot(const Shot &shot, const QUuid &laneID) const;
+    // Whether the plan editor lists `shot` under the lane `laneID`: as isShot(), and a
+    // shot whose lane is not in the plan under the first lane, so that every shot that
+    // "Alle starten" runs and the export writes can be seen. The shot keeps its laneID.
+    bool showsShot(const Shot &shot, const QUuid &laneID) const;
 
     bool operator==(const ScreenshotPlan &) const = default;
 };

@@ -43,9 +43,11 @@ ShotPlanEditorModel::ShotPlanEditorModel(XcodeProject project, Services services
     connect(&m_noteTimer, &QTimer::timeout, this, [this] { setSaveNote(std::nullopt); });
 }
 
-QString ShotPlanEditorModel::unreadablePlanMessage()
+QString ShotPlanEditorModel::unreadablePlanMessage(const QString &path, const QString &reason)
 {
-    return QStringLiteral("shots.json ist nicht lesbar und wird bei der ersten Änderung beiseitegelegt.");
+    const QFileInfo file(path);
+    return QStringLiteral("„%1“ in „%2“ ist nicht lesbar (%3) und wird bei der ersten Änderung beiseitegelegt.")
+        .arg(file.fileName(), file.absolutePath(), reason);
 }
 
 ScreenshotPlan ShotPlanEditorModel::defaultPlan(const QStringList &languages)
@@ -128,6 +130,12 @@ void ShotPlanEditorModel::setSaveError(const std::optional<QString> &error)
         Q_EMIT saveErrorChanged();
 }
 
+void ShotPlanEditorModel::setFileNotice(const std::optional<QString> &notice)
+{
+    if (assignIfChanged(m_fileNotice, notice))
+        Q_EMIT fileNoticeChanged();
+}
+
 void ShotPlanEditorModel::setLaneToRun(const std::optional<Lane> &lane)
 {
     if (assignIfChanged(m_laneToRun, lane))
@@ -153,6 +161,7 @@ void ShotPlanEditorModel::loadPlan()
     m_noteTimer.stop();
     setSaveNote(std::nullopt);
     setSaveError(std::nullopt);
+    setFileNotice(std::nullopt);
 
     if (assignIfChanged(m_supportedLocales, projectLanguages(m_project)))
         Q_EMIT supportedLocalesChanged();
@@ -160,7 +169,7 @@ void ShotPlanEditorModel::loadPlan()
         Q_EMIT availableFlagsChanged();
     setShowAdvancedLaunch(m_availableFlags.isEmpty());
 
-    m_unreadablePlanFile = false;
+    m_unreadablePlanReason.clear();
     if (!m_project.fastlaneDirectory) {
         m_savedPlan = defaultPlan();
         if (assignIfChanged(m_plan, defaultPlan()))
@@ -168,28 +177,31 @@ void ShotPlanEditorModel::loadPlan()
         return;
     }
     const ShotStore store(*m_project.fastlaneDirectory);
-    if (const std::optional<ScreenshotPlan> loaded = store.load()) {
+    QString problem;
+    if (const std::optional<ScreenshotPlan> loaded = store.load(&problem)) {
         setLoaded(*loaded);
         return;
     }
     setLoaded(defaultPlan(m_supportedLocales.isEmpty() ? QStringList{QStringLiteral("de-DE"), QStringLiteral("en-GB")}
                                                        : m_supportedLocales));
     if (occupied(store.planFile())) {
-        m_unreadablePlanFile = true;
-        setSaveError(unreadablePlanMessage());
+        m_unreadablePlanReason = problem.isEmpty() ? QStringLiteral("leer") : problem;
+        setFileNotice(unreadablePlanMessage(store.planFile(), m_unreadablePlanReason));
     }
 }
 
 void ShotPlanEditorModel::writePlan(const ShotStore &store, const ScreenshotPlan &plan)
 {
-    if (m_unreadablePlanFile) {
+    if (!m_unreadablePlanReason.isEmpty()) {
         const QString path = store.planFile();
         if (occupied(path)) {
             QString reason;
-            if (!moveAside(path, &reason))
+            const std::optional<QString> aside = moveAside(path, &reason);
+            if (!aside)
                 throw Error(QStringLiteral("%1 ließ sich nicht beiseitelegen (%2).").arg(path, reason));
+            setFileNotice(setAsideNotice(path, m_unreadablePlanReason, *aside));
         }
-        m_unreadablePlanFile = false;
+        m_unreadablePlanReason.clear();
     }
     m_services.save(store, plan);
 }
@@ -293,7 +305,7 @@ QList<Shot> ShotPlanEditorModel::shotsOf(const QUuid &laneID) const
 {
     QList<Shot> shots;
     for (const Shot &shot : m_plan.shots) {
-        if (m_plan.isShot(shot, laneID))
+        if (m_plan.showsShot(shot, laneID))
             shots.append(shot);
     }
     return shots;

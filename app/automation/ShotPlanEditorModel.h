@@ -33,8 +33,9 @@ struct ShotPlanEditorServices {
 // The plan is read from the project's files by loadPlan() and written back to
 // "shots.json" after every change that makes it differ from the last written one; a load
 // never writes. A "shots.json" that is there but does not decode is not overwritten: the
-// editor starts from the default plan, says so in its error line, and the first write
-// moves the old file aside ("shots.json.unreadable-<stamp>") before it writes.
+// editor starts from the default plan, says so and why in its file notice, and the first
+// write moves the old file aside ("shots.json.unreadable-<stamp>") before it writes; the
+// notice then names the new name, until the next load.
 //
 // Without a fastlane folder nothing is loaded or written. Observed fields notify only
 // when they change. GUI thread only.
@@ -49,8 +50,8 @@ public:
     static constexpr double defaultLongitude = -122.009;
     static inline const QString exportClassName = QStringLiteral("TessarinStudioScreenshots");
     static inline const QString exportFileName = QStringLiteral("TessarinStudioScreenshots.swift");
-    // The error line while "shots.json" exists but does not decode.
-    static QString unreadablePlanMessage();
+    // The file notice while "shots.json" at `path` is there but gives no plan, for `reason`.
+    static QString unreadablePlanMessage(const QString &path, const QString &reason);
 
     // A plan with `languages`, one lane "Screenshots" with a new id and nothing else.
     static ScreenshotPlan defaultPlan(const QStringList &languages = {QStringLiteral("en")});
@@ -71,6 +72,9 @@ public:
     void setShowAdvancedLaunch(bool show);
     const std::optional<QString> &saveNote() const { return m_saveNote; }
     const std::optional<QString> &saveError() const { return m_saveError; }
+    // What the user has to know about "shots.json" itself: that it could not be read and
+    // why, then where it was put aside. Kept until the next load.
+    const std::optional<QString> &fileNotice() const { return m_fileNotice; }
     // Raised with every new note; the note's expiry belongs to the latest one.
     int noteToken() const { return m_noteToken; }
     bool showRecorder() const { return m_showRecorder; }
@@ -106,7 +110,8 @@ public:
     void insertRecordedShot(Shot shot);
     // Removes every shot with that id.
     void deleteShot(const QUuid &shotID);
-    // The shots of the lane, in plan order.
+    // The shots listed under the lane (ScreenshotPlan::showsShot), in plan order; "Lane
+    // starten" runs these.
     QList<Shot> shotsOf(const QUuid &laneID) const;
     // The plan a run gets: the whole plan, or only the shots of laneToRun().
     ScreenshotPlan runPlan() const;
@@ -134,6 +139,7 @@ Q_SIGNALS:
     void showAdvancedLaunchChanged();
     void saveNoteChanged();
     void saveErrorChanged();
+    void fileNoticeChanged();
     void showRecorderChanged();
     void showRunChanged();
     void showLocationChanged();
@@ -148,6 +154,7 @@ private:
     void writePlan(const ShotStore &store, const ScreenshotPlan &plan);
     void setSaveNote(const std::optional<QString> &note);
     void setSaveError(const std::optional<QString> &error);
+    void setFileNotice(const std::optional<QString> &notice);
     void setLaneToRun(const std::optional<Lane> &lane);
     void setRecorderLane(const std::optional<Lane> &lane);
     void setLoaded(const ScreenshotPlan &plan);
@@ -162,6 +169,7 @@ private:
     bool m_showAdvancedLaunch = false;
     std::optional<QString> m_saveNote;
     std::optional<QString> m_saveError;
+    std::optional<QString> m_fileNotice;
     int m_noteToken = 0;
     bool m_showRecorder = false;
     bool m_showRun = false;
@@ -171,9 +179,9 @@ private:
     std::optional<Lane> m_laneToRun;
     std::optional<Lane> m_recorderLane;
 
-    // "shots.json" was there at the last load but did not decode; it is moved aside
-    // before the first write.
-    bool m_unreadablePlanFile = false;
+    // Why "shots.json" gave no plan at the last load although it was there; it is moved
+    // aside before the first write. Empty when there is nothing to move.
+    QString m_unreadablePlanReason;
     QTimer m_noteTimer;
 };
 

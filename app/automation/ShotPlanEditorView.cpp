@@ -68,6 +68,11 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
     auto *column = new QVBoxLayout(m_editor);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(20);
+    // First on the page: the plan file itself could not be used.
+    m_fileNotice = new SymbolLabel("exclamationmark.triangle.fill", QString(), m_editor);
+    m_fileNotice->textLabel()->setWordWrap(true);
+    m_fileNotice->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_fileNotice);
     column->addWidget(makeSettings());
     column->addWidget(makeLanes());
     column->addWidget(makeFooter());
@@ -101,6 +106,7 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
             [this] { m_launchOptions->setAvailableFlags(m_model->availableFlags()); });
     connect(&model, &ShotPlanEditorModel::saveNoteChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::saveErrorChanged, this, &ShotPlanEditorView::showMessages);
+    connect(&model, &ShotPlanEditorModel::fileNoticeChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::showRecorderChanged, this, [this] {
         if (m_model->showRecorder() && !m_recorderSheet)
             openRecorder();
@@ -336,6 +342,9 @@ void ShotPlanEditorView::showMessages()
     const std::optional<QString> &error = m_model->saveError();
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
+    const std::optional<QString> &notice = m_model->fileNotice();
+    m_fileNotice->setText(notice.value_or(QString()));
+    m_fileNotice->setVisible(notice.has_value());
 }
 
 void ShotPlanEditorView::present(QDialog *sheet, QPointer<QDialog> &slot, std::function<void()> closed)
@@ -420,6 +429,7 @@ void ShotPlanEditorView::applyColours()
     m_autosaveCaption->setColour(secondary);
     m_note->setColour(Colors::accent(this));
     m_error->setColour(Colors::red());
+    m_fileNotice->setColour(Colors::orange());
 
     m_settingsLine->setSymbolColour(Colors::label(this));
     const int body = Symbols::sizeFor(Fonts::style(TextStyle::Body));

@@ -80,6 +80,7 @@ public:
     QToolButton *exportButton() const { return m_export; }
     SymbolLabel *noteLabel() const { return m_note; }
     SymbolLabel *errorLabel() const { return m_error; }
+    SymbolLabel *fileNoticeLabel() const { return m_fileNotice; }
     // The sheets while they are open.
     QDialog *recorderSheet() const { return m_recorderSheet; }
     QDialog *runSheet() const { return m_runSheet; }
@@ -130,6 +131,7 @@ private:
     SymbolLabel *m_autosaveCaption = nullptr;
     SymbolLabel *m_note = nullptr;
     SymbolLabel *m_error = nullptr;
+    SymbolLabel *m_fileNotice = nullptr;
     QList<QLabel *> m_captions;
 
     QPointer<QDialog> m_recorderSheet;

@@ -5,6 +5,8 @@
 #include "core/support/Json.h"
 #include "core/support/Text.h"
 
+#include <QFileInfo>
+
 namespace tsn {
 
 ShotStore::ShotStore(QString fastlaneDirectory) : m_fastlaneDirectory(std::move(fastlaneDirectory)) {}
@@ -13,19 +15,27 @@ QString ShotStore::folder() const { return m_fastlaneDirectory + QLatin1String("
 
 QString ShotStore::planFile() const { return folder() + QLatin1String("/shots.json"); }
 
-std::optional<ScreenshotPlan> ShotStore::load() const
+std::optional<ScreenshotPlan> ShotStore::load(QString *problem) const
 {
-    const std::optional<QByteArray> bytes = readFile(planFile());
-    if (!bytes)
-        return std::nullopt;
-    const std::optional<QJsonObject> object = jsonObject(*bytes);
-    if (!object)
-        return std::nullopt;
-    try {
-        return screenshotPlanFromJson(*object);
-    } catch (const ShotPlanFormatError &) {
-        return std::nullopt;
+    const FileRead read = readFileChecked(planFile(), FileKind::Json);
+    QString why;
+    std::optional<ScreenshotPlan> plan;
+    if (read.ok()) {
+        if (const std::optional<QJsonObject> object = jsonObject(read.bytes, &why)) {
+            try {
+                plan = screenshotPlanFromJson(*object);
+            } catch (const ShotPlanFormatError &error) {
+                why = error.message();
+            }
+        }
+    } else if (read.status == FileRead::Status::Failed) {
+        why = read.error;
+    } else if (QFileInfo(planFile()).isSymLink()) {
+        why = QStringLiteral("Verknüpfung ohne Ziel");
     }
+    if (problem)
+        *problem = plan ? QString() : why;
+    return plan;
 }
 
 void ShotStore::save(const ScreenshotPlan &plan) const
@@ -33,7 +43,7 @@ void ShotStore::save(const ScreenshotPlan &plan) const
     // Encoded in full before anything is written: a plan that cannot be encoded leaves
     // the file as it was.
     const QByteArray bytes = jsonBytes(toJson(plan), JsonStyle::Pretty);
-    writeFileCreatingFolder(planFile(), bytes);
+    writeFileCreatingFolder(planFile(), bytes, m_fastlaneDirectory);
 }
 
 QString ShotStore::write(const QString &text, const QString &name) const
@@ -41,7 +51,7 @@ QString ShotStore::write(const QString &text, const QString &name) const
     if (!isSafeFileName(name))
         throw Error(QStringLiteral("Ungültiger Dateiname „%1“: Er muss ein einzelner Dateiname ohne Ordner sein.").arg(name));
     const QString path = folder() + QLatin1Char('/') + name;
-    writeFileCreatingFolder(path, text.toUtf8());
+    writeFileCreatingFolder(path, text.toUtf8(), m_fastlaneDirectory);
     return path;
 }
 

@@ -19,18 +19,23 @@ public:
     QString planFile() const;
 
     // The plan of "shots.json"; nothing when the file is missing, empty, unreadable or
-    // not in the plan's format (one bad element is enough). Reports nothing.
-    std::optional<ScreenshotPlan> load() const;
+    // not in the plan's format (one bad element is enough). For a file that is there but
+    // gives no plan, `problem` receives why in German (the decode error, "keine normale
+    // Datei" …); it is emptied otherwise.
+    std::optional<ScreenshotPlan> load(QString *problem = nullptr) const;
 
     // Writes the plan to "shots.json": pretty-printed, members sorted, replaced
     // atomically, the folder created first. Throws tsn::Error when the folder cannot be
     // created, the plan holds a number that is not finite, or the write fails; the old
-    // file then stays as it was.
+    // file then stays as it was. Nothing is written where a link leads out of the
+    // fastlane folder: not through a "shots.json" or a "tessarinstudio" that is a link
+    // to elsewhere.
     void save(const ScreenshotPlan &plan) const;
 
     // Writes `text` as UTF-8 atomically to the file `name` in the folder and returns its
     // path. `name` must be one plain file name (isSafeFileName); throws tsn::Error for
-    // any other name, a folder that cannot be created or a failed write.
+    // any other name, a folder that cannot be created, a link that leads out of the
+    // fastlane folder or a failed write.
     QString write(const QString &text, const QString &name) const;
 
 private:

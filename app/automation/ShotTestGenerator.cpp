@@ -51,15 +51,16 @@ QString standardErrorLine(const QString &swiftText)
            + QStringLiteral("\\n\".data(using: .utf8)!)");
 }
 
+// On the main actor: fastlane's SnapshotHelper declares setupSnapshot and snapshot there,
+// and the XCUIApplication of current SDKs lives there too; an older helper is called from
+// it just as well. No override of setUp: whether XCTestCase's own is isolated differs
+// between SDKs, and an override of the wrong isolation does not build.
 QString classStart(const QString &className)
 {
-    return QStringLiteral("final class ") + className
+    return QStringLiteral("@MainActor\nfinal class ") + className
            + QStringLiteral(": XCTestCase {\n"
-                            "    override func setUpWithError() throws {\n"
-                            "        continueAfterFailure = false\n"
-                            "    }\n"
-                            "\n"
-                            "    func testScreenshots() throws {\n");
+                            "    func testScreenshots() throws {\n"
+                            "        continueAfterFailure = false\n");
 }
 
 // The languages of the run: "SCREENSHOT_LANGS" split at commas, trimmed, empty pieces

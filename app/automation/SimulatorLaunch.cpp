@@ -2,6 +2,8 @@
 
 #include "app/automation/RecorderDylib.h"
 #include "app/automation/SimDevice.h"
+#include "app/platform/ToolLocator.h"
+#include "app/runs/LaneRunModel.h"
 #include "core/XcodeProject.h"
 #include "core/XcodeProjectInspector.h"
 #include "core/support/Files.h"
@@ -86,6 +88,23 @@ std::optional<QString> projectScript(const XcodeProject &project, BuildConfigura
     return script(*project.xcodeprojPath, target.scheme, *project.bundleIdentifier, target.platform, configuration);
 }
 
+std::optional<QString> missingToolMessage()
+{
+    const ToolLocator locator;
+    for (const QString &tool : {QStringLiteral("xcrun"), QStringLiteral("xcodebuild")}) {
+        if (!locator.findXcodeTool(tool))
+            return ToolLocator::missingXcodeToolMessage(tool);
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<LaneRunModel> launchRun(const QString &title, const QString &script, const QString &folder)
+{
+    std::unique_ptr<LaneRunModel> run = LaneRunModel::shell(title, script, folder);
+    run->setStartCheck(missingToolMessage);
+    return run;
+}
+
 QString script(const QString &projectPath, const QString &scheme, const QString &bundleID, SimPlatform platform,
                BuildConfiguration configuration, const QMap<QString, QString> &launchEnvironment,
                const QStringList &launchArguments, const std::optional<PlanLocation> &location,
@@ -111,7 +130,9 @@ QString script(const QString &projectPath, const QString &scheme, const QString 
     if (recorder)
         lines << recorderBuildBlock(*recorder);
     lines << echoLine(QStringLiteral("== Start: ermittle Scheme (xcodebuild -list, kann bei Systemlast kurz dauern)… =="))
-          << QStringLiteral("SCHEMES=\"$(xcodebuild -project %1 -list 2>/dev/null"
+          // Only standard output is parsed; the errors of both questions to xcodebuild (a
+          // wrong scheme, a project that builds only through its workspace) stay in the log.
+          << QStringLiteral("SCHEMES=\"$(xcodebuild -project %1 -list"
                             " | awk 'found && NF { sub(/^[ \\t]+/, \"\"); print } /Schemes:/ { found = 1 }')\"")
                  .arg(project)
           // A fixed string: a scheme name is no pattern, and one beginning with "-" is no option.
@@ -135,7 +156,7 @@ QString script(const QString &projectPath, const QString &scheme, const QString 
           << QStringLiteral("fi")
           << echoLine(QStringLiteral("== Device: $DEV (%1) ==").arg(names.destination))
           << echoLine(QStringLiteral("== Ermittle Ausgabeort in Xcodes DerivedData… =="))
-          << QStringLiteral("SETTINGS=\"$(xcodebuild %1 -showBuildSettings 2>/dev/null)\"").arg(buildTarget)
+          << QStringLiteral("SETTINGS=\"$(xcodebuild %1 -showBuildSettings)\"").arg(buildTarget)
           << QStringLiteral("PRODDIR=\"$(printf '%s\\n' \"$SETTINGS\""
                             " | awk 'index($0, \" BUILT_PRODUCTS_DIR = \") { print substr($0, index($0, \" = \") + 3); exit }')\"")
           << printLine(QStringLiteral("== Produkte: $PRODDIR =="))

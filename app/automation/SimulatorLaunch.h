@@ -7,10 +7,12 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace tsn {
 
+class LaneRunModel;
 struct XcodeProject;
 
 // The shell script that brings an app of the user's Xcode project up in a simulator:
@@ -45,6 +47,16 @@ QString script(const QString &projectPath, const QString &scheme, const QString 
 // when the project has no Xcode project or no bundle identifier.
 std::optional<QString> projectScript(const XcodeProject &project,
                                      BuildConfiguration configuration = BuildConfiguration::Debug);
+
+// Why no launch script can run on this machine: the message for the first of the Xcode
+// tools the scripts call ("xcrun", then "xcodebuild") that is not found, in the words
+// of ToolLocator::missingXcodeToolMessage(); nothing when both are there. Any thread.
+std::optional<QString> missingToolMessage();
+
+// The shell run of a launch script ("/bin/sh -lc" in `folder`): without Xcode's tools it
+// ends at once with missingToolMessage() as its summary and log line, and the script
+// never starts. GUI thread only.
+std::unique_ptr<LaneRunModel> launchRun(const QString &title, const QString &script, const QString &folder);
 
 // The block that compiles the recorder library from its sources when the library is
 // missing or older than one of them, and compiles nothing otherwise. Pure.

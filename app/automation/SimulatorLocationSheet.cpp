@@ -15,7 +15,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -189,6 +191,8 @@ QWidget *SimulatorLocationSheet::makeControls()
     m_outcomeLabel->textLabel()->setWordWrap(true);
     m_outcomeLabel->hide();
     outcome->addWidget(m_outcomeLabel, 1);
+    // Takes the room while there is no outcome, so that the buttons keep their size.
+    outcome->addStretch(0);
 
     m_clearButton = plainButton(QStringLiteral("Zurücksetzen"), controls);
     m_clearButton->setObjectName(QStringLiteral("clear"));
@@ -366,15 +370,22 @@ void SimulatorLocationSheet::apply(bool clear)
     setBusy(true);
     QFuture<SimulatorLocation::Outcome> command =
         clear ? SimulatorLocation::clear() : SimulatorLocation::set(m_coordinate.latitude, m_coordinate.longitude);
-    command.then(this, [this, clear](const SimulatorLocation::Outcome &outcome) {
-        setOutcome(outcome);
+    // The opener hears of every attempt, also when the sheet was closed while it ran (the
+    // simulator got the location all the same): the continuation belongs to the
+    // application, not to the sheet, and carries the actions and the coordinate with it.
+    command.then(qApp, [sheet = QPointer<SimulatorLocationSheet>(this), clear, onApply = m_onApply,
+                        onClear = m_onClear, coordinate = m_coordinate](const SimulatorLocation::Outcome &outcome) {
+        const GeoCoordinate now = sheet ? sheet->m_coordinate : coordinate;
+        if (sheet)
+            sheet->setOutcome(outcome);
         if (clear) {
-            if (m_onClear)
-                m_onClear();
-        } else if (m_onApply) {
-            m_onApply(m_coordinate.latitude, m_coordinate.longitude);
+            if (onClear)
+                onClear();
+        } else if (onApply) {
+            onApply(now.latitude, now.longitude);
         }
-        setBusy(false);
+        if (sheet)
+            sheet->setBusy(false);
     });
 }
 

@@ -21,8 +21,10 @@ class SymbolLabel;
 // resets that location. The user searches a place, taps the map or types latitude and
 // longitude; a red marker shows the coordinate. It keeps nothing itself: after every
 // set attempt it calls onApply with the coordinate, after every reset attempt onClear,
-// whatever the simulator answered, and shows the outcome. Setting and resetting leave
-// it open; it deletes itself when closed. GUI thread only.
+// whatever the simulator answered, also when the sheet was closed while the command ran
+// (the actions then outlive the sheet: they must guard what they touch), and shows the
+// outcome. Setting and resetting leave it open; it deletes itself when closed. GUI
+// thread only.
 class SimulatorLocationSheet : public SheetDialog {
     Q_OBJECT
 public:

@@ -55,9 +55,9 @@ StepEditorRow::StepEditorRow(ShotStep step, WriteAction write, Action onInsertWa
     handle->setCursor(Qt::OpenHandCursor);
     row->addWidget(handle, 0, Qt::AlignVCenter);
 
-    auto *kind = new SymbolView(StepFields::icon(m_step), Colors::accent(this), symbolSize, this);
-    kind->setFixedWidth(kindWidth);
-    row->addWidget(kind, 0, Qt::AlignVCenter);
+    m_kind = new SymbolView(StepFields::icon(m_step), Colors::accent(this), symbolSize, this);
+    m_kind->setFixedWidth(kindWidth);
+    row->addWidget(m_kind, 0, Qt::AlignVCenter);
 
     row->addWidget(buildEditor(), 1, Qt::AlignVCenter);
 

@@ -38,6 +38,7 @@ public:
     QLineEdit *secondsField() const { return m_seconds; }
     QComboBox *directionPicker() const { return m_direction; }
     QToolButton *waitMenuButton() const { return m_waitMenu; }
+    QWidget *kindIcon() const { return m_kind; }
 
 private:
     QWidget *buildEditor();
@@ -52,6 +53,7 @@ private:
     QLineEdit *m_seconds = nullptr;
     QComboBox *m_direction = nullptr;
     QToolButton *m_waitMenu = nullptr;
+    QWidget *m_kind = nullptr;
 };
 
 } // namespace tsn

@@ -285,7 +285,7 @@ void StepRow::buildEditor()
                 const std::optional<double> parsed = StepFields::parseSeconds(typed, locale);
                 return parsed ? StepFields::withSeconds(s, *parsed) : s;
             });
-        m_seconds = boundLineEdit(text, QString(), m_editor, BoundLineEditSync::WhenNotFocused);
+        m_seconds = boundLineEdit(text, QStringLiteral("Sekunden"), m_editor, BoundLineEditSync::WhenNotFocused);
         m_seconds->setAccessibleName(QStringLiteral("Sekunden"));
         m_seconds->setFixedWidth(80);
         leaveDropsToRow(m_seconds);

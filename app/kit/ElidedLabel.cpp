@@ -1,7 +1,11 @@
 #include "app/kit/ElidedLabel.h"
 
+#include "app/kit/PlainText.h"
+
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -47,6 +51,16 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     elide();
+}
+
+bool ElidedLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
+        // The text may come from anywhere: shown as it stands, never read as markup.
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), PlainText::toolTip(toolTip()), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 void ElidedLabel::changeEvent(QEvent *event)

@@ -5,7 +5,7 @@ namespace tsn {
 
 // A one-line plain-text label that shows as much of its text as fits, eliding the rest
 // (in the middle for paths, at the end for names), with the whole text as its tooltip
-// while it is cut. It asks for the width of the whole text but can shrink to a few
+// while it is cut, shown as plain text. It asks for the width of the whole text but can shrink to a few
 // characters. GUI thread only.
 class ElidedLabel : public QLabel {
     Q_OBJECT
@@ -20,6 +20,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -99,6 +99,8 @@ StepTargetBadges::StepTargetBadges(const QString &label, std::optional<NormPoint
     }
     if (point) {
         m_positionChip = new Chip("scope", positionText(*point), withMonospacedDigits(chipFont()), this);
+        // Short and always readable: a long label gives way, never the position.
+        m_positionChip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(m_positionChip, 0, Qt::AlignVCenter);
     }
     if (!m_labelChip && !m_positionChip) {

@@ -3,6 +3,7 @@
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
+#include "app/kit/Confirmation.h"
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
@@ -629,16 +630,9 @@ void MediaBrowserView::confirm(const QString &title, const QString &message, con
 {
     if (m_confirmation)
         m_confirmation->close();
-    auto *box = new QMessageBox(QMessageBox::Question, title, title, QMessageBox::NoButton, this);
-    box->setInformativeText(message);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    QPushButton *accept =
-        box->addButton(confirmText, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-    box->setEscapeButton(cancel);
-    box->setDefaultButton(destructive ? cancel : accept);
+    QMessageBox *box = Confirmation::make(QMessageBox::Question, title, message, this);
+    QPushButton *accept = Confirmation::addChoice(box, confirmText,
+                                                  destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     connect(box, &QMessageBox::finished, this, [box, accept, confirmed = std::move(confirmed)] {
         if (box->clickedButton() == accept)
             confirmed();

@@ -3,6 +3,7 @@
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
+#include "app/kit/Confirmation.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
@@ -373,21 +374,13 @@ void MetadataEditorView::ask(const QString &title, const QString &message,
         m_alert->disconnect(this);
         m_alert->close();
     }
-    auto *box = new QMessageBox(QMessageBox::Question, title, title, QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
-    if (!message.isEmpty())
-        box->setInformativeText(message);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox *box = Confirmation::make(QMessageBox::Question, title, message, this);
     QList<QAbstractButton *> pressed;
     for (const auto &[text, role] : buttons) {
-        QPushButton *button = box->addButton(text, role);
-        pressed.append(button);
-        if (role == QMessageBox::RejectRole)
-            box->setEscapeButton(button);
+        // Every question here offers "Abbrechen" last; the box has its own.
+        pressed.append(role == QMessageBox::RejectRole ? Confirmation::cancelButton(box)
+                                                       : Confirmation::addChoice(box, text, role));
     }
-    if (!pressed.isEmpty())
-        box->setDefaultButton(static_cast<QPushButton *>(pressed.first()));
     connect(box, &QMessageBox::finished, this, [box, pressed, answered = std::move(answered)] {
         answered(int(pressed.indexOf(box->clickedButton())));
     });

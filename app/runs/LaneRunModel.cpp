@@ -91,6 +91,15 @@ void LaneRunModel::start()
     m_cancel = CancelToken();
     ++m_generation;
 
+    if (const std::optional<QString> refusal = m_startCheck ? m_startCheck() : std::nullopt) {
+        // The shell's own code for a command it cannot find.
+        constexpr int commandNotFound = 127;
+        setManualProgress(std::nullopt, *refusal);
+        appendLogLine(*refusal);
+        end(commandNotFound);
+        return;
+    }
+
     if (m_operation) {
         // Like a task: it runs from the event loop, and not at all once the run is gone.
         QMetaObject::invokeMethod(this, &LaneRunModel::startOperation, Qt::QueuedConnection);

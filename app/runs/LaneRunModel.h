@@ -36,6 +36,8 @@ public:
     // dismisses it: keep a QPointer to it across waits.
     using Operation = std::function<QFuture<int>(LaneRunModel &run)>;
     using FinishHandler = std::function<void(int exitCode)>;
+    // Why the run cannot start on this machine (a tool it needs is missing), or nothing.
+    using StartCheck = std::function<std::optional<QString>()>;
 
     // "/usr/bin/env fastlane ARGUMENTS" in `workingDirectory`, `extraEnvironment` added.
     static std::unique_ptr<LaneRunModel> fastlane(const QString &title, const QStringList &arguments,
@@ -76,6 +78,10 @@ public:
     bool isRunning() const { return m_running; }
     void setRunning(bool running);
 
+    // Asked by start() before anything runs. A message ends the run at once, with exit
+    // code 127 and the message as its summary and log line; nothing is started.
+    void setStartCheck(StartCheck check) { m_startCheck = std::move(check); }
+
     // Starts the run; nothing for an external or running run or one that has a task.
     void start();
     // Stops the run: a child's process group is terminated, an operation's cancel token
@@ -110,6 +116,7 @@ private:
     Operation m_operation;
     std::optional<QString> m_operationLabel;
     FinishHandler m_onFinish;
+    StartCheck m_startCheck;
     LaneRunProgress m_progress;
     bool m_running = false;
     bool m_external = false;

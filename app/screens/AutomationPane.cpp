@@ -1,6 +1,7 @@
 #include "app/screens/AutomationPane.h"
 
 #include "app/kit/Colors.h"
+#include "app/kit/Confirmation.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/ProjectScroll.h"
@@ -248,15 +249,9 @@ void AutomationPane::showUploadAlert(const RunRequest &request)
     dropPendingUpload();
     m_pendingUpload = request;
 
-    auto *alert = new QMessageBox(QMessageBox::Question, uploadAlertTitle(), uploadAlertTitle(),
-                                  QMessageBox::NoButton, this);
-    alert->setInformativeText(uploadAlertMessage(request.title));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setWindowModality(Qt::WindowModal);
-    QPushButton *cancel = alert->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    QPushButton *upload = alert->addButton(QStringLiteral("Hochladen"), QMessageBox::AcceptRole);
-    alert->setEscapeButton(cancel);
-    alert->setDefaultButton(upload);
+    QMessageBox *alert = Confirmation::make(QMessageBox::Question, uploadAlertTitle(),
+                                            uploadAlertMessage(request.title), this);
+    QPushButton *upload = Confirmation::addChoice(alert, QStringLiteral("Hochladen"), QMessageBox::AcceptRole);
     connect(alert, &QMessageBox::finished, this,
             [this, alert, upload] { uploadAlertFinished(alert, alert->clickedButton() == upload); });
     m_uploadAlert = alert;

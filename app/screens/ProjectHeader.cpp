@@ -312,7 +312,7 @@ void ProjectActions::launchInSimulator()
     const std::optional<QString> script = SimulatorLaunch::projectScript(project, BuildConfiguration::Debug);
     if (!script || !m_runs)
         return;
-    m_runs->start(LaneRunModel::shell(QStringLiteral("Simulator: ") + project.name, *script, project.url));
+    m_runs->start(SimulatorLaunch::launchRun(QStringLiteral("Simulator: ") + project.name, *script, project.url));
 }
 
 void ProjectActions::openInAppStoreConnect()

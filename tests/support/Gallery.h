@@ -57,18 +57,27 @@ inline QImage shoot(QWidget *widget, const QString &name)
     return image;
 }
 
-// The window as the user sees it: its picture and, over it, each sheet it has open (a
-// visible window whose parent lies in it), where the window system put the sheet, with
-// the dimming a sheet gives its window.
+// The sheets `window` has open: the visible windows whose parent lies in it, in the
+// order the application holds them.
+inline QList<QWidget *> sheetsOf(const QWidget *window)
+{
+    QList<QWidget *> sheets;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        const QWidget *owner = top->parentWidget();
+        if (top != window && top->isVisible() && owner && owner->window() == window)
+            sheets.append(top);
+    }
+    return sheets;
+}
+
+// The window as the user sees it: its picture and, over it, each sheet it has open, where
+// the window system put the sheet, with the dimming a sheet gives its window.
 inline QImage windowWithSheets(QWidget *window)
 {
     QCoreApplication::processEvents();
     QImage picture = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     QPainter painter(&picture);
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        const QWidget *owner = top->parentWidget();
-        if (top == window || !top->isVisible() || !owner || owner->window() != window)
-            continue;
+    for (QWidget *top : sheetsOf(window)) {
         painter.fillRect(picture.rect(), QColor(0, 0, 0, 40));
         painter.drawImage(top->geometry().topLeft() - window->geometry().topLeft(), top->grab().toImage());
     }

@@ -124,6 +124,28 @@ bool isFadedOut(const QWidget *widget)
     return effect && effect->isEnabled() && effect->opacity() <= 0.0;
 }
 
+bool isManagedIn(QLayout *layout, const QWidget *widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget)
+            return true;
+        if (QLayout *inner = item->layout(); inner && isManagedIn(inner, widget))
+            return true;
+    }
+    return false;
+}
+
+// A shadow, veil or ring: placed by its owner rather than a layout and blind to the
+// mouse. It may hang over its parent's edges and is no control that could be squeezed.
+bool isDecoration(const QWidget *widget)
+{
+    if (!widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+        return false;
+    const QWidget *parent = widget->parentWidget();
+    return !parent || !parent->layout() || !isManagedIn(parent->layout(), widget);
+}
+
 // The width of `text` as a button draws it ("&" marks a shortcut and takes no room).
 int textWidth(const QWidget *widget, const QString &text)
 {
@@ -214,7 +236,8 @@ QString cutText(QWidget *widget)
         // QLabel's own measure of its text, whatever a subclass reports to its layout.
         const QSize least = label->QLabel::minimumSizeHint();
         const int height = label->wordWrap() ? label->QLabel::heightForWidth(label->width()) : least.height();
-        if (label->width() < least.width() || label->height() < height)
+        // Qt measures a line with its leading, which a label one pixel lower still shows.
+        if (label->width() < least.width() || label->height() < height - 1)
             return QStringLiteral("cut text: %1 needs %2").arg(describe(label), sizeText(QSize(least.width(), height)));
         return {};
     }
@@ -266,8 +289,9 @@ QString cutText(QWidget *widget)
 // layout's minimum (set smaller, it squeezes its content whatever its explicit minimum
 // says); any other widget what Qt's layouts honour: the size hint where the policy may not
 // shrink below it, else the minimum size hint, an explicit minimum size instead of both,
-// capped by the maximum. Both need the height their width asks for. An ignored policy
-// asks for nothing in its direction.
+// capped by the maximum. Where the height follows the width, the height needed is the one
+// for the width given (layouts ask no more), not the one for the least width. An ignored
+// policy asks for nothing in its direction.
 QSize leastSize(const QWidget *widget)
 {
     const QSizePolicy policy = widget->sizePolicy();
@@ -292,7 +316,7 @@ QSize leastSize(const QWidget *widget)
             height = widget->minimumHeight();
     }
     if (widget->hasHeightForWidth() && policy.verticalPolicy() != QSizePolicy::Ignored)
-        height = std::max(height, widget->heightForWidth(widget->width()));
+        height = std::max(container ? 0 : widget->minimumHeight(), widget->heightForWidth(widget->width()));
     return QSize(std::max(width, 0), std::max(height, 0));
 }
 
@@ -356,6 +380,8 @@ public:
 
     void checkOne(QWidget *widget, unsigned off, unsigned &named)
     {
+        if (isDecoration(widget))
+            off |= MinimumCheck | WindowCheck | ClipCheck;
         bool textCut = false;
         if (!(off & TextCheck)) {
             const QString cut = cutText(widget);
@@ -434,9 +460,17 @@ private:
 
 } // namespace
 
+void settleLayouts()
+{
+    // A request carried out posts the next one up the tree (a list as high as its rows,
+    // its page, the scroll area), which the same call does not deliver.
+    for (int round = 0; round < 12; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 QStringList layoutProblems(QWidget *root)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settleLayouts();
     if (!root->isVisible())
         return {QStringLiteral("not shown: %1").arg(describe(root))};
     unsigned off = 0;

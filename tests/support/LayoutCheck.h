@@ -17,9 +17,10 @@ inline constexpr char layoutCheckExempt[] = "layoutCheckExempt";
 // one readable line each, naming the widget (class, object name or text) and its
 // geometry in its window; empty when nothing is. It finds
 // - "text": a label, button or check box whose text does not fit (across, or down for a
-//   word-wrapped label at its width), a combo box whose current text does not fit its
-//   field, and a line edit, spin box or combo box lower than its size hint. A text with
-//   "…" in it is taken as elided on purpose and not measured.
+//   word-wrapped label at its width, with a pixel to spare for the line's leading), a
+//   combo box whose current text does not fit its field, and a line edit, spin box or
+//   combo box lower than its size hint. A text with "…" in it is taken as elided on
+//   purpose and not measured.
 // - "minimum": a widget smaller than it needs: a widget with a layout smaller than its
 //   layout's minimum (and the height its width asks for), any other widget smaller than
 //   Qt's layouts would leave it (its size hint or minimum size hint by its size policy, or
@@ -30,11 +31,17 @@ inline constexpr char layoutCheckExempt[] = "layoutCheckExempt";
 // - "overlap": two visible widgets that one widget's layout manages (its nested layouts
 //   included) lying over each other. Widgets outside layouts (veils, badges, spinners)
 //   are not compared, nor widgets a grid puts into the same cell on purpose.
-// Hidden widgets, child windows (sheets are checked by themselves) and empty ones with
-// what they hold are skipped. Pending layout requests are carried out first. A root that
-// is not visible is itself a problem, so that a check of nothing never passes.
+// Decorations (widgets outside layouts that take no mouse input, such as shadows, veils
+// and focus rings) are checked only for their text. Hidden widgets, child windows (sheets
+// are checked by themselves) and empty widgets with what they hold are skipped. Pending
+// layout requests are carried out first (settleLayouts). A root that is not visible is
+// itself a problem, so that a check of nothing never passes.
 // GUI thread only.
 QStringList layoutProblems(QWidget *root);
+
+// Carries out the pending layout requests and the ones they post in turn, so that what is
+// checked or photographed is the layout the user comes to see. GUI thread only.
+void settleLayouts();
 
 // QtTest: fails the current test when `root` has layout problems, with the list as the
 // message. `what` names the checked widget in that message. Returns whether it passed.

@@ -4,6 +4,7 @@
 #include "core/support/Text.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -40,6 +41,19 @@ XcrunStubs::~XcrunStubs()
     qunsetenv("TSN_XCRUN_LOG");
     qunsetenv("TSN_XCRUN_FIXTURES");
 }
+
+NoXcodeTools::NoXcodeTools() : m_oldPath(qgetenv("PATH"))
+{
+    const QString stubs = QDir::cleanPath(stubsDir());
+    QStringList kept;
+    for (const QString &folder : QFile::decodeName(m_oldPath).split(u':')) {
+        if (QDir::cleanPath(folder) != stubs)
+            kept.append(folder);
+    }
+    qputenv("PATH", QFile::encodeName(kept.join(u':')));
+}
+
+NoXcodeTools::~NoXcodeTools() { qputenv("PATH", m_oldPath); }
 
 bool XcrunStubs::answer(const QString &call, int exitCode, const QByteArray &printed) const
 {

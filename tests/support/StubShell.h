@@ -51,6 +51,20 @@ private:
     QByteArray m_oldPath;
 };
 
+// A machine without Xcode's tools, as far as this process looks for them: while the object
+// lives, PATH lacks the folder of the stand-in tools. Login shells still find the stubs
+// through StubShellHome, so that a script that starts all the same shows in their log.
+class NoXcodeTools {
+public:
+    NoXcodeTools();
+    ~NoXcodeTools();
+    NoXcodeTools(const NoXcodeTools &) = delete;
+    NoXcodeTools &operator=(const NoXcodeTools &) = delete;
+
+private:
+    QByteArray m_oldPath;
+};
+
 // What a script printed (standard output and standard error together) and its exit code.
 struct ShellRun {
     int exitCode = -1; // -1: it did not end in time or did not start

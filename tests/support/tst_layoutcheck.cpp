@@ -204,6 +204,24 @@ void LayoutCheckTest::findsWhatAUserWouldSee_data()
         column->addWidget(card);
     }) << QStringList();
 
+    QTest::newRow("control hanging over its parent's edge") << Builder([](QWidget *, QVBoxLayout *column) {
+        auto *card = new QWidget;
+        card->setFixedSize(120, 60);
+        auto *badge = named(new QPushButton(QStringLiteral("OK"), card), "badge"); // placed by hand
+        badge->setGeometry(90, 10, 80, 30);
+        column->addWidget(card);
+    }) << QStringList{QStringLiteral("partly hidden: 'badge'")};
+
+    QTest::newRow("decoration hanging over its parent's edge") << Builder([](QWidget *, QVBoxLayout *column) {
+        auto *card = new QWidget;
+        card->setFixedSize(120, 60);
+        auto *shadow = new QWidget(card);
+        shadow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        shadow->setGeometry(-6, -6, 132, 72);
+        shadow->lower();
+        column->addWidget(card);
+    }) << QStringList();
+
     QTest::newRow("exempt on purpose") << Builder([](QWidget *, QVBoxLayout *column) {
         auto *strip = new QWidget;
         strip->setProperty(layoutCheckExempt, QStringLiteral("text, overlap"));

@@ -46,7 +46,6 @@ private Q_SLOTS:
     void lineParts();
     void interactiveElements_data();
     void interactiveElements();
-    void framePatternIsCompiledOnce();
 };
 
 void AccessibilityTreeParserTest::parsesEveryElementLine()
@@ -108,6 +107,9 @@ void AccessibilityTreeParserTest::lineParts_data()
     QTest::newRow("a number that is none reads as 0") << "Other, {{12.5.1, -}, {3.0, 4.0}}"
                                                       << "Other" << none << none << none << QList<double>{0, 0, 3, 4}
                                                       << 0;
+    QTest::newRow("digits of another script read as 0") << QStringLiteral("Other, {{\u0661\u0662, 5}, {3.0, 4.0}}")
+                                                        << "Other" << none << none << none
+                                                        << QList<double>{0, 5, 3, 4} << 0;
     QTest::newRow("exponent notation is no frame") << "Other, {{1e3, 0}, {3.0, 4.0}}"
                                                    << "Other" << none << none << none << QList<double>{} << 0;
     QTest::newRow("frame without the space is none") << "Other, {{1,2},{3,4}}"
@@ -165,14 +167,6 @@ void AccessibilityTreeParserTest::interactiveElements()
         keys.append((element.identifier ? *element.identifier : element.label.value_or(QString())) + u'|'
                     + element.type);
     QCOMPARE(keys, kept);
-}
-
-void AccessibilityTreeParserTest::framePatternIsCompiledOnce()
-{
-    const QRegularExpression &pattern = AccessibilityTreeParser::framePattern();
-    QCOMPARE(&AccessibilityTreeParser::framePattern(), &pattern);
-    QVERIFY(pattern.isValid());
-    QCOMPARE(pattern.pattern().size(), 54);
 }
 
 QTEST_GUILESS_MAIN(AccessibilityTreeParserTest)

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void runningRunAndEscape();
     void finishedRun();
     void failedRunOffersARestart();
+    void pendingBadgeIsADashedRing();
 
 private:
     AutomationRunView *makeView(std::unique_ptr<ScreenshotRunSession> session);
@@ -283,6 +284,48 @@ void AutomationRunViewTest::failedRunOffersARestart()
     QTest::mouseClick(restart, Qt::LeftButton);
     QCOMPARE(failing->session()->phase(), ScreenshotRunSession::Phase::running());
     QTRY_COMPARE_WITH_TIMEOUT(failing->session()->phase().kind, Kind::Done, 60000);
+}
+
+// A pending node shows an empty dashed ring, nothing that reads as a pie ("partly done"):
+// its middle keeps the fill, and round the ring ink and gaps take turns.
+void AutomationRunViewTest::pendingBadgeIsADashedRing()
+{
+    NodeBadge badge(QStringLiteral("Start"), RunNodeState::Pending);
+    badge.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&badge));
+    const QImage image = badge.circle()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = image.devicePixelRatio();
+    const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+    const QColor fill = image.pixelColor(centre.toPoint() + QPoint(int(16 * ratio), 0)); // inside the circle, off the ring
+    const auto ink = [&](QPointF at) {
+        const QColor c = image.pixelColor(at.toPoint());
+        return std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 60;
+    };
+    QVERIFY(!ink(centre));
+    const auto around = [&](qreal radius) {
+        QList<bool> marks;
+        for (int step = 0; step < 360; ++step) {
+            const qreal angle = step * M_PI / 180;
+            marks.append(ink(centre + QPointF(radius * std::cos(angle), radius * std::sin(angle))));
+        }
+        return marks;
+    };
+    // The ring lies where a circle round the middle meets the most ink.
+    qreal ring = 0;
+    qsizetype most = 0;
+    for (qreal r = 2 * ratio; r < 20 * ratio; r += 0.5) {
+        const qsizetype inked = around(r).count(true);
+        if (inked > most) {
+            most = inked;
+            ring = r;
+        }
+    }
+    QVERIFY(ring > 4 * ratio);
+    const QList<bool> marks = around(ring);
+    int changes = 0;
+    for (qsizetype i = 0; i < marks.size(); ++i)
+        changes += marks.at(i) != marks.at((i + 1) % marks.size());
+    QVERIFY2(changes >= 12, qPrintable(QString::number(changes))); // six dashes or more
 }
 
 QTEST_MAIN(AutomationRunViewTest)

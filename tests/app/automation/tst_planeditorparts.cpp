@@ -6,18 +6,22 @@
 #include "app/automation/ShotCard.h"
 #include "app/automation/SimulatorLocationSheet.h"
 #include "app/automation/StepRow.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/LocaleEnv.h"
+#include "app/kit/PlainText.h"
 #include "app/kit/StepTargetBadges.h"
 #include "app/kit/SymbolView.h"
 #include "core/AppStoreLocales.h"
 #include "core/LocaleDisplayName.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StubShell.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace tsn;
@@ -93,6 +97,9 @@ private Q_SLOTS:
     void flagSelections();
     void flagRowsAndCustomEditor();
     void flagFieldKeepsAnInnerBlankWhileTyping();
+    void textFromProjectFilesIsShownAsText();
+    void longFlagTextsDoNotWidenThePage();
+    void longLabelLeavesThePositionWhole();
 
     void gallery();
 };
@@ -208,6 +215,8 @@ void PlanEditorPartsTest::rowShowsTheFieldsOfItsKind()
     QCOMPARE(row.badges() != nullptr, badges);
     if (direction)
         QCOMPARE(row.directionPicker()->currentText(), QStringLiteral("links"));
+    if (seconds)
+        QCOMPARE(row.secondsField()->placeholderText(), QStringLiteral("Sekunden"));
 }
 
 void PlanEditorPartsTest::secondsFieldTakesTypedDecimalsAsTheyGo()
@@ -364,13 +373,22 @@ void PlanEditorPartsTest::laneMenu()
     QVERIFY(!card.laneButton()->isHidden());
     QMenu *menu = card.laneMenu();
     QCOMPARE(menu->actions().size(), 2);
-    // Counted in the first lane, but not stored there: no checkmark.
-    QVERIFY(!menu->actions().at(0)->isChecked() && !menu->actions().at(1)->isChecked());
+    // No entry is drawn as a checkbox; a checkmark marks the own lane only. Counted in
+    // the first lane, but not stored there: no checkmark yet.
+    const auto marks = [&card] {
+        QList<bool> marked;
+        for (const QAction *action : card.laneMenu()->actions()) {
+            if (action->isCheckable())
+                return QList<bool>{};
+            marked.append(!action->icon().isNull());
+        }
+        return marked;
+    };
+    QCOMPARE(marks(), (QList<bool>{false, false}));
     menu->actions().at(0)->trigger();
     QCOMPARE(shot.value().laneID, std::optional<QUuid>(first.id));
+    QCOMPARE(marks(), (QList<bool>{true, false}));
     menu = card.laneMenu();
-    QVERIFY(menu->actions().at(0)->isChecked());
-    QVERIFY(!menu->actions().at(0)->icon().isNull());
     menu->actions().at(1)->trigger();
     QCOMPARE(shot.value().laneID, std::optional<QUuid>(second.id));
 }
@@ -414,7 +432,7 @@ void PlanEditorPartsTest::languageMenu()
     QCOMPARE(plan.value().languages, (QStringList{"en-GB", "de-DE"}));
     QCOMPARE(PlanLanguageMenu::languageSummary(plan.value().languages),
              localeDisplayName(QStringLiteral("en-GB")) + QStringLiteral(", ") + localeDisplayName(QStringLiteral("de-DE")));
-    QCOMPARE(menu.toolTip(), PlanLanguageMenu::languageSummary(plan.value().languages));
+    QCOMPARE(menu.toolTip(), PlainText::toolTip(PlanLanguageMenu::languageSummary(plan.value().languages)));
 
     // A plan language the project lacks is listed apart, and switching it off removes it.
     ScreenshotPlan withExtra = plan.value();
@@ -527,6 +545,81 @@ void PlanEditorPartsTest::flagFieldKeepsAnInnerBlankWhileTyping()
     QCOMPARE(field->text(), QStringLiteral("a b"));
 }
 
+// Texts of "tessarin-flags.json" and "shots.json" as they stand: no markup rendered, no
+// picture loaded, no "&" taken for a shortcut.
+void PlanEditorPartsTest::textFromProjectFilesIsShownAsText()
+{
+    const QString label = QStringLiteral("<b style=\"font-size:60px;color:red\">Groß</b><img src=\"/tmp/x.png\">");
+    const QString help = QStringLiteral("<h1>Hilfe</h1> &amp; mehr");
+    auto plan = Binding<ScreenshotPlan>::local(ScreenshotPlan{});
+    PlanLaunchOptions options(plan, {LaunchFlag{"-x", LaunchFlagType::Bool, label, help, {}}}, Binding<bool>::local(false));
+    const PlanLaunchOptions::FlagRow &row = options.flagRows().first();
+    QCOMPARE(row.label->fullText(), label);
+    QCOMPARE(row.label->textFormat(), Qt::PlainText);
+    QCOMPARE(row.help->text(), help);
+    QCOMPARE(row.help->textFormat(), Qt::PlainText);
+
+    ScreenshotPlan marked;
+    marked.languages = {QStringLiteral("<i>xx</i>&yy")};
+    marked.lanes = {Lane{QUuid::createUuid(), QStringLiteral("iPhone & <u>iPad</u>")}, Lane{QUuid::createUuid(), "Mac"}};
+    plan.setValue(marked);
+    PlanLanguageMenu menu(plan, {QStringLiteral("de-DE")});
+    const QString summary = PlanLanguageMenu::languageSummary(marked.languages);
+    QVERIFY(summary.contains(QStringLiteral("<i>xx</i>&yy")));
+    QTextDocument tip;
+    tip.setHtml(menu.toolTip());
+    QCOMPARE(tip.toPlainText(), summary);
+    QCOMPARE(menu.text(), QString(summary).replace(QLatin1Char('&'), QLatin1String("&&")));
+    QCOMPARE(menu.languageMenu()->actions().at(1)->text(), QString(summary).replace(QLatin1Char('&'), QLatin1String("&&")));
+
+    ShotCard card(Binding<Shot>::local(threeSteps()), marked.lanes, {});
+    QCOMPARE(card.laneMenu()->actions().first()->text(), QStringLiteral("iPhone && <u>iPad</u>"));
+}
+
+// A flag with a long label or help in the manifest: the label elides, the help wraps, and
+// the launch options ask for no more width than a narrow page has.
+void PlanEditorPartsTest::longFlagTextsDoNotWidenThePage()
+{
+    const QString longLabel = QStringLiteral("Ein sehr langer Name eines Start-Flags ").repeated(8).trimmed();
+    const QString longWord = QStringLiteral("Unzerteilbar").repeated(30);
+    const QString longHelp = QStringLiteral("Eine lange Erklärung, was dieses Flag tut. ").repeated(10) + longWord;
+    auto plan = Binding<ScreenshotPlan>::local(ScreenshotPlan{});
+    test::Backdrop window(false);
+    auto *options = new PlanLaunchOptions(plan,
+                                          {LaunchFlag{"-a", LaunchFlagType::Bool, longLabel, longHelp, {}},
+                                           LaunchFlag{"-b", LaunchFlagType::String, longWord, {}, {}}},
+                                          Binding<bool>::local(true), &window);
+    window.column()->addWidget(options);
+    QVERIFY2(options->minimumSizeHint().width() < 560, qPrintable(QString::number(options->minimumSizeHint().width())));
+    window.resize(560, window.heightForWidth(560) > 0 ? window.heightForWidth(560) : 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(options->width() <= 560);
+    for (const PlanLaunchOptions::FlagRow &row : options->flagRows()) {
+        QVERIFY(row.label->isElided());
+        QVERIFY(row.label->text().endsWith(QStringLiteral("…")));
+    }
+    QLabel *help = options->flagRows().first().help;
+    QVERIFY(help->height() > 3 * help->fontMetrics().lineSpacing()); // wrapped onto lines
+}
+
+// A tap on a long-labelled element: the label gives way, the position stays whole.
+void PlanEditorPartsTest::longLabelLeavesThePositionWhole()
+{
+    test::Backdrop window(false);
+    auto *badges = new StepTargetBadges(QStringLiteral("Ein sehr langer Text eines Knopfs ").repeated(6),
+                                        NormPoint{0.12, 0.875}, &window);
+    window.column()->addWidget(badges, 0, Qt::AlignLeft);
+    window.resize(360, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(badges->width() <= 360);
+    QVERIFY(badges->positionChip()->width() >= badges->positionChip()->sizeHint().width());
+    QVERIFY(badges->labelChip()->width() < badges->labelChip()->sizeHint().width());
+    for (const ElidedLabel *text : badges->positionChip()->findChildren<ElidedLabel *>())
+        QVERIFY2(!text->isElided(), qPrintable(text->text()));
+}
+
 void PlanEditorPartsTest::gallery()
 {
     Shot shot;
@@ -544,6 +637,7 @@ void PlanEditorPartsTest::gallery()
         backdrop.column()->addWidget(card);
         backdrop.resize(720, backdrop.sizeHint().height());
         test::shoot(&backdrop, dark ? QStringLiteral("shot-card-dark") : QStringLiteral("shot-card"));
+        TSN_VERIFY_LAYOUT(&backdrop);
     }
 
     ScreenshotPlan plan;
@@ -560,6 +654,7 @@ void PlanEditorPartsTest::gallery()
     backdrop.column()->addWidget(new PlanLaunchOptions(planBinding, flags, Binding<bool>::local(true), &backdrop));
     backdrop.resize(560, backdrop.sizeHint().height());
     test::shoot(&backdrop, QStringLiteral("plan-launch-options"));
+    TSN_VERIFY_LAYOUT(&backdrop);
 }
 
 QTEST_MAIN(PlanEditorPartsTest)

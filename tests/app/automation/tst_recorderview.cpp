@@ -5,6 +5,7 @@
 #include "app/automation/SimulatorLaunch.h"
 #include "app/automation/StepEditorRow.h"
 #include "app/automation/StepResolver.h"
+#include "app/kit/StepTargetBadges.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/runs/FractionBar.h"
 #include "app/runs/RunLogText.h"
@@ -13,6 +14,7 @@
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -145,6 +147,9 @@ private Q_SLOTS:
     void saveNames_data();
     void saveNames();
     void closeAsksOnlyWithSteps();
+    void returnNeverConfirmsTheDestructiveChoice_data();
+    void returnNeverConfirmsTheDestructiveChoice();
+    void selectedRowKeepsItsIconAndBadges();
     void resolvingSaveWithoutSimulatorSavesUnresolved();
     void closingDuringResolvingSaveDeliversNothing();
     void rowEdits_data();
@@ -155,6 +160,7 @@ private Q_SLOTS:
     void failedLaunchAndHiding();
     void secondStartCancelsTheFirst();
     void tvOSProjectKeepsTheIOSTarget();
+    void launchWithoutXcodeStartsNoScript();
     void screenshot();
 
 private:
@@ -337,6 +343,99 @@ void RecorderViewTest::closeAsksOnlyWithSteps()
     buttonOf(rig.view->confirmation(), QStringLiteral("Verwerfen"))->click();
     QVERIFY(!rig.view->isVisible());
     QCOMPARE(rig.saves, 0);
+}
+
+void RecorderViewTest::returnNeverConfirmsTheDestructiveChoice_data()
+{
+    QTest::addColumn<bool>("discard"); // else "Liste leeren"
+    QTest::newRow("Alle Schritte löschen?") << false;
+    QTest::newRow("Aufnahme verwerfen?") << true;
+}
+
+// Both questions of the recorder: "Abbrechen" is the default and the escape button, and
+// Return keeps the steps even while the destructive button has the focus.
+void RecorderViewTest::returnNeverConfirmsTheDestructiveChoice()
+{
+    QFETCH(bool, discard);
+    Rig rig;
+    rig.view->appendStep(WaitStep{1});
+    const QString title = discard ? QStringLiteral("Aufnahme verwerfen?") : QStringLiteral("Alle Schritte löschen?");
+    const QString action = discard ? QStringLiteral("Verwerfen") : QStringLiteral("Löschen");
+    const auto ask = [&]() -> QMessageBox * {
+        if (discard)
+            QTest::keyClick(rig.view.get(), Qt::Key_Escape);
+        else
+            rig.view->clearButton()->click();
+        QMessageBox *box = rig.view->confirmation();
+        return box && box->text() == title && QTest::qWaitForWindowExposed(box) ? box : nullptr;
+    };
+
+    struct Answer {
+        bool onDestructiveButton;
+        Qt::Key key;
+    };
+    for (const Answer answer : {Answer{false, Qt::Key_Return}, Answer{true, Qt::Key_Return}, Answer{false, Qt::Key_Escape}}) {
+        QMessageBox *box = ask();
+        QVERIFY(box);
+        QAbstractButton *cancel = buttonOf(box, QStringLiteral("Abbrechen"));
+        auto *destroy = qobject_cast<QPushButton *>(buttonOf(box, action));
+        QVERIFY(cancel && destroy);
+        QCOMPARE(box->defaultButton(), cancel);
+        QCOMPARE(box->escapeButton(), cancel);
+        QVERIFY(!destroy->isDefault() && !destroy->autoDefault());
+        QWidget *target = box;
+        if (answer.onDestructiveButton) {
+            target = destroy;
+            destroy->setFocus();
+            QTRY_VERIFY(destroy->hasFocus());
+        }
+        QTest::keyClick(target, answer.key);
+        QTRY_VERIFY(!rig.view->confirmation());
+        QCOMPARE(rig.view->steps().size(), 1);
+        QVERIFY(rig.view->isVisible());
+    }
+
+    // A click still does it.
+    QMessageBox *box = ask();
+    QVERIFY(box);
+    buttonOf(box, action)->click();
+    if (discard)
+        QVERIFY(!rig.view->isVisible());
+    else
+        QVERIFY(rig.view->steps().isEmpty());
+}
+
+// A selected row keeps the kind icon and the target badges drawn in the accent: they
+// stand out from what is behind them.
+void RecorderViewTest::selectedRowKeepsItsIconAndBadges()
+{
+    Rig rig;
+    rig.view->resize(640, 560);
+    rig.view->appendStep(TapStep{QStringLiteral("go"), QStringLiteral("Los"), NormPoint{0.25, 0.5}});
+    QListWidget *list = rig.view->stepList();
+    list->setCurrentRow(0);
+    QVERIFY(list->item(0)->isSelected());
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    const QImage image = rig.view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    StepEditorRow *row = rig.view->rows().first();
+    // The widest spread of colours inside a part: ink on its ground.
+    const auto contrast = [&](const QWidget *part) {
+        const QRect area(part->mapTo(rig.view.get(), QPoint()), part->size());
+        int low = 255 * 3, high = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                low = std::min(low, c.red() + c.green() + c.blue());
+                high = std::max(high, c.red() + c.green() + c.blue());
+            }
+        }
+        return high - low;
+    };
+    QVERIFY2(contrast(row->kindIcon()) > 150, qPrintable(QString::number(contrast(row->kindIcon()))));
+    const QList<StepTargetBadges *> badges = row->findChildren<StepTargetBadges *>();
+    QCOMPARE(badges.size(), 1);
+    for (const QWidget *chip : {badges.first()->labelChip(), badges.first()->positionChip()})
+        QVERIFY2(contrast(chip) > 150, qPrintable(QString::number(contrast(chip))));
 }
 
 void RecorderViewTest::resolvingSaveWithoutSimulatorSavesUnresolved()
@@ -560,19 +659,53 @@ void RecorderViewTest::tvOSProjectKeepsTheIOSTarget()
     rig.view->cancelLaunch();
 }
 
+// Without Xcode's tools the launch ends at once with the message in the panel and its log;
+// no script starts (the stand-ins, still reachable from a login shell, see no call).
+void RecorderViewTest::launchWithoutXcodeStartsNoScript()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    test::StubShellHome home;
+    test::XcrunStubs stubs(QStringList{test::testFixtures() + QStringLiteral("/automation/simulator")});
+    test::NoXcodeTools noXcode;
+    Rig rig(launchProject());
+    rig.view->startAppWithRecorder();
+    LaneRunModel *run = rig.view->launchRun();
+    QVERIFY(run);
+    QVERIFY(!run->isRunning());
+    const QString message = QStringLiteral("xcrun wurde nicht gefunden (Xcode-Werkzeuge gibt es nur auf macOS).");
+    QCOMPARE(run->progress().exitCode, std::optional<qint32>(127));
+    QCOMPARE(run->progress().recentLines, QStringList{message});
+    QVERIFY(rig.view->launchPanel()->isVisible());
+    QCOMPARE(rig.view->launchStatusLabel()->text(), QStringLiteral("Start fehlgeschlagen (Code 127)"));
+    QCOMPARE(rig.view->launchSummaryLabel()->text(), message);
+    rig.view->launchLogButton()->click();
+    QCOMPARE(rig.view->launchLog()->lines(), QStringList{message});
+    QTest::qWait(200);
+    QVERIFY(test::loggedCalls(stubs.log()).isEmpty());
+}
+
+// The recorder at the size it opens with, busy: steps of every kind, a long recorded
+// label, and the launch panel with its log open after a start without Xcode.
 void RecorderViewTest::screenshot()
 {
-    Rig rig;
+    test::NoXcodeTools noXcode;
+    Rig rig(launchProject());
     QVERIFY(rig.connect());
     QVERIFY(rig.tap(0, QStringLiteral("tab.settings")));
     QVERIFY(rig.tap(7.26, QString()));
     rig.view->appendStep(TypeTextStep{QStringLiteral("search.field"), QStringLiteral("Berlin")});
     rig.view->appendStep(SwipeStep{QString(), QStringLiteral("Liste"), NormPoint{0.5, 0.6}, SwipeDirection::Left});
-    rig.view->resize(640, 640);
+    rig.view->appendStep(TapStep{QString(), QStringLiteral("Alle Tankstellen in der Nähe mit aktuellen Preisen anzeigen"),
+                                 NormPoint{0.12, 0.875}});
+    rig.view->startAppWithRecorder();
+    rig.view->launchLogButton()->click();
+    QCOMPARE(rig.view->size(), QSize(620, 660));
     test::shoot(rig.view.get(), QStringLiteral("recorder-steps"));
+    TSN_VERIFY_LAYOUT(rig.view.get());
+
     Rig empty;
-    empty.view->resize(600, 560);
     test::shoot(empty.view.get(), QStringLiteral("recorder-empty"));
+    TSN_VERIFY_LAYOUT(empty.view.get());
 }
 
 QTEST_MAIN(RecorderViewTest)

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void projectProblems_data();
     void projectProblems();
     void runnerProjectNotWritten();
+    void withoutXcodeNothingStarts();
 
     void wholeRunAgainstTheStubs();
     void failingTestRun();
@@ -326,6 +327,22 @@ void ScreenshotRunSessionTest::runnerProjectNotWritten()
     QCOMPARE(session->phase().kind, Kind::Failed);
     QVERIFY2(session->phase().message.startsWith(QStringLiteral("Runner-Projekt konnte nicht geschrieben werden: ")),
              qPrintable(session->phase().message));
+}
+
+// "Alle starten" and "Lane starten" on a machine without Xcode: the run ends at once with
+// the reason in its sheet and log, and no script starts.
+void ScreenshotRunSessionTest::withoutXcodeNothingStarts()
+{
+    RunSessionRig rig;
+    test::NoXcodeTools noXcode;
+    auto session = rig.session();
+    session->start();
+    const QString message = QStringLiteral("xcrun wurde nicht gefunden (Xcode-Werkzeuge gibt es nur auf macOS).");
+    QCOMPARE(session->phase(), ScreenshotRunSession::Phase::failed(message));
+    QCOMPARE(session->recentLines(), QStringList{message});
+    QVERIFY(!session->isTaskRunning());
+    QTest::qWait(200);
+    QVERIFY(rig.calls().isEmpty());
 }
 
 void ScreenshotRunSessionTest::wholeRunAgainstTheStubs()

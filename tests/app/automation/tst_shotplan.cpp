@@ -3,6 +3,7 @@
 #include "core/support/Files.h"
 #include "core/support/Json.h"
 #include "tests/app/automation/SamplePlans.h"
+#include "tests/support/FileSystemFaults.h"
 #include "tests/support/TestSupport.h"
 
 #include <QJsonArray>
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void nonFiniteNumberKeepsOldFile();
     void saveBelowPlainFileFails();
     void writeTakesOnePlainFileName();
+    void linksOutOfTheFastlaneFolderAreNotWrittenThrough_data();
+    void linksOutOfTheFastlaneFolderAreNotWrittenThrough();
+    void fullDiskKeepsThePlan();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -496,6 +500,83 @@ void ShotPlanTest::writeTakesOnePlainFileName()
              QStringList{QStringLiteral("tessarinstudio")});
     QCOMPARE(QDir(store.folder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("TessarinStudioScreenshots.swift")});
+}
+
+void ShotPlanTest::linksOutOfTheFastlaneFolderAreNotWrittenThrough_data()
+{
+    QTest::addColumn<bool>("folderLinked"); // else "shots.json" and the test file link out
+    QTest::newRow("shots.json links to a file outside") << false;
+    QTest::newRow("tessarinstudio links to a folder outside") << true;
+}
+
+// A cloned project may hold links: nothing is written through one that leads out of the
+// project's fastlane folder, neither the plan nor the exported test.
+void ShotPlanTest::linksOutOfTheFastlaneFolderAreNotWrittenThrough()
+{
+    QFETCH(bool, folderLinked);
+    const ShotStore store(m_fastlane);
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    const QString victim = outside + QStringLiteral("/shots.json");
+    const QString victimTest = outside + QStringLiteral("/Test.swift");
+    QVERIFY(writeFileAtomically(victim, "keep"));
+    QVERIFY(writeFileAtomically(victimTest, "keep too"));
+    QVERIFY(QDir().mkpath(m_fastlane));
+    if (folderLinked) {
+        QVERIFY(QFile::link(outside, store.folder()));
+        QVERIFY(QFile::remove(victim)); // nothing there: a new file would appear
+    } else {
+        QVERIFY(QDir().mkpath(store.folder()));
+        QVERIFY(QFile::link(victim, store.planFile()));
+        QVERIFY(QFile::link(victimTest, store.folder() + QStringLiteral("/Test.swift")));
+    }
+
+    QVERIFY_THROWS_EXCEPTION(Error, store.save(richPlan()));
+    QVERIFY_THROWS_EXCEPTION(Error, store.write(QStringLiteral("// neu"), QStringLiteral("Test.swift")));
+    if (folderLinked) {
+        QVERIFY(!QFileInfo::exists(victim));
+        QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Test.swift")});
+    } else {
+        QCOMPARE(readFile(victim).value_or(QByteArray()), QByteArray("keep"));
+        QVERIFY(QFileInfo(store.planFile()).isSymLink());
+    }
+    QCOMPARE(readFile(victimTest).value_or(QByteArray()), QByteArray("keep too"));
+}
+
+// No space left: the plan and the exported test fail with the reason, and the files
+// there stay as they were, with no temporary file beside them. The writes run in a child
+// of this test, under the preloaded full disk.
+void ShotPlanTest::fullDiskKeepsThePlan()
+{
+    if (isTestChild()) {
+        const ShotStore store(qEnvironmentVariable("TSN_FASTLANE"));
+        for (const std::function<void()> &write :
+             std::initializer_list<std::function<void()>>{[&] { store.save(richPlan()); },
+                                                          [&] { store.write(QStringLiteral("neu"), QStringLiteral("T.swift")); }}) {
+            try {
+                write();
+                QFAIL("written on a full disk");
+            } catch (const Error &error) {
+                QVERIFY2(error.message().contains(QStringLiteral("Kein Speicherplatz")), qPrintable(error.message()));
+            }
+        }
+        return;
+    }
+    const ShotStore store(m_fastlane);
+    ScreenshotPlan old = minimalPlan();
+    store.save(old);
+    store.write(QStringLiteral("alt"), QStringLiteral("T.swift"));
+    const QByteArray before = readFile(store.planFile()).value_or(QByteArray());
+    const FullDisk full(FullDisk::Kind::Preload, store.folder());
+    QProcessEnvironment environment = full.environment();
+    environment.insert(QStringLiteral("TSN_FASTLANE"), m_fastlane);
+    QCOMPARE(runTestChild(QStringLiteral("fullDiskKeepsThePlan"), environment), 0);
+
+    QCOMPARE(readFile(store.planFile()).value_or(QByteArray()), before);
+    QCOMPARE(readFile(store.folder() + QStringLiteral("/T.swift")).value_or(QByteArray()), QByteArray("alt"));
+    QStringList left = QDir(store.folder()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, (QStringList{QStringLiteral("T.swift"), QStringLiteral("shots.json")}));
 }
 
 QTEST_GUILESS_MAIN(ShotPlanTest)

@@ -19,6 +19,7 @@
 #include "tests/app/automation/SamplePlans.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 using namespace tsn;
 using test::RunSessionRig;
@@ -138,7 +141,9 @@ private Q_SLOTS:
     void flagsOpenOrCloseTheAdvancedOptions();
     void loadsWriteNothing_data();
     void loadsWriteNothing();
+    void unreadablePlanIsMovedAsideAtTheFirstChange_data();
     void unreadablePlanIsMovedAsideAtTheFirstChange();
+    void exportMovesAnUnreadablePlanAside();
     void failingSaveShowsUntilTheNextSuccess();
     void secondNoteStaysItsFullTime();
 
@@ -147,6 +152,7 @@ private Q_SLOTS:
     void removingLanes();
     void shotsAddedRecordedAndDeleted();
     void runPlanOfALane();
+    void shotOfAMissingLaneShowsInTheFirstLane();
     void footerEnabledMatrix_data();
     void footerEnabledMatrix();
     void exportWritesPlanAndTest();
@@ -154,6 +160,7 @@ private Q_SLOTS:
 
     void placeholderWithoutFastlaneFolder();
     void editorForAFixtureProject();
+    void captureTabAtTheDefaultWindowSize();
     void recorderAndLocationSheetsGetThePlanOfTheMoment();
     void runSheetsRunTheLaneOrThePlan();
 };
@@ -287,41 +294,79 @@ void ShotPlanEditorTest::loadsWriteNothing()
     QCOMPARE(rig.writes, 2);
 }
 
+void ShotPlanEditorTest::unreadablePlanIsMovedAsideAtTheFirstChange_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a FIFO in its place
+    QTest::addColumn<QString>("reason");
+    const QByteArray broken = "{ \"languages\": [\"de-DE\"], \"shots\": [ kaputt";
+    QString jsonReason;
+    QVERIFY(!jsonObject(broken, &jsonReason));
+    QTest::newRow("broken JSON") << broken << jsonReason;
+    QTest::newRow("no shots") << QByteArray(R"({"languages": ["de-DE"]})") << QStringLiteral("„shots“: fehlt");
+    QTest::newRow("FIFO") << QByteArray() << QStringLiteral("keine normale Datei");
+}
+
+// Which file, why and where it went reach the capture tab; the file itself survives.
 void ShotPlanEditorTest::unreadablePlanIsMovedAsideAtTheFirstChange()
 {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     ProjectRig rig;
-    const QByteArray broken = "{ \"languages\": [\"de-DE\"], \"shots\": [ kaputt";
-    QVERIFY(rig.writePlanFile(broken));
-    auto model = rig.model();
-    model->loadPlan();
+    if (content.isEmpty()) {
+        QVERIFY(QDir().mkpath(rig.fastlane() + QStringLiteral("/tessarinstudio")));
+        QCOMPARE(::mkfifo(QFile::encodeName(rig.planFile()).constData(), 0600), 0);
+    } else {
+        QVERIFY(rig.writePlanFile(content));
+    }
+    test::RecordingDesktop desktop;
+    auto defaults = UserDefaults::inMemory();
+    NotificationCenter notifications;
+    ShotPlanEditorView view(rig.project(), {*defaults, notifications, desktop});
+    ShotPlanEditorModel *model = &view.model();
     QCOMPARE(model->plan().languages, (QStringList{"de-DE", "en-GB"}));
-    QCOMPARE(model->saveError().value_or(QString()), ShotPlanEditorModel::unreadablePlanMessage());
-    QCOMPARE(model->saveError().value_or(QString()),
-             QStringLiteral("shots.json ist nicht lesbar und wird bei der ersten Änderung beiseitegelegt."));
-    QCOMPARE(readFile(rig.planFile()).value_or(QByteArray()), broken);
+    const QString folder = rig.fastlane() + QStringLiteral("/tessarinstudio");
+    QCOMPARE(model->fileNotice().value_or(QString()),
+             QStringLiteral("„shots.json“ in „%1“ ist nicht lesbar (%2) und wird bei der ersten Änderung "
+                            "beiseitegelegt.")
+                 .arg(folder, reason));
+    QVERIFY(!model->saveError());
+    QVERIFY(view.fileNoticeLabel()->isVisibleTo(&view));
+    QCOMPARE(view.fileNoticeLabel()->text(), *model->fileNotice());
 
     model->addLane();
-    QCOMPARE(rig.writes, 1);
     QVERIFY(!model->saveError());
     QCOMPARE(rig.saved(), std::optional(model->plan()));
-    const QStringList aside = QDir(rig.fastlane() + QStringLiteral("/tessarinstudio"))
-                                  .entryList({QStringLiteral("shots.json.unreadable-*")}, QDir::Files);
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("shots.json.unreadable-*")}, QDir::AllEntries | QDir::System);
     QCOMPARE(aside.size(), 1);
-    QCOMPARE(readFile(rig.fastlane() + QStringLiteral("/tessarinstudio/") + aside.first()).value_or(QByteArray()), broken);
+    if (!content.isEmpty())
+        QCOMPARE(readFile(folder + QLatin1Char('/') + aside.first()).value_or(QByteArray()), content);
+    const QString notice = setAsideNotice(rig.planFile(), reason, folder + QLatin1Char('/') + aside.first());
+    QCOMPARE(model->fileNotice().value_or(QString()), notice);
+    QCOMPARE(view.fileNoticeLabel()->text(), notice);
 
-    // Only the first write moves a file aside.
+    // Only the first write moves a file aside; the notice stays until the plan is read again.
     model->addLane();
-    QCOMPARE(QDir(rig.fastlane() + QStringLiteral("/tessarinstudio")).entryList(QDir::Files).size(), 2);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+    QCOMPARE(model->fileNotice().value_or(QString()), notice);
+    model->loadPlan();
+    QVERIFY(!model->fileNotice());
+    QVERIFY(!view.fileNoticeLabel()->isVisibleTo(&view));
+}
 
-    // The export writes the plan too, so it moves an unreadable file aside just the same.
-    QVERIFY(rig.writePlanFile(broken));
+// The export writes the plan too, so it moves an unreadable file aside just the same.
+void ShotPlanEditorTest::exportMovesAnUnreadablePlanAside()
+{
+    ProjectRig rig;
+    QVERIFY(rig.writePlanFile("[]"));
+    auto model = rig.model();
     model->loadPlan();
     model->exportSnapshotTest();
     QCOMPARE(QDir(rig.fastlane() + QStringLiteral("/tessarinstudio"))
                  .entryList({QStringLiteral("shots.json.unreadable-*")}, QDir::Files)
                  .size(),
-             2);
+             1);
     QCOMPARE(rig.saved(), std::optional(model->plan()));
+    QVERIFY(model->fileNotice().value_or(QString()).contains(QStringLiteral("kein JSON-Objekt")));
 }
 
 void ShotPlanEditorTest::failingSaveShowsUntilTheNextSuccess()
@@ -519,6 +564,43 @@ void ShotPlanEditorTest::runPlanOfALane()
     QVERIFY(!model->laneToRun());
     QVERIFY(model->showRun());
     QCOMPARE(model->runPlan(), plan);
+}
+
+// A hand-edited plan whose shot names a lane that is not there: "Alle starten" runs it and
+// the export writes it, so the first lane's card lists it; the file keeps its lane id.
+void ShotPlanEditorTest::shotOfAMissingLaneShowsInTheFirstLane()
+{
+    ProjectRig rig(regions("en,"));
+    ScreenshotPlan plan = test::richPlan(); // Start (lane 1), Home/Detail (no lane), Leer (lane 2)
+    const QUuid gone = QUuid::createUuid();
+    plan.shots.append(shotIn(QStringLiteral("Verwaist"), gone));
+    ShotStore(rig.fastlane()).save(plan);
+    test::RecordingDesktop desktop;
+    auto defaults = UserDefaults::inMemory();
+    NotificationCenter notifications;
+    ShotPlanEditorView view(rig.project(), {*defaults, notifications, desktop});
+    ShotPlanEditorModel &model = view.model();
+    QCOMPARE(model.plan(), plan);
+
+    const QList<PlanLaneCard *> cards = view.laneCards();
+    QCOMPARE(cards.size(), 2);
+    QStringList first;
+    for (ShotCard *card : cards.first()->shotCards())
+        first.append(card->nameField()->text());
+    QCOMPARE(first, (QStringList{"Start", "Home/Detail", "Verwaist"}));
+    QCOMPARE(cards.last()->shotCards().size(), 1);
+    QCOMPARE(shotNames(model.shotsOf(plan.lanes.first().id)), (QStringList{"Start", "Home/Detail", "Verwaist"}));
+
+    // Its card shows no lane as its own, and editing it keeps the lane id it has.
+    ShotCard *orphan = cards.first()->shotCards().last();
+    for (const QAction *action : orphan->laneMenu()->actions())
+        QVERIFY(action->icon().isNull());
+    orphan->nameField()->end(false);
+    QTest::keyClicks(orphan->nameField(), QStringLiteral(" 2"));
+    const std::optional<ScreenshotPlan> saved = ShotStore(rig.fastlane()).load();
+    QVERIFY(saved);
+    QCOMPARE(saved->shots.last().name, QStringLiteral("Verwaist 2"));
+    QCOMPARE(saved->shots.last().laneID, std::optional<QUuid>(gone));
 }
 
 void ShotPlanEditorTest::footerEnabledMatrix_data()
@@ -736,6 +818,35 @@ void ShotPlanEditorTest::editorForAFixtureProject()
     QTRY_COMPARE(mac.applications.size(), 1);
 }
 
+// The capture tab as a user first meets it in the default window, its sections open and a
+// manifest with long texts: nothing cut, squeezed or wider than the window.
+void ShotPlanEditorTest::captureTabAtTheDefaultWindowSize()
+{
+    RunSessionRig run;
+    ScreenshotPlan plan = test::richPlan();
+    plan.launchVariables.append(LaunchVariable{QUuid::createUuid(), QStringLiteral("API_HOST"), QStringLiteral("localhost")});
+    ShotStore(run.fastlane()).save(plan);
+    const QByteArray longLabel = QByteArray("Startet die App mit einem vollst\u00e4ndigen Demo-Datensatz ").repeated(4);
+    QVERIFY(writeFileAtomically(run.dir.filePath(QStringLiteral("tessarin-flags.json")),
+                                R"({"flags":[{"arg":"-demo","type":"bool","label":")" + longLabel
+                                    + R"(","help":")" + QByteArray("Erkl\u00e4rung ").repeated(40)
+                                    + R"("},{"arg":"-user","type":"string","label":"Benutzer"}]})"));
+    test::RecordingDesktop desktop;
+    auto *header = new QLabel(QStringLiteral("Kraftstoff"));
+    auto *tabBar = new QLabel(QStringLiteral("Medien · Metadaten · Aufnahme · Automation · Agent"));
+    ShotPlanEditorView view(run.project(), {*run.defaults, run.notifications, desktop}, header, tabBar);
+    view.model().setShowAdvancedLaunch(true);
+    QVERIFY(view.minimumSizeHint().width() < 700);
+    view.resize(1180, 760);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.model().availableFlags().size(), 2);
+    QVERIFY(view.settingsBody()->isVisible());
+    QCOMPARE(view.width(), 1180);
+    test::shoot(&view, QStringLiteral("capture-tab-default-window"));
+    TSN_VERIFY_LAYOUT(&view);
+}
+
 void ShotPlanEditorTest::recorderAndLocationSheetsGetThePlanOfTheMoment()
 {
     RunSessionRig run;
@@ -847,5 +958,5 @@ void ShotPlanEditorTest::runSheetsRunTheLaneOrThePlan()
     QTRY_VERIFY(!view->runSheet());
 }
 
-QTEST_MAIN(ShotPlanEditorTest)
+int main(int argc, char **argv) { return tsn::test::execOnLargeScreen<ShotPlanEditorTest>(argc, argv); }
 #include "tst_shotplaneditor.moc"

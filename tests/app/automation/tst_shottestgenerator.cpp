@@ -44,6 +44,7 @@ private Q_SLOTS:
     void inAppTestMatchesGolden();
     void snapshotTestMatchesGolden();
     void emptyPlan();
+    void testClassRunsOnTheMainActor();
     void stepCode_data();
     void stepCode();
     void literalEscaping_data();
@@ -82,11 +83,27 @@ void ShotTestGeneratorTest::emptyPlan()
     QVERIFY2(loop.match(inApp).hasMatch(), qPrintable(inApp));
 
     const QString snapshot = gen::snapshotTestSource(plan, QStringLiteral("Shots"));
-    QVERIFY(snapshot.contains(QStringLiteral("final class Shots: XCTestCase {")));
+    QVERIFY(snapshot.contains(QStringLiteral("\nfinal class Shots: XCTestCase {")));
     QVERIFY(!snapshot.contains(QStringLiteral("app.launch()")));
     QVERIFY(!snapshot.contains(QStringLiteral("tsnEnv")));
     QVERIFY(!snapshot.contains(QStringLiteral("tsnCapture")));
     QVERIFY(!snapshot.contains(QStringLiteral("TSN-DOCS")));
+}
+
+// fastlane's current SnapshotHelper declares setupSnapshot and snapshot on the main actor:
+// a test calling them must run there, and must override nothing whose isolation differs
+// between SDKs, so that it builds with that helper and with older ones.
+void ShotTestGeneratorTest::testClassRunsOnTheMainActor()
+{
+    const QList<QString> sources{gen::snapshotTestSource(richPlan(), QStringLiteral("Shots")),
+                                 gen::inAppTestSource(richPlan(), QStringLiteral("Shots"))};
+    for (const QString &source : sources) {
+        QVERIFY(source.contains(QStringLiteral("\n@MainActor\nfinal class Shots: XCTestCase {\n"
+                                               "    func testScreenshots() throws {\n"
+                                               "        continueAfterFailure = false\n")));
+        QVERIFY(!source.contains(QStringLiteral("override")));
+        QVERIFY(!source.contains(QStringLiteral("nonisolated")));
+    }
 }
 
 void ShotTestGeneratorTest::stepCode_data()

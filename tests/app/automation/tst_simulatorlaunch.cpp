@@ -12,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace tsn;
@@ -70,8 +71,10 @@ private Q_SLOTS:
     void deviceChoice();
     void bootedDeviceIsNotBootedAgain();
     void failedBuildEndsTheScript();
+    void xcodebuildErrorsStayInTheLog();
     void appendedCommandsSeeTheDevice();
     void projectScriptRunsAsARun();
+    void launchRunWithoutXcodeStartsNothing();
 
 private:
     QString projectPath() const { return m_dir->filePath(QStringLiteral("Tessa.xcodeproj")); }
@@ -444,6 +447,33 @@ void SimulatorLaunchTest::failedBuildEndsTheScript()
     QVERIFY(!progressLines(result).contains(QStringLiteral("== Installiere ==")));
 }
 
+// A wrong scheme or a project that builds only through its workspace: what xcodebuild says
+// about it reaches the log, while the schemes and the products folder are still read from
+// its standard output alone.
+void SimulatorLaunchTest::xcodebuildErrorsStayInTheLog()
+{
+    override(QStringLiteral("list.err"), "xcodebuild: warning: Using the first of multiple matching destinations\n");
+    const test::ShellRun listed =
+        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS));
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.output));
+    QVERIFY(listed.lines().contains(QStringLiteral("xcodebuild: warning: Using the first of multiple matching destinations")));
+    QVERIFY(listed.lines().contains(QStringLiteral("== Scheme: Tessa ==")));
+
+    override(QStringLiteral("list.err"), "xcodebuild: error: 'Tessa.xcodeproj' does not exist.\n");
+    override(QStringLiteral("list.exit"), "66\n");
+    const test::ShellRun failed =
+        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS));
+    QCOMPARE(failed.exitCode, 65);
+    const QStringList lines = failed.lines();
+    QVERIFY2(lines.contains(QStringLiteral("xcodebuild: error: 'Tessa.xcodeproj' does not exist.")), qPrintable(failed.output));
+    QVERIFY(lines.contains(QStringLiteral("== Scheme:  ==")));
+    // The build settings of the empty scheme fail with the reason, after the last progress line.
+    const qsizetype settings = lines.indexOf(QStringLiteral("== Ermittle Ausgabeort in Xcodes DerivedData… =="));
+    QVERIFY(settings >= 0);
+    QCOMPARE(lines.mid(settings + 1),
+             QStringList{QStringLiteral("xcodebuild: error: The project does not contain a scheme named \"\".")});
+}
+
 void SimulatorLaunchTest::appendedCommandsSeeTheDevice()
 {
     const QString script = SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS)
@@ -470,13 +500,38 @@ void SimulatorLaunchTest::projectScriptRunsAsARun()
     const std::optional<QString> script = SimulatorLaunch::projectScript(project);
     QVERIFY(script);
 
+    // The application looks for the tools on its own PATH before it starts the script.
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+    test::prependToPath(test::stubsDir());
     const std::unique_ptr<LaneRunModel> run =
-        LaneRunModel::shell(QStringLiteral("Simulator: Tessa"), *script, project.url);
+        SimulatorLaunch::launchRun(QStringLiteral("Simulator: Tessa"), *script, project.url);
     run->start();
     QTRY_VERIFY_WITH_TIMEOUT(!run->isRunning(), 60000);
     QCOMPARE(run->progress().exitCode, std::optional<qint32>(0));
     QVERIFY(run->progress().recentLines.contains(QStringLiteral("== Scheme: Kraftstoff ==")));
     QCOMPARE(callsOf("simctl", "launch").value(0), (QStringList{"simctl", "launch", fixtureDevice, bundleID}));
+}
+
+// The Simulator button and the recorder's launch on a machine without Xcode: the run ends
+// at once with the reason as its summary and log, and the script never starts.
+void SimulatorLaunchTest::launchRunWithoutXcodeStartsNothing()
+{
+    test::NoXcodeTools noXcode;
+    const std::unique_ptr<LaneRunModel> run = SimulatorLaunch::launchRun(
+        QStringLiteral("Simulator: Tessa"),
+        SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS), m_dir->path());
+    std::optional<int> finished;
+    run->setOnFinish([&finished](int code) { finished = code; });
+    run->start();
+    const QString message = QStringLiteral("xcrun wurde nicht gefunden (Xcode-Werkzeuge gibt es nur auf macOS).");
+    QVERIFY(!run->isRunning());
+    QCOMPARE(finished, std::optional<int>(127));
+    QCOMPARE(run->progress().exitCode, std::optional<qint32>(127));
+    QCOMPARE(run->progress().summary(), std::optional<QString>(message));
+    QCOMPARE(run->progress().recentLines, QStringList{message});
+    QTest::qWait(200);
+    QVERIFY(calls().isEmpty());
 }
 
 QTEST_MAIN(SimulatorLaunchTest)

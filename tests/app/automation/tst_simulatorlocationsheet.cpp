@@ -8,6 +8,7 @@
 #include "app/platform/PlaceSearch.h"
 #include "app/runs/ActivitySpinner.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWheelEvent>
 
 using namespace tsn;
@@ -82,6 +84,9 @@ private Q_SLOTS:
     void nextSearchClearsTheMessageWhenItStarts();
     void applyAndClearTellTheOpener_data();
     void applyAndClearTellTheOpener();
+    void openerHearsOfAnAttemptThatOutlivesTheSheet_data();
+    void openerHearsOfAnAttemptThatOutlivesTheSheet();
+    void buttonsKeepTheirSizeWithoutAnOutcome();
     void looksFinished();
 
 private:
@@ -386,21 +391,66 @@ void SimulatorLocationSheetTest::applyAndClearTellTheOpener()
     QCOMPARE(test::loggedCalls(log()), QList<QStringList>{call});
 }
 
+void SimulatorLocationSheetTest::openerHearsOfAnAttemptThatOutlivesTheSheet_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::newRow("set") << false;
+    QTest::newRow("reset") << true;
+}
+
+// The simulator takes the location although the user closed the sheet meanwhile: the plan
+// or shot must learn of it all the same.
+void SimulatorLocationSheetTest::openerHearsOfAnAttemptThatOutlivesTheSheet()
+{
+    QFETCH(bool, clear);
+    SimulatorLocationSheet *sheet = openSheet(52.52, 13.405);
+    QTest::mouseClick(clear ? sheet->clearButton() : sheet->applyButton(), Qt::LeftButton);
+    QVERIFY(sheet->isBusy());
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!m_sheet);
+
+    using Applied = QList<std::pair<double, double>>;
+    if (clear) {
+        QTRY_COMPARE(m_cleared, 1);
+    } else {
+        QTRY_COMPARE(m_applied, Applied({{52.52, 13.405}}));
+    }
+    QTRY_COMPARE(test::loggedCalls(log()).size(), 1);
+}
+
+// Without an outcome the row's room stays empty: the two buttons keep their own width.
+void SimulatorLocationSheetTest::buttonsKeepTheirSizeWithoutAnOutcome()
+{
+    SimulatorLocationSheet *sheet = openSheet();
+    QVERIFY(!sheet->outcomeLabel()->isVisible());
+    for (const QPushButton *button : {sheet->clearButton(), sheet->applyButton()})
+        QCOMPARE(button->width(), button->sizeHint().width());
+    QVERIFY(sheet->applyButton()->geometry().right() > sheet->width() - 40); // at the right
+}
+
 void SimulatorLocationSheetTest::looksFinished()
 {
     QVERIFY(m_stubs->answer(QStringLiteral("location"), 149, "Unable to set location: No devices are booted.\n"));
     SimulatorLocationSheet *sheet = openSheet(52.52, 13.405);
+    QCOMPARE(sheet->size(), QSize(580, 600));
     test::shoot(sheet, QStringLiteral("simulator-location-sheet"));
+    TSN_VERIFY_LAYOUT(sheet);
 
     // Zoomed out to the region, after a failed set and a search without result.
     sheet->map()->setCamera({50, 10}, {24, 24}, false);
     QTest::keyClicks(sheet->queryField(), QStringLiteral("Eiffelturm"));
     QTest::keyClick(sheet->queryField(), Qt::Key_Return);
     m_searches->answerLast({});
+    // The field's clear button is Qt's own: the field places and sizes it inside its own
+    // height, and no layout could give it more.
+    for (QToolButton *clear : sheet->queryField()->findChildren<QToolButton *>())
+        clear->setProperty(test::layoutCheckExempt, QStringLiteral("minimum"));
     sheet->apply(false);
     QTRY_VERIFY(!sheet->isBusy());
     QTRY_VERIFY(sheet->searchError());
     const QImage image = test::shoot(sheet, QStringLiteral("simulator-location-sheet-region"));
+    TSN_VERIFY_LAYOUT(sheet);
     // The marker's balloon is red where it points from.
     const QPointF tip = sheet->map()->mapTo(sheet, sheet->map()->pointFor({52.52, 13.405}));
     const QColor balloon = test::pixelAt(image, QPoint(qRound(tip.x()), qRound(tip.y() - 12)));

@@ -87,11 +87,15 @@ void StepResolverTest::cleanup()
     m_dir.reset();
 }
 
+// What the driver did in the app. The session ends the pass by writing "STOP" and then
+// ending the driver's process group at once: whether the driver still reads and logs
+// that line first is up to the scheduler (on a busy machine it often does), so it is no
+// command of the pass.
 QStringList StepResolverTest::driverCommands() const
 {
     QStringList commands;
     for (const QStringList &call : test::loggedCalls(m_stubs->log())) {
-        if (call.first() == QStringLiteral("driver"))
+        if (call.first() == QStringLiteral("driver") && !call.value(1).contains(QStringLiteral("|STOP|")))
             commands.append(call.value(1));
     }
     return commands;

@@ -2,12 +2,14 @@
 // button's colours, hover and hit area, the placeholder's card and bullets, and the
 // step-target badges.
 #include "app/kit/Colors.h"
+#include "app/kit/Confirmation.h"
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/GlassCard.h"
 #include "app/kit/IconActionButton.h"
 #include "app/kit/NormPoint.h"
 #include "app/kit/PlaceholderPane.h"
+#include "app/kit/PlainText.h"
 #include "app/kit/StatTile.h"
 #include "app/kit/StepTargetBadges.h"
 #include "app/kit/SurfaceWidget.h"
@@ -21,6 +23,11 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QToolTip>
 
 using namespace tsn;
 
@@ -39,6 +46,9 @@ private Q_SLOTS:
     void stepTargetBadges();
     void glassCardHoldsItsContent();
     void effectsInsideACardAreDrawn();
+    void outsideTextInTooltipsShowsAsText();
+    void confirmationNeverConfirmsOnReturn_data();
+    void confirmationNeverConfirmsOnReturn();
 };
 
 void ComponentsTest::statTilesWithAndWithoutNoteLineUp()
@@ -278,6 +288,79 @@ void ComponentsTest::effectsInsideACardAreDrawn()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.repaint();
     button->repaint();
+}
+
+// A run title, a process's line or a server's message cut by an elided label: its tooltip
+// shows the text as it stands, markup and all.
+void ComponentsTest::outsideTextInTooltipsShowsAsText()
+{
+    const QString text = QStringLiteral("<b style=\"color:red\">Fehler</b> <img src=\"/tmp/x.png\"> &amp;\nzweite Zeile");
+    QTextDocument shown;
+    shown.setHtml(PlainText::toolTip(text));
+    QCOMPARE(shown.toPlainText(), text);
+    QVERIFY(PlainText::toolTip(QString()).isEmpty());
+    QCOMPARE(PlainText::actionText(QStringLiteral("A & B &&")), QStringLiteral("A && B &&&&"));
+
+    QWidget page;
+    auto *label = new ElidedLabel(text.repeated(4), Qt::ElideRight, &page);
+    label->setGeometry(0, 0, 120, 20);
+    page.resize(160, 40);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_VERIFY(label->isElided());
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(label, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), PlainText::toolTip(text.repeated(4)));
+    QToolTip::hideText();
+}
+
+void ComponentsTest::confirmationNeverConfirmsOnReturn_data()
+{
+    QTest::addColumn<QMessageBox::ButtonRole>("role");
+    QTest::newRow("destructive") << QMessageBox::DestructiveRole;
+    QTest::newRow("accepting") << QMessageBox::AcceptRole;
+}
+
+// Return and Escape answer "Abbrechen"; a destructive choice is not even taken by Return
+// while it has the focus; the message is plain text.
+void ComponentsTest::confirmationNeverConfirmsOnReturn()
+{
+    QFETCH(QMessageBox::ButtonRole, role);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto ask = [&](QPushButton **choice) {
+        QMessageBox *box = Confirmation::make(QMessageBox::Question, QStringLiteral("Löschen?"),
+                                              QStringLiteral("<b>bild.png</b> wird entfernt."), &window);
+        *choice = Confirmation::addChoice(box, QStringLiteral("Ja"), role);
+        box->open();
+        return box;
+    };
+    QPushButton *choice = nullptr;
+    QPointer<QMessageBox> box = ask(&choice);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QCOMPARE(box->defaultButton(), Confirmation::cancelButton(box));
+    QCOMPARE(box->escapeButton(), Confirmation::cancelButton(box));
+    QCOMPARE(Confirmation::cancelButton(box)->text(), QStringLiteral("Abbrechen"));
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    const auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    QVERIFY(message);
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!box); // closed and deleted
+
+    box = ask(&choice);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QAbstractButton *clicked = nullptr;
+    connect(box, &QMessageBox::buttonClicked, this, [&clicked](QAbstractButton *button) { clicked = button; });
+    choice->setFocus();
+    QTRY_VERIFY(choice->hasFocus());
+    QTest::keyClick(choice, Qt::Key_Return);
+    QTRY_VERIFY(!box);
+    // Return on a focused destructive choice still answers "Abbrechen"; an accepting one
+    // with the focus is the user's own pick.
+    QCOMPARE(clicked == choice, role != QMessageBox::DestructiveRole);
 }
 
 QTEST_MAIN(ComponentsTest)

@@ -200,6 +200,11 @@ void RunStatusBarTest::rowFollowsTheRun()
     QCOMPARE(row.statusLabel()->fullText(), QStringLiteral("Lade nach App Store Connect …"));
     QVERIFY(row.progressBar()->isVisibleTo(&row));
     QCOMPARE(row.progressBar()->fraction(), 0.25);
+    // A server's or a process's words are shown as they stand, markup and all.
+    const QString message = QStringLiteral("<b style=\"color:red\">409</b> <img src=\"/tmp/x.png\">");
+    run->setManualProgress(0.5, message);
+    QCOMPARE(row.statusLabel()->fullText(), message);
+    QCOMPARE(row.statusLabel()->textFormat(), Qt::PlainText);
 
     promise->addResult(0);
     promise->finish();
