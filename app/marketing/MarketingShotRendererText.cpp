@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QImageWriter>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -259,14 +258,13 @@ void MarketingShotRenderer::writePNG(const QImage &image, const QString &path, c
         throw RenderError::failed(QStringLiteral("PNG-Ziel"));
     if (!isInsideFolder(path, insideFolder))
         throw RenderError::failed(QStringLiteral("PNG-Ziel (%1)").arg(outsideFolderReason(insideFolder)));
+    // Encoded into memory (the encoder opens the buffer), then written atomically. Qt keeps
+    // a 16-bit, grey or indexed image as it is, and an opaque one with its alpha channel;
+    // the store takes neither.
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // Qt keeps a 16-bit, grey or indexed image as it is, and an opaque one with its alpha
-    // channel; the store takes neither.
-    if (!writer.write(storeImage(image)))
-        throw RenderError::failed(QStringLiteral("PNG-Export (%1)").arg(writer.errorString()));
+    if (!storeImage(image).save(&buffer, "PNG"))
+        throw RenderError::failed(QStringLiteral("PNG-Export"));
     QString reason;
     if (!writeFileAtomically(path, bytes, &reason, WriteOptions::inside(insideFolder)))
         throw RenderError::failed(QStringLiteral("PNG-Export (%1)").arg(reason));

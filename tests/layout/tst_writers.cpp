@@ -31,10 +31,6 @@ const Allowed allowed[] = {
      "a link in ImageMagick's private temporary work folder, for an input path ImageMagick cannot take"},
     {"cli/ScreenshotRunHelpers.cpp", "std::filesystem::copy(",
      "the backup of an old screenshot library into a folder the run has just created for it"},
-    {"app/marketing/MarketingShotRendererText.cpp", "buffer.open(QIODevice::WriteOnly)",
-     "a QBuffer: the marketing images are encoded into memory, then written atomically"},
-    {"app/marketing/MarketingShotRendererText.cpp", "QImageWriter writer(&buffer",
-     "the PNG encoder writing into that QBuffer"},
 };
 
 // What opens or creates a file for writing, as written in our sources.
