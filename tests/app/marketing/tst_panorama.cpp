@@ -552,6 +552,8 @@ void PanoramaTest::sliceReal_data()
                                                << QList<QColor>{Qt::red, Qt::blue} << QImage::Format_RGBA64;
     QTest::newRow("8 bits with opaque alpha") << QSize(2412, 2622) << QSize(1206, 2622)
                                               << QList<QColor>{Qt::green, Qt::blue} << QImage::Format_ARGB32;
+    QTest::newRow("16 bits without alpha") << QSize(2412, 2622) << QSize(1206, 2622)
+                                           << QList<QColor>{Qt::red, Qt::green} << QImage::Format_RGBX64;
 }
 
 void PanoramaTest::sliceReal()
@@ -564,6 +566,9 @@ void PanoramaTest::sliceReal()
     QVERIFY2(rig.tools().magickPath, "ImageMagick is needed");
     const QString sourcePath = rig.file(QStringLiteral("edited.png"));
     QVERIFY(blocks(source, stripColours).convertToFormat(format).save(sourcePath));
+    // The source is stored as the row says, so that the strips' depth is not Qt's doing.
+    const bool sixteen = format == QImage::Format_RGBA64 || format == QImage::Format_RGBX64;
+    QCOMPARE(test::pngHeader(sourcePath)->bitDepth, sixteen ? 16 : 8);
     QStringList strips;
     for (qsizetype n = 1; n <= stripColours.size(); ++n) {
         strips << rig.file(QStringLiteral("screens/panorama-ab-%1-store.png").arg(n));
