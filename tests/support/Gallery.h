@@ -31,6 +31,12 @@ int execOnLargeScreen(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+// The room the main window gives a screen beside its sidebar, as the window opens (1180 ×
+// 760 on a screen of 1600 × 1000) and at its least size (900 × 600). The screen tests lay
+// their screens out in it; the projects walk holds it to the real window.
+inline constexpr QSize screenAreaAtOpening{899, 741};
+inline constexpr QSize screenAreaAtLeast{619, 581};
+
 // <build>/gallery, where the pictures go.
 inline QString galleryFolder() { return buildDir() + QStringLiteral("/gallery"); }
 
