@@ -19,6 +19,7 @@
 #include "tests/support/Gallery.h"
 #include "tests/support/TestSupport.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void looks();
     void clicksOnACell();
     void rewrittenFileReloads();
+    void palettePngIsNotNoise_data();
+    void palettePngIsNotNoise();
     void droppedRequestIsNotDecoded();
     void budgetKeepsTheNewest();
     void previewSheetPaging();
@@ -259,6 +262,51 @@ void ThumbnailsTest::rewrittenFileReloads()
     QTRY_COMPARE(ready.size(), 3);
     QVERIFY(cache.request(broken, pixels).failed);
     QCOMPARE(cache.decodeCount(), 3);
+}
+
+void ThumbnailsTest::palettePngIsNotNoise_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<int>("colours");
+    QTest::newRow("1-bit, one colour") << QImage::Format_Mono << 1;
+    QTest::newRow("1-bit, two colours") << QImage::Format_Mono << 2;
+    QTest::newRow("8-bit palette") << QImage::Format_Indexed8 << 2;
+}
+
+// Regression: a flat screenshot saved as a palette PNG came out of the scaled decode as
+// black-and-white noise. Top half in the first colour, bottom half in the second.
+void ThumbnailsTest::palettePngIsNotNoise()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(int, colours);
+    const QList<QRgb> palette{qRgb(40, 150, 90), qRgb(230, 120, 30)};
+    QImage flat(iphone, format);
+    flat.setColorTable(palette.mid(0, std::max(colours, 2)));
+    flat.fill(0);
+    if (colours == 2) {
+        for (int y = flat.height() / 2; y < flat.height(); ++y) {
+            for (int x = 0; x < flat.width(); ++x)
+                flat.setPixel(x, y, 1);
+        }
+    }
+    const QString path = m_dir->filePath("flach.png");
+    QVERIFY(flat.save(path));
+    QCOMPARE(QImageReader(path).imageFormat(), format); // stored with its palette
+
+    ThumbnailCache cache;
+    QSignalSpy ready(&cache, &ThumbnailCache::imageReady);
+    cache.request(path, ThumbnailGrid::imageSize);
+    QTRY_COMPARE(ready.size(), 1);
+    const QImage shown = cache.request(path, ThumbnailGrid::imageSize).image;
+    QCOMPARE(shown.size(), iphone.scaled(ThumbnailGrid::imageSize, Qt::KeepAspectRatio));
+    const int half = shown.height() / 2;
+    for (int y = 0; y < shown.height(); ++y) {
+        if (std::abs(y - half) <= 2)
+            continue; // the seam blends
+        const QColor expected = QColor::fromRgb(palette.at(colours == 2 && y > half ? 1 : 0));
+        for (int x = 0; x < shown.width(); ++x)
+            QVERIFY2(isNear(pixelAt(shown, QPoint(x, y)), expected, 3), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
 }
 
 void ThumbnailsTest::droppedRequestIsNotDecoded()
