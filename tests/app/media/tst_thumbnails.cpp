@@ -4,6 +4,9 @@
 // badge and preview button, the image cache (a rewritten file reloads, dropped requests
 // are not decoded, the byte budget), and the preview sheet with its paging, counter,
 // chevrons, Finder button and Return. The library and the sheet are photographed.
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/ProjectScroll.h"
 #include "app/media/LibraryOverview.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
@@ -25,6 +28,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace tsn;
@@ -59,6 +63,7 @@ private Q_SLOTS:
     void looks_data();
     void looks();
     void clicksOnACell();
+    void cellTextsWrapWhole();
     void rewrittenFileReloads();
     void palettePngIsNotNoise_data();
     void palettePngIsNotNoise();
@@ -163,27 +168,66 @@ void ThumbnailsTest::slotCardRows()
 
 void ThumbnailsTest::looks_data()
 {
-    QTest::addColumn<std::optional<int>>("number");
-    QTest::addColumn<bool>("selectionMode");
-    QTest::addColumn<bool>("marked");
-    QTest::addColumn<Look>("look");
-    QTest::newRow("selected") << std::optional<int>(2) << false << false
-                              << Look{false, Look::Outline::Accent, Look::Badge::Number};
-    QTest::newRow("not selected") << std::optional<int>() << false << true
-                                  << Look{true, Look::Outline::None, Look::Badge::None};
-    QTest::newRow("marking, marked") << std::optional<int>() << true << true
-                                     << Look{false, Look::Outline::Red, Look::Badge::Marked};
-    QTest::newRow("marking, numbered but not marked")
-        << std::optional<int>(1) << true << false << Look{true, Look::Outline::None, Look::Badge::Unmarked};
+    QTest::addColumn<bool>("selected"); // 01.png in the upload selection
+    QTest::addColumn<bool>("marking");  // the browser in its bulk-delete selection mode
+    QTest::addColumn<bool>("marked");   // 01.png clicked while marking
+    QTest::addColumn<bool>("dimmed");
+    QTest::addColumn<QString>("outline"); // "accent", "red" or "" for none
+    QTest::addColumn<QString>("badge");   // "number", "check", "circle" or "" for none
+    QTest::newRow("selected") << true << false << false << false << "accent" << "number";
+    QTest::newRow("not selected") << false << false << false << true << "" << "";
+    QTest::newRow("marking, marked") << true << true << true << false << "red" << "check";
+    QTest::newRow("marking, numbered but not marked") << true << true << false << true << "" << "circle";
 }
 
+// What a user sees of a cell, read from the drawn grid: the picture at full strength or
+// dimmed, the outline along its edge, the badge in its top corner.
 void ThumbnailsTest::looks()
 {
-    QFETCH(std::optional<int>, number);
-    QFETCH(bool, selectionMode);
+    QFETCH(bool, selected);
+    QFETCH(bool, marking);
     QFETCH(bool, marked);
-    QFETCH(Look, look);
-    QCOMPARE(thumbnailLook(number, selectionMode, marked), look);
+    QFETCH(bool, dimmed);
+    QFETCH(QString, outline);
+    QFETCH(QString, badge);
+    const QColor picture(70, 110, 200); // the colour the fixture's images are filled with
+    auto view = openTab(numberedImages(2, iphone), selected ? QStringList{"01.png"} : QStringList());
+    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    QVERIFY(grid);
+    if (marking)
+        view->browser().setSelectionMode(true);
+    if (marked)
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->imageRect(0).center());
+    // Drawn again until the picture has arrived (a cell shows a spinner until then).
+    const QRect image = grid->imageRect(0);
+    const QPoint inside(image.center().x(), image.top() + image.height() * 3 / 4);
+    QImage drawn;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (drawn = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32), pixelAt(drawn, inside).alpha() > 100),
+        20000);
+
+    const QColor body = pixelAt(drawn, inside);
+    QVERIFY2(isNear(body, picture, 6) != dimmed, qPrintable(body.name(QColor::HexArgb)));
+    const QColor edge = pixelAt(drawn, QPoint(image.left() + 1, image.center().y()));
+    // Near the colours as drawn, not the picture's blue a little off the accent.
+    QCOMPARE(isNear(edge, Colors::accent(grid), 20), outline == "accent");
+    QCOMPARE(isNear(edge, Colors::red(), 20), outline == "red");
+
+    int accent = 0, red = 0, white = 0;
+    for (int y = image.top() + 8; y < image.top() + 48; ++y) {
+        for (int x = image.left() + 8; x < image.left() + 48; ++x) {
+            const QColor pixel = pixelAt(drawn, QPoint(x, y));
+            accent += isNear(pixel, Colors::accent(grid), 12) ? 1 : 0;
+            red += isNear(pixel, Colors::red(), 12) ? 1 : 0;
+            white += isNear(pixel, Qt::white, 12) ? 1 : 0;
+        }
+    }
+    const QString counts = QStringLiteral("accent %1, red %2, white %3").arg(accent).arg(red).arg(white);
+    QVERIFY2((accent > 300) == (badge == "number"), qPrintable(counts));
+    QVERIFY2((red > 150) == (badge == "check"), qPrintable(counts));
+    QVERIFY2((white > 30 && accent < 10 && red < 10) == (badge == "circle"), qPrintable(counts));
+    if (badge.isEmpty())
+        QVERIFY2(accent + red + white < 10, qPrintable(counts));
 }
 
 // A click on a numbered image's badge deselects it (the badge lets it through); the
@@ -209,10 +253,16 @@ void ThumbnailsTest::clicksOnACell()
     QCOMPARE(library(*view)->groupCountText(iphoneSlot), "1/5 ausgewählt");
     view->browser().setSelectionMode(false);
 
-    // The hover buttons answer only while the pointer is over the cell.
+    // The hover buttons answer only while the pointer is over the cell, and say what they do.
     const QPointF over = grid->imageRect(2).center();
     QHoverEvent hover(QEvent::HoverMove, over, grid->viewport()->mapToGlobal(over), QPointF(-1, -1));
     QApplication::sendEvent(grid->viewport(), &hover);
+    for (const auto &[button, help] : {std::pair{grid->previewButtonRect(2), QStringLiteral("Groß ansehen")},
+                                      std::pair{grid->deleteButtonRect(2), QStringLiteral("Aus der Library löschen")}}) {
+        QHelpEvent tip(QEvent::ToolTip, button.center(), grid->viewport()->mapToGlobal(button.center()));
+        QApplication::sendEvent(grid->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), help);
+    }
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->previewButtonRect(2).center());
     QVERIFY(view->browser().preview());
     QCOMPARE(view->browser().preview()->urls, grid->group().urls);
@@ -233,6 +283,30 @@ void ThumbnailsTest::clicksOnACell()
     grid->viewport()->repaint();
     QTRY_VERIFY_WITH_TIMEOUT(!grid->isWaitingForImages(), 20000);
     shoot(view.get(), "media-browser-thumbnails");
+}
+
+// The file name and the format lines under a picture wrap within its 180 points onto as
+// many lines as they need, nothing elided, and the cells are tall enough for them.
+void ThumbnailsTest::cellTextsWrapWhole()
+{
+    const QString longName = "01_iphone_16_pro_max_startseite_dunkelmodus_de-DE_final_v2.png";
+    auto view = openTab({{longName, iphone}, {"02.png", iphone}});
+    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    QVERIFY(grid);
+    const QFontMetrics metrics(Fonts::style(TextStyle::Caption2));
+    const QStringList format = grid->formatLines(0);
+    QCOMPARE(format, QStringList{QString::fromUtf8("1290 × 2796 · iPhone, großes Display (6,9\")")});
+    const QStringList lines = grid->drawnLines(0);
+    QVERIFY2(lines.size() >= 4, qPrintable(lines.join(u'|'))); // the name and the format line take two each
+    QCOMPARE(lines.join(QString()).remove(u' '), QString(longName + format.first()).remove(u' '));
+    for (const QString &line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= ThumbnailGrid::imageSize.width(), qPrintable(line));
+    // Every cell of the group is as tall as the longest text needs: the short name's too.
+    const int textHeight = int(lines.size()) * metrics.lineSpacing();
+    for (int row = 0; row < grid->count(); ++row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QVERIFY(cell.bottom() >= grid->imageRect(row).bottom() + textHeight);
+    }
 }
 
 void ThumbnailsTest::rewrittenFileReloads()
