@@ -308,9 +308,14 @@ ThumbnailGrid::ThumbnailGrid(MediaBrowserModel &browser, ThumbnailCache &cache, 
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    // The spinners turn while some cell in view waits for its image.
+    // The spinners turn while some cell in view waits for its image. Each turn looks
+    // again at what is in view: a grid moved out of sight is not painted, and no paint
+    // would otherwise stop its turning.
     m_spin->setInterval(125);
-    connect(m_spin, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    connect(m_spin, &QTimer::timeout, this, [this] {
+        refreshWanted();
+        viewport()->update();
+    });
     connect(&cache, &ThumbnailCache::imageReady, this, [this](const QString &key) {
         const auto row = m_rowByKey.constFind(key);
         if (row != m_rowByKey.constEnd())

@@ -25,6 +25,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void looks();
     void clicksOnACell();
     void cellTextsWrapWhole();
+    void spinnerStopsOnceTheGridIsOutOfView();
     void rewrittenFileReloads();
     void palettePngIsNotNoise_data();
     void palettePngIsNotNoise();
@@ -307,6 +309,27 @@ void ThumbnailsTest::cellTextsWrapWhole()
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));
         QVERIFY(cell.bottom() >= grid->imageRect(row).bottom() + textHeight);
     }
+}
+
+// Regression: a grid pushed out of sight while its pictures were coming in was never
+// painted again, and so went on waiting (and turning its spinners) for good.
+void ThumbnailsTest::spinnerStopsOnceTheGridIsOutOfView()
+{
+    auto view = openTab(numberedImages(3, iphone));
+    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    QVERIFY(grid);
+    ThumbnailCache &cache = view->thumbnails();
+    cache.pool().setMaxThreadCount(1);
+    QSemaphore gate;
+    const QFuture<void> busy = QtConcurrent::run(&cache.pool(), [&gate] { gate.acquire(); });
+    view->scroll()->ensureWidgetVisible(grid, 0, 0);
+    grid->viewport()->repaint();
+    QTRY_VERIFY(grid->isWaitingForImages());
+
+    view->resize(view->width(), 200); // the grid now lies below the fold
+    view->scroll()->verticalScrollBar()->setValue(0);
+    gate.release();
+    QTRY_VERIFY(!grid->isWaitingForImages());
 }
 
 void ThumbnailsTest::rewrittenFileReloads()
