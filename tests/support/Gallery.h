@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the interface gallery: render components offscreen, save them as PNGs in the
 // build folder for a look, and read back pixels for the checks.
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -88,6 +89,21 @@ inline QImage windowWithSheets(QWidget *window)
         painter.drawImage(top->geometry().topLeft() - window->geometry().topLeft(), top->grab().toImage());
     }
     return picture;
+}
+
+// The layout problems of `window` and of each sheet it has open, each line led by the
+// size of the window and the class of the window or sheet it was found in.
+inline QStringList windowLayoutProblems(QWidget *window)
+{
+    QStringList problems;
+    for (QWidget *shown : QList<QWidget *>{window} + sheetsOf(window)) {
+        for (const QString &problem : layoutProblems(shown))
+            problems.append(QStringLiteral("%1 × %2, %3: %4")
+                                .arg(window->width())
+                                .arg(window->height())
+                                .arg(QString::fromLatin1(shown->metaObject()->className()), problem));
+    }
+    return problems;
 }
 
 // A plain backdrop like the screens': dark, with a dark palette (for the default theme's
