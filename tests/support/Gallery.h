@@ -64,6 +64,23 @@ inline QImage shoot(QWidget *widget, const QString &name)
     return image;
 }
 
+// Lays `screen` (a window of its own in the test) out in the room the main window gives a
+// screen, as the window opens and at its least size; saves <name>-899.png and
+// <name>-619.png and gives the layout problems at both sizes, each line led by the size.
+// Leaves the screen at the least size.
+inline QStringList layoutProblemsInWindowAreas(QWidget *screen, const QString &name)
+{
+    QStringList problems;
+    for (const QSize area : {screenAreaAtOpening, screenAreaAtLeast}) {
+        screen->resize(area);
+        settleLayouts();
+        shoot(screen, name + QLatin1Char('-') + QString::number(area.width()));
+        for (const QString &problem : layoutProblems(screen))
+            problems.append(QStringLiteral("%1 × %2: %3").arg(area.width()).arg(area.height()).arg(problem));
+    }
+    return problems;
+}
+
 // The sheets `window` has open: the visible windows whose parent lies in it, in the
 // order the application holds them.
 inline QList<QWidget *> sheetsOf(const QWidget *window)
