@@ -15,6 +15,7 @@
 #include "tests/app/media/MediaFixture.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -308,9 +309,12 @@ void FileActionsTest::bulkDelete()
     QVERIFY(browser.selectionMode());
     QCOMPARE(browser.markedForDelete().size(), 2);
 
-    // The header as it looks while two images are marked.
-    view.resize(1280, 800);
+    // The header as it looks while two images are marked, in the narrowest window.
+    view.resize(screenAreaAtLeast);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     shoot(view.headerBar(), "media-header-selection-mode");
+    TSN_VERIFY_LAYOUT(view.headerBar());
 
     bulk->click();
     QVERIFY(press(view.confirmation(), "Löschen"));
@@ -488,6 +492,7 @@ void FileActionsTest::stagingSheet()
     sheet->resize(1280, 800);
     QTest::qWait(300); // thumbnails decode
     shoot(sheet, "media-staging-sheet");
+    TSN_VERIFY_LAYOUT(sheet);
 
     // Adopting closes the sheet and keeps the button.
     QSignalSpy finished(&browser, &MediaBrowserModel::transferFinished);

@@ -20,6 +20,7 @@
 #include "tests/app/media/MediaFixture.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImageReader>
@@ -285,6 +286,9 @@ void ThumbnailsTest::clicksOnACell()
     grid->viewport()->repaint();
     QTRY_VERIFY_WITH_TIMEOUT(!grid->isWaitingForImages(), 20000);
     shoot(view.get(), "media-browser-thumbnails");
+    TSN_VERIFY_LAYOUT(view.get());
+    const QStringList inWindow = layoutProblemsInWindowAreas(view.get(), "media-browser-thumbnails");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 }
 
 // The file name and the format lines under a picture wrap within its 180 points onto as
@@ -474,6 +478,7 @@ void ThumbnailsTest::previewSheetPaging()
     QCOMPARE(m_desktop.revealed, QStringList{urls.at(1)});
     QTRY_VERIFY_WITH_TIMEOUT(sheet.isPageLoaded(), 20000);
     shoot(&sheet, "media-preview-sheet");
+    TSN_VERIFY_LAYOUT(&sheet);
 
     ScreenshotPreviewSheet single({urls.first()}, 0, cache, &m_desktop);
     single.show();

@@ -17,6 +17,7 @@
 #include "core/support/Files.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -484,6 +485,7 @@ void OnboardingTest::failedSaveShowsItsMessageAndNoMark()
     QVERIFY(filesBelow(m_home->path()).filter(u".appstoreconnect"_s).isEmpty());
     QTest::qWait(300); // the indicator's transition
     shoot(m_sheet.get(), u"onboarding-appstoreconnect-failed"_s);
+    TSN_VERIFY_LAYOUT(m_sheet.get());
 
     // A save that works takes the message away and brings the mark back.
     m_secrets->failWrites(ASCCredentialsStore::issuerIDAccount, 0);
@@ -567,6 +569,7 @@ void OnboardingTest::summaryRows()
     QCOMPARE(connection->valueLabel()->text(), configured ? u"API-Key hinterlegt"_s : u"noch nicht eingerichtet"_s);
     QTest::qWait(300);
     shoot(m_sheet.get(), u"onboarding-done-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    TSN_VERIFY_LAYOUT(m_sheet.get());
 }
 
 void OnboardingTest::galleryPages()
@@ -577,6 +580,7 @@ void OnboardingTest::galleryPages()
         goTo(step);
         QTest::qWait(300); // the indicator's and the card's transitions
         const QImage image = shoot(m_sheet.get(), u"onboarding-"_s + stepName(step));
+        TSN_VERIFY_LAYOUT(m_sheet.get());
         QCOMPARE(image.size(), QSize(760, 600));
         // The page is centred and at most 620 wide, 28 from the edges of the page area.
         const QWidget *page = m_view->page(step);
