@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "core/AppStoreLocales.h"
+
 #include "core/support/Files.h"
 #include "core/support/Text.h"
 
@@ -39,6 +41,10 @@ std::optional<QString> localeOption(const QStringList &args)
     if (locale && !isCleanName(*locale))
         fail(QStringLiteral("--locale '") + escapedControlCharacters(*locale)
                  + QStringLiteral("' ist kein einzelner Ordnername (z. B. de-DE)."),
+             2);
+    if (locale && !isLanguageFolder(*locale))
+        fail(QStringLiteral("--locale '") + *locale
+                 + QStringLiteral("' ist keine Sprache: fastlane hält in diesem Ordner eigene Daten."),
              2);
     return locale;
 }

@@ -36,7 +36,8 @@ QString requiredProject(const QStringList &args);
 
 // The "--locale" value, or nothing when it is absent. It names a folder of the project, so
 // a value that is not one plain folder name ("../x", "a/b", "", "de-DE " or one with a
-// control character) fails with status 2 before any file is touched; codes outside the
+// control character), or one of fastlane's own folders ("default", "android" …,
+// isLanguageFolder), fails with status 2 before any file is touched; codes outside the
 // App Store's list are accepted.
 std::optional<QString> localeOption(const QStringList &args);
 

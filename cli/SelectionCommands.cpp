@@ -137,9 +137,7 @@ bool copyOver(const QString &source, const QString &target, const QString &fastl
         return false;
     if (!writeFileAtomically(target, *bytes, reason, WriteOptions::inside(fastlane)))
         return false;
-    QFile out(target);
-    if (out.open(QIODevice::ReadWrite))
-        out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+    setModificationTime(target, QFileInfo(source).lastModified());
     return true;
 }
 
@@ -206,24 +204,24 @@ int runClear(const QStringList &args)
     const bool deleteFiles = hasFlag(u"--delete-files", args);
 
     QStringList notDeleted;
-    if (deleteFiles) {
-        const QStringList images = ScreenshotLibrary::imageURLs(fastlane, locale, libraryFolder);
-        // A locale folder linked from elsewhere is not ours to empty: refuse before the first
-        // deletion.
-        for (const QString &image : images) {
-            if (!isInsideFolder(image, fastlane, false))
-                fail(QStringLiteral("Nichts gelöscht: ") + image + QStringLiteral(" ") + outsideFolderReason(fastlane)
-                         + QLatin1Char('.'),
-                     1);
-        }
-        for (const QString &image : images) {
-            QString reason;
-            if (!removeFile(image, fastlane, &reason))
-                notDeleted.append(fileNameOf(image) + QStringLiteral(" (") + reason + QLatin1Char(')'));
-        }
+    const QStringList images =
+        deleteFiles ? ScreenshotLibrary::imageURLs(fastlane, locale, libraryFolder) : QStringList();
+    // A locale folder linked from elsewhere is not ours to empty: refuse before anything.
+    for (const QString &image : images) {
+        if (!isInsideFolder(image, fastlane, false))
+            fail(QStringLiteral("Nichts gelöscht: ") + image + QStringLiteral(" ") + outsideFolderReason(fastlane)
+                     + QLatin1Char('.'),
+                 1);
     }
-    // An image that stays is deselected all the same: nothing of the language goes up.
+    // The selection is saved first: should that fail (a full disk), the images are still
+    // there for the selection that names them. An image that stays is deselected all the
+    // same: nothing of the language goes up.
     updateSelection(fastlane, [&](ScreenshotSelection &selection) { selection.insert(locale, {}); });
+    for (const QString &image : images) {
+        QString reason;
+        if (!removeFile(image, fastlane, &reason))
+            notDeleted.append(fileNameOf(image) + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    }
     if (!notDeleted.isEmpty())
         fail(QStringLiteral("Auswahl von ") + locale + QStringLiteral(" geleert, aber nicht gelöscht: ")
                  + notDeleted.join(QStringLiteral(", ")) + QLatin1Char('.'),

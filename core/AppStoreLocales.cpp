@@ -17,6 +17,17 @@ bool localeHasLanguage(const QString &code, const QString &language)
     return lower == language || lower.startsWith(language + QLatin1Char('-'));
 }
 
+bool isLanguageFolder(QStringView name)
+{
+    static constexpr QStringView notLanguages[] = {
+        u"review_information", u"trade_representative_contact_information", u"default",
+        u"android", u"ios", u"macos", u"mac", u"tvos", u"appletv", u"watchos", u"visionos", u"imessage",
+    };
+    return std::none_of(std::cbegin(notLanguages), std::cend(notLanguages), [name](QStringView folder) {
+        return name.compare(folder, Qt::CaseInsensitive) == 0;
+    });
+}
+
 namespace AppStoreLocales {
 
 const QStringList &all()

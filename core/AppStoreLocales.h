@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 
 namespace tsn {
@@ -21,6 +22,15 @@ bool isSupported(const QString &code);
 std::optional<QString> suggestion(const QString &code);
 
 } // namespace AppStoreLocales
+
+// Whether a folder beside the language folders of a metadata or screenshots tree can be a
+// language at all. fastlane keeps folders of its own there: "review_information",
+// "trade_representative_contact_information", "default" (texts for every language), and
+// the platform folders a fastlane shared between stores or platforms keeps its texts in
+// ("android", "ios", "macos", "mac", "tvos", "appletv", "watchos", "visionos", "imessage";
+// any letter case). Those are never listed, counted or written into as languages; every other
+// name is, App Store code or not. Any thread.
+bool isLanguageFolder(QStringView name);
 
 // The language of a code: its first non-empty piece between hyphens, or the whole
 // code when it has none ("de-DE" → "de", "--" → "--").

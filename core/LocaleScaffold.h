@@ -24,7 +24,9 @@ struct Result {
 // with the texts of `from`; in each screenshot tree the locale folder is created.
 // Accepts any code that names one folder (the caller checks it against the App
 // Store's list); an unsafe `locale` or `from` is refused before anything is touched.
-// Throws StoreTextError at the first failure; what was created before it stays.
+// Throws StoreTextError at the first failure, after removing what this call created (the
+// field files and folders that were not there before), so that no half-made language
+// stays; what was there before stays as it was.
 Result add(const QString &locale, const std::optional<QString> &from,
            const QString &fastlaneDirectory);
 

@@ -1,6 +1,7 @@
 #include "core/MetadataStore.h"
 
 #include "core/AppMetadata.h"
+#include "core/AppStoreLocales.h"
 #include "core/support/Files.h"
 #include "core/support/Folders.h"
 #include "core/support/Text.h"
@@ -50,20 +51,26 @@ std::optional<QString> utf8Text(const QByteArray &bytes)
     return text;
 }
 
-// The text of a field file; nothing when it is missing, unreadable (a link to a device, a
-// FIFO, too large …) or no UTF-8.
-std::optional<QString> readUtf8(const QString &path)
-{
-    const std::optional<QByteArray> bytes = readFile(path, FileKind::StoreText);
-    return bytes ? utf8Text(*bytes) : std::nullopt;
-}
+const QString notUtf8Reason = QStringLiteral("kein UTF-8-Text");
 
-// A regular field file that holds something else than UTF-8 text: replacing it would lose
-// what is in it.
-bool holdsUndecodableText(const QString &path)
+// A field file as read: its text, or that it is missing, or why it could not be read (a
+// link to a device, a FIFO, too large, no UTF-8 …).
+struct FieldFile {
+    std::optional<QString> text;
+    QString unreadable; // the reason; empty when the file is missing or was read
+};
+
+FieldFile readField(const QString &path)
 {
     const FileRead read = readFileChecked(path, FileKind::StoreText);
-    return read.ok() && !utf8Text(read.bytes);
+    if (read.status == FileRead::Status::Missing)
+        return {};
+    if (!read.ok())
+        return {std::nullopt, read.error};
+    std::optional<QString> text = utf8Text(read.bytes);
+    if (!text)
+        return {std::nullopt, notUtf8Reason};
+    return {std::move(text), {}};
 }
 
 } // namespace
@@ -91,6 +98,10 @@ void MetadataStore::requireLocaleFolderName(const QString &locale)
             QStringLiteral("Ungültiger Sprachcode „%1“: Er muss ein einzelner Ordnername sein.")
                 .arg(locale));
     }
+    if (!isLanguageFolder(locale)) {
+        throw StoreTextError(
+            QStringLiteral("„%1“ ist keine Sprache: fastlane hält in diesem Ordner eigene Daten.").arg(locale));
+    }
 }
 
 void MetadataStore::createFolder(const QString &path, const QString &insideFolder)
@@ -115,7 +126,7 @@ QStringList MetadataStore::locales() const
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                               | QDir::NoDotAndDotDot);
     for (const QString &name : entries) {
-        if (name.startsWith(QLatin1Char('.')) || name == reviewFolderName)
+        if (name.startsWith(QLatin1Char('.')) || !isLanguageFolder(name))
             continue;
         if (QFileInfo(dir.filePath(name)).isDir())
             names.append(name);
@@ -124,12 +135,16 @@ QStringList MetadataStore::locales() const
     return names;
 }
 
-MetadataValues MetadataStore::read(const QList<MetadataField> &fields, const QString &folder) const
+MetadataValues MetadataStore::read(const QList<MetadataField> &fields, const QString &folder,
+                                   UnreadableFields *unreadable) const
 {
     MetadataValues values;
     for (const MetadataField &field : fields) {
-        if (const std::optional<QString> text = readUtf8(fieldFile(folder, field.key)))
-            values.insert(field.key, trimmedOfLineBreaks(*text));
+        const FieldFile file = readField(fieldFile(folder, field.key));
+        if (file.text)
+            values.insert(field.key, trimmedOfLineBreaks(*file.text));
+        else if (unreadable && !file.unreadable.isEmpty())
+            unreadable->insert(field.key, file.unreadable);
     }
     return values;
 }
@@ -144,15 +159,17 @@ QStringList MetadataStore::write(const QList<MetadataField> &fields, const QStri
         if (text == original.value(field.key))
             continue;
         const QString path = fieldFile(folder, field.key);
-        if (holdsUndecodableText(path)) {
+        // What could not be read (and so was never shown) must not be lost by the write: it
+        // goes aside first. A folder in the way is left to the write, which refuses it.
+        const QString unreadable = readField(path).unreadable;
+        if (!unreadable.isEmpty() && !QFileInfo(path).isDir()) {
             QString reason;
             const std::optional<QString> aside = moveAside(path, &reason);
             if (!aside)
                 throw StoreTextError(
-                    QStringLiteral("Die Datei „%1“ ist kein UTF-8-Text und ließ sich nicht beiseitelegen: %2")
-                        .arg(QDir::toNativeSeparators(path), reason));
-            notes.append(QStringLiteral("Die Datei „%1“ war kein UTF-8-Text und liegt jetzt als „%2“ daneben.")
-                             .arg(QDir::toNativeSeparators(path), QFileInfo(*aside).fileName()));
+                    QStringLiteral("Die Datei „%1“ ist nicht lesbar (%2) und ließ sich nicht beiseitelegen: %3")
+                        .arg(QDir::toNativeSeparators(path), unreadable, reason));
+            notes.append(setAsideNotice(path, unreadable, *aside));
         }
         // The demo account's password stays readable by its owner only.
         std::optional<QFileDevice::Permissions> permissions;
@@ -163,21 +180,22 @@ QStringList MetadataStore::write(const QList<MetadataField> &fields, const QStri
     return notes;
 }
 
-MetadataValues MetadataStore::load(const QString &locale) const
+MetadataValues MetadataStore::load(const QString &locale, UnreadableFields *unreadable) const
 {
     if (!isSafeFileName(locale))
         return {};
-    return read(AppMetadata::localizedFields(), localeFolder(locale));
+    return read(AppMetadata::localizedFields(), localeFolder(locale), unreadable);
 }
 
-MetadataValues MetadataStore::loadApp() const
+MetadataValues MetadataStore::loadApp(UnreadableFields *unreadable) const
 {
-    return read(AppMetadata::appFields(), m_metadataDirectory);
+    return read(AppMetadata::appFields(), m_metadataDirectory, unreadable);
 }
 
-MetadataValues MetadataStore::loadReview() const
+MetadataValues MetadataStore::loadReview(UnreadableFields *unreadable) const
 {
-    return read(AppMetadata::reviewFields(), m_metadataDirectory + QLatin1Char('/') + reviewFolderName);
+    return read(AppMetadata::reviewFields(), m_metadataDirectory + QLatin1Char('/') + reviewFolderName,
+                unreadable);
 }
 
 QStringList MetadataStore::save(const QString &locale, const MetadataValues &values,

@@ -15,6 +15,9 @@ struct MetadataField;
 // Store texts as they travel: field key → text. A missing key means the field has
 // no file (when loaded) or no value (when saved).
 using MetadataValues = QMap<QString, QString>;
+// Fields whose file is there but could not be read: key → why, in German ("zu groß, mehr
+// als 1 MiB", "keine normale Datei", "kein UTF-8-Text" …).
+using UnreadableFields = QMap<QString, QString>;
 
 // A save or scaffold of store texts that failed: the file system's own reason with the
 // file or folder it concerns, or a locale that does not name one folder.
@@ -35,25 +38,29 @@ public:
 
     const QString &metadataDirectory() const { return m_metadataDirectory; }
 
-    // The locale folder names in plain string order (hidden names and
-    // "review_information" left out). Empty when the folder cannot be listed.
+    // The locale folder names in plain string order: hidden names and fastlane's folders
+    // that are no language (isLanguageFolder) left out. Empty when the folder cannot be
+    // listed.
     QStringList locales() const;
 
     // The fields whose file exists and reads as UTF-8, trimmed of line breaks at both
-    // ends. Never fail; a locale that names no single folder loads as empty.
-    MetadataValues load(const QString &locale) const;
-    MetadataValues loadApp() const;
-    MetadataValues loadReview() const;
+    // ends. Never fail; a locale that names no single folder loads as empty. A field whose
+    // file is there but could not be read is left out like a missing one and, when
+    // `unreadable` is given, named there with the reason.
+    MetadataValues load(const QString &locale, UnreadableFields *unreadable = nullptr) const;
+    MetadataValues loadApp(UnreadableFields *unreadable = nullptr) const;
+    MetadataValues loadReview(UnreadableFields *unreadable = nullptr) const;
 
     // Write each field of the table whose text in `values` differs from the one in
     // `original` (a missing key counts as the empty text) as the text and one line feed,
     // replacing the file atomically; unchanged fields are not touched. Create the
     // folder first. Nothing is written outside the fastlane folder, also not through a
-    // link. A field file that is there but no UTF-8 text is moved aside (moveAside)
-    // before it is replaced; the returned notes (German) say where each went. Throw
+    // link. A field file that is there but could not be read (no UTF-8 text, too large, a
+    // FIFO, a device …) is never overwritten: it is moved aside (moveAside) first, and
+    // the returned notes say so in the one wording (setAsideNotice). Throw
     // StoreTextError at the first failure; fields written before it stay written. An
-    // unsafe locale is refused before anything is touched. The demo password is
-    // written readable by its owner only.
+    // unsafe locale, or a folder that is no language, is refused before anything is
+    // touched. The demo password is written readable by its owner only.
     QStringList save(const QString &locale, const MetadataValues &values,
                      const MetadataValues &original) const;
     QStringList saveApp(const MetadataValues &values, const MetadataValues &original) const;
@@ -67,14 +74,16 @@ public:
     QStringList scaffold(const QString &locale, const std::optional<QString> &from) const;
 
     // Throws StoreTextError unless `locale` can be used as one folder name that holds no
-    // control characters, line breaks or blanks at either end (isCleanName).
+    // control characters, line breaks or blanks at either end (isCleanName) and is no
+    // folder fastlane keeps for itself (isLanguageFolder).
     static void requireLocaleFolderName(const QString &locale);
     // Creates `path` with its missing parent folders (none when it exists), inside
     // `insideFolder` when given; throws StoreTextError with the reason when that fails.
     static void createFolder(const QString &path, const QString &insideFolder = {});
 
 private:
-    MetadataValues read(const QList<MetadataField> &fields, const QString &folder) const;
+    MetadataValues read(const QList<MetadataField> &fields, const QString &folder,
+                        UnreadableFields *unreadable) const;
     QStringList write(const QList<MetadataField> &fields, const QString &folder,
                       const MetadataValues &values, const MetadataValues &original) const;
     void writeText(const QString &path, const QString &text,

@@ -37,9 +37,11 @@ inline QString toQString(QByteArrayView bytes)
     return QString::fromUtf8(bytes);
 }
 
+// Whether a value refers to another build setting, in either of the forms Xcode writes:
+// "$(NAME)" or "${NAME}". Such a value is resolved only by a build, never by reading the file.
 inline bool containsReference(QByteArrayView value)
 {
-    return find(value, "$(") >= 0;
+    return find(value, "$(") >= 0 || find(value, "${") >= 0;
 }
 
 } // namespace tsn::PbxprojText

@@ -1,5 +1,6 @@
 #include "core/ScreenshotLibrary.h"
 
+#include "core/AppStoreLocales.h"
 #include "core/support/Files.h"
 #include "core/support/Text.h"
 
@@ -62,31 +63,51 @@ QStringList entryNames(const QString &folder)
                                   QDir::Name);
 }
 
+// Whether an entry of the folder open as `folderHandle` is a regular file, a link to one
+// included. A FIFO, device or socket with an image name is no image: opening it could wait
+// for ever or never end.
+bool isRegularEntry(int folderHandle, const char *name, unsigned char type)
+{
+    if (type == DT_REG)
+        return true;
+    if (type != DT_LNK && type != DT_UNKNOWN)
+        return false;
+    struct stat info;
+    return ::fstatat(folderHandle, name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // The images directly in a folder, in listing order.
 QStringList imagesIn(const QString &folder)
 {
     QStringList images;
     for (const QString &name : entryNames(folder)) {
-        if (isImageName(name))
+        if (isImageName(name) && isRegularFile(childPath(folder, name)))
             images.append(childPath(folder, name));
     }
     return images;
 }
 
-// Calls `visit(entry)` for every entry of a folder but "." and "..", in the file system's
-// order. Counting runs over every locale folder of every project on each scan, so it
-// reads the folder directly: no sorting, no decoding, no stat.
+// Calls `visit(entry, folderHandle)` for every entry of a folder but "." and "..", in the
+// file system's order. Counting runs over every locale folder of every project on each
+// scan, so it reads the folder directly: no sorting, no decoding, and a stat only for links.
 template <typename Visit>
 void forEachEntry(const QByteArray &folder, Visit visit)
 {
     DIR *dir = opendir(folder.constData());
     if (!dir)
         return;
+    const int handle = dirfd(dir);
     while (const dirent *entry = readdir(dir)) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        visit(*entry);
+        visit(*entry, handle);
     }
     closedir(dir);
 }
@@ -195,6 +216,11 @@ public:
                 m_error = QStringLiteral("Screenshot konnte nicht abgelegt werden: %1 (%2)")
                               .arg(staged.target, reason);
         }
+        QSet<QString> folders;
+        for (const Staged &staged : std::as_const(m_staged))
+            folders.insert(QFileInfo(staged.target).path());
+        for (const QString &folder : std::as_const(folders))
+            syncFolder(folder);
         m_staged.clear();
     }
 
@@ -258,11 +284,8 @@ private:
             return std::nullopt;
         std::optional<QString> temporary =
             writeTemporaryFile(childPath(folder, fileNameOf(source)), *bytes, reason, info.permissions());
-        if (temporary) {
-            QFile out(*temporary);
-            if (out.open(QIODevice::ReadWrite))
-                out.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
-        }
+        if (temporary)
+            setModificationTime(*temporary, info.lastModified());
         return temporary;
     }
 
@@ -307,7 +330,7 @@ QList<ScannedImage> scanImages(const QString &fastlaneDirectory, const QString &
     QList<ScannedImage> images;
     bool hasVariant = false;
     while (const dirent *entry = readdir(dir)) {
-        if (!isImageName(QByteArrayView(entry->d_name)))
+        if (!isImageName(QByteArrayView(entry->d_name)) || !isRegularEntry(handle, entry->d_name, entry->d_type))
             continue; // "." and ".." included: no extension
         nameStarts.append(listedNames.size());
         listedNames.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
@@ -341,14 +364,19 @@ QMap<QString, int> counts(const QString &fastlaneDirectory, const QString &subfo
 {
     const QByteArray root = QFile::encodeName(childPath(fastlaneDirectory, subfolder));
     QMap<QString, int> result;
-    forEachEntry(root, [&](const dirent &locale) {
+    forEachEntry(root, [&](const dirent &locale, int) {
         if (locale.d_name[0] == '.' || !isFolder(root, locale))
             return;
+        const QString name = QFile::decodeName(locale.d_name);
+        if (!isLanguageFolder(name))
+            return;
         int count = 0;
-        forEachEntry(root + '/' + locale.d_name,
-                     [&count](const dirent &image) { count += isImageName(QByteArrayView(image.d_name)) ? 1 : 0; });
+        forEachEntry(root + '/' + locale.d_name, [&count](const dirent &image, int handle) {
+            if (isImageName(QByteArrayView(image.d_name)) && isRegularEntry(handle, image.d_name, image.d_type))
+                ++count;
+        });
         if (count > 0)
-            result.insert(QFile::decodeName(locale.d_name), count);
+            result.insert(name, count);
     });
     return result;
 }
@@ -387,6 +415,11 @@ bool fileImage(const QByteArray &bytes, const QString &fastlaneDirectory, const 
             *error = QStringLiteral("kein einfacher Dateiname");
         return false;
     }
+    if (!isLanguageFolder(locale)) {
+        if (error)
+            *error = QStringLiteral("„%1“ ist keine Sprache").arg(locale);
+        return false;
+    }
     const QString folder = childPath(childPath(fastlaneDirectory, subfolder), locale);
     return createFolder(folder, error, fastlaneDirectory)
         && writeFileAtomically(childPath(folder, name), bytes, error, WriteOptions::inside(fastlaneDirectory));
@@ -409,7 +442,8 @@ TransferResult importImages(const QString &fastlaneDirectory, const QString &fro
         return transfer.result();
     for (const QString &name : entryNames(from)) {
         const QString folder = childPath(from, name);
-        if (name.startsWith(QLatin1Char('.')) || !QFileInfo(folder).isDir())
+        // fastlane's own folders ("android", "default" …) are never taken for a language.
+        if (name.startsWith(QLatin1Char('.')) || !isLanguageFolder(name) || !QFileInfo(folder).isDir())
             continue;
         if (!stageAll(imagesIn(folder), name))
             return transfer.result();
@@ -434,7 +468,7 @@ TransferResult replaceImages(const QString &fastlaneDirectory, const QString &fr
     Transfer transfer(fastlaneDirectory, destinationRoot);
     QMap<QString, QStringList> previousImages; // locale → destination images before
     for (const QString &locale : entryNames(sourceRoot)) {
-        if (locale.startsWith(QLatin1Char('.')))
+        if (locale.startsWith(QLatin1Char('.')) || !isLanguageFolder(locale))
             continue;
         const QStringList images = imageURLs(fastlaneDirectory, locale, from);
         if (images.isEmpty())

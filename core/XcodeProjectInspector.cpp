@@ -144,6 +144,20 @@ std::array<SettingMap, N> buildSettingMaps(std::optional<QByteArrayView> configu
     return maps;
 }
 
+// The values of every listed configuration that the map holds, in list order, joined by a
+// space; none when it holds none. For lists of names such as SUPPORTED_PLATFORMS, where a
+// target builds for what any of its configurations names.
+std::optional<QString> allValues(const SettingMap &map, const QList<QByteArrayView> &configurationIDs)
+{
+    QStringList values;
+    for (QByteArrayView id : configurationIDs) {
+        const auto it = map.constFind(id);
+        if (it != map.constEnd())
+            values.append(*it);
+    }
+    return values.isEmpty() ? std::nullopt : std::optional(values.join(QLatin1Char(' ')));
+}
+
 ConfigurationLists configurationListsIn(std::optional<QByteArrayView> listSection)
 {
     ConfigurationLists lists;
@@ -301,9 +315,10 @@ TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index)
         return result;
 
     const ConfigurationLists lists = configurationListsIn(listSection);
-    const auto [sdkRoots, marketingVersions, buildVersions] = buildSettingMaps(
+    const auto [sdkRoots, marketingVersions, buildVersions, supportedPlatforms] = buildSettingMaps(
         buildConfigurations, std::array{QByteArrayView("SDKROOT"), QByteArrayView("MARKETING_VERSION"),
-                         QByteArrayView("CURRENT_PROJECT_VERSION")});
+                                        QByteArrayView("CURRENT_PROJECT_VERSION"),
+                                        QByteArrayView("SUPPORTED_PLATFORMS")});
 
     if (nativeTargets) {
         for (const ObjectBlock &block : objectBlocks(*nativeTargets)) {
@@ -317,7 +332,8 @@ TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index)
             const QList<QByteArrayView> ids = configurationIDsOf(lists, listLine);
             result.targets.append({name ? PbxprojText::toQString(*name) : QStringLiteral("?"),
                                    PbxprojText::toQString(*productType), firstValue(sdkRoots, ids),
-                                   firstValue(marketingVersions, ids), firstValue(buildVersions, ids)});
+                                   firstValue(marketingVersions, ids), firstValue(buildVersions, ids),
+                                   allValues(supportedPlatforms, ids)});
         }
     }
 
@@ -326,6 +342,8 @@ TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index)
             if (!block.body.contains(QByteArrayView("isa = PBXProject")))
                 continue;
             const auto ids = configurationIDsOf(lists, lineValue(block.body, "buildConfigurationList"));
+            if (!result.projectSupportedPlatforms)
+                result.projectSupportedPlatforms = allValues(supportedPlatforms, ids);
             if ((result.projectSDKRoot = firstValue(sdkRoots, ids)))
                 break;
         }

@@ -30,6 +30,9 @@ struct Target {
     std::optional<QString> sdkRoot; // of the first configuration of the target that sets it
     std::optional<QString> marketingVersion;
     std::optional<QString> buildVersion; // CURRENT_PROJECT_VERSION
+    // SUPPORTED_PLATFORMS of all the target's configurations that set it, joined by a
+    // space: which SDKs "SDKROOT = auto" stands for.
+    std::optional<QString> supportedPlatforms;
 
     bool operator==(const Target &) const = default;
 };
@@ -50,6 +53,7 @@ std::optional<QString> projectSDKRoot(QByteArrayView text);
 struct TargetsAndSDKRoot {
     QList<Target> targets;
     std::optional<QString> projectSDKRoot;
+    std::optional<QString> projectSupportedPlatforms; // of the project object's configurations, joined
 };
 TargetsAndSDKRoot targetsAndProjectSDKRoot(QByteArrayView text);
 TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index);

@@ -181,15 +181,40 @@ std::optional<AppPlatform> appPlatformOf(const std::optional<QString> &sdk)
     return std::nullopt;
 }
 
-// Calls `visit(platform, target)` for every application target with a known platform.
+// The platforms a target is built for: its SDK's, or, for "SDKROOT = auto" (Xcode's
+// multiplatform targets) and a target without an SDK, those of the SDKs its
+// SUPPORTED_PLATFORMS names.
+QList<AppPlatform> appPlatformsOf(const XcodeProjectInspector::Target &target,
+                                  const XcodeProjectInspector::TargetsAndSDKRoot &info)
+{
+    const std::optional<QString> sdk = target.sdkRoot ? target.sdkRoot : info.projectSDKRoot;
+    if (sdk && sdk->compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0) {
+        const auto platform = appPlatformOf(sdk);
+        return platform ? QList<AppPlatform>{*platform} : QList<AppPlatform>();
+    }
+    // A target's own configurations and the project's: one of them may name a platform
+    // only for a configuration of its own ("ReleaseMac").
+    const QString supported = target.supportedPlatforms.value_or(QString()) + QLatin1Char(' ')
+        + info.projectSupportedPlatforms.value_or(QString());
+    QList<AppPlatform> platforms;
+    for (const QString &name : supported.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const auto platform = appPlatformOf(name);
+        if (platform && !platforms.contains(*platform))
+            platforms.append(*platform);
+    }
+    return platforms;
+}
+
+// Calls `visit(platform, target)` for every application target and each of its known
+// platforms.
 template <typename Visit>
 void forEachAppTarget(const XcodeProjectInspector::TargetsAndSDKRoot &info, Visit visit)
 {
     for (const XcodeProjectInspector::Target &target : info.targets) {
         if (target.productType != QLatin1String("com.apple.product-type.application"))
             continue;
-        if (const auto platform = appPlatformOf(target.sdkRoot ? target.sdkRoot : info.projectSDKRoot))
-            visit(*platform, target);
+        for (AppPlatform platform : appPlatformsOf(target, info))
+            visit(platform, target);
     }
 }
 
@@ -214,13 +239,24 @@ QString identifierRun(const QString &text)
     return text.left(end);
 }
 
-QStringList settingValuesIn(const PbxprojIndex &index, QByteArrayView key)
+enum class References { Dropped, Kept };
+
+// "….tests", "….uitests", and Xcode's own default for a test target: the app's last
+// component followed by "Tests" or "UITests" ("com.example.AppTests").
+bool isTestBundleID(const QString &value)
+{
+    const QStringList parts = value.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    return !parts.isEmpty() && parts.last().endsWith(QLatin1String("tests"), Qt::CaseInsensitive);
+}
+
+QStringList settingValuesIn(const PbxprojIndex &index, QByteArrayView key, References references = References::Dropped)
 {
     QStringList values;
     QSet<QByteArrayView> seen;
     forEachLineWithKey(index, key, [&](QByteArrayView line) {
         const auto value = settingLineValue(line);
-        if (value && isLiteral(*value) && !seen.contains(*value)) {
+        const bool wanted = value && !value->isEmpty() && (references == References::Kept || isLiteral(*value));
+        if (wanted && !seen.contains(*value)) {
             seen.insert(*value);
             values.append(toQString(*value));
         }
@@ -246,42 +282,52 @@ std::optional<QString> productNameIn(const PbxprojIndex &index, const std::optio
     constexpr QByteArrayView bundleKey("PRODUCT_BUNDLE_IDENTIFIER = ");
     constexpr QByteArrayView displayKey("INFOPLIST_KEY_CFBundleDisplayName = ");
     constexpr QByteArrayView productKey("PRODUCT_NAME = ");
+    const auto value = [](QByteArrayView afterKey) -> std::optional<QByteArrayView> {
+        const QByteArrayView text = trimmedSpaces(PbxprojText::settingValue(afterKey));
+        return text.isEmpty() ? std::nullopt : std::optional(text);
+    };
     const auto nameValue = [](QByteArrayView afterKey) -> std::optional<QByteArrayView> {
-        const QByteArrayView value = trimmedSpaces(PbxprojText::settingValue(afterKey));
-        return isLiteral(value) ? std::optional(value) : std::nullopt;
+        const QByteArrayView text = trimmedSpaces(PbxprojText::settingValue(afterKey));
+        return isLiteral(text) ? std::optional(text) : std::nullopt;
     };
 
     struct Pair {
-        std::optional<QString> bundleID;
+        std::optional<QString> bundleID; // as written, a reference too
         QString name;
     };
     QList<Pair> pairs;
+    bool preferredSeen = false;
     forEachBuildSettingsBlock(index, [&](QByteArrayView block) {
         std::optional<QByteArrayView> bundle, display, product;
         forEachLine(block, [&](QByteArrayView line) {
             line = trimmedSpaces(line);
             if (line.startsWith(bundleKey))
-                bundle = nameValue(line.sliced(bundleKey.size()));
+                bundle = value(line.sliced(bundleKey.size()));
             else if (line.startsWith(displayKey))
                 display = nameValue(line.sliced(displayKey.size()));
             else if (line.startsWith(productKey))
                 product = nameValue(line.sliced(productKey.size()));
         });
+        const std::optional<QString> bundleID = bundle ? std::optional(toQString(*bundle)) : std::nullopt;
+        preferredSeen = preferredSeen || (preferredBundleID && bundleID == preferredBundleID);
         const auto name = display ? display : product;
         if (!name)
             return;
-        pairs.append({bundle ? std::optional(toQString(*bundle)) : std::nullopt,
-                      XcodeProjectScanner::strippingPlatformSuffix(toQString(*name))});
+        pairs.append({bundleID, XcodeProjectScanner::strippingPlatformSuffix(toQString(*name))});
     });
-    if (pairs.isEmpty())
-        return std::nullopt;
 
     if (preferredBundleID) {
         for (const Pair &pair : std::as_const(pairs)) {
             if (pair.bundleID == preferredBundleID)
                 return pair.name;
         }
+        // The app's own settings name it only through a reference ("$(TARGET_NAME)"): the
+        // names of its extensions and tests are not its name.
+        if (preferredSeen)
+            return std::nullopt;
     }
+    if (pairs.isEmpty())
+        return std::nullopt;
     QHash<QString, int> counts;
     for (const Pair &pair : std::as_const(pairs))
         ++counts[pair.name];
@@ -316,7 +362,7 @@ QList<XcodeProject> scanFolder(const QString &folder, const QString &name)
     if (packages.isEmpty())
         return projects;
     for (const XcodeProjectScanner::ProjectGroup &group : XcodeProjectScanner::groupProjects(packages, name))
-        projects.append(XcodeProjectScanner::project(group));
+        projects.append(XcodeProjectScanner::project(group, folder));
     return projects;
 }
 
@@ -459,7 +505,7 @@ XcodeProjectScanner::Item XcodeProjectScanner::preferredItem(const QList<Item> &
     return items[chosen];
 }
 
-XcodeProject XcodeProjectScanner::project(const ProjectGroup &group)
+XcodeProject XcodeProjectScanner::project(const ProjectGroup &group, const QString &topLevelFolder)
 {
     XcodeProject p;
     p.id = group.baseDir;
@@ -470,7 +516,7 @@ XcodeProject XcodeProjectScanner::project(const ProjectGroup &group)
     p.platforms = group.facts.platforms;
     p.marketingVersionByPlatform = group.facts.marketingVersionByPlatform;
     p.xcodeprojPath = parentPath(group.pbxproj);
-    if (const auto fastfile = findFastfile(group.baseDir)) {
+    if (const auto fastfile = findFastfile(group.baseDir, topLevelFolder)) {
         p.hasFastlane = true;
         p.lanes = lanes(*fastfile);
         p.fastlaneDirectory = parentPath(*fastfile);
@@ -502,9 +548,22 @@ std::optional<XcodeProjectScanner::FileFacts> XcodeProjectScanner::readFacts(con
 XcodeProjectScanner::FileFacts XcodeProjectScanner::facts(const PbxprojIndex &index)
 {
     FileFacts facts;
-    facts.bundleID = preferredBundleID(settingValuesIn(index, "PRODUCT_BUNDLE_IDENTIFIER"));
+    constexpr QByteArrayView bundleKey("PRODUCT_BUNDLE_IDENTIFIER");
+    const QStringList literals = settingValuesIn(index, bundleKey);
+    std::optional<QString> chosen = preferredBundleID(literals);
+    // When only test bundles are written out and the app's own identifier is a reference
+    // ("${PREFIX}.app", set by a configuration file), the file does not say it: no test
+    // bundle stands in for it, and its name is looked for where that reference is.
+    if (!literals.isEmpty() && std::all_of(literals.cbegin(), literals.cend(), isTestBundleID)) {
+        QStringList referenced = settingValuesIn(index, bundleKey, References::Kept);
+        referenced.removeIf([](const QString &value) { return isLiteral(value.toUtf8()) || isTestBundleID(value); });
+        if (!referenced.isEmpty())
+            chosen = preferredBundleID(referenced);
+    }
+    if (chosen && isLiteral(chosen->toUtf8()))
+        facts.bundleID = chosen;
     facts.marketingVersion = firstMarketingVersionIn(index);
-    facts.productName = productNameIn(index, facts.bundleID);
+    facts.productName = productNameIn(index, chosen);
     const auto targets = XcodeProjectInspector::targetsAndProjectSDKRoot(index);
     facts.platforms = platforms(targets);
     facts.marketingVersionByPlatform = marketingVersionByPlatform(targets);
@@ -523,9 +582,7 @@ std::optional<QString> XcodeProjectScanner::preferredBundleID(const QStringList 
     const auto components = [](const QString &value) { return value.split(QLatin1Char('.'), Qt::SkipEmptyParts); };
     QStringList candidates;
     for (const QString &value : values) {
-        const QStringList parts = components(value);
-        const QString last = parts.isEmpty() ? QString() : parts.last().toLower();
-        if (last != QLatin1String("tests") && last != QLatin1String("uitests"))
+        if (!isTestBundleID(value))
             candidates.append(value);
     }
     if (candidates.isEmpty())
@@ -561,6 +618,9 @@ QString XcodeProjectScanner::strippingPlatformSuffix(const QString &name)
     for (const char *suffix : suffixes) {
         if (name.endsWith(QLatin1String(suffix))) {
             const QByteArray rest = name.chopped(qsizetype(qstrlen(suffix))).toUtf8();
+            // "VLC for iOS" is the app's name, not a target of an app for several platforms.
+            if (rest.endsWith(" for") || rest.endsWith(" For"))
+                return name;
             return toQString(trimmedSpaces(rest));
         }
     }
@@ -594,26 +654,58 @@ XcodeProjectScanner::marketingVersionByPlatform(const XcodeProjectInspector::Tar
 {
     QMap<QString, QString> versions;
     forEachAppTarget(targets, [&versions](AppPlatform platform, const XcodeProjectInspector::Target &target) {
-        if (target.marketingVersion)
+        // A reference ("$(FLUTTER_BUILD_NAME)") is no version: the platform then falls back
+        // to the project's literal one.
+        if (target.marketingVersion && isLiteral(target.marketingVersion->toUtf8()))
             versions.insert(rawValue(platform), *target.marketingVersion);
     });
     return versions;
 }
 
+namespace {
+
+// "<dir>/fastlane/Fastfile", else fastlane's Swift form "<dir>/fastlane/Fastfile.swift", when
+// one exists.
+std::optional<QString> fastfileIn(const QString &dir)
+{
+    const QString fastlane = childPath(dir, QStringLiteral("fastlane"));
+    for (const QString &name : {QStringLiteral("Fastfile"), QStringLiteral("Fastfile.swift")}) {
+        const QString path = childPath(fastlane, name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> XcodeProjectScanner::findFastfile(const QString &folder, const QString &topLevelFolder)
+{
+    if (const auto own = findFastfile(folder))
+        return own;
+    // React Native and Flutter apps keep their project in a subfolder ("ios") and one
+    // fastlane folder for both stores at the top of the repository: the nearest one on the
+    // way up to the top-level folder wins.
+    if (topLevelFolder.isEmpty() || !folder.startsWith(topLevelFolder + QLatin1Char('/')))
+        return std::nullopt;
+    for (QString dir = parentPath(folder); dir.size() >= topLevelFolder.size(); dir = parentPath(dir)) {
+        if (auto candidate = fastfileIn(dir))
+            return candidate;
+        if (dir == topLevelFolder)
+            break;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> XcodeProjectScanner::findFastfile(const QString &folder)
 {
-    const auto fastfileIn = [](const QString &dir) {
-        return childPath(childPath(dir, QStringLiteral("fastlane")), QStringLiteral("Fastfile"));
-    };
-    const QString direct = fastfileIn(folder);
-    if (QFileInfo::exists(direct))
+    if (auto direct = fastfileIn(folder))
         return direct;
     // A sorted listing, so that the same folder always gives the same Fastfile.
     for (const QString &name : QDir(folder).entryList(allEntries, QDir::Name)) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
-        const QString candidate = fastfileIn(childPath(folder, name));
-        if (QFileInfo::exists(candidate))
+        if (auto candidate = fastfileIn(childPath(folder, name)))
             return candidate;
     }
     return std::nullopt;
@@ -629,6 +721,17 @@ QStringList XcodeProjectScanner::lanes(const QString &fastfile)
     if (!index.isValidUtf8())
         return {};
     QStringList names;
+    if (fastfile.endsWith(QLatin1String(".swift"))) {
+        // A Swift Fastfile's lanes are its methods named "<lane>Lane".
+        constexpr QByteArrayView key("func ");
+        forEachLineWithKey(index, key, [&names, key](QByteArrayView line) {
+            const QString name = identifierRun(toQString(line.sliced(key.size())));
+            if (name.size() > 4 && name.endsWith(QLatin1String("Lane")))
+                names.append(name.chopped(4));
+            return true;
+        });
+        return names;
+    }
     constexpr QByteArrayView key("lane :");
     forEachLineWithKey(index, key, [&names, key](QByteArrayView line) {
         const QString name = identifierRun(toQString(line.sliced(key.size())));

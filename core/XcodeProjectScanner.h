@@ -65,8 +65,9 @@ public:
     static QList<ProjectGroup> groupProjects(const QStringList &packages, const QString &folderName);
     // The item to build the app from; `items` must not be empty.
     static Item preferredItem(const QList<Item> &items);
-    // The project record of one group (its file is not read again).
-    static XcodeProject project(const ProjectGroup &group);
+    // The project record of one group (its file is not read again). Its fastlane folder is
+    // looked for with findFastfile(group.baseDir, topLevelFolder).
+    static XcodeProject project(const ProjectGroup &group, const QString &topLevelFolder = {});
 
     // The facts of a project file read in one pass; nothing when it is no regular file of
     // a sane size, cannot be read or is not UTF-8. The text is dropped before returning;
@@ -95,9 +96,15 @@ public:
     // Platform raw value → marketing version of that platform's (last) application target.
     static QMap<QString, QString> marketingVersionByPlatform(QByteArrayView text);
     static QMap<QString, QString> marketingVersionByPlatform(const XcodeProjectInspector::TargetsAndSDKRoot &targets);
-    // "<folder>/fastlane/Fastfile", else the first "<child>/fastlane/Fastfile" that exists.
+    // "<folder>/fastlane/Fastfile", else the first "<child>/fastlane/Fastfile" that exists;
+    // in each place the Swift form "Fastfile.swift" where there is no "Fastfile".
     static std::optional<QString> findFastfile(const QString &folder);
-    // Names of the "lane :name" lines, in file order; empty when unreadable.
+    // The same, and without one there, the nearest "<folder>/fastlane/Fastfile" of the
+    // folders above `folder` up to `topLevelFolder` (the top-level folder it was found in),
+    // that one included.
+    static std::optional<QString> findFastfile(const QString &folder, const QString &topLevelFolder);
+    // Names of the "lane :name" lines, in file order; of a Swift Fastfile ("*.swift") the
+    // names of its "func <name>Lane" methods. Empty when unreadable.
     static QStringList lanes(const QString &fastfile);
 };
 

@@ -1,5 +1,6 @@
 #include "app/marketing/ComposerSettings.h"
 
+#include "core/AppStoreLocales.h"
 #include "core/UserDefaults.h"
 #include "core/support/Text.h"
 
@@ -64,7 +65,9 @@ QStringList detectOtherLocales(const QString &fastlaneDirectory, const QString &
     // Links to folders count as folders, as in the media browser's list of locales.
     QStringList names = QDir(fastlaneDirectory + QLatin1Char('/') + subfolder)
                             .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    names.removeIf([&](const QString &name) { return name == locale || name.startsWith(QLatin1Char('.')); });
+    names.removeIf([&](const QString &name) {
+        return name == locale || name.startsWith(QLatin1Char('.')) || !isLanguageFolder(name);
+    });
     std::sort(names.begin(), names.end(), codePointLess);
     return names;
 }

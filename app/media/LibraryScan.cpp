@@ -2,13 +2,17 @@
 
 #include "core/ImageHeader.h"
 #include "core/ScreenshotLibrary.h"
+#include "core/support/Files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
+
+#include <unistd.h>
 
 namespace tsn::LibraryScan {
 
@@ -33,11 +37,28 @@ ScreenshotDevice deviceOf(const QString &name, const std::optional<QSize> &size)
 // The size QImageReader reads from the header of a format other than PNG and JPEG.
 std::optional<QSize> readerSize(const QString &path)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = openImageFile(path);
+    if (!file)
+        return std::nullopt;
+    QImageReader reader(file.get());
     return validSize(reader.size());
 }
 
 } // namespace
+
+std::unique_ptr<QFile> openImageFile(const QString &path)
+{
+    std::optional<ReadableFile> readable = ReadableFile::open(path, FileKind::Image);
+    if (!readable)
+        return nullptr;
+    auto file = std::make_unique<QFile>(path);
+    const int handle = readable->release();
+    if (!file->open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        return nullptr;
+    }
+    return file;
+}
 
 std::optional<QSize> pixelSize(const QString &path)
 {
@@ -106,10 +127,16 @@ std::optional<SizeAndAlpha> pixelSizeAndAlpha(const QString &path)
     if (const std::optional<ImageHeader> header = readImageHeader(path)) {
         if (!header->mayHaveAlpha)
             return SizeAndAlpha{header->size, false};
-        QImageReader reader(path);
+        const std::unique_ptr<QFile> file = openImageFile(path);
+        if (!file)
+            return SizeAndAlpha{header->size, false};
+        QImageReader reader(file.get());
         return SizeAndAlpha{header->size, hasTransparency(reader)};
     }
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = openImageFile(path);
+    if (!file)
+        return std::nullopt;
+    QImageReader reader(file.get());
     const std::optional<QSize> size = validSize(reader.size());
     if (!size)
         return std::nullopt;

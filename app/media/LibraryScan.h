@@ -5,8 +5,10 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
+class QFile;
 class QImageReader;
 class QThreadPool;
 
@@ -18,6 +20,11 @@ namespace tsn {
 // over it (the calling thread takes part, so a pool thread may call them) and keep the
 // order of their input.
 namespace LibraryScan {
+
+// The image file at `path` opened for reading, or nothing when it is no regular file (a
+// FIFO or device named like an image would block or never end a reader) or cannot be
+// opened. Links are followed. For QImageReader, which would open any path as it is.
+std::unique_ptr<QFile> openImageFile(const QString &path);
 
 // The pixel size without decoding: from the PNG or JPEG header, from QImageReader's
 // header reading for other formats. Nothing when it cannot be read.

@@ -7,6 +7,7 @@
 #include "core/ScreenshotLibrary.h"
 #include "core/UserDefaults.h"
 #include "core/support/FutureResult.h"
+#include "core/support/PoolRelease.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ MediaBrowserModel::MediaBrowserModel(MarketingRunModel &marketing, NotificationC
       m_classifier(&LibraryScan::classifyImage)
 {
     // Reading the library must never take the processor from the window.
-    m_pool.setThreadPriority(QThread::LowPriority);
+    m_pool->setThreadPriority(QThread::LowPriority);
     connect(&marketing, &MarketingRunModel::finishedCountChanged, this, &MediaBrowserModel::reload);
     for (auto signal : {&MarketingRunModel::warningsChanged, &MarketingRunModel::warningsOwnerPathChanged,
                         &MarketingRunModel::translationReminderChanged})
@@ -50,7 +51,9 @@ MediaBrowserModel::MediaBrowserModel(MarketingRunModel &marketing, NotificationC
 MediaBrowserModel::~MediaBrowserModel()
 {
     invalidateResults();
-    m_pool.waitForDone();
+    // A read still running (a slow disk) must not hold the window: its result is dropped
+    // with this model, and the pool goes once the read has ended.
+    releasePool(m_pool);
 }
 
 // ---- Inputs ----
@@ -497,16 +500,18 @@ void MediaBrowserModel::reload()
     const QString screenshots = screenshotsSubfolder();
     const QString metadata = metadataSubfolder();
     changeRunning(m_reloadsRunning, 1);
-    QtConcurrent::run(&m_pool, [fastlane, screenshots, metadata] {
-        ReloadResult result;
-        result.counts = ScreenshotLibrary::counts(fastlane, screenshots);
-        result.metadataLocales = MetadataStore(fastlane, metadata).locales();
-        return result;
-    }).then(this, [this, generation](const ReloadResult &result) {
-        changeRunning(m_reloadsRunning, -1);
-        if (generation == m_reloadGeneration)
-            applyReload(result);
-    });
+    onResult(QtConcurrent::run(m_pool,
+                               [fastlane, screenshots, metadata] {
+                                   ReloadResult result;
+                                   result.counts = ScreenshotLibrary::counts(fastlane, screenshots);
+                                   result.metadataLocales = MetadataStore(fastlane, metadata).locales();
+                                   return result;
+                               }),
+             this, [this, generation](const ReloadResult &result) {
+                 changeRunning(m_reloadsRunning, -1);
+                 if (generation == m_reloadGeneration)
+                     applyReload(result);
+             });
 }
 
 void MediaBrowserModel::applyReload(const ReloadResult &result)
@@ -595,7 +600,7 @@ void MediaBrowserModel::scanSelectedLocale()
             return;
         applyScan(watcher->future().results(), slices, hidden);
     });
-    watcher->setFuture(QtConcurrent::mapped(&m_pool, images, m_classifier));
+    watcher->setFuture(QtConcurrent::mapped(m_pool, images, m_classifier));
 }
 
 void MediaBrowserModel::followStoreVariants(const QString &locale, const QSet<QString> &hidden,
@@ -661,24 +666,27 @@ void MediaBrowserModel::refreshMatrix()
 {
     const quint64 generation = ++m_matrixGeneration;
     changeRunning(m_matricesRunning, 1);
-    QtConcurrent::run(&m_pool, [locales = allLocales(), fastlane = fastlaneFolder(),
-                                 subfolder = screenshotsSubfolder(), showOriginals = m_showOriginals,
-                                 selection = m_selection, pool = &m_pool] {
-        return LibraryScan::computeMatrix(locales, fastlane, subfolder, showOriginals, selection, pool);
-    }).then(this, [this, generation](const LibraryScan::Matrix &matrix) {
-        changeRunning(m_matricesRunning, -1);
-        if (generation != m_matrixGeneration || matrix == m_matrix)
-            return;
-        m_matrix = matrix;
-        Q_EMIT matrixChanged();
-    });
+    onResult(QtConcurrent::run(m_pool,
+                               [locales = allLocales(), fastlane = fastlaneFolder(),
+                                subfolder = screenshotsSubfolder(), showOriginals = m_showOriginals,
+                                selection = m_selection, pool = m_pool] {
+                                   return LibraryScan::computeMatrix(locales, fastlane, subfolder, showOriginals,
+                                                                     selection, pool);
+                               }),
+             this, [this, generation](const LibraryScan::Matrix &matrix) {
+                 changeRunning(m_matricesRunning, -1);
+                 if (generation != m_matrixGeneration || matrix == m_matrix)
+                     return;
+                 m_matrix = matrix;
+                 Q_EMIT matrixChanged();
+             });
 }
 
 void MediaBrowserModel::refreshStagingCount()
 {
     Q_EMIT stagingRefreshRequested();
     const quint64 generation = ++m_stagingGeneration;
-    onResult(QtConcurrent::run(&m_pool,
+    onResult(QtConcurrent::run(m_pool,
                                [fastlane = fastlaneFolder()] {
                                    int total = 0;
                                    for (int count : ScreenshotLibrary::counts(fastlane, stagingSubfolder))
@@ -709,7 +717,7 @@ QStringList MediaBrowserModel::stagingLocales(const QString &fastlaneDirectory)
 
 void MediaBrowserModel::runTransfer(std::function<ScreenshotLibrary::TransferResult()> work)
 {
-    onResult(QtConcurrent::run(&m_pool, std::move(work)), this,
+    onResult(QtConcurrent::run(m_pool, std::move(work)), this,
              [this](const ScreenshotLibrary::TransferResult &result) {
                  // A failed copy left the library as it was; say so rather than reload silently.
                  setTransferError(result.error);

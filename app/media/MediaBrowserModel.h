@@ -213,7 +213,7 @@ public:
 
     // The classification of one image; tests slow it down. Runs on pool threads.
     void setClassifier(std::function<ClassifiedImage(const QString &)> classifier);
-    QThreadPool &pool() { return m_pool; }
+    QThreadPool &pool() { return *m_pool; }
 
 Q_SIGNALS:
     void countsChanged();
@@ -306,7 +306,7 @@ private:
     int m_scanTotal = 0;
     std::function<ClassifiedImage(const QString &)> m_classifier;
     QFutureWatcher<ClassifiedImage> *m_scanWatcher = nullptr;
-    QThreadPool m_pool;
+    QThreadPool *m_pool = new QThreadPool; // released, not waited for, by the destructor
 };
 
 } // namespace tsn

@@ -144,6 +144,15 @@ void MetadataEditorModel::setValue(Table table, const QString &key, const QStrin
     recheckTouched();
 }
 
+std::optional<QString> MetadataEditorModel::unreadableReason(Table table, const QString &key) const
+{
+    const UnreadableFields &unreadable = table == Table::Localized ? m_unreadable
+                                         : table == Table::App     ? m_appUnreadable
+                                                                   : m_reviewUnreadable;
+    const auto found = unreadable.constFind(key);
+    return found != unreadable.cend() ? std::optional(*found) : std::nullopt;
+}
+
 QString MetadataEditorModel::currentValue(const QString &key) const
 {
     for (const MetadataValues *values : {&m_values, &m_appValues, &m_reviewValues}) {
@@ -177,18 +186,21 @@ void MetadataEditorModel::load()
         m_selectedLocale = preferredLocale(m_locales, LibraryScan::currentLanguageCode()).value_or(m_locales.value(0));
         Q_EMIT selectedLocaleChanged();
     }
-    m_appValues = m_appOriginal = metadata.loadApp();
-    m_reviewValues = m_reviewOriginal = metadata.loadReview();
+    m_appUnreadable.clear();
+    m_reviewUnreadable.clear();
+    m_appValues = m_appOriginal = metadata.loadApp(&m_appUnreadable);
+    m_reviewValues = m_reviewOriginal = metadata.loadReview(&m_reviewUnreadable);
     loadLocale();
 }
 
 void MetadataEditorModel::loadLocale()
 {
+    m_unreadable.clear();
     if (m_selectedLocale.isEmpty()) {
         m_values.clear();
         m_original.clear();
     } else {
-        m_values = m_original = store().load(m_selectedLocale);
+        m_values = m_original = store().load(m_selectedLocale, &m_unreadable);
         m_justSaved = false;
         m_saveError.reset();
         m_saveNotes.clear();
@@ -214,6 +226,15 @@ bool MetadataEditorModel::save()
         Q_EMIT stateChanged();
         return false;
     }
+    // The files written were set aside first where they could not be read: what is there
+    // now is the text just saved.
+    const auto forgetWritten = [](UnreadableFields &unreadable, const MetadataValues &values,
+                                  const MetadataValues &original) {
+        unreadable.removeIf([&](const auto &entry) { return values.value(entry.key()) != original.value(entry.key()); });
+    };
+    forgetWritten(m_unreadable, m_values, m_original);
+    forgetWritten(m_appUnreadable, m_appValues, m_appOriginal);
+    forgetWritten(m_reviewUnreadable, m_reviewValues, m_reviewOriginal);
     m_original = m_values;
     m_appOriginal = m_appValues;
     m_reviewOriginal = m_reviewValues;

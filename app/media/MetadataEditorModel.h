@@ -68,6 +68,11 @@ public:
     // Whether only the language's own texts differ; those are what a change of language loses.
     bool hasLocaleEdits() const { return m_values != m_original; }
 
+    // Why the file of `key` could not be read when its texts were last read (too large, a
+    // FIFO, no UTF-8 …); nothing when it was read or is missing. Such a field shows empty,
+    // and a save that writes it sets the file aside first (MetadataStore).
+    std::optional<QString> unreadableReason(Table table, const QString &key) const;
+
     const std::optional<QString> &saveError() const { return m_saveError; }
     // Notes of the last save about files that were set aside (German), else empty.
     const QStringList &saveNotes() const { return m_saveNotes; }
@@ -104,7 +109,8 @@ public:
 Q_SIGNALS:
     void localesChanged();
     void selectedLocaleChanged();
-    // The maps were read from disk: every shown text may differ.
+    // The maps were read from disk: every shown text, and which files could not be read,
+    // may differ.
     void textsReloaded();
     // One text was edited.
     void valueChanged(const QString &key);
@@ -130,6 +136,9 @@ private:
     MetadataValues m_appOriginal;
     MetadataValues m_reviewValues;
     MetadataValues m_reviewOriginal;
+    UnreadableFields m_unreadable;
+    UnreadableFields m_appUnreadable;
+    UnreadableFields m_reviewUnreadable;
     std::optional<QString> m_saveError;
     QStringList m_saveNotes;
     bool m_justSaved = false;

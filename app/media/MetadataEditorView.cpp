@@ -463,12 +463,22 @@ void MetadataEditorView::updateTexts()
         if (const std::optional<Table> table = MetadataEditorModel::tableOf(it.key()))
             (*it)->setText(m_editor->value(*table, it.key()));
     }
+    updateUnreadable();
+}
+
+void MetadataEditorView::updateUnreadable()
+{
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        if (const std::optional<Table> table = MetadataEditorModel::tableOf(it.key()))
+            (*it)->setUnreadable(m_editor->unreadableReason(*table, it.key()));
+    }
 }
 
 void MetadataEditorView::updateState()
 {
     m_saveButton->setEnabled(m_editor->isDirty());
     updateSaved();
+    updateUnreadable(); // a save puts new files in place of those set aside
 
     QList<std::pair<bool, QString>> lines;
     if (const std::optional<QString> &error = m_editor->saveError())

@@ -114,6 +114,7 @@ private:
     void updateAddMenu();
     void updateHeading();
     void updateTexts();
+    void updateUnreadable();
     void updateState();
     void updateSaved();
     void updateFindings();

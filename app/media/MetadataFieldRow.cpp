@@ -114,6 +114,15 @@ MetadataFieldRow::MetadataFieldRow(const MetadataField &field, QWidget *parent) 
     column->addLayout(stack);
     m_frame->raise(); // the input became the last child when the layout took it
 
+    m_unreadable = new SymbolLabel(Symbol("exclamationmark.triangle.fill"), QString());
+    m_unreadable->setObjectName(QStringLiteral("unreadable"));
+    m_unreadable->setTextFont(Fonts::style(TextStyle::Caption));
+    m_unreadable->setColour(Colors::orange());
+    m_unreadable->textLabel()->setWordWrap(true);
+    m_unreadable->textLabel()->setTextFormat(Qt::PlainText);
+    column->addWidget(m_unreadable);
+    m_unreadable->hide();
+
     auto *lines = new QWidget;
     m_findingLines = new QVBoxLayout(lines);
     m_findingLines->setContentsMargins(0, 0, 0, 0);
@@ -175,6 +184,21 @@ void MetadataFieldRow::setFindings(const QList<PrecheckFinding> &findings)
     }
     m_findingLines->parentWidget()->setVisible(!findings.isEmpty());
     updateFrame();
+}
+
+void MetadataFieldRow::setUnreadable(const std::optional<QString> &reason)
+{
+    if (reason) {
+        m_unreadable->setText(QStringLiteral("„%1.txt“ ist nicht lesbar (%2) und wird nicht angezeigt. Ein neuer "
+                                             "Text ersetzt die Datei nicht: Sie wird beim Speichern umbenannt.")
+                                  .arg(m_field.key, *reason));
+    }
+    m_unreadable->setVisible(reason.has_value());
+}
+
+QWidget *MetadataFieldRow::unreadableLine() const
+{
+    return m_unreadable->isHidden() ? nullptr : m_unreadable;
 }
 
 QList<QWidget *> MetadataFieldRow::findingLines() const

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
@@ -12,6 +13,7 @@ class QVBoxLayout;
 namespace tsn {
 
 class FieldFrame;
+class SymbolLabel;
 
 // One store-text field of the editor: its label with the character counter against the
 // limit, the input (a multi-line editor for multi-line fields, else a single-line field;
@@ -41,6 +43,11 @@ public:
     int frameWidth() const;
     // The finding lines below the input, in order.
     QList<QWidget *> findingLines() const;
+    // Says below the input that the field's file is there but could not be read (`reason`),
+    // so that the empty input is not taken for an empty text; nothing hides the line.
+    void setUnreadable(const std::optional<QString> &reason);
+    // The line shown by setUnreadable(), or nothing while it is hidden.
+    QWidget *unreadableLine() const;
 
 Q_SIGNALS:
     // The user changed the text.
@@ -59,6 +66,7 @@ private:
     FieldFrame *m_frame = nullptr;
     QLabel *m_counter = nullptr;
     QVBoxLayout *m_findingLines = nullptr;
+    SymbolLabel *m_unreadable = nullptr;
     QList<PrecheckFinding> m_findings;
     int m_count = 0;
     bool m_showing = false;

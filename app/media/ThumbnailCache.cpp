@@ -1,6 +1,9 @@
 #include "app/media/ThumbnailCache.h"
 
+#include "app/media/LibraryScan.h"
+
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,7 +18,10 @@ namespace {
 // image is decoded whole, converted and then scaled.
 QImage decodeScaled(const QString &path, QSize pixels)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = LibraryScan::openImageFile(path);
+    if (!file)
+        return {};
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     const bool shrinks = full.isValid() && (full.width() > pixels.width() || full.height() > pixels.height());

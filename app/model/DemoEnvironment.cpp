@@ -108,9 +108,9 @@ void writeScreenshots(const QList<QByteArray> &pngs, const QString &folder, cons
     for (int k = 1; k <= count && k <= pngs.size(); ++k) {
         if (pngs[k - 1].isEmpty())
             continue;
-        QFile file(joined(folder, QStringLiteral("%1_iphone67_%2.png").arg(k, 2, 10, QLatin1Char('0')).arg(locale)));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(pngs[k - 1]);
+        writeFileAtomically(
+            joined(folder, QStringLiteral("%1_iphone67_%2.png").arg(k, 2, 10, QLatin1Char('0')).arg(locale)),
+            pngs[k - 1], nullptr, WriteOptions::inside(folder));
     }
 }
 

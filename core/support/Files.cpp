@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -427,6 +428,79 @@ std::optional<QString> writeTemporaryFile(const QString &target, const QByteArra
     return path;
 }
 
+namespace {
+
+// Hidden temporary files of our own writers (".<name>.tsn-<random>") that a kill or a power
+// loss left beside their target. Only those older than this are taken for left over: a
+// writer in another thread or process may be between its first byte and its rename.
+constexpr qint64 staleTemporarySeconds = 10 * 60;
+
+bool isOwnTemporaryName(const char *name)
+{
+    if (name[0] != '.')
+        return false;
+    const char *marker = std::strstr(name + 1, ".tsn-");
+    if (!marker || marker == name + 1)
+        return false;
+    const char *tail = marker + 5;
+    if (!*tail)
+        return false;
+    for (; *tail; ++tail) {
+        if (!((*tail >= '0' && *tail <= '9') || (*tail >= 'a' && *tail <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void removeStaleTemporaryFiles(const QString &folder, const QDateTime &now)
+{
+    DIR *dir = ::opendir(native(folder).constData());
+    if (!dir)
+        return;
+    const int handle = ::dirfd(dir);
+    const qint64 cutoff = now.toSecsSinceEpoch() - staleTemporarySeconds;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isOwnTemporaryName(entry->d_name))
+            continue;
+        // Only a regular file, and the entry itself: a link of that name is not ours.
+        struct stat info;
+        if (::fstatat(handle, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (qint64(info.st_mtim.tv_sec) < cutoff)
+            ::unlinkat(handle, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+bool setModificationTime(const QString &path, const QDateTime &time)
+{
+    if (!time.isValid())
+        return false;
+    const qint64 milliseconds = time.toMSecsSinceEpoch();
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT; // the access time stays
+    times[1].tv_sec = time_t(milliseconds / 1000);
+    times[1].tv_nsec = long(milliseconds % 1000) * 1000000;
+    if (times[1].tv_nsec < 0) {
+        times[1].tv_sec -= 1;
+        times[1].tv_nsec += 1000000000;
+    }
+    return ::utimensat(AT_FDCWD, native(path).constData(), times, 0) == 0;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Some file systems cannot sync a folder; the rename has happened all the same.
+    ::fsync(fd);
+    ::close(fd);
+}
+
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error, const WriteOptions &options)
 {
     const QString target = resolvedPath(path, true);
@@ -449,6 +523,11 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
         ::unlink(native(*temporary).constData());
         return setSystemError(error, renameError);
     }
+    // The new name reaches the disk only with its folder: without this a power loss may
+    // bring back the old file, or none.
+    const QString folder = parentOf(target);
+    syncFolder(folder);
+    removeStaleTemporaryFiles(folder);
     return true;
 }
 

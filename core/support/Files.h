@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <optional>
+#include <utility>
 
 // Every file the system reads or writes goes through these routines. Reasons handed back
 // in `error` are short German phrases ("Kein Speicherplatz mehr frei", "keine normale
@@ -76,6 +77,8 @@ public:
     ~ReadableFile();
 
     int handle() const { return m_fd; }
+    // Hands the open handle over to the caller, who closes it; the object is then empty.
+    int release() { return std::exchange(m_fd, -1); }
     // Everything up to the kind's cap; nothing (and `error`) when reading failed or the
     // file holds more.
     std::optional<QByteArray> readAll(QString *error = nullptr);
@@ -117,9 +120,11 @@ struct WriteOptions {
 };
 
 // Replaces `path` with `bytes`: written unbuffered to a temporary file beside it, synced,
-// then renamed over it, so that the old file stays whole on any failure (no space, no
-// permission …) and no temporary file is left. A link at `path` is followed: its target
-// is replaced. Returns false with the reason in `error` when anything failed.
+// then renamed over it and the folder synced, so that the old file stays whole on any
+// failure (no space, no permission …), no temporary file is left, and a power loss keeps
+// the new name. A write that succeeded also removes the stale temporary files of earlier
+// writers in that folder (removeStaleTemporaryFiles). A link at `path` is followed: its
+// target is replaced. Returns false with the reason in `error` when anything failed.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                          const WriteOptions &options = {});
 inline bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
@@ -135,6 +140,21 @@ inline bool writeFileAtomically(const QString &path, const QByteArray &bytes, QS
 // file is then left.
 std::optional<QString> writeTemporaryFile(const QString &target, const QByteArray &bytes, QString *error = nullptr,
                                           std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Removes the hidden temporary files of this system's writers (".<name>.tsn-…", as
+// writeTemporaryFile() names them) directly in `folder` that were last written more than
+// ten minutes before `now`: left behind by a writer that was killed. Younger ones may belong
+// to a writer at work and stay, as does anything that is no regular file. Failures are
+// ignored.
+void removeStaleTemporaryFiles(const QString &folder, const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+// Gives the file at `path` (a link's target) `time` as its modification time, without
+// opening it. False when that failed.
+bool setModificationTime(const QString &path, const QDateTime &time);
+
+// Syncs the folder's entries (names) to the disk, after a rename or a new file in it.
+// Failures are ignored: some file systems cannot sync a folder.
+void syncFolder(const QString &folder);
 
 // Whether `path` lies inside `folder` once every link is resolved, the part of either that
 // does not exist yet taken as written. With `followLast` a link at `path` itself counts as

@@ -123,6 +123,15 @@ void FilesTest::fullDiskFailsAndKeepsEveryFile_data()
             "Fehler: Kopieren fehlgeschlagen für b.png: Kein Speicherplatz mehr frei\n");
         row("version set", {"version", "set", "2.0", "--project", "App"},
             "Fehler: Schreiben fehlgeschlagen: @/App/App.xcodeproj/project.pbxproj (Kein Speicherplatz mehr frei)\n");
+        // The selection is saved before any image goes: here it cannot be, so all stay.
+        row("clear --delete-files", {"clear", "--project", "App", "--locale", "de-DE", "--delete-files"},
+            "Fehler: Upload-Auswahl konnte nicht gespeichert werden: @/App/fastlane/tessarinstudio/"
+            "upload-selection.json (Sperre „@/App/fastlane/tessarinstudio/upload-selection.lock“ ließ sich nicht "
+            "setzen: Kein Speicherplatz mehr frei)\n");
+        // No half-made language folder stays behind for the application to list.
+        row("locale add", {"locale", "add", "fr-FR", "--from", "de-DE", "--project", "App"},
+            "Fehler: Die Datei „@/App/fastlane/metadata/fr-FR/name.txt“ konnte nicht gesichert werden: Kein "
+            "Speicherplatz mehr frei\n");
     }
 }
 
@@ -176,12 +185,12 @@ void FilesTest::specialFilesNeitherHangNorExhaustMemory_data()
         row("version set, project file", pbxproj, versionSet, 1, "", versionErr);
         row("metadata show, store text", name, show, 0, shown, "");
         row("status, selection", selection, status, 1, "", statusErr);
-        // A language without an entry shows all its images, each probed for its size.
+        // Only regular files are images: a language whose one "image" is special has none.
         row("status, image", "App/fastlane/screenshots/en-US/b.png", status, 0,
-            "de-DE: 1/1 ausgewählt\n  iPhone #1  a.png\nen-US: 1/1 ausgewählt\n  Sonstige #1  b.png\n", "");
+            "de-DE: 1/1 ausgewählt\n  iPhone #1  a.png\n", "");
         row("screenshots validate, image", "App/fastlane/screenshots/de-DE/b.png",
             {"screenshots", "validate", "--project", "App", "--platform", "macos"}, 0,
-            "✅ de-DE: 2 Bilder, Slots iphone61\n\nAlles im Rahmen der ASC-Specs.\n", "");
+            "✅ de-DE: 1 Bilder, Slots iphone61\n\nAlles im Rahmen der ASC-Specs.\n", "");
         row("set, image to copy", "in/c.png", {"set", "--project", "App", "--locale", "de-DE", "--ordered", "in/c.png"},
             1, "", "Fehler: Keine normale Datei: in/c.png\n");
     }

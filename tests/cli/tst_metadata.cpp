@@ -2,7 +2,11 @@
 // temporary folder.
 #include "tests/cli/CliTool.h"
 
+#include "core/support/Files.h"
+
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace tsn::test;
 
@@ -33,6 +37,8 @@ private Q_SLOTS:
     void jsonWinsOverFile();
     void show_data();
     void show();
+    void unreadableFieldIsSetAsideWithTheNotice_data();
+    void unreadableFieldIsSetAsideWithTheNotice();
 };
 
 void MetadataTest::failures_data()
@@ -85,6 +91,10 @@ void MetadataTest::failures_data()
         "Fehler: --locale '../x' ist kein einzelner Ordnername (z. B. de-DE).\n");
     set("empty locale", project + QStringList{"--locale", "", "--json", "{\"name\":\"x\"}"}, 2,
         "Fehler: --locale '' ist kein einzelner Ordnername (z. B. de-DE).\n");
+    set("fastlane's default texts", project + QStringList{"--locale", "default", "--json", "{\"name\":\"x\"}"}, 2,
+        "Fehler: --locale 'default' ist keine Sprache: fastlane hält in diesem Ordner eigene Daten.\n");
+    set("Play-store texts", project + QStringList{"--locale", "android", "--json", "{\"name\":\"x\"}"}, 2,
+        "Fehler: --locale 'android' ist keine Sprache: fastlane hält in diesem Ordner eigene Daten.\n");
     QTest::newRow("show: locale with a slash")
         << QStringList{"metadata", "show", "--project", "@", "--locale", "de-DE/x"} << 2
         << "Fehler: --locale 'de-DE/x' ist kein einzelner Ordnername (z. B. de-DE).\n";
@@ -227,4 +237,41 @@ void MetadataTest::show()
 }
 
 QTEST_GUILESS_MAIN(MetadataTest)
+void MetadataTest::unreadableFieldIsSetAsideWithTheNotice_data()
+{
+    QTest::addColumn<bool>("fifo"); // else 2 MiB of text, over the read cap
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("2 MiB of text") << false << "zu groß, mehr als 1 MiB";
+    QTest::newRow("FIFO") << true << "keine normale Datei";
+}
+
+// A field file that could not be read is not taken for an absent one and replaced: "set"
+// moves it aside first and prints the one notice for a file set aside; the others stay.
+void MetadataTest::unreadableFieldIsSetAsideWithTheNotice()
+{
+    QFETCH(bool, fifo);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/fastlane/metadata/de-DE/";
+    QVERIFY(writeFileIn(folder + "subtitle.txt", "Bleibt\n"));
+    const QByteArray big(2 * 1024 * 1024, 'x');
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "description.txt").constData(), 0644), 0);
+    else
+        QVERIFY(writeFileIn(folder + "description.txt", big));
+
+    const CliResult result = runTessarin({"metadata", "set", "--project", dir.path(), "--locale", "de-DE", "--json",
+                                          "{\"description\":\"Neu\",\"name\":\"App\"}"});
+    const QStringList aside = QDir(folder).entryList({"description.txt.unreadable-*"}, QDir::Files | QDir::System);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(QString::fromUtf8(result.err),
+             "⚠️  " + tsn::setAsideNotice(folder + "description.txt", reason, folder + aside.first()) + "\n");
+    QCOMPARE(QString::fromUtf8(result.out), QString("Gesetzt: de-DE → description, name\n"));
+    QCOMPARE(result.code, 0);
+    QCOMPARE(fileBytes(folder + "description.txt"), QByteArray("Neu\n"));
+    QCOMPARE(fileBytes(folder + "subtitle.txt"), QByteArray("Bleibt\n"));
+    if (!fifo)
+        QCOMPARE(fileBytes(folder + aside.first()), big);
+}
+
 #include "tst_metadata.moc"

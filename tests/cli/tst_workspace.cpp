@@ -103,7 +103,8 @@ void WorkspaceTest::metadataShowReadsRealTrees()
              "  subtitle: \n");
     QCOMPARE(german.code, 0);
 
-    // Every folder is a language, "default" too; the app-wide and review blocks come last.
+    // fastlane's "default" and trade representative folders are no languages; the app-wide and
+    // review blocks come last.
     const CliResult all = run({"metadata", "show", "--project", "Kraftstoff/fastlane"});
     const QStringList lines = QString::fromUtf8(all.out).split('\n');
     QStringList titles;
@@ -111,10 +112,9 @@ void WorkspaceTest::metadataShowReadsRealTrees()
         if (!line.startsWith(' '))
             titles.append(line);
     }
-    QCOMPARE(titles, (QStringList{"Sprache de-DE:", "Sprache default:", "Sprache en-US:", "Sprache fr-FR:",
-                                  "Sprache ja:", "Sprache trade_representative_contact_information:", "App:",
+    QCOMPARE(titles, (QStringList{"Sprache de-DE:", "Sprache en-US:", "Sprache fr-FR:", "Sprache ja:", "App:",
                                   "Review:", ""}));
-    QVERIFY(lines.contains("  support_url: https://github.com/IngmarStein/Kraftstoff/issues"));
+    QVERIFY(lines.contains("  privacy_url: https://ingmarstein.github.io/Kraftstoff/"));
     const qsizetype app = lines.indexOf("App:");
     QCOMPARE(lines.mid(app),
              (QStringList{"App:", "  copyright: 2020 Ingmar Stein", "Review:", "  demo_password: ", "  demo_user: ",

@@ -29,6 +29,15 @@ void put(const QString &path, const QByteArray &content = {},
         QVERIFY(file.setFileTime(*modified, QFileDevice::FileModificationTime));
 }
 
+// A regular file named like an image that cannot be copied as one: larger than any image
+// is read (sparse, so it takes no room).
+bool tooLargeImage(const QString &path)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+        && file.resize(maxFileBytes(FileKind::Image) + 1);
+}
+
 QStringList names(const QStringList &paths)
 {
     QStringList result;
@@ -112,8 +121,9 @@ void ScreenshotLibraryTest::listsImagesInUploadOrder()
              QStringList{"a.png"});
 }
 
-// The scan finds what the listing finds, reads the headers of files and linked files,
-// and neither blocks on a FIFO nor reads a folder named like an image.
+// The scan finds what the listing finds, reads the headers of files and linked files; only
+// regular files are images: a FIFO, a device or a folder named like an image is none, so
+// nothing opens it and waits for ever.
 void ScreenshotLibraryTest::scanReadsTheListedImages()
 {
     const QString folder = path(QStringLiteral("screenshots/de-DE/"));
@@ -125,6 +135,7 @@ void ScreenshotLibraryTest::scanReadsTheListedImages()
     put(m_dir->filePath(QStringLiteral("elsewhere/c.png")), test::pngBytes(2880, 1800, false, 2));
     QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("elsewhere/c.png")), folder + "link.png"));
     QCOMPARE(::mkfifo(QFile::encodeName(folder + "pipe.png").constData(), 0644), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + "zero.png"));
 
     QMap<QString, std::optional<QSize>> scanned;
     for (const ScreenshotLibrary::ScannedImage &image :
@@ -132,7 +143,7 @@ void ScreenshotLibraryTest::scanReadsTheListedImages()
         scanned.insert(image.name, image.header ? std::optional<QSize>(image.header->size) : std::nullopt);
     const QMap<QString, std::optional<QSize>> expected{
         {"a.png", QSize(1290, 2796)}, {"b.JPG", QSize(2064, 2752)}, {".hidden.png", std::nullopt},
-        {"folder.png", std::nullopt}, {"link.png", QSize(2880, 1800)}, {"pipe.png", std::nullopt}};
+        {"link.png", QSize(2880, 1800)}};
     QCOMPARE(scanned, expected);
     QStringList listed = names(ScreenshotLibrary::imageURLs(m_fastlane, "de-DE", "screenshots"));
     listed.sort();
@@ -143,9 +154,11 @@ void ScreenshotLibraryTest::scanReadsTheListedImages()
 
 void ScreenshotLibraryTest::countsLocalesWithImages()
 {
+    // fastlane's own folders are no languages; a FIFO named like an image is no image.
     for (const char *name : {"de-DE/1.png", "de-DE/2.jpg", "de-DE/3.jpeg", "en-US/readme.txt",
-                             ".git/x.png", "loose.png"})
+                             ".git/x.png", "loose.png", "android/1.png", "default/1.png", "Default/2.png"})
         put(path(QStringLiteral("screenshots/") + QLatin1String(name)));
+    QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("screenshots/de-DE/4.png"))).constData(), 0644), 0);
     put(m_dir->filePath(QStringLiteral("elsewhere/a.png")));
     QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("elsewhere")),
                         path(QStringLiteral("screenshots/fr-FR"))));
@@ -219,7 +232,7 @@ void ScreenshotLibraryTest::importsLooseImagesAndLocaleFolders()
 {
     const QString dropped = m_dir->filePath(QStringLiteral("drop"));
     for (const char *name : {"a.png", "notes.txt", "de-DE/1.png", "de-DE/2.jpg", "fr-FR/1.png",
-                             ".hidden/x.png"})
+                             ".hidden/x.png", "android/1.png"})
         put(dropped + QLatin1Char('/') + QLatin1String(name));
     QVERIFY(QDir().mkpath(dropped + QStringLiteral("/it-IT")));
 
@@ -294,8 +307,7 @@ void ScreenshotLibraryTest::failedImportLeavesDestinationAsItWas()
     const QString dropped = m_dir->filePath(QStringLiteral("drop"));
     put(dropped + QStringLiteral("/de-DE/a.png"), "new a");
     put(dropped + QStringLiteral("/fr-FR/1.png"), "un");
-    // A folder named like an image cannot be copied as one.
-    QVERIFY(QDir().mkpath(dropped + QStringLiteral("/fr-FR/2.png")));
+    QVERIFY(tooLargeImage(dropped + QStringLiteral("/fr-FR/2.png")));
 
     const auto result = ScreenshotLibrary::importImages(m_fastlane, dropped, QString(),
                                                         QStringLiteral("screenshots"));
@@ -384,7 +396,7 @@ void ScreenshotLibraryTest::failedAdoptionLeavesDestinationAsItWas()
     const QString staging = QStringLiteral("tessarinstudio/screenshots");
     put(path(staging + QStringLiteral("/de-DE/1.png")), "new one");
     put(path(staging + QStringLiteral("/fr-FR/1.png")), "nouveau");
-    QVERIFY(QDir().mkpath(path(staging + QStringLiteral("/fr-FR/2.png"))));
+    QVERIFY(tooLargeImage(path(staging + QStringLiteral("/fr-FR/2.png"))));
     put(path(QStringLiteral("screenshots/de-DE/1.png")), "old one");
     put(path(QStringLiteral("screenshots/de-DE/9.png")), "old nine");
     put(path(QStringLiteral("screenshots/fr-FR/5.png")), "vieux");

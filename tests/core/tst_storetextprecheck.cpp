@@ -142,7 +142,7 @@ void StoreTextPrecheckTest::realTreesGiveTheExpectedFindings()
             }
         }
     }
-    QVERIFY(checked > 150);
+    QVERIFY(checked > 140); // both trees read, fastlane's "default" folder being no language
     // Both copyright lines are years old; the Spanish description says "todos"
     // (all), which the substring search takes for a placeholder. Every URL is https.
     const QMap<QString, QStringList> expected{

@@ -1,10 +1,13 @@
 #include "core/AppMetadata.h"
 #include "core/LocaleScaffold.h"
 #include "core/MetadataStore.h"
+#include "core/support/Files.h"
 #include "core/support/Text.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace tsn;
 using tsn::test::filesBelow;
@@ -79,7 +82,8 @@ private Q_SLOTS:
     void unsafeLocaleIsRefusedBeforeAnyFileIsTouched();
     void failedWritePassesTheFileSystemErrorOn();
     void writesStayInsideTheFastlaneFolder();
-    void undecodableTextIsMovedAsideBeforeItIsReplaced();
+    void unreadableFieldIsMovedAsideBeforeItIsReplaced_data();
+    void unreadableFieldIsMovedAsideBeforeItIsReplaced();
     void scaffoldFillsOnlyMissingFiles();
 
     void realTreesLoadEveryLocale();
@@ -90,6 +94,8 @@ private Q_SLOTS:
     void addLocaleChoosesTheTrees();
     void addLocaleFromRealTree();
     void addLocaleFailurePassesTheErrorOn();
+    void addLocaleFailureLeavesNothingHalfMade();
+    void foldersThatAreNoLanguageAreNeverWritten();
 };
 
 void StoreTextsTest::fieldTables()
@@ -142,11 +148,14 @@ void StoreTextsTest::localesAreTheLocaleFolders()
 {
     QTemporaryDir dir;
     const QString root = dir.filePath("fastlane/metadata");
-    for (const char *folder : {"en-US", "de-DE", "review_information", ".git"})
+    // fastlane's own folders beside the languages are none, whatever their letter case;
+    // codes outside the App Store's list are languages.
+    for (const char *folder : {"en-US", "de-DE", "de", "review_information", "trade_representative_contact_information",
+                               "default", "android", "iOS", "macOS", ".git"})
         QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder));
     writeBytes(root + "/.DS_Store", "x");
     writeBytes(root + "/copyright.txt", "2024 Me\n");
-    QCOMPARE(MetadataStore(dir.filePath("fastlane"), "metadata").locales(), (QStringList{"de-DE", "en-US"}));
+    QCOMPARE(MetadataStore(dir.filePath("fastlane"), "metadata").locales(), (QStringList{"de", "de-DE", "en-US"}));
 }
 
 void StoreTextsTest::missingFolderLoadsEmptyAndSaveCreatesIt()
@@ -346,22 +355,56 @@ void StoreTextsTest::writesStayInsideTheFastlaneFolder()
     QCOMPARE(bytesOf(dir.filePath("outside/name.txt")), QByteArray("Fremd\n"));
 }
 
-// A field file that is no UTF-8 text reads as absent; replacing it keeps its bytes aside.
-void StoreTextsTest::undecodableTextIsMovedAsideBeforeItIsReplaced()
+void StoreTextsTest::unreadableFieldIsMovedAsideBeforeItIsReplaced_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not UTF-8") << "latin1" << "kein UTF-8-Text";
+    QTest::newRow("over the read cap") << "large" << "zu groß, mehr als 1 MiB";
+    QTest::newRow("FIFO") << "fifo" << "keine normale Datei";
+    QTest::newRow("link to /dev/zero") << "zero" << "keine normale Datei";
+}
+
+// A field file that is there but could not be read is never read as an empty field and
+// overwritten: the load names it with the reason, a save that leaves it alone leaves it, and
+// a save of a new text moves it aside first and says so in the one wording.
+void StoreTextsTest::unreadableFieldIsMovedAsideBeforeItIsReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
-    writeBytes(dir.filePath("metadata/de-DE/name.txt"), "Caf\xe9\n"); // Latin-1
+    const QString path = dir.filePath("metadata/de-DE/name.txt");
+    QVERIFY(QDir().mkpath(dir.filePath("metadata/de-DE")));
+    const QByteArray large = QByteArray(1024 * 1024 + 1, 'x');
+    if (kind == "latin1")
+        writeBytes(path, "Caf\xe9\n");
+    else if (kind == "large")
+        writeBytes(path, large);
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", path));
     const MetadataStore store(dir.path(), "metadata");
-    QVERIFY(!store.load("de-DE").contains("name"));
-    QVERIFY(store.save("de-DE", {{"subtitle", "S"}}, {}).isEmpty()); // others are left alone
+    UnreadableFields unreadable;
+    QVERIFY(!store.load("de-DE", &unreadable).contains("name"));
+    QCOMPARE(unreadable, (UnreadableFields{{"name", reason}}));
+
+    QVERIFY(store.save("de-DE", {{"subtitle", "S"}}, {}).isEmpty()); // the others are left alone
     const QStringList notes = store.save("de-DE", {{"name", "Café"}}, {});
-    QCOMPARE(notes.size(), 1);
-    const QStringList aside = QDir(dir.filePath("metadata/de-DE")).entryList({"name.txt.unreadable-*"});
+    const QStringList aside = QDir(dir.filePath("metadata/de-DE")).entryList({"name.txt.unreadable-*"}, QDir::System | QDir::Files | QDir::Hidden);
     QCOMPARE(aside.size(), 1);
-    QCOMPARE(notes.first(), QStringLiteral("Die Datei „%1“ war kein UTF-8-Text und liegt jetzt als „%2“ daneben.")
-                                .arg(dir.filePath("metadata/de-DE/name.txt"), aside.first()));
-    QCOMPARE(bytesOf(dir.filePath("metadata/de-DE/" + aside.first())), QByteArray("Caf\xe9\n"));
-    QCOMPARE(bytesOf(dir.filePath("metadata/de-DE/name.txt")), QByteArray("Café\n"));
+    QCOMPARE(notes, QStringList{setAsideNotice(path, reason, dir.filePath("metadata/de-DE/" + aside.first()))});
+    QVERIFY(notes.first().contains(aside.first()) && notes.first().contains(reason));
+    QCOMPARE(bytesOf(path), QByteArray("Café\n"));
+    const QString moved = dir.filePath("metadata/de-DE/" + aside.first());
+    if (kind == "latin1")
+        QCOMPARE(bytesOf(moved), QByteArray("Caf\xe9\n"));
+    else if (kind == "large")
+        QCOMPARE(bytesOf(moved), large);
+    else if (kind == "zero")
+        QCOMPARE(QFileInfo(moved).symLinkTarget(), QStringLiteral("/dev/zero"));
+    else
+        QVERIFY(!QFileInfo(moved).isFile() && QFileInfo::exists(moved));
 }
 
 void StoreTextsTest::scaffoldFillsOnlyMissingFiles()
@@ -418,16 +461,14 @@ void StoreTextsTest::realTreesLoadEveryLocale()
     QVERIFY(assistant.loadReview().isEmpty());
 
     const MetadataStore kraftstoff(metadataTree("kraftstoff"), "metadata");
-    // Folder names are not checked against the App Store's codes.
-    QCOMPARE(kraftstoff.locales(), (QStringList{"de-DE", "default", "en-US", "fr-FR", "ja",
-                                                "trade_representative_contact_information"}));
+    // fastlane's "default" and trade representative folders are no languages.
+    QCOMPARE(kraftstoff.locales(), (QStringList{"de-DE", "en-US", "fr-FR", "ja"}));
     QCOMPARE(kraftstoff.load("default").keys(), (QStringList{"marketing_url", "privacy_url", "support_url"}));
     QCOMPARE(kraftstoff.load("fr-FR").keys(),
              (QStringList{"description", "keywords", "name", "privacy_url", "release_notes", "subtitle"}));
     QCOMPARE(kraftstoff.load("de-DE").value("release_notes"),
              QStringLiteral("Problem bei der Validierung von In-App-Käufen behoben."));
     QCOMPARE(kraftstoff.load("ja").value("name"), QStringLiteral("Kraftstoff 2 (燃料)"));
-    QVERIFY(kraftstoff.load("trade_representative_contact_information").isEmpty());
     const MetadataValues review = kraftstoff.loadReview();
     QCOMPARE(review.size(), 7);
     QCOMPARE(review.value("demo_password"), QString());
@@ -557,9 +598,42 @@ void StoreTextsTest::addLocaleFailurePassesTheErrorOn()
     } catch (const StoreTextError &error) {
         QVERIFY2(error.message().contains(dir.filePath("metadata_ios/it")), qPrintable(error.message()));
     }
-    // The first tree stays prepared; no screenshot folder was tried.
-    QCOMPARE(QDir(dir.filePath("metadata/it")).entryList(QDir::Files).size(), 9);
+    // Nothing half made stays for a language list to show: the first tree's folder goes
+    // again, what was there before stays, and no screenshot folder was tried.
+    QVERIFY(!QFileInfo::exists(dir.filePath("metadata/it")));
+    QVERIFY(QFileInfo(dir.filePath("metadata")).isDir());
+    QVERIFY(QFileInfo(dir.filePath("metadata_ios/it")).isFile());
     QVERIFY(!QFileInfo::exists(dir.filePath("screenshots")));
+}
+
+// A failure after the texts were written (here the screenshots folder is a file) takes back
+// the files and folders this add made, and only those.
+void StoreTextsTest::addLocaleFailureLeavesNothingHalfMade()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("metadata/it/name.txt"), "Nome\n");
+    writeBytes(dir.filePath("metadata/en-US/subtitle.txt"), "Sub\n");
+    writeBytes(dir.filePath("screenshots"), "a file where the screenshots folder belongs");
+    QVERIFY_THROWS_EXCEPTION(StoreTextError, LocaleScaffold::add("it", QStringLiteral("en-US"), dir.path()));
+    QCOMPARE(filesBelow(dir.filePath("metadata")), (QStringList{"en-US/subtitle.txt", "it/name.txt"}));
+    QCOMPARE(bytesOf(dir.filePath("metadata/it/name.txt")), QByteArray("Nome\n"));
+    QVERIFY_THROWS_EXCEPTION(StoreTextError, LocaleScaffold::add("fr-FR", std::nullopt, dir.path()));
+    QCOMPARE(filesBelow(dir.filePath("metadata")), (QStringList{"en-US/subtitle.txt", "it/name.txt"}));
+    QVERIFY(!QFileInfo::exists(dir.filePath("metadata/fr-FR")));
+}
+
+// fastlane's own folders are never written into as a language.
+void StoreTextsTest::foldersThatAreNoLanguageAreNeverWritten()
+{
+    QTemporaryDir dir;
+    const MetadataStore store(dir.path(), "metadata");
+    for (const char *folder : {"default", "android", "review_information", "Trade_Representative_Contact_Information"}) {
+        QVERIFY_THROWS_EXCEPTION(StoreTextError, store.save(folder, {{"name", "X"}}, {}));
+        QVERIFY_THROWS_EXCEPTION(StoreTextError, store.scaffold(folder, std::nullopt));
+        QVERIFY_THROWS_EXCEPTION(StoreTextError, LocaleScaffold::add(folder, std::nullopt, dir.path()));
+    }
+    QCOMPARE(filesBelow(dir.path()), QStringList());
+    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(StoreTextsTest)

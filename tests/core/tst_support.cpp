@@ -34,6 +34,8 @@ private Q_SLOTS:
     void readOnlyRegularFilesUpToTheirCap_data();
     void readOnlyRegularFilesUpToTheirCap();
     void moveAsideKeepsEveryBrokenFile();
+    void staleTemporaryFilesOfKilledWritersGoOnTheNextWrite();
+    void modificationTimeSetWithoutOpening();
     void removeFileStaysInsideItsFolder();
     void privateFolderOnlyWhenOurs();
     void systemErrorsInGerman_data();
@@ -306,6 +308,51 @@ void SupportTest::moveAsideKeepsEveryBrokenFile()
     QString error;
     QCOMPARE(moveAside(dir.filePath(QStringLiteral("missing.json")), &error, now), std::nullopt);
     QCOMPARE(error, QStringLiteral("Datei oder Ordner nicht gefunden"));
+}
+
+// A writer killed between its first byte and its rename leaves ".<name>.tsn-…" behind: the
+// next write in that folder removes it once it is older than a few minutes, and only it.
+void SupportTest::staleTemporaryFilesOfKilledWritersGoOnTheNextWrite()
+{
+    QTemporaryDir dir;
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-15 * 60);
+    const auto file = [&](const char *name, const QDateTime &modified) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QVERIFY(writeFileAtomically(path, "x"));
+        QVERIFY(setModificationTime(path, modified));
+    };
+    file(".name.txt.tsn-1a2b3c", old);                            // a killed writer's
+    file(".shots.json.tsn-zz9", old);                             // another one
+    file(".name.txt.tsn-4d5e6f", QDateTime::currentDateTimeUtc()); // a writer at work
+    file(".name.txt.tsn-UPPER", old);                             // not our pattern
+    file("name.txt.tsn-1a2b3c", old);                             // not hidden
+    file(".name.txt.tsn-", old);                                  // no random part
+    file(".keep", old);
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral(".keep")), dir.filePath(QStringLiteral(".link.tsn-abc"))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral(".folder.tsn-abc"))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
+    const QString inSub = dir.filePath(QStringLiteral("sub/.name.txt.tsn-abc"));
+    QVERIFY(writeFileAtomically(inSub, "x"));
+    QVERIFY(setModificationTime(inSub, old));
+
+    QVERIFY(writeFileAtomically(dir.filePath(QStringLiteral("name.txt")), "new"));
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    QCOMPARE(left, (QStringList{".folder.tsn-abc", ".keep", ".link.tsn-abc", ".name.txt.tsn-", ".name.txt.tsn-4d5e6f",
+                                ".name.txt.tsn-UPPER", "name.txt", "name.txt.tsn-1a2b3c", "sub"}));
+    QVERIFY(QFileInfo::exists(inSub)); // another folder: its own next write
+}
+
+void SupportTest::modificationTimeSetWithoutOpening()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.png"));
+    QVERIFY(writeFileAtomically(path, "a"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner)); // not writable: a write open would fail
+    const QDateTime when(QDate(2020, 5, 6), QTime(7, 8, 9, 250), Qt::UTC);
+    QVERIFY(setModificationTime(path, when));
+    QCOMPARE(QFileInfo(path).lastModified().toUTC(), when);
+    QVERIFY(!setModificationTime(dir.filePath(QStringLiteral("missing")), when));
 }
 
 void SupportTest::removeFileStaysInsideItsFolder()

@@ -1,6 +1,8 @@
 #include "core/XcodeProjectScanner.h"
 #include "tests/support/TestSupport.h"
 
+#include "core/MetadataStore.h"
+#include "core/PbxprojIndex.h"
 #include "core/support/Files.h"
 
 #include <QTemporaryDir>
@@ -78,6 +80,17 @@ QString relative(const QString &root, const std::optional<QString> &path)
     return path ? QDir(root).relativeFilePath(*path) : QString();
 }
 
+// The columns of a table of scanned projects that every such table has.
+void addProjectColumns()
+{
+    QTest::addColumn<QString>("folder"); // id below the projects folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("bundleID");         // empty: none
+    QTest::addColumn<QString>("marketingVersion"); // empty: none
+    QTest::addColumn<QList<AppPlatform>>("platforms");
+    QTest::addColumn<QMap<QString, QString>>("versions");
+}
+
 QString fixture(const QString &relativePath)
 {
     return test::sharedFixtures() + QLatin1Char('/') + relativePath;
@@ -99,6 +112,7 @@ private Q_SLOTS:
     void strippingPlatformSuffix_data();
     void strippingPlatformSuffix();
     void firstMarketingVersionSkipsReferences();
+    void referencedAppIdentifierIsNone();
     void platformsAndVersionsOfApplicationTargets();
     void lanesOfAFastfile();
 
@@ -111,11 +125,14 @@ private Q_SLOTS:
     void specialFilesInAClonedProject_data();
     void specialFilesInAClonedProject();
     void fastfileInAChildFolder();
+    void fastlaneFolderAboveTheProject();
     void missingRootAndHomeFolder();
 
     void realWorkspaceOrder();
     void realWorkspace_data();
     void realWorkspace();
+    void realProjects_data();
+    void realProjects();
 
 private:
     QTemporaryDir m_realRoot;
@@ -134,6 +151,8 @@ void XcodeProjectScannerTest::settingValues_data()
         << QByteArray("PRODUCT_BUNDLE_IDENTIFIER_ROOT = root.id;\n") << QStringList{"root.id"};
     QTest::newRow("quotes and references")
         << (QByteArray(key) + "\"q.id\";\n" + key + "\"$(ROOT).x\";\n" + key + "\"\";\n") << QStringList{"q.id"};
+    QTest::newRow("references with braces")
+        << (QByteArray(key) + "\"${PREFIX}.x\";\n" + key + "${TARGET_NAME};\n" + key + "b.id;\n") << QStringList{"b.id"};
     QTest::newRow("not at the start of a line")
         << QByteArray("x PRODUCT_BUNDLE_IDENTIFIER = no;\n\"PRODUCT_BUNDLE_IDENTIFIER[sdk=*]\" = no;") << QStringList{};
     QTest::newRow("no ' = '") << QByteArray("PRODUCT_BUNDLE_IDENTIFIER=no;\nPRODUCT_BUNDLE_IDENTIFIER") << QStringList{};
@@ -156,6 +175,9 @@ void XcodeProjectScannerTest::preferredBundleID_data()
         << QStringList{"com.example.app.uitests", "com.example.app", "com.example.app.widget"} << "com.example.app";
     QTest::newRow("only test bundles stay candidates")
         << QStringList{"com.example.app.Tests", "com.example.UITests"} << "com.example.UITests";
+    QTest::newRow("Xcode's default test identifiers dropped")
+        << QStringList{"com.example.AppTests", "com.example.AppUITests", "com.example.app.widget"}
+        << "com.example.app.widget";
     QTest::newRow("equal components: shorter") << QStringList{"com.example.long", "com.example.ab"} << "com.example.ab";
     QTest::newRow("equal length: plain order") << QStringList{"com.b.x", "com.B.x", "com.a.x"} << "com.B.x";
     QTest::newRow("empty components ignored") << QStringList{"a.b.c", "a..b"} << "a..b";
@@ -174,6 +196,10 @@ void XcodeProjectScannerTest::productName_data()
     QTest::addColumn<QString>("preferred");
     QTest::addColumn<QString>("name"); // empty: none
     QTest::newRow("reference gives no name") << QList<App>{{"", "", "a.b", "\"$(TARGET_NAME)\""}} << "a.b" << "";
+    QTest::newRow("reference with braces gives no name")
+        << QList<App>{{"", "", "a.b", "\"${TARGET_NAME}\""}} << "a.b" << "";
+    QTest::newRow("the app's own blocks without a name: no other target's")
+        << QList<App>{{"", "", "a.b", "\"$(TARGET_NAME)\""}, {"", "", "a.b.share", "Share"}} << "a.b" << "";
     QTest::newRow("preferred bundle identifier")
         << QList<App>{{"", "", "a.widget", "Widget"}, {"", "", "a.b", "\"My App iOS\""}} << "a.b" << "My App";
     QTest::newRow("most frequent name")
@@ -211,6 +237,7 @@ void XcodeProjectScannerTest::strippingPlatformSuffix_data()
     QTest::newRow("case-sensitive") << "App ios" << "App ios";
     QTest::newRow("needs the space") << "NetNewsWireiOS" << "NetNewsWireiOS";
     QTest::newRow("rest trimmed") << "App \t watchOS" << "App";
+    QTest::newRow("part of the name after \"for\"") << "VLC for iOS" << "VLC for iOS";
 }
 
 void XcodeProjectScannerTest::strippingPlatformSuffix()
@@ -241,9 +268,44 @@ void XcodeProjectScannerTest::platformsAndVersionsOfApplicationTargets()
     QCOMPARE(Scanner::marketingVersionByPlatform(text), versions);
     // Without an SDK of their own, targets take the project's.
     QCOMPARE(Scanner::platforms(XcodeProjectInspector::TargetsAndSDKRoot{
-                 XcodeProjectInspector::targets(projectText({{"", "4.0", "", ""}})), QStringLiteral("macosx")}),
+                 XcodeProjectInspector::targets(projectText({{"", "4.0", "", ""}})), QStringLiteral("macosx"), {}}),
              QList<AppPlatform>{AppPlatform::MacOS});
     QVERIFY(Scanner::platforms(projectText({{"", "4.0", "", ""}})).isEmpty());
+
+    // A reference is no version: the platform falls back to the project's literal one.
+    QCOMPARE(Scanner::marketingVersionByPlatform(projectText({{"iphoneos", "\"$(FLUTTER_BUILD_NAME)\"", "", ""},
+                                                              {"macosx", "\"${VERSION}\"", "", ""}})),
+             (QMap<QString, QString>{}));
+    // Xcode's multiplatform targets: "SDKROOT = auto" builds for what SUPPORTED_PLATFORMS names.
+    QByteArray multiplatform = projectText({{"auto", "5.0", "", ""}, {"", "6.0", "", ""}});
+    multiplatform.replace("SDKROOT = auto;\n", "SDKROOT = auto;\n\t\t\t\tSUPPORTED_PLATFORMS = \"iphoneos iphonesimulator "
+                                              "macosx xros\";\n");
+    QCOMPARE(Scanner::platforms(multiplatform), (QList<AppPlatform>{AppPlatform::MacOS, AppPlatform::IOS}));
+    QCOMPARE(Scanner::marketingVersionByPlatform(multiplatform),
+             (QMap<QString, QString>{{QStringLiteral("macOS"), QStringLiteral("5.0")},
+                                     {QStringLiteral("iOS"), QStringLiteral("5.0")}}));
+}
+
+void XcodeProjectScannerTest::referencedAppIdentifierIsNone()
+{
+    // The app's identifier comes from a configuration file; only its tests' are written out.
+    const QByteArray text = projectText({{"iphoneos", "", "\"${PREFIX}.app\"", "\"My App\""},
+                                         {"iphoneos", "", "\"${PREFIX}.app.share\"", "Share"},
+                                         {"iphoneos", "", "org.example.AppTests", ""}});
+    const Scanner::FileFacts facts = Scanner::facts(PbxprojIndex(text));
+    QCOMPARE(facts.bundleID, std::nullopt);
+    QCOMPARE(facts.productName, std::optional<QString>(QStringLiteral("My App")));
+    // A literal identifier of the app is still taken over a referenced extension's.
+    const Scanner::FileFacts literal = Scanner::facts(
+        PbxprojIndex(projectText({{"iphoneos", "", "com.example.app", "App"}, {"iphoneos", "", "\"$(A).x\"", "X"}})));
+    QCOMPARE(literal.bundleID, std::optional<QString>(QStringLiteral("com.example.app")));
+    QCOMPARE(literal.productName, std::optional<QString>(QStringLiteral("App")));
+    // Without any identifier written out, the names decide as before: the first of the most
+    // frequent.
+    const Scanner::FileFacts noneWritten = Scanner::facts(PbxprojIndex(
+        projectText({{"iphoneos", "", "", "MyApp"}, {"iphoneos", "", "\"$(APP_ID).share\"", "Share"}})));
+    QCOMPARE(noneWritten.bundleID, std::nullopt);
+    QCOMPARE(noneWritten.productName, std::optional<QString>(QStringLiteral("MyApp")));
 }
 
 void XcodeProjectScannerTest::lanesOfAFastfile()
@@ -254,6 +316,11 @@ void XcodeProjectScannerTest::lanesOfAFastfile()
                     "  end\n  private_lane :cleanup do\n  end\n  # lane :commented\n\tlane :caf\xC3\xA9_2 do\n"
                     "lane :beta do\nlane :\nend\n");
     QCOMPARE(Scanner::lanes(path), (QStringList{"beta", "release_ios", QStringLiteral("caf\u00E9_2"), "beta"}));
+    // A Swift Fastfile: its methods named "<lane>Lane".
+    const QString swift = dir.filePath(QStringLiteral("Fastfile.swift"));
+    writeFile(swift, "class Fastfile: LaneFile {\n    func betaLane() {\n    }\n    func testFlightLane(withOptions o: "
+                     "[String: String]?) {\n    private func helperLane() {\n    func lane() {\n    func Lane() {\n}\n");
+    QCOMPARE(Scanner::lanes(swift), (QStringList{"beta", "testFlight"}));
     QVERIFY(Scanner::lanes(dir.filePath(QStringLiteral("missing"))).isEmpty());
     writeFile(path, "lane :broken do \xFF\n");
     QVERIFY(Scanner::lanes(path).isEmpty()); // not UTF-8: unreadable
@@ -454,6 +521,30 @@ void XcodeProjectScannerTest::fastfileInAChildFolder()
     QVERIFY(own.hasFastlane && own.lanes.isEmpty() && own.screenshotCounts.isEmpty());
 }
 
+// React Native and Flutter keep the project in ios/ and one fastlane folder at the top of
+// the repository; the nearest fastlane folder on the way up to the top-level folder wins.
+void XcodeProjectScannerTest::fastlaneFolderAboveTheProject()
+{
+    QTemporaryDir root;
+    writeFile(root.filePath(QStringLiteral("fastlane/Fastfile")), "lane :above_the_root do\n");
+    writeProject(root.filePath(QStringLiteral("RN/ios/App.xcodeproj")), projectText({{"iphoneos", "", "com.rn.app", ""}}));
+    writeFile(root.filePath(QStringLiteral("RN/fastlane/Fastfile")), "lane :both do\n");
+    writeFile(root.filePath(QStringLiteral("RN/fastlane/metadata/en-US/name.txt")), "RN\n");
+    writeProject(root.filePath(QStringLiteral("Flutter/app/ios/Runner.xcodeproj")),
+                 projectText({{"iphoneos", "", "com.flutter.app", ""}}));
+    writeFile(root.filePath(QStringLiteral("Flutter/fastlane/Fastfile")), "lane :top do\n");
+    writeFile(root.filePath(QStringLiteral("Flutter/app/fastlane/Fastfile")), "lane :middle do\n");
+    writeProject(root.filePath(QStringLiteral("Plain/App.xcodeproj")), projectText({{"iphoneos", "", "com.plain", ""}}));
+
+    const QList<XcodeProject> projects = XcodeProjectScanner().scan(root.path());
+    QCOMPARE(projects.size(), 3);
+    QCOMPARE(relative(root.path(), projects[0].fastlaneDirectory), QStringLiteral("Flutter/app/fastlane"));
+    QCOMPARE(projects[0].lanes, QStringList{"middle"});
+    QVERIFY(!projects[1].hasFastlane); // nothing above the top-level folder counts
+    QCOMPARE(relative(root.path(), projects[2].fastlaneDirectory), QStringLiteral("RN/fastlane"));
+    QCOMPARE(projects[2].lanes, QStringList{"both"});
+}
+
 void XcodeProjectScannerTest::missingRootAndHomeFolder()
 {
     QTemporaryDir home;
@@ -539,12 +630,7 @@ void XcodeProjectScannerTest::realWorkspaceOrder()
 
 void XcodeProjectScannerTest::realWorkspace_data()
 {
-    QTest::addColumn<QString>("folder"); // id below the projects folder
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("bundleID");         // empty: none
-    QTest::addColumn<QString>("marketingVersion"); // empty: none
-    QTest::addColumn<QList<AppPlatform>>("platforms");
-    QTest::addColumn<QMap<QString, QString>>("versions");
+    addProjectColumns();
     QTest::addColumn<QStringList>("lanes");
     QTest::addColumn<QMap<QString, int>>("counts");
 
@@ -556,23 +642,23 @@ void XcodeProjectScannerTest::realWorkspace_data()
     const auto lanes = [](const char *joined) {
         return QString::fromUtf8(joined).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     };
-    QTest::newRow("codeedit") << "CodeEdit" << "OpenWithCodeEdit" << "app.codeedit.CodeEdit"
+    QTest::newRow("codeedit") << "CodeEdit" << "CodeEdit" << "app.codeedit.CodeEdit"
                               << "Change in Info.plist" << mac << V{{"macOS", "Change in Info.plist"}} << lanes("")
                               << C{};
     QTest::newRow("eidolon") << "eidolon" << "eidolon" << "net.artsy.kiosk.beta" << "" << ios << V{}
                              << lanes("test oss_keys oss deploy storyboard_ids") << C{};
-    QTest::newRow("focus-ios") << "focus-ios/focus-ios" << "ShareExtension" << "mozilla.XCUITest" << "1.0" << ios
+    QTest::newRow("focus-ios") << "focus-ios/focus-ios" << "focus-ios" << "mozilla.XCUITest" << "1.0" << ios
                                << V{} << lanes("") << C{};
     QTest::newRow("gifski") << "Gifski" << "Gifski" << "com.sindresorhus.Gifski" << "" << mac << V{} << lanes("")
                             << C{};
     QTest::newRow("home-assistant-ios")
-        << "HomeAssistant" << "Shared" << "io.robbie.HomeAssistant-WatchAppTests" << "2026.8.0" << mac << V{}
+        << "HomeAssistant" << "WatchWidgets" << "io.robbie.HomeAssistant.watchkitapp.WatchWidgets" << "2026.8.0" << mac << V{}
         << lanes("lint autocorrect download_provisioning_profiles import_provisioning_profiles update_dsyms "
                  "update_notification_test_cases icons update_swiftgen_config update_strings push_strings "
                  "unused_strings update_lokalise_metadata update_asc_metadata set_version setup_ha_ci test build "
                  "size build")
         << C{{"de-DE", 3}, {"en-US", 1}};
-    QTest::newRow("icecubesapp") << "IceCubesApp" << "Ice Cubes" << "" << "2.1.4" << P{} << V{}
+    QTest::newRow("icecubesapp") << "IceCubesApp" << "Ice Cubes" << "" << "2.1.4" << ios << V{{"iOS", "2.1.4"}}
                                  << lanes("update_certificates update_devices build_only deploy_appstore") << C{};
     QTest::newRow("kraftstoff") << "Kraftstoff" << "Kraftstoff" << "com.github.ingmarstein.kraftstoff" << "" << ios
                                 << V{} << lanes("") << C{};
@@ -580,7 +666,7 @@ void XcodeProjectScannerTest::realWorkspace_data()
                                << "" << mac << V{} << lanes("") << C{};
     QTest::newRow("netnewswire") << "NetNewsWire" << "NetNewsWire" << "" << "" << P{} << V{} << lanes("") << C{};
     QTest::newRow("pocket-casts-ios")
-        << "pocket-casts-ios" << "Share Extension" << "au.com.shiftyjelly.podcasts.PocketCastsTests" << "1.0" << ios
+        << "pocket-casts-ios" << "pocket-casts-ios" << "au.com.shiftyjelly.podcasts.Screenshot-Automation" << "1.0" << ios
         << V{}
         << lanes("test configure_code_signing_app_store configure_code_signing_enterprise code_freeze "
                  "new_beta_release finalize_release new_hotfix_release finalize_hotfix_release trigger_beta_build "
@@ -633,6 +719,140 @@ void XcodeProjectScannerTest::realWorkspace()
     const bool fastfile = QFileInfo::exists(topLevel + QStringLiteral("/fastlane/Fastfile"));
     QCOMPARE(p.hasFastlane, fastfile);
     QCOMPARE(relative(root, p.fastlaneDirectory), fastfile ? relative(root, topLevel) + QStringLiteral("/fastlane") : QString());
+}
+
+// A projects folder of real repositories (tests/fixtures/projects, their sources in the
+// README there), each with only the files a scan reads, read in place. Per project what Xcode
+// and fastlane show its developer: the app's name and identifier as the project file writes
+// them (a value that refers to another setting is resolved only by a build, so it is none
+// here), its versions and platforms, the fastlane folder that serves it, its lanes, and the
+// languages of its store texts and screenshots.
+void XcodeProjectScannerTest::realProjects_data()
+{
+    addProjectColumns();
+    QTest::addColumn<QString>("fastlane"); // below the projects folder; empty: none
+    QTest::addColumn<QStringList>("lanes");
+    QTest::addColumn<QStringList>("languages");       // of the store texts ("metadata")
+    QTest::addColumn<QStringList>("shotLanguages");   // of the screenshots
+
+    using P = QList<AppPlatform>;
+    using V = QMap<QString, QString>;
+    const P mac{AppPlatform::MacOS};
+    const P ios{AppPlatform::IOS};
+    const P both{AppPlatform::MacOS, AppPlatform::IOS};
+    const auto words = [](const char *joined) {
+        return QString::fromUtf8(joined).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+
+    // React Native: the project in ios/, one fastlane folder at the top for both stores, whose
+    // metadata folder also holds the Play-store texts ("android"); platform blocks.
+    QTest::newRow("mattermost-mobile")
+        << "mattermost-mobile/ios" << "Mattermost" << "com.mattermost.rnbeta" << "1.0" << ios << V{}
+        << "mattermost-mobile/fastlane"
+        << words("set_app_version set_app_build_number set_app_version_build configure link_sentry "
+                 "upload_file_to_s3 github certs build unsigned simulator upload_artifacts_to_s3 update_settings "
+                 "replace_assets deploy build unsigned upload_artifacts_to_s3 update_identifiers replace_assets "
+                 "pinned_certificates deploy")
+        << words("en-US") << words("");
+    // React Native with a watch app and CocoaPods beside Swift packages; fastlane at the top,
+    // its texts kept per store below "metadata" ("ios", "android"): no language folder of its own.
+    QTest::newRow("BlueWallet")
+        << "BlueWallet/ios" << "BlueWallet" << "io.bluewallet.bluewallet" << "8.0.2" << ios << V{{"iOS", "8.0.2"}}
+        << "BlueWallet/fastlane"
+        << words("prepare_keystore update_version_build_and_sign_apk build_release_apk "
+                 "upload_to_browserstack_and_comment register_devices_from_txt create_temp_keychain "
+                 "setup_provisioning_profiles fetch_dev_profiles_catalyst fetch_appstore_profiles_catalyst "
+                 "setup_catalyst_provisioning_profiles clear_derived_data_lane increment_build_number_lane "
+                 "install_pods build_catalyst_app_lane upload_catalyst_to_testflight upload_to_testflight_lane "
+                 "upload_bugsnag_sourcemaps build_app_lane delete_temp_keychain deploy release_notes")
+        << words("") << words("");
+    // Flutter: PRODUCT_NAME and MARKETING_VERSION are references ("$(FLUTTER_BUILD_NAME)"), so the
+    // folder names the app and there is no version; the fastlane folder in ios/ is nearer than
+    // the one at the top (Play store only), and a macOS runner without an identifier beside it.
+    QTest::newRow("wger") << "wger/ios" << "wger" << "de.wger.flutter.community" << "" << ios << V{}
+                          << "wger/ios/fastlane" << words("apikey release test_env") << words("de-DE")
+                          << words("de-DE");
+    // iOS app with a watch app and extensions, Swift packages only; a project-level version
+    // differs from the targets'; platform block and private lanes.
+    QTest::newRow("openhab-ios") << "openhab-ios" << "openHAB" << "org.openhab.app" << "3.0.6" << ios
+                                 << V{{"iOS", "3.0.6"}} << "openhab-ios/fastlane"
+                                 << words("certificates screenshots unittests beta") << words("de-DE en-US")
+                                 << words("");
+    // macOS only, CocoaPods and Swift packages; "default" holds the texts for every language.
+    QTest::newRow("simplenote-macos")
+        << "simplenote-macos" << "Simplenote" << "com.automattic.SimplenoteMac" << "" << mac << V{}
+        << "simplenote-macos/fastlane"
+        << words("test test_app_store_build code_freeze update_appstore_strings new_beta_release "
+                 "new_hotfix_release finalize_hotfix_release finalize_release build_and_upload_beta "
+                 "update_metadata_on_app_store_connect upload_app_to_appcenter build_and_upload_app_store "
+                 "trigger_release_build generate_strings_file_for_glotpress download_strings_files_from_glotpress")
+        << words("de-DE en-US es-ES fr-FR id it ja ko nl-NL pt-BR ru sv tr zh-Hans zh-Hant") << words("");
+    // tvOS only (no platform of the two this system knows), old format, no fastlane.
+    QTest::newRow("Emergence") << "Emergence" << "Emergence" << "net.artsy.shows" << "" << P{} << V{} << ""
+                               << words("") << words("") << words("");
+    // Review and trade-representative folders beside the one language.
+    QTest::newRow("Knuff-iOS") << "Knuff-iOS" << "Knuff-iOS" << "com.madebybowtie.Knuff-iOS" << "" << ios << V{}
+                               << "Knuff-iOS/fastlane" << words("test beta deploy") << words("en-US")
+                               << words("en-US");
+    // objectVersion 77 with synchronized folders; "SDKROOT = auto" for iOS and macOS.
+    QTest::newRow("IcySky") << "IcySky" << "Icy Sky" << "com.thomasricouard.GlowSky" << "1.0" << both
+                            << V{{"iOS", "1.0"}, {"macOS", "1.0"}} << "" << words("") << words("") << words("");
+    // Two projects in one folder (the app and a library in deps/); identifiers in
+    // configuration files.
+    QTest::newRow("ish") << "ish" << "ish" << "" << "" << P{} << V{} << "ish/fastlane" << words("build upload_build")
+                         << words("") << words("");
+    // Every identifier and name of the app a reference ("$(CFG_APP_ID)"); only the test
+    // bundles are written out. SUPPORTED_PLATFORMS decides the platforms; fastlane at the top,
+    // texts per platform below "metadata".
+    QTest::newRow("passepartout")
+        << "passepartout/app-apple" << "passepartout" << "" << "" << both << V{} << "passepartout/fastlane"
+        << words("beta public_beta asc_metadata asc_screenshots asc_review") << words("") << words("");
+    // iOS and tvOS apps (the first version in the file is the tvOS app's), Swift packages only;
+    // a Swift Fastfile, and fastlane's own runner project inside the fastlane folder, no app.
+    QTest::newRow("Swiftfin") << "Swiftfin" << "Swiftfin" << "org.jellyfin.swiftfin" << "1.4.1" << ios
+                              << V{{"iOS", "1.0"}}
+                              << "Swiftfin/fastlane" << words("testFlight build") << words("") << words("");
+    // Identifiers written with braces ("${BUNDLE_IDENTIFIER_PREFIX}.vlc-ios"); iOS, tvOS and
+    // watchOS apps in one file; the Fastfile lies where fastlane does not look by itself.
+    QTest::newRow("vlc-ios") << "vlc-ios" << "VLC for iOS" << "" << "4.0.0" << ios << V{{"iOS", "4.0.0"}} << ""
+                             << words("") << words("") << words("");
+}
+
+void XcodeProjectScannerTest::realProjects()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, bundleID);
+    QFETCH(QString, marketingVersion);
+    QFETCH(QString, fastlane);
+    QFETCH(QStringList, lanes);
+
+    const QString root = test::testFixtures() + QStringLiteral("/projects");
+    const QList<XcodeProject> projects = XcodeProjectScanner().scan(root);
+    const auto found = std::find_if(projects.cbegin(), projects.cend(), [&](const XcodeProject &p) {
+        return p.id == root + QLatin1Char('/') + folder;
+    });
+    QVERIFY2(found != projects.cend(), "no project for this folder");
+    // One app per repository, whatever else its folders hold.
+    const QString repository = root + u'/' + folder.section(u'/', 0, 0);
+    QCOMPARE(std::count_if(projects.cbegin(), projects.cend(),
+                           [&](const XcodeProject &p) {
+                               return p.id == repository || p.id.startsWith(repository + u'/');
+                           }),
+             1);
+    const XcodeProject &p = *found;
+    QCOMPARE(p.name, name);
+    QCOMPARE(p.bundleIdentifier.value_or(QString()), bundleID);
+    QCOMPARE(p.marketingVersion.value_or(QString()), marketingVersion);
+    QTEST(p.platforms, "platforms");
+    QTEST(p.marketingVersionByPlatform, "versions");
+    QCOMPARE(relative(root, p.fastlaneDirectory), fastlane);
+    QCOMPARE(p.hasFastlane, !fastlane.isEmpty());
+    QCOMPARE(p.lanes, lanes);
+    const QStringList languages =
+        p.fastlaneDirectory ? MetadataStore(*p.fastlaneDirectory, QStringLiteral("metadata")).locales() : QStringList();
+    QTEST(languages, "languages");
+    QTEST(QStringList(p.screenshotCounts.keys()), "shotLanguages");
 }
 
 QTEST_GUILESS_MAIN(XcodeProjectScannerTest)

@@ -3,8 +3,6 @@
 // and names each one that goes against the direction, so the rules hold as screens arrive.
 #include "tests/support/TestSupport.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <optional>
 
@@ -97,29 +95,16 @@ void IncludesTest::rules()
 void IncludesTest::treeFollowsTheRules()
 {
     static const QRegularExpression includeLine(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
-    const QString root = test::sourceDir();
     QStringList broken;
-    int files = 0;
-    for (const QString &top : {QStringLiteral("core"), QStringLiteral("cli"), QStringLiteral("app")}) {
-        QDirIterator it(root + u'/' + top, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString file = path.mid(root.size() + 1);
-            QFile source(path);
-            QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(file));
-            ++files;
-            int number = 0;
-            while (!source.atEnd()) {
-                ++number;
-                const QRegularExpressionMatch match = includeLine.match(QString::fromUtf8(source.readLine()));
-                if (!match.hasMatch())
-                    continue;
-                if (const std::optional<QString> rule = brokenRule(file, match.captured(1)))
-                    broken.append(QStringLiteral("%1:%2 includes %3: %4").arg(file).arg(number).arg(match.captured(1), *rule));
-            }
-        }
-    }
+    const int files = test::forEachSourceLine(
+        {QStringLiteral("core"), QStringLiteral("cli"), QStringLiteral("app")},
+        [&](const QString &file, int number, const QString &line) {
+            const QRegularExpressionMatch match = includeLine.match(line);
+            if (!match.hasMatch())
+                return;
+            if (const std::optional<QString> rule = brokenRule(file, match.captured(1)))
+                broken.append(QStringLiteral("%1:%2 includes %3: %4").arg(file).arg(number).arg(match.captured(1), *rule));
+        });
     QVERIFY2(files > 100, "the sources were not found");
     QVERIFY2(broken.isEmpty(), qPrintable(u'\n' + broken.join(u'\n')));
 }

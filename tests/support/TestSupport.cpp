@@ -35,6 +35,31 @@ QStringList filesBelow(const QString &root)
     return files;
 }
 
+int forEachSourceLine(const QStringList &topFolders,
+                      const std::function<void(const QString &file, int number, const QString &line)> &visit)
+{
+    const QString root = sourceDir();
+    QStringList files;
+    for (const QString &top : topFolders) {
+        QDirIterator it(root + u'/' + top, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next().mid(root.size() + 1));
+    }
+    files.sort();
+    for (const QString &file : std::as_const(files)) {
+        QFile source(root + u'/' + file);
+        if (!source.open(QIODevice::ReadOnly)) {
+            QTest::qFail(qPrintable(QStringLiteral("cannot read ") + file), __FILE__, __LINE__);
+            return 0;
+        }
+        int number = 0;
+        while (!source.atEnd())
+            visit(file, ++number, QString::fromUtf8(source.readLine()));
+    }
+    return int(files.size());
+}
+
 int fileMode(const QString &path)
 {
     struct stat info {};

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QTest>
+#include <functional>
 #include <type_traits>
 
 namespace tsn::test {
@@ -26,6 +27,12 @@ void prependToPath(const QString &dir);
 // The files below `root` (hidden ones included, folders left out) as paths relative to
 // it, sorted.
 QStringList filesBelow(const QString &root);
+// Calls `visit(file, number, line)` with every line of the C++ sources (*.h, *.cpp) below
+// the given folders of the checkout ("core", "app" …), the file as a path from the top of
+// the checkout, lines numbered from 1. Returns how many files were read; a file that could
+// not be read fails the test and ends the walk.
+int forEachSourceLine(const QStringList &topFolders,
+                      const std::function<void(const QString &file, int number, const QString &line)> &visit);
 // The permission bits (07777) of the item at `path`, a link itself rather than its
 // target; -1 when there is none.
 int fileMode(const QString &path);

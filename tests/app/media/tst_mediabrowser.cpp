@@ -30,6 +30,10 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+
 using namespace tsn;
 using namespace tsn::test;
 
@@ -61,6 +65,8 @@ private Q_SLOTS:
     void bannerBelongsToItsFastlaneFolder();
     void overtakenScanIsDropped();
     void failedSaveShowsItsMessage();
+    void fastlaneFoldersAreNoLanguages();
+    void fifoNamedLikeAnImageHoldsNothing();
 
     void tabScreens();
     void headerWithoutLanguagesOrCredentials();
@@ -328,6 +334,60 @@ void MediaBrowserTest::overtakenScanIsDropped()
     QVERIFY(model->groups().isEmpty());
     QVERIFY(model->counts().isEmpty());
     QCOMPARE(model->selectedLocale(), QString());
+}
+
+// fastlane's own folders beside the languages are in no list of languages: not in the
+// picker, not in the matrix, not in the counts.
+void MediaBrowserTest::fastlaneFoldersAreNoLanguages()
+{
+    QVERIFY(writeImage(library("de-DE") + "01.png", watch));
+    QVERIFY(writeImage(library("default") + "01.png", watch));
+    QVERIFY(writeImage(library("android") + "01.png", watch));
+    for (const char *folder : {"en-US", "default", "android", "review_information",
+                               "trade_representative_contact_information"})
+        QVERIFY(writeText(fastlane() + "/metadata/" + folder + "/name.txt", "Glint"));
+    auto model = browser(projectIn(m_dir->path()));
+    settle(*model);
+    QCOMPARE(model->allLocales(), (QStringList{"de-DE", "en-US"}));
+    QCOMPARE(model->counts().keys(), QStringList{"de-DE"});
+    QCOMPARE(model->matrixRows().size(), 2);
+}
+
+// A FIFO named like an image is no image: the reading ends, and the model goes at once
+// even while a read of its own still runs.
+void MediaBrowserTest::fifoNamedLikeAnImageHoldsNothing()
+{
+    QVERIFY(writeImage(library("de-DE") + "01.png", watch));
+    QCOMPARE(::mkfifo(QFile::encodeName(library("de-DE") + "03.png").constData(), 0644), 0);
+    auto model = browser(projectIn(m_dir->path()));
+    settle(*model);
+    QCOMPARE(model->counts(), (QMap<QString, int>{{"de-DE", 1}}));
+    QCOMPARE(model->deviceByFile().keys(), QStringList{"01.png"});
+    QCOMPARE(LibraryScan::openImageFile(library("de-DE") + "03.png"), nullptr);
+
+    // A read that does not end (a hung disk) does not hold the window when the tab goes.
+    auto gate = std::make_shared<QSemaphore>();
+    model->setClassifier([gate](const QString &path) {
+        gate->acquire();
+        return LibraryScan::classifyImage(path);
+    });
+    model->scanSelectedLocale();
+    // Should the destructor wait, the watchdog ends the read after a while and says so.
+    std::atomic_bool destroyed = false;
+    std::atomic_bool releasedByWatchdog = false;
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !destroyed; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!destroyed) {
+            releasedByWatchdog = true;
+            gate->release(10);
+        }
+    });
+    model.reset();
+    destroyed = true;
+    gate->release(10);
+    watchdog.join();
+    QVERIFY2(!releasedByWatchdog, "destroying the model waited for a read that could not end");
 }
 
 // "tessarinstudio" is a plain file, so the selection cannot be written (read-only modes

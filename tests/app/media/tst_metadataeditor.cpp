@@ -12,6 +12,7 @@
 #include "app/media/UploadMenuButton.h"
 #include "core/AppStoreLocales.h"
 #include "core/LocaleDisplayName.h"
+#include "core/support/Files.h"
 #include "tests/app/media/MediaFixture.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
@@ -48,7 +49,7 @@ QString fileText(const QString &path)
 QStringList folderNames(const QString &path)
 {
     QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    names.removeAll(QStringLiteral("review_information"));
+    names.removeIf([](const QString &name) { return !isLanguageFolder(name); });
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void countsAndSavesOverLongTexts();
     void savesOnlyChangedFields();
     void failedAppWideWriteKeepsTheLanguagesFiles();
+    void unreadableFieldIsShownAndSetAsideOnSave();
     void addLanguageMenu();
     void languageSwitchAsksFirst_data();
     void languageSwitchAsksFirst();
@@ -184,9 +186,8 @@ void MetadataEditorTest::loadsTheFixtureTrees_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QStringList>("locales");
-    QTest::newRow("kraftstoff") << "kraftstoff"
-                                << QStringList{"de-DE", "default", "en-US", "fr-FR", "ja",
-                                               "trade_representative_contact_information"};
+    // "default" and the trade representative's folder are fastlane's, no languages.
+    QTest::newRow("kraftstoff") << "kraftstoff" << QStringList{"de-DE", "en-US", "fr-FR", "ja"};
     QTest::newRow("home-assistant-ios") << "home-assistant-ios"
                                         << QStringList{"de-DE", "en-US", "es-ES", "es-MX", "fi", "fr-FR", "it",
                                                        "nl-NL", "no", "ru", "sv", "zh-Hans", "zh-Hant"};
@@ -316,6 +317,48 @@ void MetadataEditorTest::failedAppWideWriteKeepsTheLanguagesFiles()
     QVERIFY(view->saveButton()->isEnabled());
     QVERIFY(!view->editor().justSaved());
     QVERIFY(!view->savedIndicator()->isVisible());
+}
+
+// A field file too large to read is no empty field: its row says it could not be read, a
+// save without a new text leaves it, and a save with one sets it aside first, in the one
+// wording for a file set aside.
+void MetadataEditorTest::unreadableFieldIsShownAndSetAsideOnSave()
+{
+    const XcodeProject project = demoProject(std::nullopt);
+    const QString german = metadata(project) + "/de-DE/";
+    const QByteArray big(2 * 1024 * 1024, 'x');
+    QVERIFY(QDir().mkpath(german));
+    QVERIFY(writeFileAtomically(german + "description.txt", big));
+    QVERIFY(writeFileAtomically(german + "name.txt", "Name\n"));
+    auto view = openTab(project);
+    QCOMPARE(view->editor().selectedLocale(), "de-DE");
+    QWidget *line = view->row("description")->unreadableLine();
+    QVERIFY(line && line->isVisible());
+    const QString shown = static_cast<SymbolLabel *>(line)->text();
+    QVERIFY2(shown.contains("description.txt") && shown.contains("zu groß, mehr als 1 MiB"), qPrintable(shown));
+    QVERIFY(!view->row("name")->unreadableLine());
+    view->scroll()->ensureWidgetVisible(view->row("description"));
+    shoot(view.get(), QStringLiteral("metadata-editor-unreadable-field"));
+    const QLabel *text = static_cast<SymbolLabel *>(line)->textLabel();
+    QVERIFY2(text->height() >= text->heightForWidth(text->width()), "the note is cut");
+
+    type(*view, "name", " Neu");
+    view->saveButton()->click();
+    QCOMPARE(fileContents(german + "description.txt"), big);
+    QVERIFY(view->editor().saveNotes().isEmpty());
+
+    type(*view, "description", "Neu");
+    view->saveButton()->click();
+    QVERIFY(!view->editor().saveError());
+    const QStringList aside = QDir(german).entryList({"description.txt.unreadable-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileContents(german + aside.first()), big);
+    QCOMPARE(fileContents(german + "description.txt"), QByteArray("Neu\n"));
+    const QString notice = setAsideNotice(german + "description.txt", "zu groß, mehr als 1 MiB", german + aside.first());
+    QCOMPARE(view->editor().saveNotes(), QStringList{notice});
+    QVERIFY(view->saveMessages()->isVisible());
+    QCOMPARE(view->saveMessages()->findChild<SymbolLabel *>()->text(), notice);
+    QVERIFY(!view->row("description")->unreadableLine());
 }
 
 void MetadataEditorTest::addLanguageMenu()

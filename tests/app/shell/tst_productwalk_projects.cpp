@@ -37,6 +37,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/RootView.h"
 #include "app/shell/TessarinStudioApp.h"
+#include "core/AppStoreLocales.h"
 #include "core/UserDefaults.h"
 #include "tests/app/media/MediaFixture.h"
 #include "tests/fakes/RecordingDesktop.h"
@@ -90,7 +91,7 @@ const QList<WalkProject> &walkProjects()
     static const QList<WalkProject> projects{
         // Fastfile and a store-text tree of 13 languages.
         {u"HomeAssistant"_s, u"HomeAssistant.xcodeproj"_s, u"home-assistant-ios"_s, u"home-assistant-ios"_s,
-         u"home-assistant-ios"_s, u"Shared"_s, u"2026.8.0"_s, u"update_asc_metadata"_s},
+         u"home-assistant-ios"_s, u"WatchWidgets"_s, u"2026.8.0"_s, u"update_asc_metadata"_s},
         // A Fastfile, no store texts.
         {u"IceCubesApp"_s, u"IceCubesApp.xcodeproj"_s, u"icecubesapp"_s, u"mastodon-ios"_s, QString(),
          u"Ice Cubes"_s, u"2.1.4"_s, u"deploy_appstore"_s},
@@ -467,9 +468,9 @@ void ProductWalkProjectsTest::projectScreensOpen()
             QCOMPARE(row->text(), storeText(tree + u"/de-DE/"_s + key + u".txt"_s));
         }
         QCOMPARE(texts->row(u"copyright"_s)->text(), storeText(tree + u"/copyright.txt"_s));
-        // Every folder of the tree is a language but the App Review data's.
+        // Every folder of the tree is a language but fastlane's own (review data, default texts …).
         QStringList folders = QDir(tree).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        folders.removeAll(u"review_information"_s);
+        folders.removeIf([](const QString &folder) { return !isLanguageFolder(folder); });
         QCOMPARE(picker->count(), folders.size());
     } else {
         // No texts yet: one language to start with, its fields empty.
