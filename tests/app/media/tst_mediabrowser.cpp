@@ -18,6 +18,7 @@
 #include "tests/app/media/MediaFixture.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/MarkupProbe.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -462,6 +463,9 @@ void MediaBrowserTest::tabScreens()
     // The library is laid out in full before the picture.
     QTRY_VERIFY(view.libraryContent()->height() >= view.libraryContent()->minimumSizeHint().height());
     shoot(&view, "media-browser-library");
+    TSN_VERIFY_LAYOUT(&view);
+    const QStringList inWindow = layoutProblemsInWindowAreas(&view, "media-browser-library");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 
     model.dismissMarketingHints();
     QVERIFY(!view.marketingHintBanner());
@@ -477,6 +481,9 @@ void MediaBrowserTest::tabScreens()
     QVERIFY(placeholder);
     QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Keine Bilder für ") + localeDisplayName(textsOnly));
     shoot(&view, "media-browser-no-images");
+    TSN_VERIFY_LAYOUT(&view);
+    const QStringList placeholderInWindow = layoutProblemsInWindowAreas(&view, "media-browser-no-images");
+    QVERIFY2(placeholderInWindow.isEmpty(), qPrintable(placeholderInWindow.join(u'\n')));
 }
 
 void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
@@ -497,6 +504,9 @@ void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
     QVERIFY(placeholder);
     QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Media-Library"));
     shoot(&view, "media-browser-empty");
+    TSN_VERIFY_LAYOUT(&view);
+    const QStringList inWindow = layoutProblemsInWindowAreas(&view, "media-browser-empty");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 }
 
 void MediaBrowserTest::composerClosingClearsPanorama()
