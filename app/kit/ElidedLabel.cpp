@@ -1,11 +1,9 @@
 #include "app/kit/ElidedLabel.h"
 
-#include "app/kit/PlainText.h"
+#include "app/kit/Labels.h"
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHelpEvent>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -53,16 +51,6 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
     elide();
 }
 
-bool ElidedLabel::event(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
-        // The text may come from anywhere: shown as it stands, never read as markup.
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), PlainText::toolTip(toolTip()), this);
-        return true;
-    }
-    return QLabel::event(event);
-}
-
 void ElidedLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
@@ -75,7 +63,7 @@ void ElidedLabel::elide()
     const QString shown = QFontMetrics(font()).elidedText(m_full, m_mode, contentsRect().width());
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_full ? QString() : m_full);
+    setToolTip(shown == m_full ? QString() : Labels::plainToolTip(m_full));
 }
 
 } // namespace tsn

@@ -2,6 +2,7 @@
 
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/kit/ButtonColours.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Confirmation.h"
 #include "app/kit/FlowLayout.h"
@@ -403,7 +404,7 @@ void MediaBrowserView::updateStatus()
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
         line->addWidget(new ActivitySpinner(12));
-        auto *text = new QLabel(*progress);
+        QLabel *text = Labels::plain(*progress);
         text->setFont(Fonts::style(TextStyle::Caption));
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText, secondary);
@@ -480,6 +481,7 @@ void MediaBrowserView::updateBanner()
     titleRow->addWidget(close);
     column->addLayout(titleRow);
 
+    // Headlines come from the project's marketing files: plain text.
     const auto caption = [this](const QString &text) {
         QLabel *label = Labels::plain(text);
         label->setFont(Fonts::style(TextStyle::Caption));
@@ -692,8 +694,10 @@ void MediaBrowserView::revealLanguageFolder()
 {
     if (!m_desktop || m_browser->selectedLocale().isEmpty())
         return;
-    m_desktop->openUrl(
-        QUrl::fromLocalFile(m_browser->screenshotsFolder() + QLatin1Char('/') + m_browser->selectedLocale()));
+    const QUrl folder =
+        QUrl::fromLocalFile(m_browser->screenshotsFolder() + QLatin1Char('/') + m_browser->selectedLocale());
+    if (!m_desktop->openUrl(folder))
+        ClickNotice::show(m_buttons.value(QStringLiteral("finder")), Desktop::cannotOpenMessage(folder));
 }
 
 void MediaBrowserView::chooseImportFolder()

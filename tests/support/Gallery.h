@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the interface gallery: render components offscreen, save them as PNGs in the
 // build folder for a look, and read back pixels for the checks.
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -31,6 +32,12 @@ int execOnLargeScreen(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+// The room the main window gives a screen beside its sidebar, as the window opens (1180 ×
+// 760 on a screen of 1600 × 1000) and at its least size (900 × 600). The screen tests lay
+// their screens out in it; the projects walk holds it to the real window.
+inline constexpr QSize screenAreaAtOpening{899, 741};
+inline constexpr QSize screenAreaAtLeast{619, 581};
+
 // <build>/gallery, where the pictures go.
 inline QString galleryFolder() { return buildDir() + QStringLiteral("/gallery"); }
 
@@ -55,6 +62,23 @@ inline QImage shoot(QWidget *widget, const QString &name)
     if (!image.save(path))
         qWarning("gallery: could not save %s", qPrintable(path));
     return image;
+}
+
+// Lays `screen` (a window of its own in the test) out in the room the main window gives a
+// screen, as the window opens and at its least size; saves <name>-899.png and
+// <name>-619.png and gives the layout problems at both sizes, each line led by the size.
+// Leaves the screen at the least size.
+inline QStringList layoutProblemsInWindowAreas(QWidget *screen, const QString &name)
+{
+    QStringList problems;
+    for (const QSize area : {screenAreaAtOpening, screenAreaAtLeast}) {
+        screen->resize(area);
+        settleLayouts();
+        shoot(screen, name + QLatin1Char('-') + QString::number(area.width()));
+        for (const QString &problem : layoutProblems(screen))
+            problems.append(QStringLiteral("%1 × %2: %3").arg(area.width()).arg(area.height()).arg(problem));
+    }
+    return problems;
 }
 
 // The sheets `window` has open: the visible windows whose parent lies in it, in the
@@ -82,6 +106,21 @@ inline QImage windowWithSheets(QWidget *window)
         painter.drawImage(top->geometry().topLeft() - window->geometry().topLeft(), top->grab().toImage());
     }
     return picture;
+}
+
+// The layout problems of `window` and of each sheet it has open, each line led by the
+// size of the window and the class of the window or sheet it was found in.
+inline QStringList windowLayoutProblems(QWidget *window)
+{
+    QStringList problems;
+    for (QWidget *shown : QList<QWidget *>{window} + sheetsOf(window)) {
+        for (const QString &problem : layoutProblems(shown))
+            problems.append(QStringLiteral("%1 × %2, %3: %4")
+                                .arg(window->width())
+                                .arg(window->height())
+                                .arg(QString::fromLatin1(shown->metaObject()->className()), problem));
+    }
+    return problems;
 }
 
 // A plain backdrop like the screens': dark, with a dark palette (for the default theme's

@@ -17,6 +17,8 @@
 #include "core/UserDefaults.h"
 #include "tests/app/media/MediaFixture.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/MarkupProbe.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -24,6 +26,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSemaphore>
@@ -63,6 +66,7 @@ private Q_SLOTS:
     void notificationFiltering();
     void bannerBelongsToItsFastlaneFolder();
     void marketingNoticesStandUnderTheirHeadings();
+    void markedUpHeadlineShowsAsText();
     void overtakenScanIsDropped();
     void failedSaveShowsItsMessage();
     void fastlaneFoldersAreNoLanguages();
@@ -333,6 +337,20 @@ void MediaBrowserTest::marketingNoticesStandUnderTheirHeadings()
     QVERIFY(run.warnings().at(1).endsWith(QStringLiteral("Zeilen, Schrift wird klein")));
 }
 
+void MediaBrowserTest::markedUpHeadlineShowsAsText()
+{
+    // The headlines of a marketing run come from the project's marketing file.
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
+    MarketingRunModel &run = m_model->marketingRun();
+    run.setWarningsOwnerPath(fastlane());
+    run.setWarnings({QStringLiteral("Headline „") + markedUpName + QStringLiteral("“ ist lang")});
+    QVERIFY(view.browser().isMarketingHintShown());
+    const QList<QLabel *> labels = view.findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                        [](const QLabel *label) { return label->text().contains(markedUpName); }));
+    QCOMPARE(markupShownAsRichText(&view, markedUpName), QStringList());
+}
+
 // A scan of de-DE held back until en-US was scanned and shown: its result must not
 // replace en-US's.
 void MediaBrowserTest::overtakenScanIsDropped()
@@ -485,6 +503,9 @@ void MediaBrowserTest::tabScreens()
     // The library is laid out in full before the picture.
     QTRY_VERIFY(view.libraryContent()->height() >= view.libraryContent()->minimumSizeHint().height());
     shoot(&view, "media-browser-library");
+    TSN_VERIFY_LAYOUT(&view);
+    const QStringList inWindow = layoutProblemsInWindowAreas(&view, "media-browser-library");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 
     model.dismissMarketingHints();
     QVERIFY(!view.marketingHintBanner());
@@ -500,6 +521,9 @@ void MediaBrowserTest::tabScreens()
     QVERIFY(placeholder);
     QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Keine Bilder für ") + localeDisplayName(textsOnly));
     shoot(&view, "media-browser-no-images");
+    TSN_VERIFY_LAYOUT(&view);
+    const QStringList placeholderInWindow = layoutProblemsInWindowAreas(&view, "media-browser-no-images");
+    QVERIFY2(placeholderInWindow.isEmpty(), qPrintable(placeholderInWindow.join(u'\n')));
 }
 
 void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
@@ -520,6 +544,9 @@ void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
     QVERIFY(placeholder);
     QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Media-Library"));
     shoot(&view, "media-browser-empty");
+    TSN_VERIFY_LAYOUT(&view);
+    const QStringList inWindow = layoutProblemsInWindowAreas(&view, "media-browser-empty");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 }
 
 void MediaBrowserTest::composerClosingClearsPanorama()
