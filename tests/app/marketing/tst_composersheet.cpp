@@ -29,6 +29,7 @@
 #include "tests/support/FakePreviewRenderer.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/MarkupProbe.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -594,6 +595,9 @@ void ComposerSheetTest::outsideTextShowsAsText()
     const QList<QLabel *> notices = sheet.notices()->findChildren<QLabel *>();
     QVERIFY(std::any_of(notices.cbegin(), notices.cend(),
                         [&](const QLabel *label) { return shownPlain(label, project + QStringLiteral("/fastlane")); }));
+    // Nowhere else either: no label or tooltip of the sheet renders any of them.
+    for (const QString &text : {QStringLiteral("<b>App"), QStringLiteral("<i>Start"), QStringLiteral("<b>convert:")})
+        QCOMPARE(test::markupShownAsRichText(&sheet, text), QStringList());
 }
 
 void ComposerSheetTest::workAreaWithFrames()
