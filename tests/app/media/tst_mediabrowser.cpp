@@ -65,6 +65,7 @@ private Q_SLOTS:
     void notificationFiltering_data();
     void notificationFiltering();
     void bannerBelongsToItsFastlaneFolder();
+    void marketingNoticesStandUnderTheirHeadings();
     void markedUpHeadlineShowsAsText();
     void overtakenScanIsDropped();
     void failedSaveShowsItsMessage();
@@ -295,6 +296,45 @@ void MediaBrowserTest::bannerBelongsToItsFastlaneFolder()
     QVERIFY(!run.translationReminder());
     QVERIFY(!model->isMarketingHintShown());
     QVERIFY(changed.size() >= 6);
+}
+
+// Every warning of a run stood under the long-headline heading, a render error too. Each
+// now stands under its own heading, and program output shows as plain text.
+void MediaBrowserTest::marketingNoticesStandUnderTheirHeadings()
+{
+    QVERIFY(writeImage(library("de-DE") + "one.png", QSize(1290, 2796)));
+    MarketingRunModel &run = m_model->marketingRun();
+    const QString failure = QStringLiteral("<b>convert:</b> kaputt");
+    run.setRenderJobFunction([&failure](const MarketingRenderJob &, const QString &) { return std::optional(failure); });
+    const QString wall = QStringLiteral("Plane Reisen mit Freunden und teile jedes Foto sofort. ").repeated(8);
+    run.startRun({fastlane(),
+                  {{library("de-DE") + "one.png", library("de-DE") + "one-store.png", wall, MarketingConfig{},
+                    QStringLiteral("de-DE"), QStringLiteral("one")}},
+                  std::nullopt,
+                  false});
+    QTRY_COMPARE(run.phase(), MarketingRunModel::Phase::idle());
+    QCOMPARE(run.warnings().size(), 2);
+
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
+    view.resize(1280, 800);
+    view.show();
+    QTRY_VERIFY(!view.browser().isBusy());
+    auto *banner = view.findChild<QWidget *>(QStringLiteral("marketingHints"));
+    QVERIFY(banner);
+    QList<QLabel *> labels = banner->findChildren<QLabel *>();
+    labels.removeIf([](const QLabel *label) { return !label->isVisible() || label->text().isEmpty(); });
+    std::sort(labels.begin(), labels.end(), [banner](const QLabel *a, const QLabel *b) {
+        return a->mapTo(banner, QPoint()).y() < b->mapTo(banner, QPoint()).y();
+    });
+    QStringList texts;
+    for (const QLabel *label : std::as_const(labels)) {
+        texts.append(label->text());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+    QCOMPARE(texts, (QStringList{"Hinweise zum letzten Lauf:", "• Render-Fehler: " + failure,
+                                 "Diese Headlines sind lang (Schrift wird spürbar klein skaliert), evtl. kürzen:",
+                                 "• " + run.warnings().at(1)}));
+    QVERIFY(run.warnings().at(1).endsWith(QStringLiteral("Zeilen, Schrift wird klein")));
 }
 
 void MediaBrowserTest::markedUpHeadlineShowsAsText()

@@ -572,7 +572,9 @@ void ApplicationTest::marketingRunTranslatesWithTheLocalModel()
     }
     MarketingRunModel &run = app.model().marketingRun();
     run.setRenderJobFunction(
-        [&rig](const MarketingRenderJob &job) { return MarketingRunModel::renderJob(job, rig.tools()); });
+        [&rig](const MarketingRenderJob &job, const QString &project) {
+            return MarketingRunModel::renderJob(job, project, rig.tools());
+        });
     MarketingRunPanel *panel = root()->marketingPanel();
     QStringList shown;
     connect(&run, &MarketingRunModel::phaseChanged, panel, [&] { shown.append(panel->label()->text()); });
