@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include <algorithm>
+
 namespace tsn {
 
 namespace {
@@ -30,8 +32,10 @@ QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const QMargins margins = contentsMargins();
-    return QSize(metrics.horizontalAdvance(m_full) + 1 + margins.left() + margins.right(),
-                 metrics.height() + margins.top() + margins.bottom());
+    // As tall as QLabel itself lays the line out (for some fonts a pixel more than the
+    // font's height), so that the line is never cut at its foot.
+    const int height = std::max(metrics.height() + margins.top() + margins.bottom(), QLabel::sizeHint().height());
+    return QSize(metrics.horizontalAdvance(m_full) + 1 + margins.left() + margins.right(), height);
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -406,6 +406,9 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     scroller->setWidget(tiles);
     // setWidget() makes the content paint the window colour, a grey strip on the card.
     tiles->setAutoFillBackground(false);
+    // The row scrolls sideways: in a narrow window it may be wider than the page around it
+    // on purpose, which the layout check of the screen tests is told.
+    tiles->setProperty("layoutCheckExempt", QStringLiteral("window"));
     scroller->setMinimumHeight(tiles->sizeHint().height());
     scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(scroller);

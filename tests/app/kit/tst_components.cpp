@@ -17,6 +17,7 @@
 #include "app/kit/SurfaceWidget.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/SymbolView.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/ManualAnimationClock.h"
 #include "tests/support/TestSupport.h"
 
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void iconButtonTakesClicksOnlyOnItsCapsule();
     void placeholderWithoutLines();
     void placeholderBulletsAndWidthLimit();
+    void placeholderLongTitleWraps();
     void stepTargetBadges_data();
     void stepTargetBadges();
     void glassCardHoldsItsContent();
@@ -222,6 +224,24 @@ void ComponentsTest::placeholderBulletsAndWidthLimit()
     // The long line wraps inside the card rather than widening it.
     const QLabel *first = pane.lineLabels().first()->textLabel();
     QVERIFY(first->height() > 2 * QFontMetrics(first->font()).height() - 2);
+    TSN_VERIFY_LAYOUT(&pane);
+}
+
+// Regression: a title longer than the card ("Keine Bilder für" and a long language name)
+// spilled over both of its sides; it wraps within the card, centred.
+void ComponentsTest::placeholderLongTitleWraps()
+{
+    PlaceholderPane pane("globe", QStringLiteral("Keine Bilder für Chinesisch (Traditionell, Hongkong) (zh-Hant-HK)"),
+                         {QStringLiteral("Diese Sprache hat noch keine Screenshots in der Library")});
+    pane.resize(620, 500);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QLabel *title = pane.titleLabel();
+    QVERIFY(QFontMetrics(title->font()).horizontalAdvance(title->text()) > pane.card()->width());
+    QVERIFY(title->geometry().right() < pane.card()->width());
+    QVERIFY(title->height() >= 2 * QFontMetrics(title->font()).height());
+    QVERIFY(title->alignment() & Qt::AlignHCenter);
+    TSN_VERIFY_LAYOUT(&pane);
 }
 
 void ComponentsTest::stepTargetBadges_data()

@@ -18,6 +18,7 @@
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/MarkupProbe.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -312,9 +313,12 @@ void FileActionsTest::bulkDelete()
     QVERIFY(browser.selectionMode());
     QCOMPARE(browser.markedForDelete().size(), 2);
 
-    // The header as it looks while two images are marked.
-    view.resize(1280, 800);
+    // The header as it looks while two images are marked, in the narrowest window.
+    view.resize(screenAreaAtLeast);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     shoot(view.headerBar(), "media-header-selection-mode");
+    TSN_VERIFY_LAYOUT(view.headerBar());
 
     bulk->click();
     QVERIFY(press(view.confirmation(), "Löschen"));
@@ -522,6 +526,7 @@ void FileActionsTest::stagingSheet()
     sheet->resize(1280, 800);
     QTest::qWait(300); // thumbnails decode
     shoot(sheet, "media-staging-sheet");
+    TSN_VERIFY_LAYOUT(sheet);
 
     // Adopting closes the sheet and keeps the button.
     QSignalSpy finished(&browser, &MediaBrowserModel::transferFinished);

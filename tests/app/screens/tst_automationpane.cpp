@@ -15,6 +15,7 @@
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/TestSupport.h"
 
@@ -368,6 +369,7 @@ void AutomationPaneTest::confirmedUploadRunsWithItsKeyFile()
     // Wide enough for its title and for the question on one line.
     QVERIFY(QTest::qWaitForWindowExposed(alert));
     shoot(alert, QStringLiteral("automation-upload-confirmation"));
+    TSN_VERIFY_LAYOUT(alert);
     const auto *question = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
     QVERIFY(question && question->width() >= question->fontMetrics().horizontalAdvance(alert->informativeText()));
     // The key file is written when the row's button is pressed, before the question.
@@ -702,7 +704,10 @@ void AutomationPaneTest::galleryPage()
     m_model->asc().setKeyID(QString());
     makePane();
     const QImage image = shoot(m_pane.get(), QStringLiteral("automation-pane"));
+    TSN_VERIFY_LAYOUT(m_pane.get());
     QVERIFY(!image.isNull());
+    const QStringList inWindow = layoutProblemsInWindowAreas(m_pane.get(), QStringLiteral("automation-pane"));
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 }
 
 QTEST_MAIN(AutomationPaneTest)

@@ -17,6 +17,7 @@
 #include "core/support/Files.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -489,6 +490,7 @@ void OnboardingTest::failedSaveShowsItsMessageAndNoMark()
     QVERIFY(filesBelow(m_home->path()).filter(u".appstoreconnect"_s).isEmpty());
     QTest::qWait(300); // the indicator's transition
     shoot(m_sheet.get(), u"onboarding-appstoreconnect-failed"_s);
+    TSN_VERIFY_LAYOUT(m_sheet.get());
     // The summary follows the same rule: no tick for a key the next start will not find.
     goTo(Step::Done);
     QVERIFY(!m_view->connectionSummary()->flag());
@@ -592,6 +594,7 @@ void OnboardingTest::summaryRows()
     QCOMPARE(row->valueLabel()->text(), connection);
     QTest::qWait(300);
     shoot(m_sheet.get(), u"onboarding-done-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    TSN_VERIFY_LAYOUT(m_sheet.get());
 }
 
 void OnboardingTest::galleryPages()
@@ -602,6 +605,7 @@ void OnboardingTest::galleryPages()
         goTo(step);
         QTest::qWait(300); // the indicator's and the card's transitions
         const QImage image = shoot(m_sheet.get(), u"onboarding-"_s + stepName(step));
+        TSN_VERIFY_LAYOUT(m_sheet.get());
         QCOMPARE(image.size(), QSize(760, 600));
         // The page is centred and at most 620 wide, 28 from the edges of the page area.
         const QWidget *page = m_view->page(step);

@@ -23,6 +23,7 @@
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/MarkupProbe.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StoreModelFixture.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
@@ -342,6 +343,7 @@ void ProjectHeaderTest::newVersionPromptReachesTheModel()
     QVERIFY(prompt->button(QStringLiteral("Anlegen")));
     QVERIFY(!prompt->button(QStringLiteral("Anlegen & lokal setzen"))); // demo mode
     shoot(prompt, QStringLiteral("projectheader-newversion"));
+    TSN_VERIFY_LAYOUT(prompt);
     prompt->lineEdit()->clear();
     prompt->button(QStringLiteral("Abbrechen"))->click();
     QVERIFY(!screen->state().showNewVersion());
@@ -534,6 +536,9 @@ void ProjectHeaderTest::galleryShot()
 {
     ProjectView *screen = view(m_demo.model->projects().first());
     shoot(screen, QStringLiteral("projectheader-screen"));
+    TSN_VERIFY_LAYOUT(screen);
+    const QStringList inWindow = layoutProblemsInWindowAreas(screen, QStringLiteral("projectheader-screen"));
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 }
 
 QTEST_MAIN(ProjectHeaderTest)

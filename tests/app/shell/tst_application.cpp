@@ -48,6 +48,7 @@
 #include "tests/fakes/FakeModelServer.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -571,7 +572,9 @@ void ApplicationTest::marketingRunTranslatesWithTheLocalModel()
     }
     MarketingRunModel &run = app.model().marketingRun();
     run.setRenderJobFunction(
-        [&rig](const MarketingRenderJob &job) { return MarketingRunModel::renderJob(job, rig.tools()); });
+        [&rig](const MarketingRenderJob &job, const QString &project) {
+            return MarketingRunModel::renderJob(job, project, rig.tools());
+        });
     MarketingRunPanel *panel = root()->marketingPanel();
     QStringList shown;
     connect(&run, &MarketingRunModel::phaseChanged, panel, [&] { shown.append(panel->label()->text()); });
@@ -718,6 +721,7 @@ void ApplicationTest::failedSettingsWritesShowOnce()
     QVERIFY(alert->informativeText().endsWith(
         QStringLiteral("Änderungen gelten bis zum Beenden, werden aber nicht gespeichert, solange der Fehler besteht.")));
     shoot(alert, QStringLiteral("app_settings_write_error"));
+    TSN_VERIFY_LAYOUT(alert);
     alert->accept();
     QTRY_VERIFY(!root()->writeErrorAlert());
     QCOMPARE(app.model().defaultsWriteError(), std::nullopt);
@@ -822,6 +826,7 @@ void ApplicationTest::iconEverywhere()
     // The about window shows the icon, not the fallback symbol.
     QVERIFY(qobject_cast<QLabel *>(app.aboutWindow()->aboutView()->icon()));
     shoot(app.aboutWindow(), QStringLiteral("shell-about-window"));
+    TSN_VERIFY_LAYOUT(app.aboutWindow());
     const QImage icon = QGuiApplication::windowIcon().pixmap(QSize(128, 128)).toImage();
     QVERIFY(icon.save(galleryFolder() + QStringLiteral("/shell-app-icon.png")));
     QCOMPARE(pixelAt(icon, QPoint(0, 0)).alpha(), 0);             // rounded corner
@@ -867,6 +872,7 @@ void ApplicationTest::qtDialogsSpeakGerman()
     chooser->open();
     QVERIFY(QTest::qWaitForWindowExposed(chooser));
     shoot(chooser, QStringLiteral("shell-file-chooser"));
+    TSN_VERIFY_LAYOUT(chooser);
     QStringList texts;
     for (const QLabel *label : chooser->findChildren<QLabel *>())
         texts.append(label->text());
@@ -922,6 +928,7 @@ void ApplicationTest::runBarFitsTheNarrowestWindow()
     QTRY_VERIFY(bar->isVisible());
     QCoreApplication::processEvents();
     shoot(window, QStringLiteral("shell-run-bar-900"));
+    TSN_VERIFY_LAYOUT(window);
 
     QCOMPARE(window->width(), RootView::minimumWindowSize.width());
     QCOMPARE(root()->sidebar()->width(), sidebarWidth);
@@ -950,6 +957,7 @@ void ApplicationTest::galleryShot()
     QTRY_VERIFY(root()->runStatusBar()->isVisible());
     QTest::qWait(600); // the panel fades in
     const QImage image = shoot(app.mainWindow(), QStringLiteral("app_main_demo"));
+    TSN_VERIFY_LAYOUT(app.mainWindow());
     QCOMPARE(image.size(), app.mainWindow()->size() * app.mainWindow()->devicePixelRatio());
 }
 
@@ -978,6 +986,7 @@ void ApplicationTest::projectScreenShot()
     app.mainWindow()->resize(1280, 800);
     QTest::qWait(100);
     const QImage image = shoot(app.mainWindow(), QStringLiteral("app_main_1280"));
+    TSN_VERIFY_LAYOUT(app.mainWindow());
     QCOMPARE(image.size(), QSize(1280, 800) * app.mainWindow()->devicePixelRatio());
 }
 

@@ -15,6 +15,7 @@
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -89,7 +90,7 @@ void OnboardingSheetTest::firstRunShowsTheWizardOverTheMainWindow()
 {
     TessarinStudioApp &app = start();
     MainWindow *window = app.mainWindow();
-    window->resize(1280, 800);
+    QCOMPARE(window->size(), MainWindow::initialSize);
     QTRY_VERIFY(root()->onboardingSheet());
     QDialog *sheet = root()->onboardingSheet();
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
@@ -111,7 +112,18 @@ void OnboardingSheetTest::firstRunShowsTheWizardOverTheMainWindow()
     const QImage picture = windowWithSheets(window);
     QDir().mkpath(galleryFolder());
     QVERIFY(picture.save(galleryFolder() + u"/onboarding-window.png"_s));
-    QCOMPARE(picture.size(), QSize(1280, 800));
+    QCOMPARE(picture.size(), MainWindow::initialSize);
+    const QStringList problems = windowLayoutProblems(window);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+
+    // Regression: the empty project column's card peeked out beside the sheet as a stray
+    // white shape. Beside the sheet the window shows one even colour, row by row.
+    const QRect onWindow(sheet->geometry().topLeft() - window->geometry().topLeft(), sheet->size());
+    for (int y = onWindow.top(); y <= onWindow.bottom(); y += 4) {
+        const QColor first = pixelAt(picture, QPoint(onWindow.right() + 2, y));
+        for (int x = onWindow.right() + 2; x < std::min(picture.width(), onWindow.right() + 60); ++x)
+            QVERIFY2(isNear(pixelAt(picture, QPoint(x, y)), first, 6), qPrintable(u"%1,%2"_s.arg(x).arg(y)));
+    }
 }
 
 void OnboardingSheetTest::skipOnAFirstRunCompletesAndScans()
@@ -174,6 +186,6 @@ void OnboardingSheetTest::failedStatusOfTheFirstProjectReachesItsCard()
     QCOMPARE(card->tile(1)->value(), u"Fehler"_s);
 }
 
-// The window is shown at 1280 × 800.
+// The window opens at 1180 × 760 on a screen of 1600 × 1000.
 int main(int argc, char **argv) { return execOnLargeScreen<OnboardingSheetTest>(argc, argv); }
 #include "tst_onboardingsheet.moc"
