@@ -16,14 +16,15 @@
 namespace tsn::test {
 
 // The main() of a test whose windows outgrow the offscreen screen, 800 × 600 unless told
-// otherwise: runs `Test` on one screen of 1600 × 1000, which holds a window of 1280 × 800
-// with room around it.
+// otherwise: runs `Test` on one screen of `screen` size, by default 1600 × 1000, which
+// holds a window of 1280 × 800 with room around it.
 template <typename Test>
-int execOnLargeScreen(int argc, char **argv)
+int execOnLargeScreen(int argc, char **argv, QSize screen = QSize(1600, 1000))
 {
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/tsn-screens-XXXXXX.json"));
-    if (!screens.open()
-        || screens.write(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1600, "height": 1000}]})") < 0)
+    const QByteArray layout = R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": )"
+        + QByteArray::number(screen.width()) + R"(, "height": )" + QByteArray::number(screen.height()) + "}]}";
+    if (!screens.open() || screens.write(layout) < 0)
         return 1;
     screens.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));

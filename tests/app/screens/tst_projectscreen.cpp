@@ -479,10 +479,8 @@ void ProjectScreenTest::galleryShot()
     view.state().setTab(ProjectTab::Agent);
     QVERIFY(view.tabBar()->platformPicker());
     QTRY_VERIFY(view.tabBar()->actionBar()->isVisibleTo(&view));
-    // The agent tab's layout is not checked yet: its toolbar holds a 24-point button at 22
-    // points ("below minimum: QWidget … in tsn::AgentPaneToolbar 'toolbar'"), which the
-    // agent tab's own work mends.
     shoot(&view, QStringLiteral("project-screen-%1").arg(area.width()));
+    TSN_VERIFY_LAYOUT(&view);
     view.state().setTab(ProjectTab::Automation);
     shoot(&view, QStringLiteral("project-screen-automation-%1").arg(area.width()));
     TSN_VERIFY_LAYOUT(&view);

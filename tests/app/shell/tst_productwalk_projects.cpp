@@ -500,14 +500,11 @@ void ProductWalkProjectsTest::projectScreensOpen()
         QVERIFY2(shows(automation, project.lane), qPrintable(shownTexts(automation).join(u'|')));
     snap(slug + u"-automation"_s);
 
-    // Agent: the terminal of the project, nothing started by opening it. Its layout is not
-    // checked yet: the agent pane's toolbar holds a 24-point button at 22 points, below
-    // its least height ("below minimum: QWidget … in tsn::AgentPaneToolbar 'toolbar'"),
-    // which the agent tab's own work mends.
+    // Agent: the terminal of the project, nothing started by opening it.
     auto *agent = qobject_cast<AgentTerminalPane *>(clickTab(ProjectTab::Agent));
     QVERIFY(agent);
     QCOMPARE(agent->projectFolder(), id);
-    snap(slug + u"-agent"_s, Layout::NotChecked);
+    snap(slug + u"-agent"_s);
 
     // Looking wrote nothing into the project's folder.
     QCOMPARE(QFileInfo::exists(id + u"/fastlane"_s), hasFastlaneFolder(project));
