@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ make pkg-config git ccache
+  cmake ninja-build g++ lld make pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qtkeychain-qt6-dev qt6-translations-l10n
   libsecret-1-0 libssl-dev libvterm-dev libicu-dev libcpp-httplib-dev libbenchmark-dev
   imagemagick gsfonts libmagickcore-6.q16-6-extra
