@@ -36,8 +36,8 @@ void UserDefaults::load()
     const FileRead read = readFileChecked(m_path, FileKind::Json);
     if (read.status == FileRead::Status::Missing)
         return;
-    QString reason = read.error;
-    const std::optional<QJsonObject> values = read.ok() ? jsonObject(read.bytes, &reason) : std::nullopt;
+    QString reason;
+    const std::optional<QJsonObject> values = jsonObject(read, &reason);
     if (values) {
         m_values = *values;
         return;

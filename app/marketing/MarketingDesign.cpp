@@ -256,13 +256,11 @@ MarketingFileSave setAsideUnreadable(const QString &fastlaneDirectory, const QSt
     const FileRead existing = readFileChecked(outcome.path, FileKind::Json);
     if (existing.status == FileRead::Status::Missing)
         return outcome;
-    QString reason = existing.error;
-    if (existing.ok()) {
-        const std::optional<QJsonObject> object = jsonObject(existing.bytes, &reason);
-        if (object && decodes(*object))
+    QString reason;
+    if (const std::optional<QJsonObject> object = jsonObject(existing, &reason)) {
+        if (decodes(*object))
             return outcome;
-        if (object)
-            reason = QStringLiteral("Einträge haben nicht den erwarteten Aufbau");
+        reason = QStringLiteral("Einträge haben nicht den erwarteten Aufbau");
     }
     QString moveError;
     const std::optional<QString> aside = moveAside(outcome.path, &moveError);
