@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QStandardPaths>
 #include <cmath>
 
@@ -37,11 +36,40 @@ void UserDefaults::load()
     const FileRead read = readFileChecked(m_path, FileKind::Json);
     if (read.status == FileRead::Status::Missing)
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
-    if (read.ok() && document.isObject())
-        m_values = document.object();
-    else
-        m_fileUnreadable = true;
+    QString reason;
+    const std::optional<QJsonObject> values = jsonObject(read, &reason);
+    if (values) {
+        m_values = *values;
+        return;
+    }
+    m_fileUnreadable = true;
+    m_unreadableReason = reason;
+}
+
+bool UserDefaults::moveUnreadableAside()
+{
+    if (!m_fileUnreadable)
+        return true;
+    QString error;
+    const std::optional<QString> aside = moveAside(m_path, &error);
+    if (!aside) {
+        m_lastWriteError = QStringLiteral("Die Einstellungsdatei „%1“ ist nicht lesbar und ließ sich nicht "
+                                          "beiseitelegen: %2")
+                               .arg(m_path, error);
+        return false;
+    }
+    m_fileUnreadable = false;
+    m_movedAsideFile = *aside;
+    return true;
+}
+
+void UserDefaults::setAsideUnreadable()
+{
+    QMutexLocker lock(&m_mutex);
+    const bool wasFailing = !m_lastWriteError.isEmpty();
+    if (m_path.isEmpty() || moveUnreadableAside())
+        return;
+    report(wasFailing ? std::nullopt : std::optional<QString>(m_lastWriteError), lock);
 }
 
 std::optional<QString> UserDefaults::persist()
@@ -50,19 +78,9 @@ std::optional<QString> UserDefaults::persist()
         return std::nullopt;
     const QString folder = QFileInfo(m_path).absolutePath();
     const bool wasFailing = !m_lastWriteError.isEmpty();
+    if (!moveUnreadableAside())
+        return wasFailing ? std::nullopt : std::optional<QString>(m_lastWriteError);
     QString error;
-    if (m_fileUnreadable) {
-        const std::optional<QString> aside = moveAside(m_path, &error);
-        if (!aside) {
-            m_lastWriteError = QStringLiteral("Die Einstellungsdatei „%1“ ist nicht lesbar und ließ sich nicht "
-                                              "beiseitelegen: %2")
-                                   .arg(m_path, error);
-            return wasFailing ? std::nullopt : std::optional<QString>(m_lastWriteError);
-        }
-        m_fileUnreadable = false;
-        m_movedAsideFile = *aside;
-        qWarning("Settings file %s was unreadable; moved aside to %s", qPrintable(m_path), qPrintable(*aside));
-    }
     if (!createFolder(folder, &error)
         || !writeJson(m_path, m_values, JsonStyle::Pretty, &error, WriteOptions::inside(folder)))
         m_lastWriteError =
@@ -190,6 +208,20 @@ QString UserDefaults::movedAsideFile() const
 {
     QMutexLocker lock(&m_mutex);
     return m_movedAsideFile;
+}
+
+QString UserDefaults::unreadableReason() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_unreadableReason;
+}
+
+std::optional<QString> UserDefaults::setAsideNotice() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_movedAsideFile.isEmpty())
+        return std::nullopt;
+    return tsn::setAsideNotice(m_path, m_unreadableReason, m_movedAsideFile);
 }
 
 } // namespace tsn

@@ -16,9 +16,11 @@ namespace tsn {
 //
 // Backends: in memory (tests), or a JSON file (the application's config folder on
 // Linux). A file that cannot be written keeps the value in memory, remembers the error
-// in lastWriteError() and tells the write-failure handler, once per run of failures. A file that is there but does not decode (cut short by a full
-// disk, edited by hand) is never overwritten: the first set moves it aside (moveAside) and
-// movedAsideFile() names where it went. Nothing is written outside the file's own folder.
+// in lastWriteError() and tells the write-failure handler, once per run of failures. A
+// file that is there but cannot be read or decoded (cut short by a full disk, edited by
+// hand) is never overwritten: setAsideUnreadable(), or else the first set, moves it aside
+// (moveAside); movedAsideFile() names where it went and setAsideNotice() what to tell the
+// user. Nothing is written outside the file's own folder.
 class UserDefaults {
 public:
     static std::unique_ptr<UserDefaults> inMemory();
@@ -48,6 +50,15 @@ public:
     QString lastWriteError() const;
     // The path the unreadable file was moved to; empty when nothing was moved.
     QString movedAsideFile() const;
+    // Why the file found at start could not be used (German); empty when it could, or
+    // when there was none.
+    QString unreadableReason() const;
+    // Moves a file that could not be used aside now rather than at the first set, so that
+    // the user can be told at once. A failure is handled as a failed write.
+    void setAsideUnreadable();
+    // The notice for the user (setAsideNotice() of core/support/Files.h) once the file was
+    // moved aside; nothing before, or when nothing had to be moved.
+    std::optional<QString> setAsideNotice() const;
     // Called with the error when a write fails after the last one succeeded, not for the
     // failures that follow it; a write that succeeds arms it again. Runs on the thread
     // that wrote, outside the lock.
@@ -59,12 +70,16 @@ private:
     // With m_mutex held. The error to hand to the failure handler, if any.
     std::optional<QString> persist();
     void report(const std::optional<QString> &failure, QMutexLocker<QMutex> &lock);
+    // With m_mutex held: moves an unreadable file aside. False when it is still in the
+    // way; m_lastWriteError then says why.
+    bool moveUnreadableAside();
 
     mutable QMutex m_mutex;
     QString m_path; // empty: in memory
     QJsonObject m_values;
     QString m_lastWriteError;
     bool m_fileUnreadable = false; // there at load, but no JSON object
+    QString m_unreadableReason;
     QString m_movedAsideFile;
     std::function<void(const QString &)> m_onWriteFailure;
 };

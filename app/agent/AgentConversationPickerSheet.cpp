@@ -61,7 +61,8 @@ public:
         // As wide as the list, however long the title: the title gives way, not the badge.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(conversation.title);
+        const QString title = AgentConversationPickerSheet::shownTitle(conversation.title);
+        setAccessibleName(title);
         Labels::useWindowRoles(this);
         setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; text-align: left; }"
                                      "QPushButton:hover { background: %1; }")
@@ -78,10 +79,10 @@ public:
 
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = new ElidedLabel(conversation.title.simplified(), Qt::ElideRight, this);
-        title->setObjectName(QStringLiteral("title"));
-        Labels::setStyle(title, Fonts::style(TextStyle::Body), Colors::label(this));
-        texts->addWidget(title);
+        auto *titleLabel = new ElidedLabel(title, Qt::ElideRight, this);
+        titleLabel->setObjectName(QStringLiteral("title"));
+        Labels::setStyle(titleLabel, Fonts::style(TextStyle::Body), Colors::label(this));
+        texts->addWidget(titleLabel);
         auto *time = label(AgentConversationPickerSheet::relativeTime(conversation.modified,
                                                                       QDateTime::currentDateTimeUtc()),
                            TextStyle::Caption, secondary, this);
@@ -230,6 +231,16 @@ void AgentConversationPickerSheet::pick(const AgentConversation &conversation)
     if (m_onPick)
         m_onPick(conversation);
     accept();
+}
+
+QString AgentConversationPickerSheet::shownTitle(const QString &title)
+{
+    QString shown = title;
+    shown.removeIf([](QChar c) {
+        const char16_t code = c.unicode();
+        return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    });
+    return shown.simplified();
 }
 
 QString AgentConversationPickerSheet::relativeTime(const QDateTime &date, const QDateTime &now, const QLocale &locale)

@@ -27,6 +27,11 @@ public:
 
     const std::optional<AgentConversationListing> &listing() const { return m_listing; }
 
+    // A conversation's title as a row shows it: on one line, without the controls that
+    // turn the direction of text (U+202A–U+202E, U+2066–U+2069), which a transcript or a
+    // session name could carry to make a title read otherwise than it is.
+    static QString shownTitle(const QString &title);
+
     // `date` relative to `now`, abbreviated, in German for a German `locale` and in
     // English otherwise: "vor 5 Min.", "5 min ago".
     static QString relativeTime(const QDateTime &date, const QDateTime &now, const QLocale &locale = QLocale());

@@ -48,16 +48,27 @@ const WorkflowItem workflowItems[] = {
     {AgentWorkflow::Project, "Frei"},
 };
 
-// One control of the row's flow, as tall as a pop-up button so that a line of them
-// stays centred; `spacing` apart when it holds several widgets.
+// One control of the row's flow; `spacing` apart when it holds several widgets. All take
+// one height (evenUnits()), so that a line of them stays centred.
 QWidget *unit(QWidget *parent, QHBoxLayout *&layout)
 {
     auto *widget = new QWidget(parent);
     layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(labelSpacing);
-    widget->setFixedHeight(QComboBox().sizeHint().height());
     return widget;
+}
+
+// Gives the units of the flow in `controls` one height: a pop-up button's, or the
+// tallest unit's where one needs more.
+void evenUnits(QWidget *controls)
+{
+    const QList<QWidget *> units = controls->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    int height = QComboBox().sizeHint().height();
+    for (const QWidget *unit : units)
+        height = std::max(height, unit->layout()->sizeHint().height());
+    for (QWidget *unit : units)
+        unit->setFixedHeight(height);
 }
 
 QWidget *unitOf(QWidget *control, QWidget *parent)
@@ -164,6 +175,7 @@ AgentPaneToolbar::AgentPaneToolbar(AgentTerminalPane &pane, QWidget *parent) : Q
     m_status = new SymbolLabel("circle", QString(), this);
     m_status->setObjectName(QStringLiteral("status"));
     flow->addWidget(unitOf(m_status, controls));
+    evenUnits(controls);
     row->addWidget(controls, 1, Qt::AlignTop);
 
     m_sync = new QPushButton(QStringLiteral("Sync"), this);

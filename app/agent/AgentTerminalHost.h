@@ -14,7 +14,8 @@ class AgentTerminalNSView;
 class AgentTerminalHost : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int minimumTerminalHeight = 590;
+    // The least the terminal gets, in a window too small to show it below the rest.
+    static constexpr int minimumTerminalHeight = 200;
     static constexpr qreal cornerRadius = 14;
 
     explicit AgentTerminalHost(AgentTerminalNSView *view, QWidget *parent = nullptr);

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -107,6 +108,11 @@ void AgentTerminalPane::build(QWidget *scrollAwayHeader, QWidget *stickyTabBar)
     layout->addWidget(m_scroll);
     for (QWidget *watched : {m_scroll->viewport(), m_scroll->header(), static_cast<QWidget *>(m_projectCard)})
         watched->installEventFilter(this);
+    // A new terminal is scrolled into view, also as the page's height settles, until the
+    // user scrolls.
+    QScrollBar *scrollBar = m_scroll->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::rangeChanged, this, &AgentTerminalPane::revealTerminal);
+    connect(scrollBar, &QScrollBar::actionTriggered, this, [this] { m_revealTerminal = false; });
 }
 
 bool AgentTerminalPane::eventFilter(QObject *watched, QEvent *event)
@@ -120,9 +126,19 @@ void AgentTerminalPane::fitTerminal()
 {
     if (!m_host)
         return;
+    // As high as the visible area below the pinned bars and the project card, once the
+    // header above has scrolled away; fixed, for the page takes the heights its parts
+    // prefer, and a terminal prefers 24 rows.
     const int available = m_scroll->viewport()->height() - m_scroll->header()->height() - 2 * contentVerticalMargin
         - m_projectCard->height() - contentSpacing;
-    m_host->setMinimumHeight(std::max(AgentTerminalHost::minimumTerminalHeight, available));
+    m_host->setFixedHeight(std::max(AgentTerminalHost::minimumTerminalHeight, available));
+}
+
+void AgentTerminalPane::revealTerminal()
+{
+    // The page's end is the terminal's last row, the agent's input line.
+    if (m_revealTerminal)
+        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
 }
 
 void AgentTerminalPane::setProject(const XcodeProject &project, AgentTerminalWorkspace &workspace)
@@ -202,6 +218,8 @@ void AgentTerminalPane::showTerminal(AgentTerminalNSView *view)
         m_host->show();
     }
     m_introCard->setVisible(!view);
+    m_revealTerminal = view != nullptr;
+    revealTerminal();
 }
 
 // --- Launching -------------------------------------------------------------------------
@@ -367,19 +385,15 @@ void AgentTerminalPane::openLaunchDialog()
     // A new request replaces the one on show.
     dismiss(std::exchange(m_launchDialog, nullptr), this);
     const PendingAgentLaunch request = *m_pendingLaunch;
-    auto *dialog = new QMessageBox(QMessageBox::Question, launchDialogTitle(request.agent),
-                                   launchDialogTitle(request.agent), QMessageBox::NoButton, this);
+    // Its message names the project as the project file does: plain text.
+    QMessageBox *dialog = Confirmation::make(QMessageBox::Question, launchDialogTitle(request.agent),
+                                             launchDialogMessage(m_project.name, request.agent), this);
     dialog->setObjectName(QStringLiteral("launchDialog"));
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setInformativeText(launchDialogMessage(m_project.name, request.agent));
-    dialog->setWindowModality(Qt::WindowModal);
     QPushButton *fresh = addChoice(dialog, QStringLiteral("Neue Unterhaltung"), NewConversation);
     addChoice(dialog, QStringLiteral("Letzte Unterhaltung fortsetzen"), ResumeLatest);
     if (request.agent == ProjectAgent::Claude)
         addChoice(dialog, QStringLiteral("Unterhaltung wählen…"), PickConversation);
-    QPushButton *cancel = dialog->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    dialog->setDefaultButton(fresh);
-    dialog->setEscapeButton(cancel);
+    dialog->setDefaultButton(fresh); // nothing is lost by starting
     connect(dialog, &QMessageBox::finished, this, [this, dialog] { launchDialogFinished(dialog, choiceOf(dialog)); });
     m_launchDialog = dialog;
     dialog->open();

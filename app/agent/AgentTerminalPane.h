@@ -130,6 +130,10 @@ private:
     // Lets the terminal reach down to the bottom of the visible area once the part above
     // the sticky header has scrolled away; never below its least height.
     void fitTerminal();
+    // Scrolls the page to its end, where the terminal's last row is, while a terminal
+    // shown since the user last scrolled asks for it: when the tab opens with a session's
+    // terminal, when a session starts and as the page's height settles.
+    void revealTerminal();
     void closePresentations();
 
     void openLaunchDialog();
@@ -170,6 +174,7 @@ private:
     QLabel *m_projectPath = nullptr;
     SurfaceWidget *m_introCard = nullptr;
     AgentTerminalHost *m_host = nullptr;
+    bool m_revealTerminal = false;
 };
 
 } // namespace tsn

@@ -44,6 +44,7 @@ ASCCredentialsStore::ASCCredentialsStore(SecretStore &secrets, QObject *parent)
     : QObject(parent), m_secrets(secrets)
 {
     m_values.p8Path = defaultKeyFolder();
+    m_stored.p8Path = m_values.p8Path;
     auto stored = std::make_shared<std::array<std::optional<QString>, FieldCount>>();
     auto remaining = std::make_shared<int>(FieldCount);
     for (int field = KeyID; field < FieldCount; ++field) {
@@ -61,9 +62,11 @@ void ASCCredentialsStore::finishLoading(
 {
     const std::array<QString, FieldCount> defaults{QString(), QString(), defaultKeyFolder()};
     for (int field = KeyID; field < FieldCount; ++field) {
+        const QString value = stored[size_t(field)].value_or(defaults[size_t(field)]);
+        storedValue(Field(field)) = value;
         // What the user (or the demo mode) typed meanwhile wins over the stored value.
         if (!m_assignedBeforeLoad[size_t(field)])
-            assign(Field(field), stored[size_t(field)].value_or(defaults[size_t(field)]));
+            assign(Field(field), value);
     }
     m_loaded = true;
     Q_EMIT loaded();
@@ -112,6 +115,22 @@ bool ASCCredentialsStore::isConfigured() const
         && !m_values.p8Path.isEmpty();
 }
 
+bool ASCCredentialsStore::isStored() const { return m_loaded && isConfigured() && m_values == m_stored; }
+
+QString &ASCCredentialsStore::storedValue(Field field)
+{
+    return field == KeyID ? m_stored.keyID : field == IssuerID ? m_stored.issuerID : m_stored.p8Path;
+}
+
+void ASCCredentialsStore::setStored(Field field, const QString &value)
+{
+    QString &stored = storedValue(field);
+    if (stored == value)
+        return;
+    stored = value;
+    Q_EMIT storedChanged();
+}
+
 QFuture<std::optional<KeychainError>> ASCCredentialsStore::save()
 {
     QList<std::pair<QString, QString>> items{{keyIDAccount, m_values.keyID},
@@ -137,6 +156,9 @@ void ASCCredentialsStore::removeStored()
 {
     for (const QString &account : {keyIDAccount, issuerIDAccount, p8PathAccount})
         m_secrets.remove(account);
+    setStored(KeyID, QString());
+    setStored(IssuerID, QString());
+    setStored(P8Path, defaultKeyFolder());
 }
 
 void ASCCredentialsStore::writeInOrder(
@@ -152,11 +174,17 @@ void ASCCredentialsStore::writeInOrder(
         promise->finish();
         return;
     }
-    const auto [account, value] = items.takeFirst();
+    const QString account = items.first().first;
+    const QString value = items.takeFirst().second;
     whenFinished(m_secrets.write(account, value), this,
                  std::optional<KeychainError>(KeychainError(KeychainError::timedOutCode)),
-                 [this, items, promise](const std::optional<KeychainError> &error) {
+                 [this, items, promise, account, value](const std::optional<KeychainError> &error) {
                      if (!error) {
+                         // Kept by the secret store even when a later account fails.
+                         setStored(account == keyIDAccount     ? KeyID
+                                   : account == issuerIDAccount ? IssuerID
+                                                                : P8Path,
+                                   value);
                          writeInOrder(items, promise);
                          return;
                      }

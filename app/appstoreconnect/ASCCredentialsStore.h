@@ -49,6 +49,10 @@ public:
     bool isLoaded() const { return m_loaded; }
     // All three values non-empty (blanks count; the key file is not looked at).
     bool isConfigured() const;
+    // Configured, and the values in memory are the ones the secret store holds (as read
+    // at start, or as the last save wrote them): what the next start will find. False
+    // for values typed and not saved, or whose save failed.
+    bool isStored() const;
 
     // Saves key ID, issuer ID and path (with its "~"), in that order, each replacing its
     // account's value; the first failure ends the save, keeps the accounts written before
@@ -71,17 +75,24 @@ Q_SIGNALS:
     void p8PathChanged();
     void loaded();
     void saveErrorChanged();
+    // isStored() may have changed: a save or a removal reached the secret store.
+    void storedChanged();
 
 private:
     enum Field { KeyID, IssuerID, P8Path, FieldCount };
 
     void assign(Field field, const QString &value);
+    QString &storedValue(Field field);
+    void setStored(Field field, const QString &value);
     void finishLoading(const std::array<std::optional<QString>, FieldCount> &stored);
     void writeInOrder(QList<std::pair<QString, QString>> items,
                       std::shared_ptr<QPromise<std::optional<KeychainError>>> promise);
 
     SecretStore &m_secrets;
     ASCCredentials m_values;
+    // What the secret store holds, as the values read back at the next start (the
+    // default key folder for a path it lacks).
+    ASCCredentials m_stored;
     std::array<bool, FieldCount> m_assignedBeforeLoad{};
     bool m_loaded = false;
     QString m_saveError;

@@ -6,6 +6,7 @@
 #include "app/kit/Binding.h"
 #include "app/kit/BoundLineEdit.h"
 #include "app/kit/ButtonColours.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/GlassCard.h"
@@ -123,7 +124,11 @@ ConnectionView::ConnectionView(ASCCredentialsStore &store, Desktop &desktop,
         m_consoleLink->setTextFormat(Qt::RichText);
         m_consoleLink->setFont(Fonts::style(TextStyle::Caption));
         m_consoleLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        connect(m_consoleLink, &QLabel::linkActivated, this, [this] { m_desktop.openUrl(AppStoreConnectWebsite::apiKeysPage()); });
+        connect(m_consoleLink, &QLabel::linkActivated, this, [this] {
+            const QUrl page = AppStoreConnectWebsite::apiKeysPage();
+            if (!m_desktop.openUrl(page))
+                ClickNotice::show(m_consoleLink, Desktop::cannotOpenMessage(page));
+        });
         help->addWidget(m_consoleLink, 0, Qt::AlignLeft);
     }
     cardLayout->addLayout(help);

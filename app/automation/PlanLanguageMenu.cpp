@@ -2,7 +2,7 @@
 
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
-#include "app/kit/PlainText.h"
+#include "app/kit/Labels.h"
 #include "app/kit/Symbols.h"
 #include "core/AppStoreLocales.h"
 #include "core/LocaleDisplayName.h"
@@ -85,7 +85,7 @@ QMenu *PlanLanguageMenu::languageMenu()
     const QStringList chosen = m_plan.value().languages;
     const auto addToggles = [&](const QStringList &codes) {
         for (const QString &code : codes) {
-            QAction *action = menu->addAction(PlainText::actionText(localeDisplayName(code)));
+            QAction *action = menu->addAction(Labels::plainActionText(localeDisplayName(code)));
             action->setCheckable(true);
             action->setChecked(chosen.contains(code));
             action->setData(code);
@@ -112,9 +112,9 @@ QSize PlanLanguageMenu::sizeHint() const
 void PlanLanguageMenu::follow()
 {
     const QString summary = languageSummary(m_plan.value().languages);
-    setToolTip(PlainText::toolTip(summary));
+    setToolTip(Labels::plainToolTip(summary));
     const int room = 420 - iconSize().width() - 24;
-    setText(PlainText::actionText(fontMetrics().elidedText(summary, Qt::ElideRight, room)));
+    setText(Labels::plainActionText(fontMetrics().elidedText(summary, Qt::ElideRight, room)));
     setAccessibleName(summary);
 }
 

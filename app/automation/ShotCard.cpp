@@ -5,7 +5,7 @@
 #include "app/kit/BoundLineEdit.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
-#include "app/kit/PlainText.h"
+#include "app/kit/Labels.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
 #include "app/platform/PlaceSearch.h"
@@ -127,7 +127,7 @@ QMenu *ShotCard::laneMenu()
     const QIcon check = Symbols::icon("checkmark", Colors::label(this), Symbols::sizeFor(menu->font()));
     for (const Lane &lane : m_lanes) {
         QAction *action =
-            menu->addAction(PlainText::actionText(lane.name), this, [this, id = lane.id] { moveShot(id); });
+            menu->addAction(Labels::plainActionText(lane.name), this, [this, id = lane.id] { moveShot(id); });
         // A checkmark beside the own lane only: checkable entries would draw an empty
         // box beside every other lane.
         if (shot.laneID == lane.id)

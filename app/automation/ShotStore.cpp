@@ -20,17 +20,13 @@ std::optional<ScreenshotPlan> ShotStore::load(QString *problem) const
     const FileRead read = readFileChecked(planFile(), FileKind::Json);
     QString why;
     std::optional<ScreenshotPlan> plan;
-    if (read.ok()) {
-        if (const std::optional<QJsonObject> object = jsonObject(read.bytes, &why)) {
-            try {
-                plan = screenshotPlanFromJson(*object);
-            } catch (const ShotPlanFormatError &error) {
-                why = error.message();
-            }
+    if (const std::optional<QJsonObject> object = jsonObject(read, &why)) {
+        try {
+            plan = screenshotPlanFromJson(*object);
+        } catch (const ShotPlanFormatError &error) {
+            why = error.message();
         }
-    } else if (read.status == FileRead::Status::Failed) {
-        why = read.error;
-    } else if (QFileInfo(planFile()).isSymLink()) {
+    } else if (read.status == FileRead::Status::Missing && QFileInfo(planFile()).isSymLink()) {
         why = QStringLiteral("Verknüpfung ohne Ziel");
     }
     if (problem)

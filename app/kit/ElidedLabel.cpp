@@ -1,11 +1,11 @@
 #include "app/kit/ElidedLabel.h"
 
-#include "app/kit/PlainText.h"
+#include "app/kit/Labels.h"
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHelpEvent>
-#include <QToolTip>
+
+#include <algorithm>
 
 namespace tsn {
 
@@ -32,8 +32,10 @@ QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const QMargins margins = contentsMargins();
-    return QSize(metrics.horizontalAdvance(m_full) + 1 + margins.left() + margins.right(),
-                 metrics.height() + margins.top() + margins.bottom());
+    // As tall as QLabel itself lays the line out (for some fonts a pixel more than the
+    // font's height), so that the line is never cut at its foot.
+    const int height = std::max(metrics.height() + margins.top() + margins.bottom(), QLabel::sizeHint().height());
+    return QSize(metrics.horizontalAdvance(m_full) + 1 + margins.left() + margins.right(), height);
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -49,16 +51,6 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
     elide();
 }
 
-bool ElidedLabel::event(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
-        // The text may come from anywhere: shown as it stands, never read as markup.
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), PlainText::toolTip(toolTip()), this);
-        return true;
-    }
-    return QLabel::event(event);
-}
-
 void ElidedLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
@@ -71,7 +63,7 @@ void ElidedLabel::elide()
     const QString shown = QFontMetrics(font()).elidedText(m_full, m_mode, contentsRect().width());
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_full ? QString() : m_full);
+    setToolTip(shown == m_full ? QString() : Labels::plainToolTip(m_full));
 }
 
 } // namespace tsn

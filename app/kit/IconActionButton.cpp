@@ -73,7 +73,7 @@ IconActionButton::IconActionButton(const QString &title, Symbol systemImage, std
       m_scale(new SpringAnimation(hoverSpring, 1, this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(title);
+    setToolTip(Labels::plainToolTip(title));
     setAccessibleName(title);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);

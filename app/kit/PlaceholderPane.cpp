@@ -25,8 +25,8 @@ constexpr qreal cardRadius = 24;
 constexpr int outerPadding = 16;
 constexpr qreal iconDesignSize = 44;
 
-// The card asks for the width its lines would take unwrapped, up to the limit, so that
-// long lines fill the card's width before they wrap.
+// The card asks for the width its title and lines would take unwrapped, up to the limit,
+// so that long texts fill the card's width before they wrap.
 class PlaceholderCard : public SurfaceWidget {
 public:
     explicit PlaceholderCard(QWidget *parent) : SurfaceWidget(SurfaceStyle::glass(cardRadius), parent)
@@ -38,6 +38,8 @@ public:
     {
         const QSize hint = SurfaceWidget::sizeHint();
         int width = hint.width();
+        if (const auto *title = findChild<QLabel *>(QStringLiteral("placeholderTitle"), Qt::FindDirectChildrenOnly))
+            width = std::max(width, QFontMetrics(title->font()).horizontalAdvance(title->text()) + 1 + 2 * cardPadding);
         for (const SymbolLabel *line : findChildren<SymbolLabel *>()) {
             const QLabel *text = line->textLabel();
             const int unwrapped = QFontMetrics(text->font()).horizontalAdvance(text->text()) + 1;
@@ -65,9 +67,13 @@ PlaceholderPane::PlaceholderPane(Symbol icon, const QString &title, const QStrin
     m_icon = new SymbolView(icon, QColor(), Symbols::sizeFor(Fonts::system(iconDesignSize)), m_card);
     column->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_title = Labels::plain(title, m_card);
+    m_title->setObjectName(QStringLiteral("placeholderTitle"));
     m_title->setFont(Fonts::style(TextStyle::Title2, QFont::DemiBold));
     m_title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(m_title, 0, Qt::AlignHCenter);
+    // A long title (a language's full name) wraps within the card rather than spilling
+    // over both of its sides.
+    m_title->setWordWrap(true);
+    column->addWidget(m_title);
 
     if (!lines.isEmpty()) {
         auto *bullets = new QWidget(m_card);

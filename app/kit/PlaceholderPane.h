@@ -12,8 +12,9 @@ class SymbolLabel;
 class SymbolView;
 
 // The empty state of a screen: a glass card (radius 24, at most 520 wide) in the middle
-// of the space it is given, with a large symbol in the accent, a title and the lines as
-// bullets (each a small dot, the text wrapping beside it). GUI thread only.
+// of the space it is given, with a large symbol in the accent, a title (wrapping, centred,
+// when longer than the card is wide) and the lines as bullets (each a small dot, the text
+// wrapping beside it). GUI thread only.
 class PlaceholderPane : public QWidget {
     Q_OBJECT
 public:

@@ -113,8 +113,13 @@ ComposerImageCard::ComposerImageCard(MarketingComposerModel &model, const QStrin
     if (m_frameable) {
         buildFields(column);
     } else {
-        m_unframeable = ComposerControls::label(QStringLiteral("kein rahmbares Format"), TextStyle::Caption,
-                                                Colors::secondaryLabel(this), column);
+        // A device whose frame is missing here is named, so that the user knows which to get.
+        const std::optional<QString> device = model.missingFrame(path);
+        const QString text = device ? QStringLiteral("Geräterahmen fehlt (%1)").arg(*device)
+                                    : QStringLiteral("kein rahmbares Format");
+        m_unframeable = ComposerControls::label(text, TextStyle::Caption,
+                                                device ? Colors::orange() : Colors::secondaryLabel(this), column);
+        m_unframeable->setWordWrap(true);
         columnLayout->addWidget(m_unframeable);
     }
     columnLayout->addStretch(1);

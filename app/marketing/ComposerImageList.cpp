@@ -38,7 +38,9 @@ ComposerImageList::ComposerImageList(MarketingComposerModel &model, QWidget *par
     column->addStretch(1);
 
     using M = MarketingComposerModel;
+    // Cards are made for what can be framed now.
     connect(&m_model, &M::deviceGroupsChanged, this, &ComposerImageList::rebuild);
+    connect(&m_model, &M::framesChanged, this, &ComposerImageList::rebuild);
     for (const auto changed : {&M::frameOnChanged, &M::alsoSmallerIPhonesChanged, &M::panoramaModeChanged,
                                &M::sizeTransferImagesChanged})
         connect(&m_model, changed, this, &ComposerImageList::follow);

@@ -5,6 +5,8 @@
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
+#include "app/kit/SettingsTheme.h"
+#include "app/kit/Surface.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/SurfaceWidget.h"
@@ -18,6 +20,8 @@
 #include <QStackedWidget>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tsn {
 
@@ -37,25 +41,39 @@ public:
         m_image = image;
         update();
     }
+    // Room kept free at the bottom, for the badge that lies there.
+    void setBottomSpace(int space)
+    {
+        if (space == m_bottom)
+            return;
+        m_bottom = space;
+        update();
+    }
+    // Where the image is drawn: scaled to fit inside the padding, centred.
+    QRectF target() const
+    {
+        const QRectF box = QRectF(rect()).adjusted(imagePadding, imagePadding, -imagePadding, -m_bottom);
+        if (m_image.isNull() || box.width() <= 0 || box.height() <= 0)
+            return {};
+        QSizeF size = m_image.size();
+        size.scale(box.size(), Qt::KeepAspectRatio);
+        return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (m_image.isNull())
+        const QRectF shown = target();
+        if (shown.isEmpty())
             return;
-        const QRectF box = QRectF(rect()).adjusted(imagePadding, imagePadding, -imagePadding, -imagePadding);
-        if (box.width() <= 0 || box.height() <= 0)
-            return;
-        QSizeF size = m_image.size();
-        size.scale(box.size(), Qt::KeepAspectRatio);
-        const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, m_image);
+        painter.drawImage(shown, m_image);
     }
 
 private:
     QImage m_image;
+    int m_bottom = imagePadding;
 };
 
 // The black veil over the whole pane; its opacity follows the render state.
@@ -161,7 +179,8 @@ ComposerPreviewPane::ComposerPreviewPane(MarketingComposerModel &model, QWidget 
 
     for (auto signal : {&MarketingComposerModel::panoramaModeChanged, &MarketingComposerModel::panoramaPreviewChanged,
                         &MarketingComposerModel::panoramaErrorChanged, &MarketingComposerModel::previewImageChanged,
-                        &MarketingComposerModel::previewErrorChanged, &MarketingComposerModel::previewFileChanged})
+                        &MarketingComposerModel::previewErrorChanged, &MarketingComposerModel::previewFileChanged,
+                        &MarketingComposerModel::frameOnChanged, &MarketingComposerModel::framesChanged})
         connect(&m_model, signal, this, &ComposerPreviewPane::updateContent);
     for (auto signal : {&MarketingComposerModel::panoramaModeChanged, &MarketingComposerModel::previewFileChanged})
         connect(&m_model, signal, this, &ComposerPreviewPane::updateBadge);
@@ -189,6 +208,8 @@ void ComposerPreviewPane::updateContent()
             show(m_image);
         } else if (const std::optional<QString> error = m_model.panoramaError()) {
             showError(*error);
+        } else if (m_model.panoramaCandidates()) {
+            show(m_empty); // the marked screenshots make a panorama; its render is pending or running
         } else {
             m_hint->setText(QStringLiteral("Markiere mindestens 2 Screenshots derselben Größe für das Panorama."));
             show(m_hint);
@@ -203,9 +224,17 @@ void ComposerPreviewPane::updateContent()
     } else if (m_model.previewFile()) {
         show(m_empty); // its render is pending or running
     } else {
-        m_hint->setText(QStringLiteral("Links ein Bild wählen, das gerahmt werden soll."));
+        // The image list is in the column on the right.
+        m_hint->setText(QStringLiteral("Rechts ein Bild wählen, das gerahmt werden soll."));
         show(m_hint);
     }
+}
+
+QRect ComposerPreviewPane::imageRect() const
+{
+    if (m_content != m_image)
+        return {};
+    return static_cast<FittedImage *>(m_image)->target().toAlignedRect().translated(m_image->mapTo(this, QPoint()));
 }
 
 void ComposerPreviewPane::updateBadge()
@@ -213,8 +242,10 @@ void ComposerPreviewPane::updateBadge()
     const std::optional<QString> file = m_model.previewFile();
     const std::optional<QString> info = file && !m_model.panoramaMode() ? m_model.previewInfo() : std::nullopt;
     m_badge->setVisible(info.has_value());
-    if (!info)
+    if (!info) {
+        placeOverlays();
         return;
+    }
     static_cast<ElidedLabel *>(m_badgeName)->setFullText(*file);
     m_badgeInfo->setText(*info);
     placeOverlays();
@@ -257,11 +288,17 @@ void ComposerPreviewPane::placeOverlays()
     m_stack->setGeometry(rect());
     m_veil->setGeometry(rect());
     m_spinner->move(rect().center() - QPoint(spinnerSize / 2, spinnerSize / 2));
-    const int available = std::max(0, width() - 2 * badgeMargin);
+    // The capsule keeps its margin to the edges, and its soft shadow stays inside the pane.
+    const QMarginsF shadow = Surface::shadowMargins(m_badge->surfaceStyle(), Env<SettingsTheme>::of(m_badge));
+    const int bottom = std::max(badgeMargin, int(std::ceil(shadow.bottom())) + 1);
+    const int side = std::max(badgeMargin, int(std::ceil(std::max(shadow.left(), shadow.right()))) + 1);
+    const int available = std::max(0, width() - 2 * side);
     const QSize hint = m_badge->sizeHint();
     const int badgeWidth = std::min(hint.width(), available);
-    m_badge->setGeometry((width() - badgeWidth) / 2, height() - badgeMargin - hint.height(), badgeWidth,
-                         hint.height());
+    m_badge->setGeometry((width() - badgeWidth) / 2, height() - bottom - hint.height(), badgeWidth, hint.height());
+    // The image ends above the badge, so that the badge never covers its foot (the AI label).
+    static_cast<FittedImage *>(m_image)->setBottomSpace(
+        m_badge->isVisibleTo(this) ? std::max(imagePadding, hint.height() + bottom + badgeMargin) : imagePadding);
     m_veil->raise();
     m_spinner->raise();
     m_badge->raise();

@@ -37,6 +37,8 @@ public:
     // 0 while idle, 1 while rendering; in between while fading.
     double busyLevel() const { return m_busy; }
     SurfaceWidget *infoBadge() const { return m_badge; }
+    // Where the rendered image is drawn, in the pane's coordinates; null without one.
+    QRect imageRect() const;
     QLabel *infoFileName() const { return m_badgeName; }
     QLabel *infoText() const { return m_badgeInfo; }
 

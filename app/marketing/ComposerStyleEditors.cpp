@@ -193,19 +193,23 @@ ComposerFontEditor::ComposerFontEditor(MarketingComposerModel &model, QWidget *p
     m_own->setColour(Colors::accent(this));
     column->addWidget(m_own);
 
-    // Copy and paste, on the window's copy and paste keys.
-    const QString clipHelp = QStringLiteral(
-        "Schrift und Headline der gewählten Karte kopieren (Cmd C) und auf eine andere übertragen (Cmd V).");
+    // Copy and paste, on the platform's copy and paste keys, named as this platform names them.
+    const QKeySequence copyKeys(QKeySequence::Copy);
+    const QKeySequence pasteKeys(QKeySequence::Paste);
+    const QString clipHelp = QStringLiteral("Schrift und Headline der gewählten Karte kopieren (%1) und auf eine "
+                                            "andere übertragen (%2).")
+                                 .arg(copyKeys.toString(QKeySequence::NativeText),
+                                      pasteKeys.toString(QKeySequence::NativeText));
     auto *clipRow = new QHBoxLayout;
     clipRow->setSpacing(8);
     const QFont small = ComposerControls::smallControlFont();
     const int symbolSize = Symbols::sizeFor(small);
     m_copy = ComposerControls::pushButton(QStringLiteral("Kopieren"), this);
     m_copy->setIcon(Symbols::icon("doc.on.doc", Colors::label(this), symbolSize));
-    m_copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_copy->setShortcut(copyKeys);
     m_paste = ComposerControls::pushButton(QStringLiteral("Einfügen"), this);
     m_paste->setIcon(Symbols::icon("doc.on.clipboard", Colors::label(this), symbolSize));
-    m_paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    m_paste->setShortcut(pasteKeys);
     for (QPushButton *button : {m_copy, m_paste}) {
         button->setFont(small);
         button->setToolTip(clipHelp);

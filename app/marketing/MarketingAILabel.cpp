@@ -4,12 +4,6 @@
 
 namespace tsn {
 
-namespace {
-
-const QString labelFileName = QStringLiteral("marketing-ailabel.json");
-
-} // namespace
-
 QJsonObject toJson(const MktAILabelStore::Doc &doc)
 {
     QJsonObject texts;
@@ -38,13 +32,13 @@ std::optional<MktAILabelStore::Doc> fromJson<MktAILabelStore::Doc>(const QJsonVa
 
 MktAILabelStore::Doc readAILabelDoc(const QString &fastlaneDirectory)
 {
-    return ComposerFiles::read<MktAILabelStore::Doc>(fastlaneDirectory, labelFileName)
+    return ComposerFiles::read<MktAILabelStore::Doc>(fastlaneDirectory, aiLabelFileName.toString())
         .value_or(MktAILabelStore::Doc{});
 }
 
 MarketingFileSave saveAILabelDoc(bool on, const QMap<QString, QString> &texts, const QString &fastlaneDirectory)
 {
-    return ComposerFiles::write(fastlaneDirectory, labelFileName, MktAILabelStore::Doc{on, texts});
+    return ComposerFiles::write(fastlaneDirectory, aiLabelFileName.toString(), MktAILabelStore::Doc{on, texts});
 }
 
 std::optional<QString> loadAILabelDoc(const QString &locale, bool labelOn, const QString &fastlaneDirectory)

@@ -26,6 +26,9 @@ struct MktAILabelStore {
     };
 };
 
+// The file's name in "<fastlane>/tessarinstudio".
+inline constexpr QStringView aiLabelFileName = u"marketing-ailabel.json";
+
 QJsonObject toJson(const MktAILabelStore::Doc &doc);
 template <>
 std::optional<MktAILabelStore::Doc> fromJson<MktAILabelStore::Doc>(const QJsonValue &value);

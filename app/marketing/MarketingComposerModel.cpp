@@ -286,6 +286,13 @@ void MarketingComposerModel::loadComposerState()
     setGlobalBg(MktGradient{gradientHex()});
     setGlobalText(currentTextStyle());
 
+    // A file that cannot be read would read as empty, and the first change would write
+    // this language alone over it: it goes aside now, and the user hears of it here.
+    noticeSave(ComposerFiles::setAsideUnreadable<MarketingEntries>(fastlane, marketingFileName.toString()),
+               marketingFileName.toString());
+    noticeSave(ComposerFiles::setAsideUnreadable<MktAILabelStore::Doc>(fastlane, aiLabelFileName.toString()),
+               aiLabelFileName.toString());
+
     const MarketingEntries entries = loadMarketingEntries(fastlane);
     if (const auto language = entries.constFind(m_input.locale); language != entries.cend()) {
         Marks marks = m_frameOn;
@@ -315,7 +322,6 @@ void MarketingComposerModel::loadComposerState()
     setAiLabelText(label.text.value(m_input.locale, AILabelDefaults::text(m_input.locale)));
 
     QMap<ScreenshotDevice, QStringList> groups;
-    QList<MarketingSizeTransfer::Image> frameable;
     for (const QString &path : m_input.images) {
         const std::optional<QSize> size = cachedPixelSize(path);
         const QString name = QFileInfo(path).fileName();
@@ -323,9 +329,8 @@ void MarketingComposerModel::loadComposerState()
             size ? classifyScreenshotDevice(name, size->width(), size->height())
                  : classifyScreenshotDevice(name, std::nullopt, std::nullopt);
         groups[device].append(path);
-        if (isFrameable(path))
-            frameable.append({name, size->width(), size->height()});
     }
+    const QList<MarketingSizeTransfer::Image> frameable = frameableImages();
     setSizeTransferImages(frameable);
     QList<ComposerDeviceGroup> deviceGroups;
     for (const ScreenshotDevice device : allCases<ScreenshotDevice>()) {
@@ -394,18 +399,41 @@ void MarketingComposerModel::mergeMarketingEntries()
         language.insert(name, entry);
     }
     entries.insert(m_input.locale, language);
-    const MarketingFileSave save = saveMarketingEntries(entries, m_input.fastlaneDirectory);
-    if (!save.written)
-        qCWarning(composerLog, "marketing.json nicht gespeichert: %s", qUtf8Printable(save.error));
+    noticeSave(saveMarketingEntries(entries, m_input.fastlaneDirectory), marketingFileName.toString());
 }
 
 void MarketingComposerModel::saveAILabel()
 {
     MktAILabelStore::Doc doc = readAILabelDoc(m_input.fastlaneDirectory);
     doc.text.insert(m_input.locale, m_aiLabelText);
-    const MarketingFileSave save = saveAILabelDoc(m_aiLabelOn, doc.text, m_input.fastlaneDirectory);
-    if (!save.written)
-        qCWarning(composerLog, "marketing-ailabel.json nicht gespeichert: %s", qUtf8Printable(save.error));
+    noticeSave(saveAILabelDoc(m_aiLabelOn, doc.text, m_input.fastlaneDirectory), aiLabelFileName.toString());
+}
+
+void MarketingComposerModel::noticeSave(const MarketingFileSave &save, const QString &fileName)
+{
+    if (!save.movedAside.isEmpty())
+        addNotice(movedAsideNotice(save));
+    if (!save.error.isEmpty()) {
+        qCWarning(composerLog, "%s nicht gespeichert: %s", qUtf8Printable(fileName), qUtf8Printable(save.error));
+        addNotice(fileName + QStringLiteral(" nicht gespeichert: ") + save.error);
+    }
+}
+
+void MarketingComposerModel::addNotice(const QString &notice)
+{
+    // Every keystroke saves: a write that keeps failing is told once.
+    if (m_notices.contains(notice))
+        return;
+    m_notices.append(notice);
+    Q_EMIT noticesChanged();
+}
+
+void MarketingComposerModel::dismissNotices()
+{
+    if (m_notices.isEmpty())
+        return;
+    m_notices.clear();
+    Q_EMIT noticesChanged();
 }
 
 void MarketingComposerModel::storeDefault(QStringView prefix, const QJsonValue &value)

@@ -138,6 +138,7 @@ class MarketingComposerModel : public QObject {
     Q_PROPERTY(std::optional<QString> masterOverride READ masterOverride WRITE setMasterOverride
                    NOTIFY masterOverrideChanged)
     Q_PROPERTY(tsn::MarketingConfig currentConfig READ currentConfig NOTIFY currentConfigChanged)
+    Q_PROPERTY(QStringList notices READ notices NOTIFY noticesChanged)
 
 public:
     // Per screenshot, keyed by file name.
@@ -207,6 +208,10 @@ public:
     const AILabels &aiOverrides() const { return m_aiOverrides; }
     const QStringList &otherLocales() const { return m_otherLocales; }
     const std::optional<QString> &masterOverride() const { return m_masterOverride; }
+    // What the user is told about the composer's files: one that could not be read and was
+    // set aside (which, why, its new name), one that could not be saved. Each once.
+    const QStringList &notices() const { return m_notices; }
+    void dismissNotices();
 
     void setGradTop(const QColor &value);
     void setGradMid(const QColor &value);
@@ -251,7 +256,8 @@ public:
 
     // --- loading and saving ---
     // Run once when the composer is shown: the project's common style and switches from
-    // the user defaults, the other languages, this language's entries of marketing.json,
+    // the user defaults, the other languages, this language's entries of marketing.json
+    // (a file that cannot be read is set aside first and the user told, see notices()),
     // the AI label, the device groups and the frameable images; then the first frameable
     // image (or its large source, with the smaller-iPhone transfer on) is previewed with
     // its style. The reactions to what the load changed follow, so entries of screenshots
@@ -260,7 +266,7 @@ public:
     void loadComposerState();
     // Writes this language's per-image state into marketing.json, keeping the other
     // languages; a screenshot with no mark, headline or own setting gets no entry. A
-    // failed write is logged; the state stays.
+    // failed write becomes a notice; the state stays.
     void mergeMarketingEntries();
     // The controls' gradient and headline style as the project's common style.
     void saveGradientDefaults();
@@ -330,8 +336,20 @@ public:
     static QString previewCacheKey(const QString &name, const MarketingConfig &config);
 
     // --- selection ---
-    // Its size is readable and fits a slot with a device frame, or a watch slot.
+    // Its size is readable and fits a slot with a device frame that is there, or a watch
+    // slot (watches are drawn without a frame).
     bool isFrameable(const QString &path) const;
+    // The device whose frame the image would need and that is missing ("iPhone 16 Pro
+    // Max"); nothing when the frame is there, or the image needs none or fits no frame.
+    std::optional<QString> missingFrame(const QString &path) const;
+    // The devices of missingFrame() over all images, each once, in image order.
+    QStringList missingFrames() const;
+    // ImageMagick can be run; without it nothing is previewed or made.
+    bool magickAvailable() const;
+    // Looks for the device frames again (the user may have copied them meanwhile); when
+    // that changes which images can be framed, the frameable images are worked out anew
+    // and framesChanged follows.
+    void recheckFrames();
     // The marks with the smaller-iPhone transfer, when it is on and no panorama is made.
     MarketingSizeTransfer::Expansion expandedSelection() const;
     QStringList chosenNames() const; // what a run makes, in image order
@@ -429,6 +447,9 @@ Q_SIGNALS:
     void onRunPanorama(const tsn::MarketingPanoramaSpec &spec);
     // The composer has handed its request over and closes.
     void dismissRequested();
+    // recheckFrames() found other frames than before.
+    void framesChanged();
+    void noticesChanged();
 
     void gradTopChanged();
     void gradMidChanged();
@@ -508,6 +529,14 @@ private:
     void onPreviewFileChanged();
     void onFocusedFieldChanged();
     void saveAILabel();
+    // The notice of one save of `fileName`: the earlier file set aside, or nothing saved.
+    void noticeSave(const MarketingFileSave &save, const QString &fileName);
+    void addNotice(const QString &notice);
+    // The frameable images among the inputs, with their sizes.
+    QList<MarketingSizeTransfer::Image> frameableImages() const;
+    // The slot's display type of an image that has a device frame or is a watch image.
+    std::optional<QString> frameableType(const QString &path) const;
+    std::optional<QString> missingFrameOf(const QString &displayType) const;
     void storeDefault(QStringView prefix, const QJsonValue &value);
 
     // Cancels the running task of one kind and clears its error; the new task's token.
@@ -516,7 +545,6 @@ private:
                           void (MarketingComposerModel::*setTask)(const std::optional<CancelToken> &));
     // The preview folder, made at first use; nothing when it cannot be made.
     std::shared_ptr<QTemporaryDir> ensurePreviewFolder();
-    bool framesAvailable() const;
     // readPixelSize(), read once per path: the images stay for the composer's life.
     std::optional<QSize> cachedPixelSize(const QString &path) const;
 
@@ -526,6 +554,9 @@ private:
     std::shared_ptr<QTemporaryDir> m_previewFolder;
     std::function<MarketingTranslationSettings()> m_translationSettings;
     mutable QHash<QString, std::optional<QSize>> m_pixelSizes;
+    // Display type → the device whose frame is missing; asked once until recheckFrames().
+    mutable QHash<QString, std::optional<QString>> m_missingFrames;
+    QStringList m_notices;
 
     int m_depth = 0;
     bool m_settling = false;

@@ -66,9 +66,9 @@ std::optional<QString> MarketingComposerModel::previewFolder() const
     return m_previewFolder->path();
 }
 
-bool MarketingComposerModel::framesAvailable() const
+bool MarketingComposerModel::magickAvailable() const
 {
-    return m_renderer && m_renderer->framesAvailable();
+    return m_renderer && m_renderer->magickAvailable();
 }
 
 CancelToken MarketingComposerModel::startTask(
@@ -88,7 +88,7 @@ CancelToken MarketingComposerModel::startTask(
 void MarketingComposerModel::refreshPreview()
 {
     ChangeScope scope(*this);
-    if (!framesAvailable() || !m_previewFile) {
+    if (!magickAvailable() || !m_previewFile) {
         // A preview still under way would show the screenshot that is no longer there.
         if (m_previewTask) {
             m_previewTask->cancel();
@@ -134,13 +134,13 @@ void MarketingComposerModel::renderPreview(const ComposerPreviewRequest &request
                     if (request.needsBase)
                         renderer->writePNG(renderer->renderBase(request.source, request.config.gradientColors,
                                                                 request.config.textAbove),
-                                           base);
+                                           base, folder->path());
                     const QImage image = readImage(base);
                     if (image.isNull())
                         throw MarketingRenderError::failed(QStringLiteral("Basisbild fehlt"));
                     renderer->writePNG(
                         renderer->drawHeadline(renderer->opaqueCopy(image), request.headline, request.config),
-                        finished);
+                        finished, folder->path());
                 });
             });
         onResult(drawing, this, [this, request, task, base, finished](const std::optional<QString> &failure) {
@@ -166,8 +166,9 @@ void MarketingComposerModel::renderPreview(const ComposerPreviewRequest &request
                 QFile::remove(finished);
                 setPreviewImage(image);
             }
-            setRendering(false);
+            // The panorama preview may still be drawing.
             setPreviewTask(std::nullopt);
+            setRendering(m_panoramaTask.has_value());
         });
     });
 }
@@ -232,7 +233,7 @@ void MarketingComposerModel::renderPanoramaPreview(const MarketingPanoramaSpec &
                 const QImage wide =
                     renderer->renderPanorama(spec.screenshots, spec.ascType, spec.slotWidth, spec.slotHeight, count,
                                              spec.tilt, spec.gradient, spec.claims, spec.config);
-                renderer->writePNG(renderer->drawSeamMarkers(wide, spec.slotWidth, count), file);
+                renderer->writePNG(renderer->drawSeamMarkers(wide, spec.slotWidth, count), file, folder->path());
             });
         });
         onResult(drawing, this, [this, task, file](const std::optional<QString> &failure) {
@@ -241,7 +242,6 @@ void MarketingComposerModel::renderPanoramaPreview(const MarketingPanoramaSpec &
                 return;
             }
             ChangeScope scope(*this);
-            setRendering(false);
             if (failure) {
                 setPanoramaError(failure);
                 setPanoramaPreview({});
@@ -251,7 +251,9 @@ void MarketingComposerModel::renderPanoramaPreview(const MarketingPanoramaSpec &
                 setPanoramaPreview(image);
                 setPanoramaError(std::nullopt);
             }
+            // The single preview may still be drawing.
             setPanoramaTask(std::nullopt);
+            setRendering(m_previewTask.has_value());
         });
     });
 }

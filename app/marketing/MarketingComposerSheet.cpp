@@ -11,6 +11,7 @@
 #include "app/marketing/ComposerFooter.h"
 #include "app/marketing/ComposerHeader.h"
 #include "app/marketing/ComposerImageList.h"
+#include "app/marketing/ComposerNotices.h"
 #include "app/marketing/ComposerPanoramaSection.h"
 #include "app/marketing/ComposerPreviewPane.h"
 #include "app/marketing/ComposerPreviewRenderer.h"
@@ -49,6 +50,8 @@ MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, Use
     // The composer brings its own header; the common one would repeat it.
     header()->hide();
     setMinimumSize(minimumWidth, minimumHeight);
+    // It opens at that size, whatever its busiest sections would ask for.
+    resize(minimumWidth, minimumHeight);
     m_model->setPreviewRenderer(m_renderer);
 
     auto *headerRow = new QWidget(this);
@@ -59,6 +62,8 @@ MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, Use
     headerLayout->addWidget(m_header, 1, Qt::AlignTop);
     bodyLayout()->addWidget(headerRow);
     bodyLayout()->addWidget(new Divider(Qt::Horizontal, this));
+    m_notices = new ComposerNotices(*m_model, this);
+    bodyLayout()->addWidget(m_notices);
 
     m_body = new QStackedWidget(this);
     m_workArea = buildWorkArea();
@@ -86,11 +91,13 @@ MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, Use
 
 MarketingComposerSheet::~MarketingComposerSheet() = default;
 
-QString MarketingComposerSheet::toolMissingMessage()
+QString MarketingComposerSheet::toolMissingMessage(const QStringList &missingFrames)
 {
-    return QStringLiteral("Es braucht ImageMagick (") + ToolLocator::imageMagickInstallCommand
-           + QStringLiteral(") und die Geräterahmen von fastlane frameit, einmal den Rahmen-Lauf starten lädt sie "
-                            "nach ~/.fastlane/frameit.");
+    QString message = QStringLiteral("ImageMagick fehlt: einmal `") + ToolLocator::imageMagickInstallCommand
+                      + QStringLiteral("`, dann Tessarin Studio neu starten.");
+    if (!missingFrames.isEmpty())
+        message += QStringLiteral("\n\n") + ComposerNotices::framesMissingMessage(missingFrames);
+    return message;
 }
 
 QWidget *MarketingComposerSheet::buildWorkArea()
@@ -128,10 +135,20 @@ QWidget *MarketingComposerSheet::buildSettingsColumn()
     sections->addWidget(new Divider(Qt::Horizontal, m_sections));
     m_aiLabel = new ComposerAILabelEditor(*m_model, m_sections);
     sections->addWidget(m_aiLabel);
-    column->addWidget(m_sections);
-    column->addWidget(new Divider(Qt::Horizontal, m_settings));
+    // At the opening size the sections of a busy composer (panorama, own styles, the AI
+    // label) need more height than there is: they scroll rather than squeeze their
+    // controls, and leave the image list room for a few cards (balanceSettingsColumn).
+    m_sectionsScroll = new QScrollArea(m_settings);
+    m_sectionsScroll->setFrameShape(QFrame::NoFrame);
+    m_sectionsScroll->setWidgetResizable(true);
+    m_sectionsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sectionsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_sectionsScroll->setWidget(m_sections);
+    column->addWidget(m_sectionsScroll);
+    m_columnDivider = new Divider(Qt::Horizontal, m_settings);
+    column->addWidget(m_columnDivider);
 
-    // Only the image list scrolls; the sections above keep their place.
+    // The image list scrolls on its own, below the sections.
     m_imageScroll = new QScrollArea(m_settings);
     m_imageScroll->setFrameShape(QFrame::NoFrame);
     m_imageScroll->setWidgetResizable(true);
@@ -140,7 +157,34 @@ QWidget *MarketingComposerSheet::buildSettingsColumn()
     m_imageList = new ComposerImageList(*m_model);
     m_imageScroll->setWidget(m_imageList);
     column->addWidget(m_imageScroll, 1);
+    m_settings->installEventFilter(this);
+    m_sections->installEventFilter(this);
+    m_imageList->installEventFilter(this);
     return m_settings;
+}
+
+void MarketingComposerSheet::balanceSettingsColumn()
+{
+    const int width = m_sectionsScroll->viewport()->width();
+    QLayout *layout = m_sections->layout();
+    const int wanted =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    // A short list leaves the sections what it does not need.
+    QLayout *list = m_imageList->layout();
+    const int listWidth = m_imageScroll->viewport()->width();
+    const int listNeeds = list->hasHeightForWidth() ? list->totalHeightForWidth(listWidth)
+                                                    : list->totalSizeHint().height();
+    const int room =
+        m_settings->height() - m_columnDivider->sizeHint().height() - std::min(imageListMinimumHeight, listNeeds);
+    m_sectionsScroll->setFixedHeight(std::max(sectionsMinimumHeight, std::min(wanted, room)));
+}
+
+bool MarketingComposerSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_settings && event->type() == QEvent::Resize)
+        || ((watched == m_sections || watched == m_imageList) && event->type() == QEvent::LayoutRequest))
+        balanceSettingsColumn();
+    return SheetDialog::eventFilter(watched, event);
 }
 
 QWidget *MarketingComposerSheet::buildToolMissingPane()
@@ -156,7 +200,7 @@ QWidget *MarketingComposerSheet::buildToolMissingPane()
     auto *title = Labels::plain(QStringLiteral("Marketing-Rendering nicht verfügbar"), pane);
     title->setFont(Fonts::style(TextStyle::Headline));
     outer->addWidget(title, 0, Qt::AlignHCenter);
-    m_toolMissingText = Labels::plain(toolMissingMessage(), pane);
+    m_toolMissingText = Labels::plain(QString(), pane);
     m_toolMissingText->setWordWrap(true);
     m_toolMissingText->setAlignment(Qt::AlignCenter);
     m_toolMissingText->setMaximumWidth(460);
@@ -168,7 +212,11 @@ QWidget *MarketingComposerSheet::buildToolMissingPane()
 
 void MarketingComposerSheet::updateAvailability()
 {
-    const bool available = m_renderer && m_renderer->framesAvailable();
+    // Frames are looked for per device: an image whose frame is missing is not made, the
+    // others are. Only without ImageMagick is there nothing to work on.
+    m_model->recheckFrames();
+    const bool available = m_model->magickAvailable();
+    m_toolMissingText->setText(toolMissingMessage(m_model->missingFrames()));
     m_body->setCurrentWidget(available ? m_workArea : m_toolMissing);
 }
 

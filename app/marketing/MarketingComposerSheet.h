@@ -16,6 +16,7 @@ class ComposerFontEditor;
 class ComposerFooter;
 class ComposerHeader;
 class ComposerImageList;
+class ComposerNotices;
 class ComposerPanoramaSection;
 class ComposerPreviewPane;
 class ComposerPreviewRenderer;
@@ -24,8 +25,9 @@ class UserDefaults;
 
 // The marketing composer for one language of a project: a sheet (without the common
 // sheet header; Escape closes it) with the composer's own header, the work area of
-// preview and settings column, and the footer. Without ImageMagick or the device frames
-// a banner takes the work area's place; header and footer stay. The sheet loads its
+// preview and settings column, and the footer. Without ImageMagick a banner takes the work
+// area's place; header and footer stay. Images whose device frame is missing are marked in
+// the list and named in the notices under the header; the others are made. The sheet loads its
 // state when it is first shown. Its model saves every change at once, so closing saves
 // nothing. When the model has handed over its request (onRun or onRunPanorama, which
 // the opener connects), the sheet accepts and closes. `defaults` must outlive the sheet;
@@ -37,6 +39,10 @@ public:
     static constexpr int minimumHeight = 720;
     static constexpr int previewMinimumWidth = 300;
     static constexpr int settingsWidth = 360;
+    // The image list keeps at least this height (its header and two cards); the settings
+    // sections above it scroll when they need more than is left, but keep this much.
+    static constexpr int imageListMinimumHeight = 280;
+    static constexpr int sectionsMinimumHeight = 120;
 
     MarketingComposerSheet(MarketingComposerInput input, UserDefaults &defaults,
                            std::shared_ptr<ComposerPreviewRenderer> renderer, QWidget *parent = nullptr);
@@ -52,6 +58,7 @@ public:
     ComposerPreviewPane *previewPane() const { return m_preview; }
     QWidget *settingsColumn() const { return m_settings; }
     QWidget *settingsSections() const { return m_sections; }
+    QScrollArea *settingsSectionsScroll() const { return m_sectionsScroll; }
     ComposerPanoramaSection *panoramaSection() const { return m_panorama; }
     ComposerBackgroundEditor *backgroundEditor() const { return m_background; }
     ComposerFontEditor *fontEditor() const { return m_font; }
@@ -60,12 +67,16 @@ public:
     ComposerImageList *imageList() const { return m_imageList; }
     ComposerFooter *composerFooter() const { return m_footer; }
 
-    // The banner's text, naming the command that installs ImageMagick here.
-    static QString toolMissingMessage();
+    ComposerNotices *notices() const { return m_notices; }
+
+    // The banner's text without ImageMagick: that it is missing and the command that
+    // installs it here, then which device frames are missing too (none: not a word).
+    static QString toolMissingMessage(const QStringList &missingFrames);
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildWorkArea();
@@ -75,12 +86,16 @@ private:
     // the sheet is shown or activated, so installing the tools meanwhile is noticed.
     void updateAvailability();
     void updatePanoramaSection();
+    // The sections' height: what they need, but no more than leaves the image list its
+    // minimum (or what it needs, when that is less), and no less than their own minimum.
+    void balanceSettingsColumn();
 
     std::shared_ptr<ComposerPreviewRenderer> m_renderer;
     MarketingComposerModel *m_model;
     bool m_loaded = false;
 
     ComposerHeader *m_header = nullptr;
+    ComposerNotices *m_notices = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_workArea = nullptr;
     QWidget *m_toolMissing = nullptr;
@@ -88,6 +103,8 @@ private:
     ComposerPreviewPane *m_preview = nullptr;
     QWidget *m_settings = nullptr;
     QWidget *m_sections = nullptr;
+    QScrollArea *m_sectionsScroll = nullptr;
+    QWidget *m_columnDivider = nullptr;
     ComposerPanoramaSection *m_panorama = nullptr;
     QWidget *m_panoramaDivider = nullptr;
     ComposerBackgroundEditor *m_background = nullptr;

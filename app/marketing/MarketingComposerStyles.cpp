@@ -233,16 +233,82 @@ QString MarketingComposerModel::previewCacheKey(const QString &name, const Marke
 
 // --- selection ---
 
-bool MarketingComposerModel::isFrameable(const QString &path) const
+std::optional<QString> MarketingComposerModel::frameableType(const QString &path) const
 {
     const std::optional<QSize> size = cachedPixelSize(path);
     if (!size)
-        return false;
+        return std::nullopt;
     const std::optional<AppleScreenshotSpec::Slot> slot = AppleScreenshotSpec::slot(size->width(), size->height());
     // Watches are drawn without a frame.
-    return slot
-           && (MarketingShotRenderer::deviceFrame(slot->ascType)
-               || slot->ascType.contains(QLatin1String("WATCH")));
+    if (!slot
+        || (!MarketingShotRenderer::deviceFrame(slot->ascType) && !slot->ascType.contains(QLatin1String("WATCH"))))
+        return std::nullopt;
+    return slot->ascType;
+}
+
+std::optional<QString> MarketingComposerModel::missingFrameOf(const QString &displayType) const
+{
+    if (!m_renderer)
+        return std::nullopt;
+    auto known = m_missingFrames.constFind(displayType);
+    if (known == m_missingFrames.cend())
+        known = m_missingFrames.insert(displayType, m_renderer->missingFrame(displayType));
+    return *known;
+}
+
+bool MarketingComposerModel::isFrameable(const QString &path) const
+{
+    const std::optional<QString> type = frameableType(path);
+    return type && !missingFrameOf(*type);
+}
+
+std::optional<QString> MarketingComposerModel::missingFrame(const QString &path) const
+{
+    const std::optional<QString> type = frameableType(path);
+    return type ? missingFrameOf(*type) : std::nullopt;
+}
+
+QStringList MarketingComposerModel::missingFrames() const
+{
+    QStringList devices;
+    for (const QString &path : m_input.images) {
+        const std::optional<QString> device = missingFrame(path);
+        if (device && !devices.contains(*device))
+            devices.append(*device);
+    }
+    return devices;
+}
+
+QList<MarketingSizeTransfer::Image> MarketingComposerModel::frameableImages() const
+{
+    QList<MarketingSizeTransfer::Image> images;
+    for (const QString &path : m_input.images) {
+        if (isFrameable(path)) {
+            const QSize size = *cachedPixelSize(path);
+            images.append({fileName(path), size.width(), size.height()});
+        }
+    }
+    return images;
+}
+
+void MarketingComposerModel::recheckFrames()
+{
+    const QHash<QString, std::optional<QString>> before = m_missingFrames;
+    m_missingFrames.clear();
+    bool changed = false;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        changed = changed || missingFrameOf(it.key()) != *it;
+    if (!changed)
+        return;
+    ChangeScope scope(*this);
+    const QList<MarketingSizeTransfer::Image> frameable = frameableImages();
+    setSizeTransferImages(frameable);
+    if ((!m_previewFile || !isFrameable(imageURL(*m_previewFile))) && !frameable.isEmpty()) {
+        setPreviewFile(frameable.constFirst().filename);
+        leaveGeneratedTarget();
+    }
+    Q_EMIT framesChanged();
+    defer(Preview);
 }
 
 MarketingSizeTransfer::Expansion MarketingComposerModel::expandedSelection() const

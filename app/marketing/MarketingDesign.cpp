@@ -13,8 +13,6 @@ namespace tsn {
 
 namespace {
 
-const QString marketingFileName = QStringLiteral("marketing.json");
-
 // Swift-style optional keys: a missing key and null both mean absent.
 bool isAbsent(const QJsonValue &value)
 {
@@ -225,12 +223,11 @@ std::optional<QColor> colorFromHex(const QString &text)
     return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
 
-QString movedAsideNotice(const MarketingFileSave &save, const QString &fileName)
+QString movedAsideNotice(const MarketingFileSave &save)
 {
     if (save.movedAside.isEmpty())
         return {};
-    return fileName + QStringLiteral(" war nicht lesbar und liegt jetzt als ") + QFileInfo(save.movedAside).fileName()
-        + QStringLiteral(" daneben.");
+    return setAsideNotice(save.path, save.asideReason, save.movedAside);
 }
 
 namespace ComposerFiles {
@@ -251,30 +248,41 @@ std::optional<QJsonObject> readObject(const QString &path)
     return bytes ? jsonObject(*bytes) : std::nullopt;
 }
 
+MarketingFileSave setAsideUnreadable(const QString &fastlaneDirectory, const QString &fileName,
+                                     const std::function<bool(const QJsonObject &)> &decodes)
+{
+    MarketingFileSave outcome;
+    outcome.path = path(fastlaneDirectory, fileName);
+    const FileRead existing = readFileChecked(outcome.path, FileKind::Json);
+    if (existing.status == FileRead::Status::Missing)
+        return outcome;
+    QString reason;
+    if (const std::optional<QJsonObject> object = jsonObject(existing, &reason)) {
+        if (decodes(*object))
+            return outcome;
+        reason = QStringLiteral("Einträge haben nicht den erwarteten Aufbau");
+    }
+    QString moveError;
+    const std::optional<QString> aside = moveAside(outcome.path, &moveError);
+    if (!aside) {
+        outcome.error =
+            QStringLiteral("die vorhandene Datei ist nicht lesbar und ließ sich nicht beiseitelegen (%1)").arg(moveError);
+        return outcome;
+    }
+    outcome.movedAside = *aside;
+    outcome.asideReason = reason;
+    return outcome;
+}
+
 MarketingFileSave writeObject(const QString &fastlaneDirectory, const QString &fileName, const QJsonObject &content,
                               const std::function<bool(const QJsonObject &)> &decodes)
 {
-    MarketingFileSave save;
-    const QString target = path(fastlaneDirectory, fileName);
+    MarketingFileSave save = setAsideUnreadable(fastlaneDirectory, fileName, decodes);
+    if (!save.error.isEmpty())
+        return save;
     QString reason;
-    const FileRead existing = readFileChecked(target, FileKind::Json);
-    if (existing.status != FileRead::Status::Missing) {
-        const std::optional<QJsonObject> object = existing.ok() ? jsonObject(existing.bytes) : std::nullopt;
-        if (!object || !decodes(*object)) {
-            // Readers took this file for empty; writing over it would keep only what the
-            // caller changed.
-            const std::optional<QString> aside = moveAside(target, &reason);
-            if (!aside) {
-                save.error = QStringLiteral("die vorhandene Datei ist nicht lesbar und ließ sich nicht "
-                                            "beiseitelegen (%1)")
-                                 .arg(reason);
-                return save;
-            }
-            save.movedAside = *aside;
-        }
-    }
     if (!createFolder(folder(fastlaneDirectory), &reason, fastlaneDirectory)
-        || !writeJson(target, content, JsonStyle::Pretty, &reason, WriteOptions::inside(fastlaneDirectory))) {
+        || !writeJson(save.path, content, JsonStyle::Pretty, &reason, WriteOptions::inside(fastlaneDirectory))) {
         save.error = reason;
         return save;
     }
@@ -286,12 +294,13 @@ MarketingFileSave writeObject(const QString &fastlaneDirectory, const QString &f
 
 MarketingEntries loadMarketingEntries(const QString &fastlaneDirectory)
 {
-    return ComposerFiles::read<MarketingEntries>(fastlaneDirectory, marketingFileName).value_or(MarketingEntries{});
+    return ComposerFiles::read<MarketingEntries>(fastlaneDirectory, marketingFileName.toString())
+        .value_or(MarketingEntries{});
 }
 
 MarketingFileSave saveMarketingEntries(const MarketingEntries &entries, const QString &fastlaneDirectory)
 {
-    return ComposerFiles::write(fastlaneDirectory, marketingFileName, entries);
+    return ComposerFiles::write(fastlaneDirectory, marketingFileName.toString(), entries);
 }
 
 } // namespace tsn

@@ -151,13 +151,15 @@ std::optional<QColor> colorFromHex(const QString &text);
 // How writing one of the composer's files went, for the caller to show or log.
 struct MarketingFileSave {
     bool written = false;
-    QString error;      // short German reason when nothing was written
-    QString movedAside; // where an earlier file that did not decode went; empty when none
+    QString error;       // short German reason when nothing was written
+    QString path;        // the file
+    QString movedAside;  // where an earlier file that could not be read went; empty when none
+    QString asideReason; // why it could not be read (German, the decoder's words)
 };
 
-// "<fileName> war nicht lesbar und liegt jetzt als <aside> daneben."; empty when the save
-// moved nothing aside.
-QString movedAsideNotice(const MarketingFileSave &save, const QString &fileName);
+// What the user is told when an earlier file was moved aside (setAsideNotice: which file,
+// why, its new name); empty when nothing was moved aside.
+QString movedAsideNotice(const MarketingFileSave &save);
 
 // The composer's files in "<fastlane>/tessarinstudio". Readers and writers take the whole
 // file; a caller that changes a part reads, changes and writes in one step on the GUI
@@ -179,10 +181,25 @@ std::optional<T> read(const QString &fastlaneDirectory, const QString &fileName)
     return object ? fromJson<T>(*object) : std::nullopt;
 }
 
+// A file that is there but cannot be read, holds no JSON object or that `decodes` refuses
+// is moved aside as "<name>.unreadable-<UTC stamp>" (`movedAside`, with the reason in
+// `asideReason`): readers take it for empty, so writing over it would keep only what the
+// caller changed. When the move fails, `error` says so and the file stays. Nothing is
+// written; `written` stays false.
+MarketingFileSave setAsideUnreadable(const QString &fastlaneDirectory, const QString &fileName,
+                                     const std::function<bool(const QJsonObject &)> &decodes);
+
+template <typename T>
+MarketingFileSave setAsideUnreadable(const QString &fastlaneDirectory, const QString &fileName)
+{
+    return setAsideUnreadable(fastlaneDirectory, fileName,
+                              [](const QJsonObject &object) { return fromJson<T>(object).has_value(); });
+}
+
 // Writes `content` pretty-printed with sorted keys, atomically, creating the folder;
-// nothing is written outside the fastlane folder. An existing file that `decodes` refuses
-// (or that cannot be read) is first moved aside as "<name>.unreadable-<UTC stamp>"; when
-// that move fails nothing is written, so one broken entry never costs the rest of a file.
+// nothing is written outside the fastlane folder. An existing file that cannot be read is
+// first moved aside (setAsideUnreadable); when that move fails nothing is written, so one
+// broken entry never costs the rest of a file.
 MarketingFileSave writeObject(const QString &fastlaneDirectory, const QString &fileName, const QJsonObject &content,
                               const std::function<bool(const QJsonObject &)> &decodes);
 
@@ -195,6 +212,9 @@ MarketingFileSave write(const QString &fastlaneDirectory, const QString &fileNam
 }
 
 } // namespace ComposerFiles
+
+// The file name of the composer's per-image document.
+inline constexpr QStringView marketingFileName = u"marketing.json";
 
 // "marketing.json" as a map; empty when it is missing or does not decode as a whole.
 MarketingEntries loadMarketingEntries(const QString &fastlaneDirectory);

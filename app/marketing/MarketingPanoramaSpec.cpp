@@ -1,5 +1,6 @@
 #include "app/marketing/MarketingPanoramaSpec.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -37,7 +38,9 @@ std::optional<PanoramaLayout> panoramaLayout(int width, int height)
         const double error = std::abs(ratio - double(slot.width) * double(count) / slot.height);
         if (error < bestError) {
             bestError = error;
-            best = PanoramaLayout{QString::fromLatin1(slot.ascType), slot.width, slot.height, int(count)};
+            // An image a few pixels high would give more strips than an int holds.
+            const long strips = std::min<long>(count, std::numeric_limits<int>::max());
+            best = PanoramaLayout{QString::fromLatin1(slot.ascType), slot.width, slot.height, int(strips)};
         }
     }
     return best;

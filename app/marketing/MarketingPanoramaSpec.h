@@ -58,6 +58,7 @@ struct PanoramaJob {
     QString source;
     int slotWidth = 0;
     int slotHeight = 0;
+    QString projectFolder;  // the fastlane folder: nothing is written outside it
     QString stripFolder;
     QStringList stripPaths; // left to right
     QString widePath;       // the seam-marked wide copy

@@ -39,7 +39,7 @@ struct MarketingRunModel::RenderQueue {
 
 MarketingRunModel::MarketingRunModel(QObject *parent)
     : QObject(parent),
-      m_renderJob([](const MarketingRenderJob &job) { return renderJob(job); }),
+      m_renderJob([](const MarketingRenderJob &job, const QString &project) { return renderJob(job, project); }),
       m_engines(std::make_unique<MarketingTranslationEngines>()),
       m_panoramaWork([](const PanoramaJob &job, const CancelToken &cancel) { return runPanoramaJob(job, cancel); }),
       m_renderWatcher(new QFutureWatcher<std::optional<QString>>(this))
@@ -92,6 +92,9 @@ void MarketingRunModel::beginWork(const QString &fastlaneDirectory, bool replace
 {
     setWarningsOwnerPath(fastlaneDirectory);
     setWarnings({});
+    m_longHeadlines.clear();
+    m_translatedBy.clear();
+    m_reminderEngines.clear();
     setTranslationReminder(false);
     setReplaceUploadSelection(replaceUploadSelection);
     setFastlaneDirectory(fastlaneDirectory);
@@ -120,8 +123,10 @@ void MarketingRunModel::buildRenderJobs(const QList<MarketingRenderJob> &jobs)
         return;
     }
     for (const MarketingRenderJob &job : jobs) {
-        if (const std::optional<QString> warning = longHeadlineWarning(job))
+        if (const std::optional<QString> warning = longHeadlineWarning(job)) {
+            m_longHeadlines.append(*warning);
             appendWarning(*warning);
+        }
     }
     setPhase(Phase::rendering(0, int(jobs.size())));
     m_render = std::make_unique<RenderQueue>();
@@ -138,9 +143,10 @@ void MarketingRunModel::renderNext()
         return;
     }
     m_renderWatcher->setFuture(QtConcurrent::run(
-        &m_workers, [render = m_renderJob, job = queue.jobs.at(queue.next)]() -> std::optional<QString> {
+        &m_workers, [render = m_renderJob, job = queue.jobs.at(queue.next),
+                     project = m_fastlaneDirectory.value_or(QString())]() -> std::optional<QString> {
             // Nothing may cross back to the GUI thread as an exception.
-            const Outcome<std::optional<QString>> outcome = outcomeOf([&] { return render(job); });
+            const Outcome<std::optional<QString>> outcome = outcomeOf([&] { return render(job, project); });
             return outcome.succeeded() ? *outcome.value : std::optional(outcome.error);
         }));
 }
@@ -172,6 +178,7 @@ void MarketingRunModel::finishRenderQueue()
     const std::unique_ptr<RenderQueue> queue = std::move(m_render);
     if (m_renderTask)
         setRenderTask(std::nullopt);
+    noteUnrenderedLocales(queue->produced);
     if (queue->token.isCancelled()) {
         setPhase(Phase::idle());
         return;
@@ -209,18 +216,18 @@ void MarketingRunModel::registerUploadSelection(const Produced &produced)
         appendWarning(selectionNotSaved + reason);
 }
 
-std::optional<QString> MarketingRunModel::renderJob(const MarketingRenderJob &job,
+std::optional<QString> MarketingRunModel::renderJob(const MarketingRenderJob &job, const QString &projectFolder,
                                                     const MarketingShotRenderer::Tools &tools)
 {
     using Renderer = MarketingShotRenderer;
     const QString folder = QFileInfo(job.out).path();
     QString reason;
-    if (!createFolder(folder, &reason))
+    if (!createFolder(folder, &reason, projectFolder))
         return QStringLiteral("Ordner konnte nicht angelegt werden: %1 (%2)").arg(folder, reason);
     const Outcome<bool> written = outcomeOf([&] {
         const QImage base = Renderer::renderBase(job.src, job.config.gradientColors, job.config.textAbove, tools);
         const QImage image = Renderer::drawHeadline(base, job.headline, job.config);
-        Renderer::writePNG(Renderer::opaqueCopy(image), job.out);
+        Renderer::writePNG(Renderer::opaqueCopy(image), job.out, projectFolder);
         return true;
     });
     if (written.succeeded())
@@ -260,6 +267,16 @@ std::optional<QString> MarketingRunModel::longHeadlineWarning(const MarketingRen
         return std::nullopt;
     return localeDisplayNameOnly(job.localeCode) + QStringLiteral(" · ") + job.base + QStringLiteral(": ")
         + QString::number(fit.lines) + QStringLiteral(" Zeilen, Schrift wird klein");
+}
+
+QStringList MarketingRunModel::longHeadlineWarnings() const
+{
+    QStringList lines;
+    for (const QString &line : m_warnings) {
+        if (m_longHeadlines.contains(line))
+            lines.append(line);
+    }
+    return lines;
 }
 
 void MarketingRunModel::appendWarning(const QString &line)

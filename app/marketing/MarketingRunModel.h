@@ -76,9 +76,10 @@ public:
         bool operator==(const Phase &) const = default;
     };
 
-    // Renders one job; nothing on success, else the German reason. Runs on a worker and
-    // must be safe to run there.
-    using RenderJobFunction = std::function<std::optional<QString>(const MarketingRenderJob &job)>;
+    // Renders one job of the run whose fastlane folder is `projectFolder`; nothing on
+    // success, else the German reason. Runs on a worker and must be safe to run there.
+    using RenderJobFunction =
+        std::function<std::optional<QString>(const MarketingRenderJob &job, const QString &projectFolder)>;
     // Does the background work of a panorama or an import, placing no file once `cancel`
     // is set; nothing on success, else the German reason. Runs on a worker.
     using PanoramaWorkFunction = std::function<std::optional<QString>(const PanoramaJob &job, const CancelToken &cancel)>;
@@ -113,6 +114,12 @@ public:
     const QStringList &warnings() const { return m_warnings; }
     // True when the last run filled a headline with a machine translation.
     bool translationReminder() const { return m_translationReminder; }
+    // The engines whose translations the reminder is about, in the order they filled
+    // ("Lokales Modell", "Claude Code", "Codex", "on-device"); set before the reminder.
+    const QStringList &reminderEngines() const { return m_reminderEngines; }
+    // The lines of warnings() that say a headline is long, in their order; the others are
+    // errors and notes of the translation, the render or a panorama.
+    QStringList longHeadlineWarnings() const;
     // The fastlane folder of the run that produced the warnings.
     const std::optional<QString> &warningsOwnerPath() const { return m_warningsOwnerPath; }
     // Runs and panoramas that reached their end without being cancelled, since start-up.
@@ -193,9 +200,9 @@ public:
     void registerUploadSelection(const Produced &produced);
 
     // Renders one job with `tools`: its folder, the base image, headline and AI label,
-    // the PNG without alpha. Nothing on success, else the renderer's message or the
-    // system's reason. Blocks; any thread but the GUI thread.
-    static std::optional<QString> renderJob(const MarketingRenderJob &job,
+    // the PNG without alpha, written only inside `projectFolder`. Nothing on success, else
+    // the renderer's message or the system's reason. Blocks; any thread but the GUI thread.
+    static std::optional<QString> renderJob(const MarketingRenderJob &job, const QString &projectFolder,
                                             const MarketingShotRenderer::Tools &tools = MarketingShotRenderer::Tools::standard());
     // The pixel size from the image file's header; none when it cannot be read.
     static std::optional<QSize> imagePixelSize(const QString &path);
@@ -267,6 +274,11 @@ private:
     void renderNext();
     void renderJobFinished();
     void finishRenderQueue();
+    // An untranslated language of which nothing was rendered (the queue failed or was
+    // cancelled before it) is not said to have been rendered with its old text.
+    void noteUnrenderedLocales(const Produced &produced);
+    // The warning of a language whose translation failed, rendered with its old headlines or not.
+    static QString untranslatedWarning(const QString &locale, bool rendered);
     void appendWarning(const QString &line);
     void prependWarning(const QString &line);
     // Runs `job` off the GUI thread; back on it, `finish` gets the failure unless cancelled,
@@ -315,6 +327,9 @@ private:
     int m_translationGeneration = 0;
     bool m_onDeviceAvailable = true;
     bool m_onDeviceExplained = false; // the current run already said why on-device fails
+    QStringList m_longHeadlines;          // the long-headline lines of the current warnings
+    QHash<QString, QString> m_translatedBy; // target → label of the engine whose result it holds
+    QStringList m_reminderEngines;
     QThreadPool m_workers;
     std::unique_ptr<RenderQueue> m_render;
     QFutureWatcher<std::optional<QString>> *m_renderWatcher;

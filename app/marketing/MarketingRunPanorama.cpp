@@ -20,6 +20,8 @@ Q_LOGGING_CATEGORY(panoramaLog, "panorama")
 const QString manifestFileName = QStringLiteral("panoramas.json");
 const QString renderFailure = QStringLiteral("Panorama-Fehler: ");
 const QString importFailure = QStringLiteral("Panorama-Import-Fehler: ");
+// The screenshots one language may hold per device: more strips cannot be uploaded.
+constexpr int maxPanoramaStrips = 10;
 
 QStringList fileNames(const QStringList &paths)
 {
@@ -35,6 +37,7 @@ PanoramaJob panoramaFiles(const QString &fastlane, const QString &subfolder, con
                           qsizetype count)
 {
     PanoramaJob job;
+    job.projectFolder = fastlane;
     job.stripFolder = fastlane + QLatin1Char('/') + subfolder + QLatin1Char('/') + locale;
     for (qsizetype n = 1; n <= count; ++n)
         job.stripPaths.append(job.stripFolder + QStringLiteral("/panorama-%1-%2-store.png").arg(id).arg(n));
@@ -160,6 +163,16 @@ void MarketingRunModel::importPanorama(const QString &imagePath, const QString &
     const std::optional<PanoramaLayout> layout = panoramaLayout(size->width(), size->height());
     if (!layout)
         return;
+    if (layout->count > maxPanoramaStrips) {
+        // Such proportions are no panorama; ImageMagick would fail on them in English.
+        appendWarning(importFailure
+                      + QStringLiteral("%1 × %2 Pixel ergäben %3 Streifen, ein Screenshot-Satz fasst höchstens %4.")
+                            .arg(size->width())
+                            .arg(size->height())
+                            .arg(layout->count)
+                            .arg(maxPanoramaStrips));
+        return;
+    }
     if (const std::optional<QString> unsafe = unsafeFolderName(locale, subfolder)) {
         appendWarning(importFailure + *unsafe);
         return;
@@ -227,7 +240,7 @@ void MarketingRunModel::recordPanorama(const PanoramaItem &entry, const QString 
 {
     const MarketingFileSave save = upsertPanorama(entry, locale, fastlaneDirectory);
     if (!save.movedAside.isEmpty())
-        appendWarning(movedAsideNotice(save, manifestFileName));
+        appendWarning(movedAsideNotice(save));
     if (!save.written)
         prependWarning(renderFailure + QStringLiteral("panoramas.json nicht gespeichert: ") + save.error);
 }
@@ -237,12 +250,12 @@ std::optional<QString> MarketingRunModel::runPanoramaJob(const PanoramaJob &job,
 {
     using Renderer = MarketingShotRenderer;
     QString reason;
-    if (!createFolder(job.stripFolder, &reason))
+    if (!createFolder(job.stripFolder, &reason, job.projectFolder))
         return QStringLiteral("Ordner konnte nicht angelegt werden: %1 (%2)").arg(job.stripFolder, reason);
     const Outcome<bool> done = outcomeOf([&] {
         if (!job.spec) {
             return Renderer::sliceWideImage(job.source, job.slotWidth, job.slotHeight, int(job.stripPaths.size()),
-                                            job.stripPaths, job.widePath, cancel, tools);
+                                            job.stripPaths, job.widePath, job.projectFolder, cancel, tools);
         }
         const MarketingPanoramaSpec &spec = *job.spec;
         const int count = int(spec.screenshots.size());
@@ -251,7 +264,7 @@ std::optional<QString> MarketingRunModel::runPanoramaJob(const PanoramaJob &job,
         const QImage wide = Renderer::renderPanorama(spec.screenshots, spec.ascType, spec.slotWidth, spec.slotHeight,
                                                      count, spec.tilt, spec.gradient, spec.claims, spec.config, tools);
         return Renderer::writePanoramaFiles(wide, spec.slotWidth, spec.slotHeight, job.stripPaths, job.widePath,
-                                            cancel, tools);
+                                            job.projectFolder, cancel, tools);
     });
     if (done.succeeded())
         return std::nullopt;

@@ -15,14 +15,19 @@ namespace tsn {
 
 namespace {
 
-const QString notAvailable = QStringLiteral(" nicht verfügbar, Apple übersetzt.");
-const QString notTranslated = QStringLiteral(": nicht übersetzt (Sprachpaket fehlt oder Paar nicht unterstützt), "
-                                             "mit vorhandenem Text gerendert, Headline bitte manuell nachtragen.");
+// The label of on-device translations in the reminder.
+const QString onDeviceLabel = QStringLiteral("on-device");
 
-QString incompleteWarning(qsizetype count, const QString &label)
+// Apple's translation takes over only where there is one.
+QString notAvailableWarning(const QString &label, bool onDevice)
+{
+    return label + (onDevice ? QStringLiteral(" nicht verfügbar, Apple übersetzt.") : QStringLiteral(" nicht verfügbar."));
+}
+
+QString incompleteWarning(qsizetype count, const QString &label, bool onDevice)
 {
     return QString::number(count) + QStringLiteral(" Sprache(n): ") + label
-        + QStringLiteral(" unvollständig, Apple springt ein.");
+        + (onDevice ? QStringLiteral(" unvollständig, Apple springt ein.") : QStringLiteral(" unvollständig."));
 }
 
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
@@ -65,7 +70,7 @@ void MarketingRunModel::runEngineTranslation(int generation, const CancelToken &
             return;
         }
         setTranslationTask(std::nullopt);
-        appendWarning(m_plan->engine.label() + notAvailable);
+        appendWarning(notAvailableWarning(m_plan->engine.label(), m_onDeviceAvailable));
         setQueue(m_plan->targets);
         translateNext();
     });
@@ -81,7 +86,7 @@ void MarketingRunModel::translateWithEngine(int generation, const CancelToken &t
             applyTranslations();
             return;
         }
-        appendWarning(incompleteWarning(incomplete.size(), plan.engine.label()));
+        appendWarning(incompleteWarning(incomplete.size(), plan.engine.label(), m_onDeviceAvailable));
         setQueue(incomplete);
         translateNext();
         return;
@@ -95,6 +100,7 @@ void MarketingRunModel::translateWithEngine(int generation, const CancelToken &t
                 return;
             // Equal sources pair into fewer entries: one of them would stay untranslated.
             if (translations && translations->size() == m_plan->sources.size()) {
+                m_translatedBy.insert(target, m_plan->engine.label());
                 Results results = m_results;
                 results.insert(target, *translations);
                 setResults(results);
@@ -145,6 +151,7 @@ void MarketingRunModel::receiveTranslation(const QString &target, const QHash<QS
     if (failed) {
         setFailedLocales(m_failedLocales + QStringList{target});
     } else {
+        m_translatedBy.insert(target, onDeviceLabel);
         Results results = m_results;
         results.insert(target, translations);
         setResults(results);
@@ -172,6 +179,7 @@ void MarketingRunModel::applyTranslations()
     MarketingEntries document = loadMarketingEntries(fastlane);
     QList<MarketingRenderJob> jobs = m_sourceJobs;
     bool filled = false;
+    QStringList fillingEngines;
     for (const QString &target : plan.targets) {
         const bool failed = m_failedLocales.contains(target);
         const QHash<QString, QString> translations = m_results.value(target);
@@ -187,6 +195,9 @@ void MarketingRunModel::applyTranslations()
             if (plan.overwriteExisting || isBlank(oldHeadline)) {
                 headline = candidate;
                 filled = filled || !failed;
+                const QString engine = m_translatedBy.value(target);
+                if (!failed && !engine.isEmpty() && !fillingEngines.contains(engine))
+                    fillingEngines.append(engine);
             }
             MktEntry entry = existing.value_or(MktEntry{});
             entry.on = true;
@@ -202,14 +213,38 @@ void MarketingRunModel::applyTranslations()
     }
     const MarketingFileSave save = saveMarketingEntries(document, fastlane);
     if (!save.movedAside.isEmpty())
-        appendWarning(movedAsideNotice(save, QStringLiteral("marketing.json")));
+        appendWarning(movedAsideNotice(save));
     if (!save.written)
         appendWarning(QStringLiteral("marketing.json nicht gespeichert: ") + save.error);
     for (const QString &code : std::as_const(m_failedLocales))
-        appendWarning(localeDisplayNameOnly(code) + notTranslated);
-    if (filled)
+        appendWarning(untranslatedWarning(code, !plan.templatesByLocale.value(code).isEmpty()));
+    if (filled) {
+        m_reminderEngines = fillingEngines;
         setTranslationReminder(true);
+    }
     buildRenderJobs(jobs);
+}
+
+QString MarketingRunModel::untranslatedWarning(const QString &locale, bool rendered)
+{
+    return localeDisplayNameOnly(locale)
+        + (rendered ? QStringLiteral(": nicht übersetzt (Sprachpaket fehlt oder Paar nicht unterstützt), mit "
+                                     "vorhandenem Text gerendert, Headline bitte manuell nachtragen.")
+                    : QStringLiteral(": nicht übersetzt (Sprachpaket fehlt oder Paar nicht unterstützt), nichts "
+                                     "gerendert, Headline bitte manuell nachtragen."));
+}
+
+void MarketingRunModel::noteUnrenderedLocales(const Produced &produced)
+{
+    QStringList warnings = m_warnings;
+    for (const QString &code : std::as_const(m_failedLocales)) {
+        if (!produced.value(code).isEmpty())
+            continue;
+        const qsizetype at = warnings.indexOf(untranslatedWarning(code, true));
+        if (at >= 0)
+            warnings[at] = untranslatedWarning(code, false);
+    }
+    setWarnings(warnings);
 }
 
 } // namespace tsn

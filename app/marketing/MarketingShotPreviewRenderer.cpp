@@ -4,7 +4,14 @@ namespace tsn {
 
 using R = MarketingShotRenderer;
 
-bool MarketingShotPreviewRenderer::framesAvailable() const { return R::framesAvailable(m_tools); }
+bool MarketingShotPreviewRenderer::magickAvailable() const { return m_tools.magickPath.has_value(); }
+
+std::optional<QString> MarketingShotPreviewRenderer::missingFrame(const QString &displayType) const
+{
+    if (const std::optional<R::DeviceFrame> frame = R::missingFrame(displayType, m_tools))
+        return frame->device;
+    return std::nullopt;
+}
 
 QImage MarketingShotPreviewRenderer::renderBase(const QString &screenshot, const QList<QColor> &gradientColors,
                                                 bool textAbove) const
@@ -20,9 +27,9 @@ QImage MarketingShotPreviewRenderer::drawHeadline(const QImage &base, const QStr
     return R::drawHeadline(base, headline, config);
 }
 
-void MarketingShotPreviewRenderer::writePNG(const QImage &image, const QString &path) const
+void MarketingShotPreviewRenderer::writePNG(const QImage &image, const QString &path, const QString &folder) const
 {
-    R::writePNG(image, path);
+    R::writePNG(image, path, folder);
 }
 
 QImage MarketingShotPreviewRenderer::renderPanorama(const QStringList &screenshots, const QString &displayType,

@@ -13,11 +13,12 @@ public:
     {
     }
 
-    bool framesAvailable() const override;
+    bool magickAvailable() const override;
+    std::optional<QString> missingFrame(const QString &displayType) const override;
     QImage renderBase(const QString &screenshot, const QList<QColor> &gradientColors, bool textAbove) const override;
     QImage opaqueCopy(const QImage &image) const override;
     QImage drawHeadline(const QImage &base, const QString &headline, const MarketingConfig &config) const override;
-    void writePNG(const QImage &image, const QString &path) const override;
+    void writePNG(const QImage &image, const QString &path, const QString &folder) const override;
     QImage renderPanorama(const QStringList &screenshots, const QString &displayType, int slotWidth, int slotHeight,
                           int stripCount, double tilt, const QList<QColor> &gradientColors, const QStringList &claims,
                           const MarketingConfig &config) const override;

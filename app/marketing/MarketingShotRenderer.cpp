@@ -197,8 +197,8 @@ struct StagedFile {
 // Cuts and encodes every file into `work`, then, unless cancelled, puts them all beside
 // their targets before the first one replaces its target.
 bool placePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, const QStringList &stripPaths,
-                        const std::optional<QString> &markedPath, const MagickWorkFolder &work,
-                        const CancelToken &cancel)
+                        const std::optional<QString> &markedPath, const QString &insideFolder,
+                        const MagickWorkFolder &work, const CancelToken &cancel)
 {
     QList<StagedFile> files;
     if (markedPath) {
@@ -216,9 +216,9 @@ bool placePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, con
         files.append({strip, work.file(QLatin1StringView(name)), stripPaths[n], {}, {}});
     }
     // Encoding takes longer than everything else here; the files are independent.
-    QtConcurrent::blockingMap(files, [](StagedFile &file) {
+    QtConcurrent::blockingMap(files, [folder = work.path()](StagedFile &file) {
         try {
-            Renderer::writePNG(file.image, file.staged);
+            Renderer::writePNG(file.image, file.staged, folder);
         } catch (const MarketingRenderError &error) {
             file.failure = error;
         }
@@ -239,8 +239,12 @@ bool placePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, con
                 QFile::remove(file.beside);
         }
     };
+    for (const StagedFile &file : std::as_const(files)) {
+        if (!isInsideFolder(file.target, insideFolder))
+            throw MarketingRenderError::failed(QStringLiteral("PNG-Ziel (%1)").arg(outsideFolderReason(insideFolder)));
+    }
     if (markedPath)
-        QDir().mkpath(QFileInfo(*markedPath).absolutePath());
+        createFolder(QFileInfo(*markedPath).absolutePath(), nullptr, insideFolder);
     for (StagedFile &file : files) {
         const std::optional<QByteArray> bytes = readFile(file.staged, FileKind::Image);
         std::optional<QString> beside = bytes ? writeTemporaryFile(file.target, *bytes) : std::nullopt;
@@ -285,23 +289,31 @@ QString MarketingShotRenderer::standardFramesDirectory()
     return QDir::home().filePath(QStringLiteral(".fastlane/frameit/latest"));
 }
 
-bool MarketingShotRenderer::framesAvailable(const Tools &tools)
+std::optional<MarketingShotRenderer::DeviceFrame> MarketingShotRenderer::missingFrame(const QString &displayType,
+                                                                                     const Tools &tools)
 {
-    const QString probe = QDir(tools.framesDirectory).filePath(QStringLiteral("Apple iPhone 16 Pro Black Titanium.png"));
-    return tools.magickPath && QFileInfo::exists(probe);
+    const std::optional<DeviceFrame> frame = deviceFrame(displayType);
+    if (!frame || QFileInfo::exists(QDir(tools.framesDirectory).filePath(frame->frameFile)))
+        return std::nullopt;
+    return frame;
 }
 
 std::optional<MarketingShotRenderer::DeviceFrame> MarketingShotRenderer::deviceFrame(const QString &displayType)
 {
     static const QList<std::pair<QString, DeviceFrame>> table{
         {QStringLiteral("APP_IPHONE_67"),
-         {QStringLiteral("Apple iPhone 16 Pro Max Black Titanium.png"), 1320, 0, 0, true}},
-        {QStringLiteral("APP_IPHONE_61"), {QStringLiteral("Apple iPhone 16 Pro Black Titanium.png"), 1206, 0, 0, true}},
+         {QStringLiteral("Apple iPhone 16 Pro Max Black Titanium.png"), 1320, 0, 0, true,
+          QStringLiteral("iPhone 16 Pro Max")}},
+        {QStringLiteral("APP_IPHONE_61"),
+         {QStringLiteral("Apple iPhone 16 Pro Black Titanium.png"), 1206, 0, 0, true, QStringLiteral("iPhone 16 Pro")}},
         {QStringLiteral("APP_IPAD_PRO_3GEN_129"),
-         {QStringLiteral("Apple iPad Pro (12.9-inch) (4th generation) Space Gray.png"), 2048, 0, 0, true}},
+         {QStringLiteral("Apple iPad Pro (12.9-inch) (4th generation) Space Gray.png"), 2048, 0, 0, true,
+          QStringLiteral("iPad Pro (12.9-inch)")}},
         {QStringLiteral("APP_IPAD_PRO_3GEN_11"),
-         {QStringLiteral("Apple iPad Pro (11-inch) Space Gray.png"), 1668, 0, 0, true}},
-        {QStringLiteral("APP_DESKTOP"), {QStringLiteral("Apple MacBook Pro 16 Space Gray.png"), 3072, 419, 98, false}},
+         {QStringLiteral("Apple iPad Pro (11-inch) Space Gray.png"), 1668, 0, 0, true,
+          QStringLiteral("iPad Pro (11-inch)")}},
+        {QStringLiteral("APP_DESKTOP"),
+         {QStringLiteral("Apple MacBook Pro 16 Space Gray.png"), 3072, 419, 98, false, QStringLiteral("MacBook Pro 16")}},
     };
     for (const auto &[type, frame] : table) {
         if (type == displayType)
@@ -455,15 +467,16 @@ QImage MarketingShotRenderer::renderPanorama(const QStringList &screenshots, con
 
 bool MarketingShotRenderer::writePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight,
                                                const QStringList &stripPaths, const std::optional<QString> &markedPath,
-                                               const CancelToken &cancel, const Tools &tools)
+                                               const QString &insideFolder, const CancelToken &cancel,
+                                               const Tools &tools)
 {
     const MagickWorkFolder work(tools.temporaryFolder, QStringLiteral("tsn-pano-"));
-    return placePanoramaFiles(wide, stripWidth, stripHeight, stripPaths, markedPath, work, cancel);
+    return placePanoramaFiles(wide, stripWidth, stripHeight, stripPaths, markedPath, insideFolder, work, cancel);
 }
 
 bool MarketingShotRenderer::sliceWideImage(const QString &sourcePath, int stripWidth, int stripHeight, int count,
                                            const QStringList &stripPaths, const std::optional<QString> &markedPath,
-                                           const CancelToken &cancel, const Tools &tools)
+                                           const QString &insideFolder, const CancelToken &cancel, const Tools &tools)
 {
     if (count < 1 || count != stripPaths.size())
         throw RenderError::failed(QStringLiteral("Slice-Anzahl passt nicht"));
@@ -476,10 +489,12 @@ bool MarketingShotRenderer::sliceWideImage(const QString &sourcePath, int stripW
     tools.runner->run(*tools.magickPath,
                       {work.input(sourcePath, QLatin1StringView("source.png")), QStringLiteral("-resize"),
                        sizeArgument(qint64(stripWidth) * count, stripHeight) + u'!', widePath});
-    const QImage wide(widePath);
+    // Whatever the source was (16 bits, an alpha channel even where opaque), the strips
+    // are cut from 8-bit RGB.
+    const QImage wide = opaqueCopy(QImage(widePath));
     if (wide.isNull())
         throw RenderError::failed(QStringLiteral("Panorama nicht lesbar"));
-    return placePanoramaFiles(wide, stripWidth, stripHeight, stripPaths, markedPath, work, cancel);
+    return placePanoramaFiles(wide, stripWidth, stripHeight, stripPaths, markedPath, insideFolder, work, cancel);
 }
 
 } // namespace tsn

@@ -56,6 +56,7 @@ public:
         int offsetX;        // screenshot position under the frame when not centred
         int offsetY;
         bool centeredWithMask; // centred and clipped by the frame's screen mask
+        QString device;        // the device as its maker names it ("iPhone 16 Pro Max")
 
         bool operator==(const DeviceFrame &) const = default;
     };
@@ -83,9 +84,11 @@ public:
 
     // ".fastlane/frameit/latest" in the home folder.
     static QString standardFramesDirectory();
-    // ImageMagick is there and so is the frame of the 6.1-inch iPhone (the only one
-    // looked at). Looks at the file system on every call.
-    static bool framesAvailable(const Tools &tools = Tools::standard());
+    // The device frame that images of `displayType` need and that is not in the frames
+    // folder; nothing when it is there or the type needs none (watches are drawn without a
+    // frame; a type without any frame is refused elsewhere). Looks at the file system on
+    // every call.
+    static std::optional<DeviceFrame> missingFrame(const QString &displayType, const Tools &tools = Tools::standard());
 
     // The frame of an App Store display type ("APP_IPHONE_67"), matched exactly.
     static std::optional<DeviceFrame> deviceFrame(const QString &displayType);
@@ -135,9 +138,13 @@ public:
     static QImage drawHeadline(const QImage &base, const QString &headline, const MarketingConfig &config);
     // The image without alpha (drawn over black); `image` itself when it has none.
     static QImage opaqueCopy(const QImage &image);
-    // Writes one PNG, replacing the file atomically; its folder must exist. Throws
-    // MarketingRenderError::failed "PNG-Ziel" (cannot be created) or "PNG-Export".
-    static void writePNG(const QImage &image, const QString &path);
+    // Writes one PNG of 8-bit RGB without alpha (what the store takes), encoded in memory
+    // and put in place atomically, only inside `insideFolder`: a link at `path` that leads
+    // out of it is not followed, and on any failure (a full disk …) the old file stays
+    // whole. Its folder must exist. Throws MarketingRenderError::failed "PNG-Ziel" (no
+    // folder, or the path leads outside, with the reason) or "PNG-Export" (encoding or
+    // writing failed, with the reason).
+    static void writePNG(const QImage &image, const QString &path, const QString &insideFolder);
 
     // The wide image of a panorama, slotWidth × stripCount by slotHeight pixels, without
     // alpha: the gradient across all strips, and for each of the first min(stripCount,
@@ -162,16 +169,17 @@ public:
     static QImage drawSeamMarkers(const QImage &image, int stripWidth, int count);
 
     // Cuts `wide` from the left into one stripWidth × stripHeight strip per path and
-    // writes them, with the seam-marked copy of `wide` at `markedPath` when given (its
-    // folder made as needed; the strips' folders must exist). Every file is encoded into
-    // a private work folder first; only when all are there, and `cancel` is not set, do
-    // they replace their targets, each atomically, so that a failure leaves the earlier
-    // files of a panorama as they were. Returns false, placing nothing, when cancelled.
-    // Throws MarketingRenderError::failed ("Streifen <n> fehlgeschlagen" when strip n
-    // does not lie inside `wide`, "PNG-Ziel", "PNG-Export").
+    // writes them as writePNG() does, with the seam-marked copy of `wide` at `markedPath`
+    // when given (its folder made as needed; the strips' folders must exist). Every file is
+    // encoded into a private work folder first; only when all are there, and `cancel` is
+    // not set, do they replace their targets, each atomically, so that a failure leaves the
+    // earlier files of a panorama as they were. No target is written that lies outside
+    // `insideFolder` once its links are resolved. Returns false, placing nothing, when
+    // cancelled. Throws MarketingRenderError::failed ("Streifen <n> fehlgeschlagen" when
+    // strip n does not lie inside `wide`, "PNG-Ziel", "PNG-Export").
     static bool writePanoramaFiles(const QImage &wide, int stripWidth, int stripHeight, const QStringList &stripPaths,
-                                   const std::optional<QString> &markedPath, const CancelToken &cancel = {},
-                                   const Tools &tools = Tools::standard());
+                                   const std::optional<QString> &markedPath, const QString &insideFolder,
+                                   const CancelToken &cancel = {}, const Tools &tools = Tools::standard());
     // A finished wide image from elsewhere, stretched by ImageMagick to exactly
     // stripWidth × count by stripHeight whatever its proportions, then cut and written as
     // writePanoramaFiles does. Throws MarketingRenderError (failed "Slice-Anzahl passt
@@ -180,7 +188,8 @@ public:
     // writePanoramaFiles) or tsn::Error when ImageMagick cannot be started.
     static bool sliceWideImage(const QString &sourcePath, int stripWidth, int stripHeight, int count,
                                const QStringList &stripPaths, const std::optional<QString> &markedPath,
-                               const CancelToken &cancel = {}, const Tools &tools = Tools::standard());
+                               const QString &insideFolder, const CancelToken &cancel = {},
+                               const Tools &tools = Tools::standard());
 };
 
 } // namespace tsn

@@ -2,11 +2,14 @@
 // bottom edge, a panorama's claims and seam markers, the opaque copy and the PNG file.
 #include "app/marketing/MarketingShotRenderer.h"
 
+#include "core/support/Files.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -84,6 +87,13 @@ QImage opaqueBitmap(const QImage &image)
     QPainter painter(&bitmap);
     painter.drawImage(0, 0, image);
     return bitmap;
+}
+
+// 8 bits per channel, RGB, no alpha: what every written image is.
+QImage storeImage(const QImage &image)
+{
+    const QImage opaque = MarketingShotRenderer::opaqueCopy(image);
+    return opaque.format() == QImage::Format_RGB32 ? opaque : opaque.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -241,16 +251,23 @@ QImage MarketingShotRenderer::opaqueCopy(const QImage &image)
     return opaque.isNull() ? image : opaque;
 }
 
-void MarketingShotRenderer::writePNG(const QImage &image, const QString &path)
+void MarketingShotRenderer::writePNG(const QImage &image, const QString &path, const QString &insideFolder)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QFileInfo target(path);
+    if (!target.dir().exists())
         throw RenderError::failed(QStringLiteral("PNG-Ziel"));
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image) || !file.commit()) {
-        file.cancelWriting();
+    if (!isInsideFolder(path, insideFolder))
+        throw RenderError::failed(QStringLiteral("PNG-Ziel (%1)").arg(outsideFolderReason(insideFolder)));
+    // Encoded into memory (the encoder opens the buffer), then written atomically. Qt keeps
+    // a 16-bit, grey or indexed image as it is, and an opaque one with its alpha channel;
+    // the store takes neither.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!storeImage(image).save(&buffer, "PNG"))
         throw RenderError::failed(QStringLiteral("PNG-Export"));
-    }
+    QString reason;
+    if (!writeFileAtomically(path, bytes, &reason, WriteOptions::inside(insideFolder)))
+        throw RenderError::failed(QStringLiteral("PNG-Export (%1)").arg(reason));
 }
 
 } // namespace tsn

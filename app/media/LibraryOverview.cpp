@@ -2,6 +2,7 @@
 
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/SurfaceWidget.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
@@ -21,7 +22,7 @@ namespace {
 
 QLabel *label(const QString &text, const QFont &font, const QColor &colour = {})
 {
-    auto *result = new QLabel(text);
+    QLabel *result = Labels::plain(text);
     result->setFont(font);
     if (colour.isValid()) {
         QPalette palette = result->palette();

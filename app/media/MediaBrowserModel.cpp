@@ -471,9 +471,27 @@ QStringList MediaBrowserModel::marketingWarnings() const
     return m_marketing.warnings();
 }
 
+QStringList MediaBrowserModel::marketingLongHeadlines() const
+{
+    return m_marketing.longHeadlineWarnings();
+}
+
+QStringList MediaBrowserModel::marketingOtherWarnings() const
+{
+    const QStringList longLines = m_marketing.longHeadlineWarnings();
+    QStringList others = m_marketing.warnings();
+    others.removeIf([&longLines](const QString &line) { return longLines.contains(line); });
+    return others;
+}
+
 bool MediaBrowserModel::translationReminder() const
 {
     return m_marketing.translationReminder();
+}
+
+QStringList MediaBrowserModel::translationEngines() const
+{
+    return m_marketing.reminderEngines();
 }
 
 void MediaBrowserModel::dismissMarketingHints()

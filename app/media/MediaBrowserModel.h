@@ -178,7 +178,12 @@ public:
     // there are warnings or the translation reminder.
     bool isMarketingHintShown() const;
     QStringList marketingWarnings() const;
+    // The warnings that say a headline is long, and all the others, each in their order.
+    QStringList marketingLongHeadlines() const;
+    QStringList marketingOtherWarnings() const;
     bool translationReminder() const;
+    // The engines whose translations the reminder is about ("Lokales Modell", "on-device" …).
+    QStringList translationEngines() const;
     void dismissMarketingHints();
 
     // ---- Operations ----

@@ -104,7 +104,7 @@ void MediaBrowserModel::removePanorama(const PanoramaItem &original)
         removeFile(wide, fastlane + QStringLiteral("/tessarinstudio/panoramas"));
 
     const MarketingFileSave save = MarketingRunModel::deletePanorama(panorama.id, locale, fastlane);
-    const QString manifestNotice = save.written ? movedAsideNotice(save, QStringLiteral("panoramas.json"))
+    const QString manifestNotice = save.written ? movedAsideNotice(save)
                                                 : QStringLiteral("panoramas.json nicht gespeichert: ") + save.error;
 
     // Without a saved entry the language shows every image; its file stays as it is.

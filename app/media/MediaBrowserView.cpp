@@ -2,10 +2,12 @@
 
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/kit/ButtonColours.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Confirmation.h"
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SurfaceWidget.h"
@@ -402,7 +404,7 @@ void MediaBrowserView::updateStatus()
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
         line->addWidget(new ActivitySpinner(12));
-        auto *text = new QLabel(*progress);
+        QLabel *text = Labels::plain(*progress);
         text->setFont(Fonts::style(TextStyle::Caption));
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText, secondary);
@@ -435,8 +437,11 @@ void MediaBrowserView::updateBanner()
     m_banner = nullptr;
     if (!m_browser->isMarketingHintShown())
         return;
-    const QStringList warnings = m_browser->marketingWarnings();
-    const bool hasWarnings = !warnings.isEmpty();
+    // Errors and notes of the run stand under a neutral heading of their own; the
+    // long-headline heading is over long headlines only.
+    const QStringList others = m_browser->marketingOtherWarnings();
+    const QStringList longLines = m_browser->marketingLongHeadlines();
+    const bool hasWarnings = !others.isEmpty() || !longLines.isEmpty();
 
     auto *outer = new QWidget;
     auto *outerLayout = new QVBoxLayout(outer);
@@ -453,12 +458,18 @@ void MediaBrowserView::updateBanner()
     column->setSpacing(6);
 
     auto *titleRow = new QHBoxLayout;
-    auto *title = hasWarnings
-        ? new SymbolLabel("exclamationmark.triangle.fill",
-                          QStringLiteral("Diese Headlines sind lang (Schrift wird spürbar klein skaliert), evtl. kürzen:"))
-        : new SymbolLabel("character.bubble", QStringLiteral("Übersetzungen eingefügt"));
-    title->setTextFont(Fonts::style(TextStyle::Caption, QFont::DemiBold));
-    title->setColour(hasWarnings ? Colors::orange() : Colors::secondaryLabel(this));
+    const auto heading = [this](const QString &text, bool warning) {
+        auto *label = warning ? new SymbolLabel("exclamationmark.triangle.fill", text)
+                              : new SymbolLabel("character.bubble", text);
+        label->setTextFont(Fonts::style(TextStyle::Caption, QFont::DemiBold));
+        label->setColour(warning ? Colors::orange() : Colors::secondaryLabel(this));
+        return label;
+    };
+    const QString longHeading =
+        QStringLiteral("Diese Headlines sind lang (Schrift wird spürbar klein skaliert), evtl. kürzen:");
+    SymbolLabel *title = !others.isEmpty()      ? heading(QStringLiteral("Hinweise zum letzten Lauf:"), true)
+                         : !longLines.isEmpty() ? heading(longHeading, true)
+                                                : heading(QStringLiteral("Übersetzungen eingefügt"), false);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("dismissHints"));
     close->setAutoRaise(true);
@@ -470,8 +481,9 @@ void MediaBrowserView::updateBanner()
     titleRow->addWidget(close);
     column->addLayout(titleRow);
 
+    // Headlines come from the project's marketing files: plain text.
     const auto caption = [this](const QString &text) {
-        auto *label = new QLabel(text);
+        QLabel *label = Labels::plain(text);
         label->setFont(Fonts::style(TextStyle::Caption));
         label->setWordWrap(true);
         QPalette palette = label->palette();
@@ -484,11 +496,17 @@ void MediaBrowserView::updateBanner()
         auto *linesLayout = new QVBoxLayout(lines);
         linesLayout->setContentsMargins(0, 0, 0, 0);
         linesLayout->setSpacing(6);
-        for (const QString &warning : warnings) {
-            QLabel *line = caption(QStringLiteral("• ") + warning);
-            line->setWordWrap(false); // one warning a line: the area's height follows the count
-            linesLayout->addWidget(line);
-        }
+        const auto addLines = [&](const QStringList &warnings) {
+            for (const QString &warning : warnings) {
+                QLabel *line = caption(QStringLiteral("• ") + warning);
+                line->setWordWrap(false); // one warning a line: the area's height follows the count
+                linesLayout->addWidget(line);
+            }
+        };
+        addLines(others);
+        if (!others.isEmpty() && !longLines.isEmpty())
+            linesLayout->addWidget(heading(longHeading, true));
+        addLines(longLines);
         auto *area = new QScrollArea;
         area->setFrameShape(QFrame::NoFrame);
         area->setWidgetResizable(true);
@@ -498,10 +516,16 @@ void MediaBrowserView::updateBanner()
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         column->addWidget(area);
     }
-    if (m_browser->translationReminder())
-        column->addWidget(caption(QStringLiteral(
-            "Übersetzungen sind maschinell (on-device), bitte gegenlesen. Zum Korrigieren die jeweilige Sprache im "
-            "Komposer öffnen, Headline anpassen und neu erzeugen.")));
+    if (m_browser->translationReminder()) {
+        // Named after the engine that translated: on Linux that is never the device.
+        QStringList engines = m_browser->translationEngines();
+        if (engines.isEmpty())
+            engines.append(QStringLiteral("on-device"));
+        column->addWidget(caption(QStringLiteral("Übersetzungen sind maschinell (%1), bitte gegenlesen. Zum "
+                                                 "Korrigieren die jeweilige Sprache im Komposer öffnen, Headline "
+                                                 "anpassen und neu erzeugen.")
+                                      .arg(engines.join(QStringLiteral(", ")))));
+    }
     m_banner = outer;
     m_content->insertWidget(1, outer);
 }
@@ -670,8 +694,10 @@ void MediaBrowserView::revealLanguageFolder()
 {
     if (!m_desktop || m_browser->selectedLocale().isEmpty())
         return;
-    m_desktop->openUrl(
-        QUrl::fromLocalFile(m_browser->screenshotsFolder() + QLatin1Char('/') + m_browser->selectedLocale()));
+    const QUrl folder =
+        QUrl::fromLocalFile(m_browser->screenshotsFolder() + QLatin1Char('/') + m_browser->selectedLocale());
+    if (!m_desktop->openUrl(folder))
+        ClickNotice::show(m_buttons.value(QStringLiteral("finder")), Desktop::cannotOpenMessage(folder));
 }
 
 void MediaBrowserView::chooseImportFolder()

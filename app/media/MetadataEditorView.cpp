@@ -4,7 +4,9 @@
 #include "app/kit/ButtonColours.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Confirmation.h"
+#include "app/kit/ControlRowLayout.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
@@ -16,11 +18,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
@@ -38,7 +39,7 @@ constexpr int fadeMilliseconds = 200;
 
 QLabel *sectionHeading(const QString &text)
 {
-    auto *label = new QLabel(text);
+    QLabel *label = Labels::plain(text);
     label->setFont(Fonts::style(TextStyle::Headline));
     return label;
 }
@@ -118,9 +119,12 @@ void MetadataEditorView::showEvent(QShowEvent *event)
 
 QWidget *MetadataEditorView::buildToolbar()
 {
+    // The language on the left, the actions on the right; in a narrow window the actions
+    // move under the language rather than squeezing its picker.
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 10, 16, 10);
+    auto *language = new QWidget(bar);
+    auto *row = new QHBoxLayout(language);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
     auto *pickerLabel = new QLabel(QStringLiteral("Sprache"));
@@ -128,6 +132,7 @@ QWidget *MetadataEditorView::buildToolbar()
     m_picker = new QComboBox;
     m_picker->setAccessibleName(QStringLiteral("Sprache"));
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_picker->setMaximumWidth(320);
     pickerLabel->setBuddy(m_picker);
     connect(m_picker, &QComboBox::activated, this,
@@ -163,16 +168,20 @@ QWidget *MetadataEditorView::buildToolbar()
     row->addWidget(m_summary, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
+    auto *actions = new QWidget(bar);
+    row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+
     auto *check = new QPushButton(Symbols::icon("checkmark.shield", Colors::label(this), 16), QStringLiteral("Prüfen"));
     connect(check, &QPushButton::clicked, m_editor, &MetadataEditorModel::precheckAll);
     m_checkButton = check;
     row->addWidget(check, 0, Qt::AlignVCenter);
 
+    // It fades through the alpha of its colour: an opacity effect stops drawing for good
+    // once the toolbar is held pinned over the scrolling page.
     auto *saved = new SymbolLabel("checkmark.circle.fill", QStringLiteral("Gespeichert"));
-    saved->setColour(Colors::accent(this));
-    auto *opacity = new QGraphicsOpacityEffect(saved);
-    opacity->setOpacity(0.0);
-    saved->setGraphicsEffect(opacity);
+    saved->setColour(Qt::transparent);
     saved->hide();
     m_saved = saved;
     row->addWidget(saved, 0, Qt::AlignVCenter);
@@ -201,6 +210,9 @@ QWidget *MetadataEditorView::buildToolbar()
                                         "hochladen (ohne fastlane). Über das Menü nur die aktuelle Sprache."));
     connect(m_upload, &UploadMenuButton::uploadRequested, this, &MetadataEditorView::requestMetadataUpload);
     row->addWidget(m_upload, 0, Qt::AlignVCenter);
+
+    auto *layout = new ControlRowLayout(language, actions, bar);
+    layout->setContentsMargins(16, 10, 16, 10);
     return bar;
 }
 
@@ -493,15 +505,21 @@ void MetadataEditorView::updateSaved()
     if (m_saved->property("shown").toBool() == wanted)
         return;
     m_saved->setProperty("shown", wanted);
-    auto *effect = static_cast<QGraphicsOpacityEffect *>(m_saved->graphicsEffect());
-    auto *fade = new QPropertyAnimation(effect, "opacity", m_saved);
+    auto *saved = static_cast<SymbolLabel *>(m_saved);
+    const QColor accent = Colors::accent(this);
+    auto *fade = new QVariantAnimation(m_saved);
     fade->setDuration(fadeMilliseconds);
-    fade->setStartValue(effect->opacity());
+    fade->setStartValue(saved->colour().isValid() ? saved->colour().alphaF() : 0.0);
     fade->setEndValue(wanted ? 1.0 : 0.0);
+    connect(fade, &QVariantAnimation::valueChanged, saved, [saved, accent](const QVariant &alpha) {
+        QColor colour = accent;
+        colour.setAlphaF(alpha.toFloat());
+        saved->setColour(colour);
+    });
     if (wanted) {
         m_saved->show();
     } else {
-        connect(fade, &QPropertyAnimation::finished, m_saved, [saved = m_saved] {
+        connect(fade, &QVariantAnimation::finished, m_saved, [saved = m_saved] {
             if (!saved->property("shown").toBool())
                 saved->hide();
         });

@@ -1,8 +1,10 @@
 #include "app/media/ScreenshotPreviewSheet.h"
 
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/Symbols.h"
 #include "app/media/ThumbnailCache.h"
 #include "app/platform/Desktop.h"
@@ -153,9 +155,9 @@ ScreenshotPreviewSheet::ScreenshotPreviewSheet(QStringList urls, int start, Thum
     header->setSpacing(8);
     auto *title = new QVBoxLayout;
     title->setSpacing(2);
-    m_name = new QLabel;
+    m_name = Labels::plain(QString()); // a file name from disk
     m_name->setFont(Fonts::style(TextStyle::Headline));
-    m_counter = new QLabel;
+    m_counter = Labels::plain(QString());
     m_counter->setFont(Fonts::style(TextStyle::Caption2));
     QPalette secondary = m_counter->palette();
     secondary.setColor(QPalette::WindowText, Colors::secondaryLabel(this));
@@ -207,8 +209,13 @@ void ScreenshotPreviewSheet::move(int step)
 
 void ScreenshotPreviewSheet::revealInFinder()
 {
-    if (m_desktop && !m_urls.isEmpty())
-        m_desktop->revealFile(currentURL());
+    if (!m_desktop || m_urls.isEmpty())
+        return;
+    const QString path = currentURL();
+    m_desktop->revealFile(path).then(this, [this, path](bool shown) {
+        if (!shown)
+            ClickNotice::show(m_finder, Desktop::cannotRevealMessage(path));
+    });
 }
 
 bool ScreenshotPreviewSheet::isPageLoaded() const

@@ -6,6 +6,7 @@
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/ThumbnailCache.h"
 #include "core/LocaleDisplayName.h"
@@ -205,8 +206,9 @@ void StagingPreviewSheet::present(const QList<Section> &sections)
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
-        auto *heading = new QLabel(localeDisplayName(section.locale) + QStringLiteral(" · ")
-                                   + QString::number(section.urls.size()));
+        // An unknown language shows its folder's name: plain text.
+        QLabel *heading = Labels::plain(localeDisplayName(section.locale) + QStringLiteral(" · ")
+                                        + QString::number(section.urls.size()));
         heading->setObjectName(QStringLiteral("stagingHeading"));
         heading->setFont(Fonts::style(TextStyle::Subheadline, QFont::Medium));
         column->addWidget(heading);

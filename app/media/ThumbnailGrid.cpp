@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 
 namespace tsn {
 
@@ -36,8 +38,7 @@ constexpr int imageTop = 4;
 constexpr int cornerRadius = 10;
 constexpr int badgeInset = 8;
 constexpr int hoverButton = 24;
-constexpr int nameLines = 2;
-constexpr int formatLineCount = 3;
+constexpr int iconGap = 2;
 
 QFont captionTwo() { return Fonts::style(TextStyle::Caption2); }
 
@@ -80,6 +81,27 @@ QList<FormatLine> formatLinesOf(const std::optional<ImageFormatInfo> &format)
     return lines;
 }
 
+// `text` broken into lines no wider than `width`: between words where it can, else
+// anywhere, as file names often have no spaces.
+QStringList wrapped(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (part.endsWith(u' '))
+            part.chop(1);
+        lines.append(part);
+    }
+    layout.endLayout();
+    return lines;
+}
+
 } // namespace
 
 // Paints a cell and turns its clicks into the browser's operations.
@@ -87,7 +109,7 @@ class ThumbnailDelegate : public QStyledItemDelegate {
 public:
     explicit ThumbnailDelegate(ThumbnailGrid &grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_grid.cellSize(); }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_grid.m_cellSize; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -135,31 +157,38 @@ public:
             paintHoverButton(*painter, m_grid.deleteButtonRect(row), "trash", Colors::red());
         }
 
-        // The name and the format lines under the image.
+        // The name and the format lines under the image, each wrapped onto as many lines
+        // as it needs and centred.
         const QFont font = captionTwo();
         const QFontMetrics metrics(font);
         painter->setFont(font);
-        QRect text(image.left(), image.bottom() + 1 + 6, image.width(), metrics.lineSpacing() * nameLines);
+        const ThumbnailGrid::CellText texts = m_grid.cellText(row);
+        int top = image.bottom() + 1 + 6;
         painter->setPen(Colors::secondaryLabel(widget));
-        painter->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere,
-                          metrics.elidedText(index.data().toString(), Qt::ElideMiddle, image.width() * nameLines - 8));
-        int top = text.bottom() + 1 + 1;
-        for (const FormatLine &line : formatLinesOf(m_grid.m_browser.formatByFile().contains(m_grid.fileName(row))
-                                                        ? std::optional(m_grid.m_browser.formatByFile().value(
-                                                              m_grid.fileName(row)))
-                                                        : std::nullopt)) {
-            const int icon = line.warning ? metrics.height() : 0;
-            const QString shown = metrics.elidedText(line.text, Qt::ElideRight, image.width() - icon - 2);
-            const int width = metrics.horizontalAdvance(shown) + (icon ? icon + 2 : 0);
-            int left = image.left() + (image.width() - width) / 2;
-            const QColor colour = line.warning ? Colors::red() : Colors::secondaryLabel(widget);
-            if (icon) {
-                Symbols::paint(*painter, QRectF(left, top, icon, icon), "exclamationmark.triangle.fill", colour);
-                left += icon + 2;
-            }
+        for (const QString &line : texts.name) {
+            painter->drawText(QRect(image.left(), top, image.width(), metrics.lineSpacing()),
+                              Qt::AlignHCenter | Qt::AlignVCenter, line);
+            top += metrics.lineSpacing();
+        }
+        top += 1;
+        for (const ThumbnailGrid::CellText::Format &format : texts.format) {
+            const QColor colour = format.warning ? Colors::red() : Colors::secondaryLabel(widget);
+            const int icon = format.warning ? metrics.height() : 0;
             painter->setPen(colour);
-            painter->drawText(QRect(left, top, width, metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-            top += metrics.lineSpacing() + 1;
+            for (qsizetype i = 0; i < format.lines.size(); ++i) {
+                const QString &line = format.lines.at(i);
+                const int lead = i == 0 && icon ? icon + iconGap : 0;
+                const int width = metrics.horizontalAdvance(line) + lead;
+                int left = image.left() + (image.width() - width) / 2;
+                if (lead) {
+                    Symbols::paint(*painter, QRectF(left, top, icon, icon), "exclamationmark.triangle.fill", colour);
+                    left += lead;
+                }
+                painter->drawText(QRect(left, top, width - lead, metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+                                  line);
+                top += metrics.lineSpacing();
+            }
+            top += 1;
         }
         painter->restore();
     }
@@ -272,17 +301,21 @@ ThumbnailGrid::ThumbnailGrid(MediaBrowserModel &browser, ThumbnailCache &cache, 
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setGridSize(cellSize() + QSize(columnSpacing, rowSpacing));
+    updateCellSize();
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(heightForWidth(4 * gridSize().width()));
 
-    // The spinners turn while some cell in view waits for its image.
+    // The spinners turn while some cell in view waits for its image. Each turn looks
+    // again at what is in view: a grid moved out of sight is not painted, and no paint
+    // would otherwise stop its turning.
     m_spin->setInterval(125);
-    connect(m_spin, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    connect(m_spin, &QTimer::timeout, this, [this] {
+        refreshWanted();
+        viewport()->update();
+    });
     connect(&cache, &ThumbnailCache::imageReady, this, [this](const QString &key) {
         const auto row = m_rowByKey.constFind(key);
         if (row != m_rowByKey.constEnd())
@@ -291,14 +324,54 @@ ThumbnailGrid::ThumbnailGrid(MediaBrowserModel &browser, ThumbnailCache &cache, 
     for (auto signal : {&MediaBrowserModel::selectionChanged, &MediaBrowserModel::markedForDeleteChanged,
                         &MediaBrowserModel::selectionModeChanged, &MediaBrowserModel::libraryChanged})
         connect(&browser, signal, this, &ThumbnailGrid::refreshSelection);
+    connect(&browser, &MediaBrowserModel::libraryChanged, this, &ThumbnailGrid::updateCellSize);
     refreshSelection();
 }
 
-QSize ThumbnailGrid::cellSize() const
+ThumbnailGrid::CellText ThumbnailGrid::cellText(int row) const
 {
+    const QFont font = captionTwo();
+    const int width = imageSize.width();
+    CellText text;
+    text.name = wrapped(fileName(row), font, width);
+    const auto format = m_browser.formatByFile().constFind(fileName(row));
+    if (format == m_browser.formatByFile().constEnd())
+        return text;
+    for (const FormatLine &line : formatLinesOf(*format)) {
+        const int icon = line.warning ? QFontMetrics(font).height() + iconGap : 0;
+        text.format.append({wrapped(line.text, font, width - icon), line.warning});
+    }
+    return text;
+}
+
+QStringList ThumbnailGrid::drawnLines(int row) const
+{
+    const CellText text = cellText(row);
+    QStringList lines = text.name;
+    for (const CellText::Format &format : text.format)
+        lines += format.lines;
+    return lines;
+}
+
+void ThumbnailGrid::updateCellSize()
+{
+    // One height for all cells, the tallest text's, so that the rows line up.
     const int line = QFontMetrics(captionTwo()).lineSpacing();
-    return QSize(imageSize.width() + 4, imageTop + imageSize.height() + 6 + nameLines * line + 1
-                                            + formatLineCount * (line + 1) + 4);
+    int tallest = 0;
+    for (int row = 0; row < count(); ++row) {
+        const CellText text = cellText(row);
+        int height = int(text.name.size()) * line + 1;
+        for (const CellText::Format &format : text.format)
+            height += int(format.lines.size()) * line + 1;
+        tallest = std::max(tallest, height);
+    }
+    m_cellSize = QSize(imageSize.width() + 4, imageTop + imageSize.height() + 6 + tallest + 4);
+    const QSize grid = m_cellSize + QSize(columnSpacing, rowSpacing);
+    if (grid != gridSize()) {
+        setGridSize(grid);
+        setFixedHeight(heightForWidth(width() > 0 && isVisible() ? width() : 4 * grid.width()));
+        doItemsLayout();
+    }
 }
 
 QSize ThumbnailGrid::decodePixels() const
@@ -428,6 +501,20 @@ bool ThumbnailGrid::viewportEvent(QEvent *event)
             viewport()->update();
         }
         break;
+    }
+    case QEvent::ToolTip: {
+        // The hover buttons say what they do.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const int row = index.isValid() ? index.row() : -1;
+        if (row >= 0 && previewButtonRect(row).contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Groß ansehen"), viewport(), previewButtonRect(row));
+        else if (row >= 0 && deleteButtonRect(row).contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Aus der Library löschen"), viewport(),
+                               deleteButtonRect(row));
+        else
+            QToolTip::hideText();
+        return true;
     }
     case QEvent::HoverLeave:
         if (m_hoverRow != -1) {

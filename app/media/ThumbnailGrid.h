@@ -31,8 +31,9 @@ ThumbnailLook thumbnailLook(std::optional<int> number, bool selectionMode, bool 
 
 // The thumbnails of one size group: a wrapping grid that does not scroll (it is as high as
 // its rows need) inside the browser's page. Each cell shows the image, its outline and
-// badge, the file name and the format lines, and while the pointer is over it the preview
-// and delete buttons. A click on the image selects or deselects it (in selection mode:
+// badge, the file name and the format lines (wrapped within the image's width, the cells
+// as tall as the longest needs), and while the pointer is over it the preview and delete
+// buttons with their tooltips. A click on the image selects or deselects it (in selection mode:
 // marks it); the preview button opens the preview on the group, the delete button asks
 // for the deletion. Only cells in view ask the cache for their images; a cell shows a
 // spinner until its image is there, and keeps it when the file does not decode.
@@ -53,8 +54,11 @@ public:
     QRect deleteButtonRect(int row) const;
     ThumbnailLook look(int row) const;
     std::optional<int> number(int row) const;
-    // The format lines of a cell, as shown.
+    // The format lines of a cell, each whole.
     QStringList formatLines(int row) const;
+    // The texts under a cell's image as they are drawn: the file name, then the format
+    // lines, each broken into lines no wider than the image.
+    QStringList drawnLines(int row) const;
     // Drops the queued decodes of cells no longer in view (called when the page scrolls).
     void refreshWanted();
     // Some cell in view waits for its image.
@@ -74,7 +78,17 @@ private:
     // Numbers and marks from the browser, then a repaint.
     void refreshSelection();
     QString fileName(int row) const;
-    QSize cellSize() const;
+    struct CellText {
+        struct Format {
+            QStringList lines;
+            bool warning = false;
+        };
+        QStringList name;
+        QList<Format> format;
+    };
+    CellText cellText(int row) const;
+    // Every cell is as high as the tallest text of the group needs.
+    void updateCellSize();
     QSize decodePixels() const;
     // The rows whose cells are in view, by the page's visible part.
     QList<int> rowsInView() const;
@@ -83,6 +97,7 @@ private:
     ThumbnailCache &m_cache;
     DeviceSizeGroup m_group;
     QMap<QString, int> m_numbers;
+    QSize m_cellSize;
     QHash<QString, int> m_rowByKey; // keys asked for in the last paint
     int m_hoverRow = -1;            // the cell under the pointer
     QTimer *m_spin;

@@ -75,6 +75,20 @@ void AppModel::dismissDefaultsWriteError()
         Q_EMIT defaultsWriteErrorChanged();
 }
 
+void AppModel::addSetAsideNotice(const QString &notice)
+{
+    if (m_setAsideNotices.contains(notice))
+        return;
+    m_setAsideNotices.append(notice);
+    Q_EMIT setAsideNoticesChanged();
+}
+
+void AppModel::dismissSetAsideNotices()
+{
+    if (assignIfChanged(m_setAsideNotices, QStringList()))
+        Q_EMIT setAsideNoticesChanged();
+}
+
 void AppModel::enterDemoMode()
 {
     // Generating the workspace writes some hundred files: the scan thread does it, and

@@ -60,6 +60,7 @@ private:
     Q_PROPERTY(bool showOnboarding READ showOnboarding WRITE setShowOnboarding NOTIFY showOnboardingChanged)
     Q_PROPERTY(std::optional<tsn::SidebarItem> sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY sidebarSelectionChanged)
     Q_PROPERTY(std::optional<QString> defaultsWriteError READ defaultsWriteError NOTIFY defaultsWriteErrorChanged)
+    Q_PROPERTY(QStringList setAsideNotices READ setAsideNotices NOTIFY setAsideNoticesChanged)
 
 public:
     // Builds the services over `defaults` and `secrets`; the App Store Connect host is
@@ -102,6 +103,12 @@ public:
     std::optional<QString> defaultsWriteError() const { return m_defaultsWriteError; }
     // The error was shown.
     void dismissDefaultsWriteError();
+    // What the user is to be told about files of the application itself that could not
+    // be read and were set aside (setAsideNotice() of core/support/Files.h), oldest first,
+    // until they close the notice.
+    const QStringList &setAsideNotices() const { return m_setAsideNotices; }
+    void addSetAsideNotice(const QString &notice);
+    void dismissSetAsideNotices();
 
     const QMap<QString, ASCAppStatus> &statuses() const { return m_status.statuses(); }
     const QMap<QString, QString> &statusErrors() const { return m_status.statusErrors(); }
@@ -141,6 +148,8 @@ public:
     // Loads one project's status again (on `platform`, else its first platform); the
     // future finishes when the answer has been applied.
     QFuture<void> refreshStatus(const XcodeProject &project, std::optional<AppPlatform> platform);
+    // A refreshStatus() of the status key is still on its way.
+    bool isRefreshingStatus(const QString &key) const { return m_status.isRefreshing(key); }
     // Nothing when no status is known for the project; else whether it was never released.
     std::optional<bool> isUnreleased(const XcodeProject &project) const;
 
@@ -175,6 +184,7 @@ Q_SIGNALS:
     void showOnboardingChanged();
     void sidebarSelectionChanged();
     void defaultsWriteErrorChanged();
+    void setAsideNoticesChanged();
 
 private:
     void enterDemoMode();
@@ -209,6 +219,7 @@ private:
     bool m_showOnboarding = false;
     std::optional<SidebarItem> m_sidebarSelection;
     std::optional<QString> m_defaultsWriteError;
+    QStringList m_setAsideNotices;
     QString m_demoRoot;
 
     // Scans in flight: the newest one owns the list.

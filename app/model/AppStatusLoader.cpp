@@ -149,10 +149,15 @@ void AppStatusLoader::take(const std::shared_ptr<Load> &load, const Request &req
     if (!cancelled) {
         const QString &key = request.key;
         if (m_updates.isCurrent(request.token, key)) {
-            if (answer.value)
+            if (answer.value) {
                 setStatus(key, m_updates.resolve(*answer.value, key, request.token));
-            else if (!m_updates.hasPendingCreation(key))
-                setStatus(key, std::nullopt);
+            } else {
+                if (!m_updates.hasPendingCreation(key))
+                    setStatus(key, std::nullopt);
+                // The screen of a project whose request this load took over waits for
+                // this answer: without the text its card would show "–" and no reason.
+                setError(key, answer.error);
+            }
             setLoading({key}, false);
         }
         if (!load->allStarted())
@@ -184,6 +189,7 @@ QFuture<void> AppStatusLoader::refresh(const XcodeProject &project, std::optiona
     const std::optional<AppPlatform> resolved = platformFor(project, platform);
     Request request{statusKey(project.id, resolved), *project.bundleIdentifier, resolved, {}};
     request.token = m_updates.beginRequest(request.key);
+    m_refreshing.insert(request.key, request.token);
     setLoading({request.key}, true);
     return fetch(request, m_credentials.credentials(), QUrl(m_settings.ascBaseURL()), CancelToken())
         .then(this, [this, request](const Answer &answer) {
@@ -201,9 +207,17 @@ QFuture<void> AppStatusLoader::refresh(const XcodeProject &project, std::optiona
                     setStatus(key, std::nullopt);
                 setError(key, answer.error);
             }
+            if (m_refreshing.value(key) == request.token)
+                m_refreshing.remove(key);
             if (m_updates.isCurrent(request.token, key))
                 setLoading({key}, false);
         });
+}
+
+bool AppStatusLoader::isRefreshing(const QString &key) const
+{
+    const auto found = m_refreshing.constFind(key);
+    return found != m_refreshing.cend() && m_updates.isCurrent(*found, key);
 }
 
 void AppStatusLoader::showCreatedVersion(const ASCCreatedVersion &created, const QString &key)

@@ -8,6 +8,7 @@
 #include "core/support/Outcome.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -31,8 +32,8 @@ struct ASCCredentials;
 // answers that a newer request overtook are dropped. Writes the statuses to the project
 // cache so that the next start shows them at once.
 //
-// Failures of a full load only remove the key's status; a single refresh also records
-// the error text. A version created but not yet reported by App Store Connect keeps
+// A failed request removes the key's status (unless a created version is pending) and
+// records the error text under the key, whether a full load or a single refresh made it. A version created but not yet reported by App Store Connect keeps
 // showing as the latest one (ASCStatusUpdates). GUI thread only; `credentials` and
 // `settings` must outlive the loader.
 class AppStatusLoader : public QObject {
@@ -70,6 +71,9 @@ public:
     // Nothing happens without credentials or a bundle identifier. The future finishes
     // once the answer is applied (or dropped).
     QFuture<void> refresh(const XcodeProject &project, std::optional<AppPlatform> platform);
+    // A single refresh of `key` is on its way and still owns the key (no newer request
+    // took it over). A full load's request does not count.
+    bool isRefreshing(const QString &key) const;
     // Shows `created` as the latest version under `key` at once and keeps it there until
     // a status fetch lists it; status requests of the key still running are dropped.
     // Clears the key's error and writes the statuses to the cache.
@@ -111,6 +115,8 @@ private:
     QSet<QString> m_loadingStatus;
     ASCStatusUpdates m_updates;
     std::shared_ptr<Load> m_load; // the newest full load
+    // The token of the single refresh of each key whose answer is still awaited.
+    QHash<QString, QUuid> m_refreshing;
     // The projects of a full load asked for before the secret store answered.
     std::optional<QList<XcodeProject>> m_waitingLoad;
     // Cancelled when the loader goes: every request in flight is aborted.

@@ -151,23 +151,10 @@ QString textOfCells(int from, int to, CellAt cellAt)
     return text;
 }
 
-// The length of `bytes` without a UTF-8 character cut off at its end.
-size_t completeUtf8Length(const char *bytes, size_t length)
-{
-    for (size_t i = length; i > 0 && length - i < 4; --i) {
-        const auto byte = static_cast<unsigned char>(bytes[i - 1]);
-        if ((byte & 0xC0) == 0x80)
-            continue; // a continuation byte: look for its lead
-        const size_t needed = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 1;
-        return length - (i - 1) < needed ? i - 1 : length;
-    }
-    return length;
-}
-
 } // namespace
 
 TerminalEmulator::TerminalEmulator(int rows, int columns)
-    : m_rows(std::max(rows, 1)), m_columns(std::max(columns, 1))
+    : m_rows(std::max(rows, 1)), m_columns(std::max(columns, minimumColumns))
 {
     m_vterm = vterm_new(m_rows, m_columns);
     vterm_set_utf8(m_vterm, 1);
@@ -197,33 +184,77 @@ void TerminalEmulator::setOutput(std::function<void(const char *, size_t)> outpu
 
 void TerminalEmulator::write(const char *bytes, size_t length)
 {
-    // libvterm 0.1.4 garbles a UTF-8 character that is split between two writes when
-    // text comes before it in the first; a read from the terminal may end anywhere. So a
-    // character cut off at the end waits for the rest.
-    QByteArray joined;
-    if (!m_incomplete.isEmpty()) {
-        joined = m_incomplete + QByteArray::fromRawData(bytes, qsizetype(length));
-        bytes = joined.constData();
-        length = size_t(joined.size());
-    }
-    const size_t complete = completeUtf8Length(bytes, length);
-    vterm_input_write(m_vterm, bytes, complete);
-    m_incomplete = QByteArray(bytes + complete, qsizetype(length - complete));
+    m_filter.write(bytes, length, m_columns, m_filteredOutput);
     vterm_screen_flush_damage(m_screen);
+}
+
+void TerminalEmulator::FilteredOutput::write(const char *bytes, size_t length)
+{
+    vterm_input_write(m_emulator.m_vterm, bytes, length);
+    m_emulator.keepCursorOnScreen();
+}
+
+void TerminalEmulator::FilteredOutput::answer(const char *bytes, size_t length)
+{
+    output(bytes, length, &m_emulator);
+}
+
+void TerminalEmulator::FilteredOutput::reset()
+{
+    // libvterm's reset neither leaves the alternate screen nor switches the modes off in
+    // a way it reports; switched off first, each change reaches setTermProp().
+    TerminalEmulator &emulator = m_emulator;
+    if (emulator.m_alternateScreen)
+        vterm_input_write(emulator.m_vterm, "\x1b[?1049l", 8);
+    static constexpr char modesOff[] = "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+                                       "\x1b[?1004l\x1b[?2004l\x1b[?5l";
+    vterm_input_write(emulator.m_vterm, modesOff, sizeof modesOff - 1);
+    vterm_screen_reset(emulator.m_screen, 1);
+    // The reset homes the cursor without reporting it.
+    vterm_state_get_cursorpos(emulator.m_state, &emulator.m_cursor);
 }
 
 void TerminalEmulator::resize(int rows, int columns)
 {
     rows = std::max(rows, 1);
-    columns = std::max(columns, 1);
+    columns = std::max(columns, minimumColumns);
     if (rows == m_rows && columns == m_columns)
         return;
     m_rows = rows;
     m_columns = columns;
     vterm_set_size(m_vterm, rows, columns);
+    // libvterm keeps the scrolling region of the old size and scrolls out of bounds with
+    // one that reaches below the new last row, so, as in xterm, a resize ends the region.
+    // Its end homes the cursor, which then goes back to where the resize left it.
+    VTermPos position;
+    vterm_state_get_cursorpos(m_state, &position);
+    vterm_input_write(m_vterm, "\x1b[r", 3);
+    placeCursor(position);
     vterm_screen_flush_damage(m_screen);
+    vterm_state_get_cursorpos(m_state, &m_cursor);
     damageRows(0, m_rows - 1);
     m_damage.scrolled = true;
+}
+
+void TerminalEmulator::keepCursorOnScreen()
+{
+    VTermPos position;
+    vterm_state_get_cursorpos(m_state, &position);
+    // A cursor off the screen is where libvterm writes out of bounds: it gets there by
+    // shrinking the screen with the cursor above the last text, or by restoring a place
+    // saved on a larger screen. Moved back in, it is harmless.
+    if (position.row < 0 || position.row >= m_rows || position.col < 0 || position.col >= m_columns)
+        placeCursor(position);
+}
+
+void TerminalEmulator::placeCursor(VTermPos position)
+{
+    // Absolute without a scrolling region; within it, should the program have made the
+    // cursor relative to one (libvterm keeps it inside then).
+    const int row = std::clamp(position.row, 0, m_rows - 1);
+    const int column = std::clamp(position.col, 0, m_columns - 1);
+    const QByteArray move = "\x1b[" + QByteArray::number(row + 1) + ';' + QByteArray::number(column + 1) + 'H';
+    vterm_input_write(m_vterm, move.constData(), size_t(move.size()));
 }
 
 void TerminalEmulator::setDefaultColors(const QColor &foreground, const QColor &background)
@@ -459,8 +490,14 @@ int TerminalEmulator::popLine(int columns, VTermScreenCell *cells, void *user)
     if (self->m_scrollback.empty())
         return 0;
     const StoredLine &line = self->m_scrollback.back();
-    for (int column = 0; column < columns; ++column)
-        cells[column] = self->storedCell(line, column);
+    for (int column = 0; column < columns; ++column) {
+        VTermScreenCell cell = self->storedCell(line, column);
+        // libvterm writes both halves of a wide character, also past the row's end: one
+        // that a narrower screen cuts in two goes.
+        if (cell.width == 2 && column == columns - 1)
+            cell = self->blankCell();
+        cells[column] = cell;
+    }
     self->m_scrollback.pop_back();
     --self->m_screenTop;
     self->m_damage.scrolled = true;

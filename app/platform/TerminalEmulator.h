@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include "app/platform/TerminalInputFilter.h"
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -25,6 +27,9 @@ class TerminalEmulator {
 public:
     // Lines kept above the screen; the oldest go first.
     static constexpr int scrollbackCapacity = 10000;
+    // libvterm crashes on a wide character in a narrower row, so the screen is never
+    // narrower than this, however small the view.
+    static constexpr int minimumColumns = 2;
 
     // Which rows changed since takeDamage() last ran, in screen rows.
     struct Damage {
@@ -34,6 +39,7 @@ public:
         bool isEmpty() const { return firstRow < 0 && !scrolled; }
     };
 
+    // At least one row and minimumColumns columns, here and in resize().
     TerminalEmulator(int rows, int columns);
     ~TerminalEmulator();
     TerminalEmulator(const TerminalEmulator &) = delete;
@@ -43,10 +49,11 @@ public:
     // answers to the program's queries (device attributes, cursor position).
     void setOutput(std::function<void(const char *, size_t)> output);
 
-    // The program's output.
+    // The program's output, any bytes at all: they pass TerminalInputFilter on their way
+    // to libvterm, so that no stream can crash or hang the terminal.
     void write(const char *bytes, size_t length);
     // No reflow: rows that no longer fit go into the scrollback, and come back from it
-    // when the screen grows.
+    // when the screen grows. A scrolling region ends; the cursor stays where it is.
     void resize(int rows, int columns);
     void setDefaultColors(const QColor &foreground, const QColor &background);
 
@@ -114,6 +121,23 @@ private:
     static int popLine(int columns, VTermScreenCell *cells, void *user);
     static void output(const char *bytes, size_t length, void *user);
 
+    // Where the filter hands the program's output: libvterm, the reset, and the answers it
+    // gives itself, which go to the program as libvterm's do.
+    class FilteredOutput : public TerminalInputFilter::Sink {
+    public:
+        explicit FilteredOutput(TerminalEmulator &emulator) : m_emulator(emulator) {}
+        void write(const char *bytes, size_t length) override;
+        void reset() override;
+        void answer(const char *bytes, size_t length) override;
+
+    private:
+        TerminalEmulator &m_emulator;
+    };
+
+    // Moves a cursor that libvterm left off the screen back onto it.
+    void keepCursorOnScreen();
+    // Moves the cursor to `position`, or the nearest cell of the screen.
+    void placeCursor(VTermPos position);
     void damageRows(int first, int last);
     VTermScreenCell blankCell() const;
     VTermScreenCell storedCell(const StoredLine &line, int column) const;
@@ -133,7 +157,8 @@ private:
     bool m_reverseVideo = false;
     VTermPos m_cursor{0, 0};
     Damage m_damage;
-    QByteArray m_incomplete; // the start of a UTF-8 character whose rest has not come yet
+    TerminalInputFilter m_filter;
+    FilteredOutput m_filteredOutput{*this};
     std::deque<StoredLine> m_scrollback;
     qint64 m_screenTop = 0;
 };

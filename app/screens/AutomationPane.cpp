@@ -1,5 +1,6 @@
 #include "app/screens/AutomationPane.h"
 
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Confirmation.h"
 #include "app/kit/Fonts.h"
@@ -390,7 +391,12 @@ QWidget *AutomationPane::scriptRow(const QString &path)
     reveal->setFlat(true);
     reveal->setAutoDefault(false);
     reveal->setFont(Fonts::style(TextStyle::Callout));
-    connect(reveal, &QPushButton::clicked, this, [this, path] { m_desktop.revealFile(path); });
+    connect(reveal, &QPushButton::clicked, this, [this, reveal, path] {
+        m_desktop.revealFile(path).then(reveal, [reveal, path](bool shown) {
+            if (!shown)
+                ClickNotice::show(reveal, Desktop::cannotRevealMessage(path));
+        });
+    });
     row->addWidget(reveal);
     QPushButton *run = borderedButton(QStringLiteral("Starten"), surface);
     connect(run, &QPushButton::clicked, this, [this, path] { runScript(path); });

@@ -7,6 +7,7 @@
 #include "app/kit/Binding.h"
 #include "app/kit/BoundLineEdit.h"
 #include "app/kit/ButtonColours.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
@@ -150,7 +151,8 @@ OnboardingView::OnboardingView(AppModel &model, Desktop &desktop, QString cliBun
     connect(&settings, &SettingsStore::preloadStatusOnLaunchChanged, this,
             [this] { m_preload->setChecked(m_model.settings().preloadStatusOnLaunch()); });
     for (const auto changed : {&ASCCredentialsStore::keyIDChanged, &ASCCredentialsStore::issuerIDChanged,
-                               &ASCCredentialsStore::p8PathChanged, &ASCCredentialsStore::saveErrorChanged}) {
+                               &ASCCredentialsStore::p8PathChanged, &ASCCredentialsStore::saveErrorChanged,
+                               &ASCCredentialsStore::storedChanged, &ASCCredentialsStore::loaded}) {
         connect(&asc, changed, this, &OnboardingView::updateCredentialActions);
         connect(&asc, changed, this, &OnboardingView::updateSummary);
     }
@@ -236,6 +238,24 @@ QWidget *OnboardingView::makeWelcomePage()
     m_secondaryTexts << lead << note;
     layout->addWidget(lead);
     layout->addWidget(note);
+
+    // Why the wizard is back: the settings file could not be read.
+    m_setAsideNote = new SurfaceWidget(SurfaceStyle::inlineFill(10, false), page);
+    auto *row = new QHBoxLayout(m_setAsideNote);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    row->addWidget(new SymbolView("exclamationmark.triangle.fill", Colors::orange(), 14, m_setAsideNote), 0,
+                   Qt::AlignTop);
+    m_setAside = wrapped(QString(), Fonts::style(TextStyle::Callout), Qt::AlignLeft, m_setAsideNote);
+    row->addWidget(m_setAside, 1);
+    layout->addWidget(m_setAsideNote);
+    const auto showNotices = [this] {
+        const QStringList &notices = m_model.setAsideNotices();
+        m_setAside->setText(notices.join(u'\n'));
+        m_setAsideNote->setVisible(!notices.isEmpty());
+    };
+    connect(&m_model, &AppModel::setAsideNoticesChanged, this, showNotices);
+    showNotices();
     return page;
 }
 
@@ -317,7 +337,11 @@ QWidget *OnboardingView::makeConnectionPage()
         m_keysLink->setFont(Fonts::style(TextStyle::Caption));
         m_keysLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         connect(m_keysLink, &QLabel::linkActivated, this,
-                [this] { m_desktop.openUrl(AppStoreConnectWebsite::apiKeysPage()); });
+                [this] {
+                    const QUrl page = AppStoreConnectWebsite::apiKeysPage();
+                    if (!m_desktop.openUrl(page))
+                        ClickNotice::show(m_keysLink, Desktop::cannotOpenMessage(page));
+                });
         actions->addWidget(m_keysLink, 0, Qt::AlignVCenter);
     }
     m_keyCard->contentLayout()->addLayout(actions);
@@ -428,8 +452,9 @@ void OnboardingView::updateCredentialActions()
 {
     const ASCCredentialsStore &asc = m_model.asc();
     m_save->setEnabled(!asc.keyID().isEmpty() && !asc.issuerID().isEmpty());
-    // "hinterlegt" would claim what a failed save just denied.
-    m_configured->setVisible(asc.isConfigured() && asc.saveError().isEmpty());
+    // "hinterlegt" promises that the next start finds the key: only what the Keychain
+    // holds, not values typed and not saved, nor those a failed save left in memory.
+    m_configured->setVisible(asc.isStored());
     m_saveError->setText(asc.saveError());
     m_saveError->setVisible(!asc.saveError().isEmpty());
 }
@@ -439,8 +464,11 @@ void OnboardingView::updateSummary()
     const SettingsStore &settings = m_model.settings();
     const ASCCredentialsStore &asc = m_model.asc();
     m_projectsSummary->setEntry(!settings.projectsRoot().isEmpty(), settings.projectsRoot());
-    m_connectionSummary->setEntry(asc.isConfigured(), asc.isConfigured() ? QStringLiteral("API-Key hinterlegt")
-                                                                         : QStringLiteral("noch nicht eingerichtet"));
+    // The same rule as "hinterlegt" on the key page.
+    const QString value = asc.isStored()       ? QStringLiteral("API-Key hinterlegt")
+                          : asc.isConfigured() ? QStringLiteral("nicht in der Keychain gespeichert")
+                                               : QStringLiteral("noch nicht eingerichtet");
+    m_connectionSummary->setEntry(asc.isStored(), value);
 }
 
 void OnboardingView::changeEvent(QEvent *event)

@@ -32,8 +32,9 @@ class SymbolLabel;
 // on "In Keychain speichern"). "Überspringen" on every step and "Fertig" on the last
 // complete the onboarding through the model, which closes the sheet and starts the
 // first scan. Moving between steps validates and saves nothing. "Weiter" or "Fertig" is
-// the default button of the sheet, so Return triggers it on every page.
-// `model` and `desktop` must outlive the view. GUI thread only.
+// the default button of the sheet, so Return triggers it on every page. The welcome page
+// tells why the wizard is back when the settings could not be read (the model's notices
+// of files set aside). `model` and `desktop` must outlive the view. GUI thread only.
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
@@ -71,6 +72,8 @@ public:
     QPushButton *nextButton() const { return m_next; }
     QScrollArea *pageArea() const { return m_scroll; }
     QWidget *page(Step step) const { return m_pages[size_t(step)]; }
+    // The files set aside, on the welcome page; hidden while there is none.
+    QLabel *setAsideLabel() const { return m_setAside; }
 
     QLineEdit *projectsRootField() const { return m_projectsRoot; }
     QPushButton *chooseFolderButton() const { return m_chooseFolder; }
@@ -126,6 +129,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     std::array<QWidget *, steps.size()> m_pages{};
     QList<QLabel *> m_secondaryTexts;
+    QWidget *m_setAsideNote = nullptr;
+    QLabel *m_setAside = nullptr;
     QList<SymbolView *> m_accentSymbols;
 
     QLineEdit *m_projectsRoot = nullptr;

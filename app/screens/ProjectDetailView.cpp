@@ -1,6 +1,6 @@
 #include "app/screens/ProjectDetailView.h"
 
-#include "app/kit/PlaceholderPane.h"
+#include "app/kit/EmptyStateView.h"
 #include "app/model/AppModel.h"
 #include "app/screens/ProjectView.h"
 
@@ -12,9 +12,9 @@ ProjectDetailView::ProjectDetailView(const AppContext &context, ProjectTabs tabs
     : QWidget(parent), m_context(context), m_tabs(std::move(tabs))
 {
     m_stack = new QStackedLayout(this);
-    m_placeholder = new PlaceholderPane(
+    m_placeholder = new EmptyStateView(
         "shippingbox", QStringLiteral("Kein Projekt gewählt"),
-        {QStringLiteral("Wähle links ein Xcode-Projekt, oder lege den Projekte-Ordner in den Einstellungen fest.")},
+        QStringLiteral("Wähle links ein Xcode-Projekt, oder lege den Projekte-Ordner in den Einstellungen fest."),
         this);
     m_stack->addWidget(m_placeholder);
     AppModel &model = *m_context.model;

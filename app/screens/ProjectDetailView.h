@@ -8,7 +8,7 @@ class QStackedLayout;
 
 namespace tsn {
 
-class PlaceholderPane;
+class EmptyStateView;
 class ProjectView;
 
 // The detail column of the section "projects": the screen of the selected project, or a
@@ -24,7 +24,7 @@ public:
 
     // Null while no project is selected.
     ProjectView *projectView() const { return m_project; }
-    PlaceholderPane *placeholder() const { return m_placeholder; }
+    EmptyStateView *placeholder() const { return m_placeholder; }
 
 private:
     void follow();
@@ -32,7 +32,7 @@ private:
     AppContext m_context;
     ProjectTabs m_tabs;
     QStackedLayout *m_stack = nullptr;
-    PlaceholderPane *m_placeholder = nullptr;
+    EmptyStateView *m_placeholder = nullptr;
     ProjectView *m_project = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "app/appstoreconnect/ASCStateLabel.h"
 #include "app/appstoreconnect/AppStoreConnectWebsite.h"
 #include "app/automation/SimulatorLaunch.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/FlowLayout.h"
@@ -300,10 +301,18 @@ void ProjectActions::follow()
     m_refresh->setEnabled(!m_model.loadingStatus().contains(m_state.statusKey()));
 }
 
+void ProjectActions::open(const QString &title, const QUrl &url)
+{
+    if (!url.isValid() || !m_desktop)
+        return;
+    if (!m_desktop->openUrl(url))
+        ClickNotice::show(button(title), Desktop::cannotOpenMessage(url));
+}
+
 void ProjectActions::openXcode()
 {
-    if (const std::optional<QString> path = m_state.project().xcodeprojPath; path && m_desktop)
-        m_desktop->openUrl(QUrl::fromLocalFile(*path));
+    if (const std::optional<QString> path = m_state.project().xcodeprojPath)
+        open(xcodeTitle, QUrl::fromLocalFile(*path));
 }
 
 void ProjectActions::launchInSimulator()
@@ -318,18 +327,14 @@ void ProjectActions::launchInSimulator()
 void ProjectActions::openInAppStoreConnect()
 {
     const std::optional<ASCAppStatus> status = m_state.status();
-    const QUrl url = ProjectHeader::appStoreConnectUrl(status ? status->appID : std::nullopt,
-                                                       m_state.effectivePlatform());
-    if (url.isValid() && m_desktop)
-        m_desktop->openUrl(url);
+    open(connectTitle,
+         ProjectHeader::appStoreConnectUrl(status ? status->appID : std::nullopt, m_state.effectivePlatform()));
 }
 
 void ProjectActions::openAppStorePage()
 {
     const std::optional<ASCAppStatus> status = m_state.status();
-    const QUrl url = ProjectHeader::appStorePageUrl(status ? status->appID : std::nullopt);
-    if (url.isValid() && m_desktop)
-        m_desktop->openUrl(url);
+    open(storeTitle, ProjectHeader::appStorePageUrl(status ? status->appID : std::nullopt));
 }
 
 void ProjectActions::refreshStatus() { m_model.refreshStatus(m_state.project(), m_state.effectivePlatform()); }
@@ -401,6 +406,9 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     scroller->setWidget(tiles);
     // setWidget() makes the content paint the window colour, a grey strip on the card.
     tiles->setAutoFillBackground(false);
+    // The row scrolls sideways: in a narrow window it may be wider than the page around it
+    // on purpose, which the layout check of the screen tests is told.
+    tiles->setProperty("layoutCheckExempt", QStringLiteral("window"));
     scroller->setMinimumHeight(tiles->sizeHint().height());
     scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(scroller);
@@ -575,9 +583,10 @@ void ProjectPrompts::openResume()
 {
     if (!m_state.showResumePrompt() || m_open)
         return;
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Agent wieder aufnehmen?"),
-                                ProjectHeader::resumeMessage(m_state.project().name, m_state.pendingResume()),
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Agent wieder aufnehmen?"), QString(),
                                 QMessageBox::NoButton, m_window);
+    // The project's name is the folder's: shown as it is, never as markup.
+    Labels::setPlainTexts(*box, ProjectHeader::resumeMessage(m_state.project().name, m_state.pendingResume()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     QPushButton *accept = box->addButton(QStringLiteral("Wieder aufnehmen"), QMessageBox::AcceptRole);

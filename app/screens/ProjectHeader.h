@@ -63,7 +63,8 @@ QString resumeMessage(const QString &projectName, const QList<AgentSessionSnapsh
 
 // The action buttons of the project screen's bar: Xcode, Simulator, local version, App
 // Store Connect, App Store, new version, and the status refresh. They follow the screen's
-// state and the model; the version buttons open their prompts. GUI thread only.
+// state and the model; the version buttons open their prompts. An address or file that
+// no program can open is told at its button. GUI thread only.
 class ProjectActions : public QWidget {
     Q_OBJECT
 public:
@@ -82,6 +83,8 @@ public:
 private:
     void follow();
     std::optional<QString> localVersion() const;
+    // Opens `url`; when nothing can, tells so at the button titled `title`.
+    void open(const QString &title, const QUrl &url);
 
     ProjectScreenState &m_state;
     AppModel &m_model;
@@ -102,6 +105,8 @@ public:
     ProjectStatusCard(ProjectScreenState &state, AppModel &model, QWidget *parent = nullptr);
 
     StatTile *tile(int index) const { return m_tiles.value(index); }
+    // The status error below the tiles.
+    QLabel *errorLabel() const { return m_error; }
     // Lists the folders again (after the library changed on disk).
     void recount();
 

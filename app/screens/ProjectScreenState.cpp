@@ -104,9 +104,11 @@ void ProjectScreenState::restorePlatformChoice()
 QFuture<void> ProjectScreenState::loadStatusIfMissing()
 {
     const QString key = statusKey();
-    // A request already on its way for the key is as good as a new one: the platform
-    // change and the task may both ask for the same key at once.
-    if (m_model.statuses().contains(key) || m_model.loadingStatus().contains(key))
+    // A refresh already on its way for the key is as good as a new one: the platform
+    // change and the task may both ask for the same key at once. A full load's request
+    // is not: the screen asks anyway, so that its answer, an error included, reaches
+    // the card whichever request answers last.
+    if (m_model.statuses().contains(key) || m_model.isRefreshingStatus(key))
         return QtFuture::makeReadyFuture();
     return m_model.refreshStatus(m_project, effectivePlatform());
 }

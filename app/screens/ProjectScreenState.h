@@ -74,7 +74,7 @@ public:
     // Takes the stored choice, or its fallback (which is not stored).
     void restorePlatformChoice();
     // Asks App Store Connect for the status of statusKey() unless the model has one or
-    // is already asking for it. Finishes when the answer is applied.
+    // a single refresh of the key is on its way. Finishes when the answer is applied.
     QFuture<void> loadStatusIfMissing();
 
     // The screen's task; see above.

@@ -63,7 +63,8 @@ ProjectTabBar::ProjectTabBar(ProjectScreenState &state, QWidget *parent) : QWidg
     actionColumn->addWidget(actions);
     actions->installEventFilter(this);
     column->addWidget(m_actionBar);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As high as its rows need at the width it gets: the action row may break in two.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     connect(m_tabs, &SegmentedPicker::activated, this,
             [this](int index) { m_state.setTab(allCases<ProjectTab>()[std::size_t(index)]); });

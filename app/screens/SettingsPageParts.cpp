@@ -4,9 +4,9 @@
 #include "app/kit/Labels.h"
 #include "app/kit/SettingsTheme.h"
 #include "app/kit/ThemeFollower.h"
+#include "app/kit/ControlRowLayout.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -15,7 +15,6 @@ namespace tsn::settingspage {
 namespace {
 constexpr int extraRowPadding = 4;
 constexpr int captionSpacing = 2;
-constexpr int minimumGap = 8;
 constexpr int umlautRoom = 2;
 } // namespace
 
@@ -54,13 +53,10 @@ QWidget *titleWithCaption(const QString &title, const QString &caption, QWidget 
 QWidget *controlRow(QWidget *leading, QWidget *control, QWidget *parent)
 {
     auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, extraRowPadding, 0, extraRowPadding);
-    layout->setSpacing(minimumGap);
     leading->setParent(row);
     control->setParent(row);
-    layout->addWidget(leading, 1);
-    layout->addWidget(control, 0, Qt::AlignVCenter);
+    auto *layout = new ControlRowLayout(leading, control, row);
+    layout->setContentsMargins(0, extraRowPadding, 0, extraRowPadding);
     return row;
 }
 

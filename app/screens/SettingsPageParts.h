@@ -27,7 +27,8 @@ QLabel *rowTitle(const QString &title, QWidget *parent);
 // A title over a caption in the secondary colour, 2 points apart.
 QWidget *titleWithCaption(const QString &title, const QString &caption, QWidget *parent);
 // `leading`, a flexible gap and `control` (at its own size), with 4 points more above and
-// below than the card gives its rows.
+// below than the card gives its rows; the control goes under `leading` where the two do
+// not fit side by side (ControlRowLayout).
 QWidget *controlRow(QWidget *leading, QWidget *control, QWidget *parent);
 
 // A menu picker sized to its items: one item per (label, value), showing the item of

@@ -1,5 +1,6 @@
 #include "app/shell/RootView.h"
 
+#include "app/kit/Labels.h"
 #include "app/kit/SplitView.h"
 #include "app/marketing/MarketingRunModel.h"
 #include "app/model/UpdateChecker.h"
@@ -8,6 +9,7 @@
 #include "app/runs/RunLogView.h"
 #include "app/runs/RunStatusBar.h"
 #include "app/shell/MarketingRunPanel.h"
+#include "app/shell/SetAsideBanner.h"
 #include "app/shell/TranslationTask.h"
 #include "app/shell/UpdateBanner.h"
 #include "app/shell/WindowSizeConfigurator.h"
@@ -41,15 +43,17 @@ RootView::RootView(const AppContext &context, RootScreens screens, QWidget *pare
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_split->addWidget(m_sidebar);
 
-    // The detail column: banner on top, the section's screen, then panel and run bar.
+    // The detail column: banners on top, the section's screen, then panel and run bar.
     auto *column = new QWidget(m_split);
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+    m_setAside = new SetAsideBanner(model, column);
     m_banner = new UpdateBanner(*m_context.updates, column);
     m_detail = new QStackedWidget(column);
     m_panel = new MarketingRunPanel(marketing, column);
     m_runBar = new RunStatusBar(*m_context.runs, runBarRowLimit, column);
+    stack->addWidget(m_setAside);
     stack->addWidget(m_banner);
     stack->addWidget(m_detail, 1);
     stack->addWidget(m_panel, 0, Qt::AlignHCenter);
@@ -145,10 +149,11 @@ void RootView::showWriteError()
     const std::optional<QString> error = m_context.model->defaultsWriteError();
     if (!error || m_writeAlert)
         return;
-    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Einstellungen nicht gesichert"),
-                                  QStringLiteral("Einstellungen konnten nicht gesichert werden."),
+    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Einstellungen nicht gesichert"), QString(),
                                   QMessageBox::Ok, window());
-    alert->setInformativeText(*error
+    // The error holds a path and the system's words: shown as they are.
+    Labels::setPlainTexts(*alert, QStringLiteral("Einstellungen konnten nicht gesichert werden."),
+                          *error
                               + QStringLiteral("\n\nÄnderungen gelten bis zum Beenden, werden aber nicht "
                                                "gespeichert, solange der Fehler besteht."));
     alert->setWindowModality(Qt::WindowModal);

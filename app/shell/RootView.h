@@ -17,13 +17,14 @@ namespace tsn {
 class MarketingRunPanel;
 class RunLogPresenter;
 class RunStatusBar;
+class SetAsideBanner;
 class TranslationTask;
 class UpdateBanner;
 class WindowSizeConfigurator;
 
 // The content of the main window: the sidebar beside the screen of the model's current
-// section, the update banner above that screen and the marketing-run panel and the run
-// status bar below it. It presents the onboarding sheet while the model asks for it and
+// section, the banner of set-aside files and the update banner above that screen, and
+// the marketing-run panel and the run status bar below it. It presents the onboarding sheet while the model asks for it and
 // the log sheet of the run the run center names, checks for an update when it is first
 // shown, and carries out the on-device translations of marketing runs. It keeps no state
 // of its own beyond the screens it has made; the settings page is made anew at every
@@ -46,6 +47,7 @@ public:
     // The screen of the current section.
     QWidget *currentScreen() const;
     UpdateBanner *updateBanner() const { return m_banner; }
+    SetAsideBanner *setAsideBanner() const { return m_setAside; }
     MarketingRunPanel *marketingPanel() const { return m_panel; }
     RunStatusBar *runStatusBar() const { return m_runBar; }
     RunLogPresenter *runLogPresenter() const { return m_logs; }
@@ -72,6 +74,7 @@ private:
     QStackedWidget *m_detail = nullptr;
     QMap<AppModel::Section, QWidget *> m_sectionScreens;
     UpdateBanner *m_banner = nullptr;
+    SetAsideBanner *m_setAside = nullptr;
     MarketingRunPanel *m_panel = nullptr;
     RunStatusBar *m_runBar = nullptr;
     WindowSizeConfigurator *m_sizer = nullptr;

@@ -43,6 +43,10 @@ TessarinStudioApp::TessarinStudioApp(const QStringList &arguments, Platform plat
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     m_defaults = orElse(std::move(platform.defaults),
                         [] { return UserDefaults::atFile(UserDefaults::defaultFilePath()); });
+    // A settings file that could not be read is set aside now, not at the first change,
+    // so that the window can say so from the start: without it the onboarding is back
+    // and hidden projects show again.
+    m_defaults->setAsideUnreadable();
     // In a demo the model keeps its credentials in memory and never reaches this store.
     m_secrets = orElse(std::move(platform.secrets), [] { return std::make_unique<KeychainSecretStore>(); });
     m_desktop = orElse(std::move(platform.desktop), [] { return std::make_unique<Desktop>(); });
@@ -56,6 +60,8 @@ TessarinStudioApp::TessarinStudioApp(const QStringList &arguments, Platform plat
     // The model prepares the demo workspace and puts in the demo's credentials and states.
     m_model = std::make_unique<AppModel>(*modelDefaults, *m_secrets,
                                          m_demo ? AppModel::Mode::Demo : AppModel::Mode::Normal);
+    if (const std::optional<QString> notice = m_defaults->setAsideNotice())
+        m_model->addSetAsideNotice(*notice);
     // The build-step counts of demo runs stay with the demo.
     m_runs = std::make_unique<RunCenter>(*modelDefaults);
     m_runStatus = std::make_unique<RunStatusImporter>();

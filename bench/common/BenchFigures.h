@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include <sys/resource.h>
+
 namespace tsn::bench {
 
 // The median of a list of timings; 0 for an empty list.
@@ -21,6 +23,16 @@ inline int intOption(const QStringList &args, const QString &name, int fallback)
 {
     const qsizetype at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
+}
+
+// CPU time of the whole process, its helper threads included: the work done, whatever
+// else the machine is busy with.
+inline double cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 } // namespace tsn::bench

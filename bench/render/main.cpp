@@ -89,7 +89,7 @@ QList<test::MagickCommand> renderOne(test::RenderRig &rig, const QString &screen
                                                               rig.tools());
         const QImage image = MarketingShotRenderer::drawHeadline(
             base, QStringLiteral("Plane deine Reisen in Sekunden"), config);
-        MarketingShotRenderer::writePNG(image, QDir(out).filePath(QStringLiteral("%1-store.png").arg(i)));
+        MarketingShotRenderer::writePNG(image, QDir(out).filePath(QStringLiteral("%1-store.png").arg(i)), out);
     });
 }
 
@@ -111,7 +111,7 @@ QList<test::MagickCommand> renderPanorama(test::RenderRig &rig, const QStringLis
                                                                   2868, strips, 12, config.gradientColors, claims,
                                                                   config, rig.tools());
         MarketingShotRenderer::writePanoramaFiles(wide, 1320, 2868, stripPaths,
-                                                  QDir(out).filePath(QStringLiteral("panorama-bench.png")), {},
+                                                  QDir(out).filePath(QStringLiteral("panorama-bench.png")), out, {},
                                                   rig.tools());
     });
 }

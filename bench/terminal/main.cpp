@@ -7,11 +7,16 @@
 // process, so that a busy machine distorts them less. Prints the throughput of both and,
 // last, "ratio: <view time / bare time>" (the target is at most 1.5).
 //
+// The filter that keeps hostile output from libvterm takes part of the view's time; it is
+// also timed alone on the same output, as a share of the bare loop's time.
+//
 // Before that, the same output through an agent session's output path (the capped
 // transcript, and the context figure read again for every chunk with a percent sign), in
 // 64 KB chunks and in the 4 KB chunks of an agent writing at its own pace.
 #include "app/agent/AgentTerminalSession.h"
+#include "app/platform/TerminalInputFilter.h"
 #include "app/platform/TerminalView.h"
+#include "bench/common/AgentOutput.h"
 #include "bench/common/BenchFigures.h"
 
 #include <QApplication>
@@ -19,7 +24,6 @@
 #include <QWindow>
 #include <QTextStream>
 
-#include <sys/resource.h>
 #include <vterm.h>
 
 using namespace tsn;
@@ -36,76 +40,6 @@ public:
     void feed(const QByteArray &bytes) { dataReceived(bytes); }
 };
 
-// One turn of an agent at work: tool calls with coloured markers, results, a diff with
-// coloured backgrounds, German prose with umlauts, a spinner line redrawn in place and
-// the input box redrawn with cursor moves.
-QByteArray agentTurn(int turn)
-{
-    const QByteArray n = QByteArray::number(turn);
-    QByteArray out;
-    out += "\x1b[38;2;215;119;87m\xe2\x8f\xba\x1b[0m \x1b[1mRead\x1b[0m(app/platform/TerminalView" + n + ".cpp)\r\n";
-    out += "  \xe2\x8e\xbf  Read \x1b[1m412\x1b[0m lines (ctrl+r to expand)\r\n\r\n";
-    out += "\x1b[38;5;246m\xe2\x8f\xba\x1b[0m Ich pr\xc3\xbc" "fe jetzt die Gr\xc3\xb6\xc3\x9f" "e der Fenster und "
-           "\xc3\xa4ndere die Schrift f\xc3\xbcr Schritt " + n + ".\r\n";
-    for (int i = 0; i < 6; ++i) {
-        const QByteArray line = QByteArray::number(turn * 10 + i);
-        out += "\x1b[38;5;242m" + line.rightJustified(5, ' ') + "\x1b[0m ";
-        if (i % 3 == 0)
-            out += "\x1b[48;2;2;40;0m\x1b[38;2;80;200;120m"
-                   "+    const int width = metrics.horizontalAdvance(text);\x1b[0m\r\n";
-        else if (i % 3 == 1)
-            out += "\x1b[48;2;61;1;0m\x1b[38;2;220;90;90m-    int width = text.size() * cellWidth;\x1b[0m\r\n";
-        else
-            out += "     return QSize(width, height); // \xe2\x94\x82 unver\xc3\xa4ndert\r\n";
-    }
-    for (int s = 0; s < 8; ++s) {
-        static const char *const spinner[] = {"\xc2\xb7", "\xe2\x9c\xa2", "\xe2\x9c\xb3", "\xe2\x9c\xb6",
-                                              "\xe2\x9c\xbb", "\xe2\x9c\xbd", "\xe2\x9c\xbb", "\xe2\x9c\xb6"};
-        out += "\r\x1b[2K\x1b[38;5;208m" + QByteArray(spinner[s])
-            + "\x1b[0m \x1b[3m\xc3\x9c" "berlege\xe2\x80\xa6\x1b[0m (" + QByteArray::number(s) + "s \xc2\xb7 \xe2\x86\x91 " + n
-            + " tokens \xc2\xb7 \x1b[1mesc\x1b[0m to interrupt)";
-    }
-    out += "\r\x1b[2K\r\n";
-    // The input box, drawn and then redrawn in place three rows up.
-    const QByteArray rule = "\xe2\x94\x80";
-    QByteArray top = "\x1b[38;5;244m\xe2\x95\xad";
-    QByteArray bottom = "\xe2\x95\xb0";
-    for (int i = 0; i < 78; ++i) {
-        top += rule;
-        bottom += rule;
-    }
-    for (int redraw = 0; redraw < 2; ++redraw) {
-        if (redraw)
-            out += "\x1b[3A\r";
-        out += top + "\xe2\x95\xae\x1b[0m\r\n";
-        out += "\x1b[38;5;244m\xe2\x94\x82\x1b[0m > \x1b[7m \x1b[0m\x1b[76C\x1b[38;5;244m\xe2\x94\x82\x1b[0m\r\n";
-        out += "\x1b[38;5;244m" + bottom + "\xe2\x95\xaf\x1b[0m\r\n";
-    }
-    out += "  \x1b[38;5;246m? f\xc3\xbcr Tastenk\xc3\xbcrzel\x1b[0m\x1b[K\r\n";
-    out += "  \x1b[2m" + QByteArray::number(99 - turn % 100) + "% context left\x1b[0m\r\n";
-    return out;
-}
-
-// CPU time of the whole process, its helper threads included: the work done, whatever
-// else the machine is busy with.
-double cpuMilliseconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-QByteArray agentOutput()
-{
-    QByteArray out;
-    out.reserve(totalBytes + 8192);
-    for (int turn = 0; out.size() < totalBytes; ++turn)
-        out += agentTurn(turn);
-    out.truncate(totalBytes);
-    return out;
-}
-
 double bareMilliseconds(const QByteArray &output, int rows, int columns)
 {
     VTerm *vterm = vterm_new(rows, columns);
@@ -113,35 +47,52 @@ double bareMilliseconds(const QByteArray &output, int rows, int columns)
     VTermScreen *screen = vterm_obtain_screen(vterm);
     vterm_screen_enable_altscreen(screen, 1);
     vterm_screen_reset(screen, 1);
-    const double start = cpuMilliseconds();
+    const double start = bench::cpuMilliseconds();
     for (qsizetype at = 0; at < output.size(); at += chunkBytes) {
         const qsizetype length = std::min(chunkBytes, output.size() - at);
         vterm_input_write(vterm, output.constData() + at, size_t(length));
     }
-    const double elapsed = cpuMilliseconds() - start;
+    const double elapsed = bench::cpuMilliseconds() - start;
     vterm_free(vterm);
     return elapsed;
 }
 
+double filterMilliseconds(const QByteArray &output, int columns)
+{
+    class Counter : public TerminalInputFilter::Sink {
+    public:
+        void write(const char *, size_t length) override { bytes += length; }
+        void reset() override {}
+        void answer(const char *, size_t) override {}
+        size_t bytes = 0;
+    } counter;
+    TerminalInputFilter filter;
+    const double start = bench::cpuMilliseconds();
+    for (qsizetype at = 0; at < output.size(); at += chunkBytes)
+        filter.write(output.constData() + at, size_t(std::min(chunkBytes, output.size() - at)), columns, counter);
+    const double elapsed = bench::cpuMilliseconds() - start;
+    return counter.bytes > 0 ? elapsed : -1;
+}
+
 double viewMilliseconds(const QByteArray &output, FedTerminal &view)
 {
-    const double start = cpuMilliseconds();
+    const double start = bench::cpuMilliseconds();
     for (qsizetype at = 0; at < output.size(); at += chunkBytes) {
         view.feed(QByteArray::fromRawData(output.constData() + at, std::min(chunkBytes, output.size() - at)));
         // Whatever is due (the coalesced repaints) happens, as in the event loop.
         QCoreApplication::processEvents();
     }
     view.repaint(); // the last state
-    return cpuMilliseconds() - start;
+    return bench::cpuMilliseconds() - start;
 }
 
 double sessionMilliseconds(const QByteArray &output, qsizetype chunk)
 {
     AgentTerminalSession session(1);
-    const double start = cpuMilliseconds();
+    const double start = bench::cpuMilliseconds();
     for (qsizetype at = 0; at < output.size(); at += chunk)
         session.handleOutput(QByteArray::fromRawData(output.constData() + at, std::min(chunk, output.size() - at)));
-    return cpuMilliseconds() - start;
+    return bench::cpuMilliseconds() - start;
 }
 
 QString megabytesPerSecond(double milliseconds)
@@ -158,7 +109,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTextStream console(stdout);
 
-    const QByteArray output = agentOutput();
+    const QByteArray output = bench::agentOutput(totalBytes);
     FedTerminal view;
     view.resize(1100, 700);
     view.show();
@@ -181,18 +132,24 @@ int main(int argc, char **argv)
     }
 
     QList<double> bare;
+    QList<double> filtered;
     QList<double> ours;
     for (int run = 0; run < runs; ++run) {
         bare.append(bareMilliseconds(output, view.rows(), view.columns()));
+        filtered.append(filterMilliseconds(output, view.columns()));
         ours.append(viewMilliseconds(output, view));
     }
     const double bareMedian = bench::median(bare);
+    const double filterMedian = bench::median(filtered);
     const double oursMedian = bench::median(ours);
     console << "output: " << totalBytes / 1000000 << " MB of agent output in " << chunkBytes / 1024
             << " KB chunks, " << view.columns() << "x" << view.rows() << " cells, median of " << runs << " runs"
             << Qt::endl;
     console << "bare vterm_input_write: " << megabytesPerSecond(bareMedian) << " MB/s ("
             << QString::number(bareMedian, 'f', 0) << " ms CPU)" << Qt::endl;
+    console << "input filter alone: " << megabytesPerSecond(filterMedian) << " MB/s ("
+            << QString::number(filterMedian, 'f', 0) << " ms CPU, "
+            << QString::number(100 * filterMedian / bareMedian, 'f', 0) << " % of the bare loop's time)" << Qt::endl;
     console << "terminal view: " << megabytesPerSecond(oursMedian) << " MB/s (" << QString::number(oursMedian, 'f', 0)
             << " ms CPU)" << Qt::endl;
     console << "ratio: " << QString::number(oursMedian / bareMedian, 'f', 2) << Qt::endl;

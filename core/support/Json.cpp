@@ -41,6 +41,15 @@ std::optional<QJsonObject> jsonObject(const QByteArray &bytes, QString *reason)
     return document.object();
 }
 
+std::optional<QJsonObject> jsonObject(const FileRead &read, QString *reason)
+{
+    if (read.ok())
+        return jsonObject(read.bytes, reason);
+    if (reason)
+        *reason = read.error;
+    return std::nullopt;
+}
+
 QString jsonErrorText(const QJsonParseError &error)
 {
     // Qt's own texts are English; the user reads German.

@@ -31,6 +31,10 @@ std::optional<QStringList> jsonStringList(const QJsonValue &value);
 // then, in `reason`, why in German ("kein gültiges JSON: … bei Zeichen 12", "kein JSON-Objekt").
 std::optional<QJsonObject> jsonObject(const QByteArray &bytes, QString *reason = nullptr);
 
+// The object of a file read with readFileChecked(); nothing when the file is missing
+// (`reason` then empty), could not be read (the read's error) or does not decode.
+std::optional<QJsonObject> jsonObject(const FileRead &read, QString *reason = nullptr);
+
 // Why a JSON text did not parse, in German, with the position of the fault (1-based).
 QString jsonErrorText(const QJsonParseError &error);
 

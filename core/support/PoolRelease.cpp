@@ -10,8 +10,10 @@ void releasePool(QThreadPool *pool)
 {
     if (!pool)
         return;
-    pool->clear();
-    if (pool->activeThreadCount() == 0) {
+    // Queued tasks are not taken off the queue: a mapped computation's engine is such a
+    // task, and one removed before it runs never frees itself. The owner has cancelled
+    // what it no longer wants; a cancelled engine ends as soon as it starts.
+    if (pool->waitForDone(0)) {
         delete pool;
         return;
     }

@@ -4,8 +4,10 @@
 
 #include <QTemporaryDir>
 #include <limits>
+#include <sys/stat.h>
 
 using namespace tsn;
+using namespace Qt::StringLiterals;
 
 class UserDefaultsTest : public QObject {
     Q_OBJECT
@@ -14,6 +16,8 @@ private Q_SLOTS:
     void fileBackedSurvivesReopen();
     void unreadableFileStartsEmpty();
     void brokenFileIsMovedAsideBeforeTheFirstWrite();
+    void unusableFileSetAsideWithItsReason_data();
+    void unusableFileSetAsideWithItsReason();
     void outOfRangeNumbersReadAsAbsent_data();
     void outOfRangeNumbersReadAsAbsent();
     void failedWritesAreReportedOncePerRun();
@@ -81,14 +85,61 @@ void UserDefaultsTest::brokenFileIsMovedAsideBeforeTheFirstWrite()
     QCOMPARE(*readFile(path), truncated); // reading alone changes nothing
     QVERIFY(d->movedAsideFile().isEmpty());
 
+    QCOMPARE(d->setAsideNotice(), std::nullopt);
     d->setBoolean("a", true);
     QVERIFY(d->lastWriteError().isEmpty());
     const QString aside = d->movedAsideFile();
     QVERIFY2(QFileInfo(aside).fileName().startsWith("defaults.json.unreadable-"), qPrintable(aside));
+    QCOMPARE(d->setAsideNotice(), std::optional(setAsideNotice(path, d->unreadableReason(), aside)));
     QCOMPARE(*readFile(aside), truncated);
     QCOMPARE(UserDefaults::atFile(path)->boolean("a"), true);
     d->setBoolean("b", true); // once is enough
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// The application sets an unusable file aside at start, to tell the user at once which
+// file, why and where it went; a missing file is nothing to tell.
+void UserDefaultsTest::unusableFileSetAsideWithItsReason_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // "fifo": a named pipe instead of a file
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cut short") << QByteArray("{\"projects.root\": \"/w") << QStringLiteral("kein gültiges JSON");
+    QTest::newRow("an array") << QByteArray("[1, 2]") << QStringLiteral("kein JSON-Objekt");
+    QTest::newRow("a named pipe") << QByteArray("fifo") << QStringLiteral("keine normale Datei");
+    QTest::newRow("missing") << QByteArray() << QString();
+}
+
+void UserDefaultsTest::unusableFileSetAsideWithItsReason()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    if (contents == "fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else if (!contents.isEmpty())
+        QVERIFY(writeFileAtomically(path, contents));
+    auto d = UserDefaults::atFile(path);
+    QVERIFY2(d->unreadableReason().startsWith(reason), qPrintable(d->unreadableReason()));
+    d->setAsideUnreadable();
+    QVERIFY(d->lastWriteError().isEmpty());
+    if (reason.isEmpty()) {
+        QCOMPARE(d->setAsideNotice(), std::nullopt);
+        QVERIFY(!QFileInfo::exists(path));
+        return;
+    }
+    const QString aside = d->movedAsideFile();
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(QFileInfo(aside).isSymLink() || QFileInfo::exists(aside));
+    const std::optional<QString> notice = d->setAsideNotice();
+    QVERIFY(notice);
+    QVERIFY2(notice->contains(u"„defaults.json“"_s) && notice->contains(reason)
+                 && notice->contains(u"„"_s + QFileInfo(aside).fileName() + u"“"_s),
+             qPrintable(*notice));
+    // Once: the first write does not move anything again.
+    d->setBoolean("a", true);
+    QCOMPARE(d->movedAsideFile(), aside);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 2);
 }
 
 void UserDefaultsTest::outOfRangeNumbersReadAsAbsent_data()

@@ -31,8 +31,6 @@ const Allowed allowed[] = {
      "a link in ImageMagick's private temporary work folder, for an input path ImageMagick cannot take"},
     {"cli/ScreenshotRunHelpers.cpp", "std::filesystem::copy(",
      "the backup of an old screenshot library into a folder the run has just created for it"},
-    // The marketing images' writer is being moved to the atomic helper; the entry goes with it.
-    {"app/marketing/MarketingShotRendererText.cpp", nullptr, "marketing images (being mended)"},
 };
 
 // What opens or creates a file for writing, as written in our sources.

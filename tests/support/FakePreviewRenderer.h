@@ -3,6 +3,7 @@
 #include "app/marketing/MarketingRenderError.h"
 #include "app/marketing/MarketingShotRenderer.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSemaphore>
@@ -39,14 +40,26 @@ public:
         QStringList claims;
     };
 
-    std::atomic_bool frames = true;
+    std::atomic_bool magick = true;
     std::atomic_int baseDelayMs = 0;
     // How many of the next headline draws, and of the next panoramas, wait for release().
     mutable std::atomic_int holdHeadlines = 0;
     mutable std::atomic_int holdPanoramas = 0;
     mutable QSemaphore held; // one per held call that has begun waiting
 
-    bool framesAvailable() const override { return frames; }
+    bool magickAvailable() const override { return magick; }
+    // The display types whose frame is missing, with the device each names.
+    void setMissingFrames(const QHash<QString, QString> &missing)
+    {
+        QMutexLocker lock(&m_lock);
+        m_missingFrames = missing;
+    }
+    std::optional<QString> missingFrame(const QString &displayType) const override
+    {
+        QMutexLocker lock(&m_lock);
+        const auto missing = m_missingFrames.constFind(displayType);
+        return missing == m_missingFrames.cend() ? std::nullopt : std::optional(*missing);
+    }
 
     void failWith(const std::optional<QString> &detail)
     {
@@ -91,9 +104,9 @@ public:
         return drawn;
     }
 
-    void writePNG(const QImage &image, const QString &path) const override
+    void writePNG(const QImage &image, const QString &path, const QString &folder) const override
     {
-        MarketingShotRenderer::writePNG(image, path);
+        MarketingShotRenderer::writePNG(image, path, folder);
     }
 
     QImage renderPanorama(const QStringList &screenshots, const QString &displayType, int slotWidth, int slotHeight,
@@ -147,6 +160,7 @@ private:
     mutable QMutex m_lock;
     mutable QSemaphore m_release;
     std::optional<QString> m_fail;
+    QHash<QString, QString> m_missingFrames;
     mutable QList<BaseCall> m_bases;
     mutable QList<HeadlineCall> m_headlines;
     mutable QList<PanoramaCall> m_panoramas;

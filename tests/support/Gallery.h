@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the interface gallery: render components offscreen, save them as PNGs in the
 // build folder for a look, and read back pixels for the checks.
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,14 +17,15 @@
 namespace tsn::test {
 
 // The main() of a test whose windows outgrow the offscreen screen, 800 × 600 unless told
-// otherwise: runs `Test` on one screen of 1600 × 1000, which holds a window of 1280 × 800
-// with room around it.
+// otherwise: runs `Test` on one screen of `screen` size, by default 1600 × 1000, which
+// holds a window of 1280 × 800 with room around it.
 template <typename Test>
-int execOnLargeScreen(int argc, char **argv)
+int execOnLargeScreen(int argc, char **argv, QSize screen = QSize(1600, 1000))
 {
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/tsn-screens-XXXXXX.json"));
-    if (!screens.open()
-        || screens.write(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1600, "height": 1000}]})") < 0)
+    const QByteArray layout = R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": )"
+        + QByteArray::number(screen.width()) + R"(, "height": )" + QByteArray::number(screen.height()) + "}]}";
+    if (!screens.open() || screens.write(layout) < 0)
         return 1;
     screens.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
@@ -32,8 +34,18 @@ int execOnLargeScreen(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-// Registers execOnLargeScreen<Test> as the main() of this source's test.
-#define TSN_TEST_MAIN_ON_LARGE_SCREEN(Test) TSN_REGISTER_TEST_MAIN(&::tsn::test::execOnLargeScreen<Test>)
+// Registers execOnLargeScreen<Test> as the main() of this source's test; a screen size may
+// follow the test class.
+#define TSN_TEST_MAIN_ON_LARGE_SCREEN(Test, ...)                                          \
+    TSN_REGISTER_TEST_MAIN(([](int argc, char **argv) -> int {                           \
+        return ::tsn::test::execOnLargeScreen<Test>(argc, argv __VA_OPT__(, ) __VA_ARGS__); \
+    }))
+
+// The room the main window gives a screen beside its sidebar, as the window opens (1180 ×
+// 760 on a screen of 1600 × 1000) and at its least size (900 × 600). The screen tests lay
+// their screens out in it; the projects walk holds it to the real window.
+inline constexpr QSize screenAreaAtOpening{899, 741};
+inline constexpr QSize screenAreaAtLeast{619, 581};
 
 // <build>/gallery, where the pictures go.
 inline QString galleryFolder() { return buildDir() + QStringLiteral("/gallery"); }
@@ -61,6 +73,23 @@ inline QImage shoot(QWidget *widget, const QString &name)
     return image;
 }
 
+// Lays `screen` (a window of its own in the test) out in the room the main window gives a
+// screen, as the window opens and at its least size; saves <name>-899.png and
+// <name>-619.png and gives the layout problems at both sizes, each line led by the size.
+// Leaves the screen at the least size.
+inline QStringList layoutProblemsInWindowAreas(QWidget *screen, const QString &name)
+{
+    QStringList problems;
+    for (const QSize area : {screenAreaAtOpening, screenAreaAtLeast}) {
+        screen->resize(area);
+        settleLayouts();
+        shoot(screen, name + QLatin1Char('-') + QString::number(area.width()));
+        for (const QString &problem : layoutProblems(screen))
+            problems.append(QStringLiteral("%1 × %2: %3").arg(area.width()).arg(area.height()).arg(problem));
+    }
+    return problems;
+}
+
 // The sheets `window` has open: the visible windows whose parent lies in it, in the
 // order the application holds them.
 inline QList<QWidget *> sheetsOf(const QWidget *window)
@@ -86,6 +115,21 @@ inline QImage windowWithSheets(QWidget *window)
         painter.drawImage(top->geometry().topLeft() - window->geometry().topLeft(), top->grab().toImage());
     }
     return picture;
+}
+
+// The layout problems of `window` and of each sheet it has open, each line led by the
+// size of the window and the class of the window or sheet it was found in.
+inline QStringList windowLayoutProblems(QWidget *window)
+{
+    QStringList problems;
+    for (QWidget *shown : QList<QWidget *>{window} + sheetsOf(window)) {
+        for (const QString &problem : layoutProblems(shown))
+            problems.append(QStringLiteral("%1 × %2, %3: %4")
+                                .arg(window->width())
+                                .arg(window->height())
+                                .arg(QString::fromLatin1(shown->metaObject()->className()), problem));
+    }
+    return problems;
 }
 
 // A plain backdrop like the screens': dark, with a dark palette (for the default theme's

@@ -236,8 +236,9 @@ QString cutText(QWidget *widget)
         // QLabel's own measure of its text, whatever a subclass reports to its layout.
         const QSize least = label->QLabel::minimumSizeHint();
         const int height = label->wordWrap() ? label->QLabel::heightForWidth(label->width()) : least.height();
-        // Qt measures a line with its leading, which a label one pixel lower still shows.
-        if (label->width() < least.width() || label->height() < height - 1)
+        // Qt measures a text a pixel wider and a line with its leading, which a label a
+        // pixel narrower or lower still shows whole.
+        if (label->width() < least.width() - 1 || label->height() < height - 1)
             return QStringLiteral("cut text: %1 needs %2").arg(describe(label), sizeText(QSize(least.width(), height)));
         return {};
     }
@@ -325,30 +326,37 @@ struct Managed {
     QWidget *widget;
     const QGridLayout *grid;
     QRect cell;
+    int gridItem = -1; // the grid's item that holds it, itself or its layout
 };
 
-void collectManaged(QLayout *layout, QList<Managed> &out)
+// The widgets `layout` manages, its nested layouts included. Those in a layout nested in
+// a grid's cell take that cell.
+void collectManaged(QLayout *layout, QList<Managed> &out, const QGridLayout *outerGrid = nullptr, QRect outerCell = {},
+                    int outerItem = -1)
 {
     if (auto *stack = qobject_cast<QStackedLayout *>(layout)) {
         // One page at a time; showing them all is stacking them on purpose.
         if (stack->stackingMode() == QStackedLayout::StackOne && stack->currentWidget())
-            out.append({stack->currentWidget(), nullptr, {}});
+            out.append({stack->currentWidget(), outerGrid, outerCell, outerItem});
         return;
     }
     auto *grid = qobject_cast<QGridLayout *>(layout);
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem *item = layout->itemAt(i);
-        if (QWidget *widget = item->widget()) {
-            QRect cell;
-            if (grid) {
-                int row = 0, column = 0, rows = 1, columns = 1;
-                grid->getItemPosition(i, &row, &column, &rows, &columns);
-                cell = QRect(column, row, std::max(columns, 1), std::max(rows, 1));
-            }
-            out.append({widget, grid, cell});
-        } else if (QLayout *inner = item->layout()) {
-            collectManaged(inner, out);
+        const QGridLayout *itemGrid = outerGrid;
+        QRect cell = outerCell;
+        int gridItem = outerItem;
+        if (grid) {
+            int row = 0, column = 0, rows = 1, columns = 1;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            itemGrid = grid;
+            cell = QRect(column, row, std::max(columns, 1), std::max(rows, 1));
+            gridItem = i;
         }
+        if (QWidget *widget = item->widget())
+            out.append({widget, itemGrid, cell, gridItem});
+        else if (QLayout *inner = item->layout())
+            collectManaged(inner, out, itemGrid, cell, gridItem);
     }
 }
 
@@ -382,6 +390,10 @@ public:
     {
         if (isDecoration(widget))
             off |= MinimumCheck | WindowCheck | ClipCheck;
+        // A scroll area sizes its own parts (headers, scroll bars, corner) around its
+        // viewport, whatever their hints say.
+        if (qobject_cast<QAbstractScrollArea *>(widget->parentWidget()) && !isViewport(widget))
+            off |= MinimumCheck;
         bool textCut = false;
         if (!(off & TextCheck)) {
             const QString cut = cutText(widget);
@@ -447,7 +459,7 @@ private:
             for (qsizetype j = i + 1; j < managed.size(); ++j) {
                 const Managed &a = managed[i];
                 const Managed &b = managed[j];
-                if (a.grid && a.grid == b.grid && a.cell.intersects(b.cell))
+                if (a.grid && a.grid == b.grid && a.gridItem != b.gridItem && a.cell.intersects(b.cell))
                     continue; // put into the same cell on purpose
                 if (a.widget->geometry().intersects(b.widget->geometry()))
                     problems.append(QStringLiteral("overlap: %1 and %2").arg(describe(a.widget), describe(b.widget)));

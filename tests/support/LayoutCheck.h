@@ -17,20 +17,22 @@ inline constexpr char layoutCheckExempt[] = "layoutCheckExempt";
 // one readable line each, naming the widget (class, object name or text) and its
 // geometry in its window; empty when nothing is. It finds
 // - "text": a label, button or check box whose text does not fit (across, or down for a
-//   word-wrapped label at its width, with a pixel to spare for the line's leading), a
+//   word-wrapped label at its width; a pixel to spare either way for Qt's rounding), a
 //   combo box whose current text does not fit its field, and a line edit, spin box or
 //   combo box lower than its size hint. A text with "…" in it is taken as elided on
 //   purpose and not measured.
 // - "minimum": a widget smaller than it needs: a widget with a layout smaller than its
 //   layout's minimum (and the height its width asks for), any other widget smaller than
 //   Qt's layouts would leave it (its size hint or minimum size hint by its size policy, or
-//   its explicit minimum size). Only the outermost of a squeezed branch is named.
+//   its explicit minimum size). Only the outermost of a squeezed branch is named. The
+//   parts a scroll area places itself (headers, scroll bars) are not measured.
 // - "window": a widget wider than its window.
 // - "clip": a widget partly hidden by an ancestor other than a scroll area's viewport
 //   (content that scrolls can be reached); a widget hidden entirely is left alone.
 // - "overlap": two visible widgets that one widget's layout manages (its nested layouts
 //   included) lying over each other. Widgets outside layouts (veils, badges, spinners)
-//   are not compared, nor widgets a grid puts into the same cell on purpose.
+//   are not compared, nor widgets a grid puts into the same cell on purpose (directly
+//   or through a layout nested in that cell).
 // Decorations (widgets outside layouts that take no mouse input, such as shadows, veils
 // and focus rings) are checked only for their text. Hidden widgets, child windows (sheets
 // are checked by themselves) and empty widgets with what they hold are skipped. Pending

@@ -107,6 +107,19 @@ void writeFlatScreenshot(const QString &path, QSize size, QColor colour)
         qFatal("cannot write the screenshot %s", qPrintable(path));
 }
 
+std::optional<PngHeader> pngHeader(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readFile(path, FileKind::Image);
+    // The signature, then IHDR first: length, "IHDR", width, height, depth, colour type.
+    if (!bytes || bytes->size() < 26 || !bytes->startsWith("\x89PNG\r\n\x1a\n") || bytes->mid(12, 4) != "IHDR")
+        return std::nullopt;
+    const auto number = [&](int at) {
+        const auto byte = [&](int i) { return quint32(quint8(bytes->at(at + i))); };
+        return int(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
+    };
+    return PngHeader{QSize(number(16), number(20)), quint8(bytes->at(24)), quint8(bytes->at(25))};
+}
+
 QRect changedArea(const QImage &image, QColor background, QRect area)
 {
     if (area.isNull())

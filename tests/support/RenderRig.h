@@ -33,6 +33,18 @@ void writeFlatScreenshot(const QString &path, QSize size, QColor colour = QColor
 // differs from `background`; null when none does. For RGB32 images.
 QRect changedArea(const QImage &image, QColor background, QRect area = {});
 
+// What a PNG file's header (its IHDR chunk) says: size, bits per channel and colour type
+// (2 is RGB without alpha, 6 RGB with alpha, 0 grey, 3 a palette).
+struct PngHeader {
+    QSize size;
+    int bitDepth = 0;
+    int colourType = -1;
+
+    bool operator==(const PngHeader &) const = default;
+};
+// Nothing when `path` holds no PNG.
+std::optional<PngHeader> pngHeader(const QString &path);
+
 // One ImageMagick command as the renderer gave it.
 struct MagickCommand {
     QString program;

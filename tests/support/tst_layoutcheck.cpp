@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QCheckBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -199,6 +200,10 @@ void LayoutCheckTest::findsWhatAUserWouldSee_data()
         auto *grid = new QGridLayout(card);
         grid->addWidget(new QLabel(QStringLiteral("Bild")), 0, 0);
         grid->addWidget(new QLabel(QStringLiteral("Badge")), 0, 0, Qt::AlignRight | Qt::AlignTop);
+        auto *overlay = new QHBoxLayout; // a layout of its own in the same cell
+        overlay->addStretch(1);
+        overlay->addWidget(new QLabel(QStringLiteral("•")));
+        grid->addLayout(overlay, 0, 0);
         auto *veil = new QWidget(card); // outside the layout
         veil->setGeometry(0, 0, 20, 20);
         column->addWidget(card);
@@ -220,6 +225,13 @@ void LayoutCheckTest::findsWhatAUserWouldSee_data()
         shadow->setGeometry(-6, -6, 132, 72);
         shadow->lower();
         column->addWidget(card);
+    }) << QStringList();
+
+    QTest::newRow("item view with its header") << Builder([](QWidget *, QVBoxLayout *column) {
+        auto *table = new QTableWidget(3, 2);
+        table->setHorizontalHeaderLabels({QStringLiteral("Sprache"), QStringLiteral("Apple Watch")});
+        table->setFixedHeight(120);
+        column->addWidget(table);
     }) << QStringList();
 
     QTest::newRow("exempt on purpose") << Builder([](QWidget *, QVBoxLayout *column) {

@@ -2,13 +2,21 @@
 #include "app/kit/ElidedLabel.h"
 #include "tests/support/AgentStubs.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 using namespace tsn;
 
@@ -61,6 +69,35 @@ struct PickerRig {
     }
 };
 
+struct StoredTranscript {
+    QString id;
+    QString summary;
+    qint64 secondsAgo;
+};
+
+// Transcripts of `cwd` where the agent keeps them, and the stub agent's answer about its
+// live sessions.
+bool storeConversations(const test::AgentStubs &stubs, const QString &cwd, const QList<StoredTranscript> &transcripts,
+                        const QJsonArray &live)
+{
+    const QString folder = AgentConversationListing::transcriptRoot() + "/"
+        + AgentConversationListing::projectFolderName(cwd);
+    QDir().mkpath(folder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const StoredTranscript &transcript : transcripts) {
+        QFile file(folder + "/" + transcript.id + ".jsonl");
+        const QJsonObject line{{"type", "summary"}, {"summary", transcript.summary}};
+        if (!file.open(QIODevice::WriteOnly) || !file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n")
+            || !file.flush() || !file.setFileTime(now.addSecs(-transcript.secondsAgo), QFileDevice::FileModificationTime))
+            return false;
+    }
+    QFile answer(stubs.home() + "/live.json");
+    if (!answer.open(QIODevice::WriteOnly) || !answer.write(QJsonDocument(live).toJson(QJsonDocument::Compact)))
+        return false;
+    qputenv("TSN_STUB_AGENT_LIVE", QFile::encodeName(answer.fileName()));
+    return true;
+}
+
 } // namespace
 
 class TestAgentConversationPicker : public QObject {
@@ -79,6 +116,7 @@ private Q_SLOTS:
         QVERIFY(loading && loading->isVisible());
         QCOMPARE(loading->text(), QStringLiteral("Lade Unterhaltungen …"));
         test::shoot(rig.sheet, QStringLiteral("agent_conversation_picker_loading"));
+        TSN_VERIFY_LAYOUT(rig.sheet);
 
         AgentConversationListing listing;
         listing.conversations = {
@@ -93,6 +131,7 @@ private Q_SLOTS:
         listing.triedDirs = {*listing.resolvedDir};
         rig.finish(listing);
         test::shoot(rig.sheet, QStringLiteral("agent_conversation_picker"));
+        TSN_VERIFY_LAYOUT(rig.sheet);
 
         const QList<QPushButton *> rows = rig.rows();
         QCOMPARE(rows.size(), 3);
@@ -122,6 +161,7 @@ private Q_SLOTS:
                              QStringLiteral("/home/dev/.claude/projects/-Users-dev-Demo")};
         rig.finish(listing);
         test::shoot(rig.sheet, QStringLiteral("agent_conversation_picker_empty"));
+        TSN_VERIFY_LAYOUT(rig.sheet);
 
         QVERIFY(rig.rows().isEmpty());
         QStringList shown;
@@ -171,23 +211,11 @@ private Q_SLOTS:
         QVERIFY(stubs.isValid());
         test::AgentStubs::clearOptions();
         const QString cwd = stubs.home() + QStringLiteral("/Demo");
-        const QString folder = AgentConversationListing::transcriptRoot() + "/"
-            + AgentConversationListing::projectFolderName(cwd);
-        QDir().mkpath(folder);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QList<std::pair<QString, qint64>> files{{idA, 7200}, {idB, 60}, {idC, 86400 * 3}};
-        for (const auto &[id, age] : files) {
-            QFile file(folder + "/" + id + ".jsonl");
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("{\"type\":\"summary\",\"summary\":\"Gespeichert " + id.left(1).toUtf8() + "\"}\n");
-            QVERIFY(file.flush());
-            QVERIFY(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
-        }
-        QFile answer(stubs.home() + "/live.json");
-        QVERIFY(answer.open(QIODevice::WriteOnly));
-        answer.write("[{\"sessionId\":\"" + idC.toUtf8() + "\",\"name\":\"Läuft noch\",\"status\":\"idle\"}]");
-        answer.close();
-        qputenv("TSN_STUB_AGENT_LIVE", QFile::encodeName(answer.fileName()));
+        QVERIFY(storeConversations(stubs, cwd,
+                                   {{idA, QStringLiteral("Gespeichert 1"), 7200},
+                                    {idB, QStringLiteral("Gespeichert 2"), 60},
+                                    {idC, QStringLiteral("Gespeichert 3"), 86400 * 3}},
+                                   QJsonArray{QJsonObject{{"sessionId", idC}, {"name", "Läuft noch"}, {"status", "idle"}}}));
 
         QWidget window;
         window.show();
@@ -209,6 +237,62 @@ private Q_SLOTS:
         }
         QCOMPARE(titles, (QStringList{"Gespeichert 2", "Gespeichert 1", "Läuft noch"}));
         QCOMPARE(badges, (QStringList{"", "", "läuft"}));
+        sheet->close();
+    }
+
+    // Titles come from transcripts (their summary) and from the agent's live sessions
+    // (their name); both show as plain text, without the controls that turn a title
+    // around, in the label, its tooltip and the row's accessible name.
+    void outsideTitlesShowAsPlainText()
+    {
+        test::AgentStubs stubs;
+        QVERIFY(stubs.isValid());
+        test::AgentStubs::clearOptions();
+        const QString cwd = stubs.home() + QStringLiteral("/<b>Demo</b>");
+        const QString transcriptTitle = QStringLiteral("<img src=\"/etc/x.png\"><b>Rechnung</b> \u202Efdp.exe\u202C "
+                                                       "und noch viel mehr Text, damit der Titel gekürzt wird");
+        const QString liveTitle = QStringLiteral("<font color=red>Live</font> \u2067\u2066abc\u2069\u2069");
+        QVERIFY(storeConversations(stubs, cwd, {{idA, transcriptTitle, 60}, {idB, transcriptTitle, 120}},
+                                   QJsonArray{QJsonObject{{"sessionId", idB}, {"name", liveTitle}, {"status", "idle"}}}));
+
+        QWidget window;
+        window.show();
+        QPointer sheet = new AgentConversationPickerSheet(cwd, [](const AgentConversation &) {}, &window);
+        sheet->open();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->listing().has_value(), 15000);
+        test::AgentStubs::clearOptions();
+
+        const QString transcriptShown = QStringLiteral("<img src=\"/etc/x.png\"><b>Rechnung</b> fdp.exe und noch viel "
+                                                       "mehr Text, damit der Titel gekürzt wird");
+        const QString liveShown = QStringLiteral("<font color=red>Live</font> abc");
+        QMap<QString, ElidedLabel *> shown;
+        for (QPushButton *row : sheet->findChild<QWidget *>(QStringLiteral("rows"))->findChildren<QPushButton *>(
+                 Qt::FindDirectChildrenOnly)) {
+            auto *title = row->findChild<ElidedLabel *>(QStringLiteral("title"));
+            QCOMPARE(title->textFormat(), Qt::PlainText);
+            QCOMPARE(row->accessibleName(), title->fullText());
+            shown.insert(title->fullText(), title);
+        }
+        QCOMPARE(shown.keys(), (QStringList{liveShown, transcriptShown}));
+        // The cut title's tooltip reads as the whole title, markup and all.
+        ElidedLabel *cut = shown.value(transcriptShown);
+        QVERIFY(cut->isElided());
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), cut->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(cut, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QTextDocument rendered;
+        rendered.setHtml(QToolTip::text());
+        QCOMPARE(rendered.toPlainText(), transcriptShown);
+        QToolTip::hideText();
+        // The folder in the caption is plain text as well.
+        bool caption = false;
+        for (QLabel *label : sheet->findChildren<QLabel *>()) {
+            if (label->text() == cwd) {
+                caption = true;
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+        }
+        QVERIFY(caption);
         sheet->close();
     }
 

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void init();
     void sessionWithoutViewShowsTheIntroduction();
     void projectCardShowsThePlainPath();
+    void projectNameShowsAsPlainText();
     void launchDialogOffersChoicesPerAgent_data();
     void launchDialogOffersChoicesPerAgent();
     void newConversationAddsOrRestarts();
@@ -124,7 +125,7 @@ void AgentTerminalPaneTest::sessionWithoutViewShowsTheIntroduction()
     QVERIFY(rig.pane->terminalHost());
     QCOMPARE(rig.pane->terminalHost()->terminalView(), session->terminalView());
     QCOMPARE(session->terminalView()->parentWidget(), rig.pane->terminalHost());
-    QVERIFY(rig.pane->terminalHost()->minimumHeight() >= 590);
+    QVERIFY(rig.pane->terminalHost()->height() >= AgentTerminalHost::minimumTerminalHeight);
     QVERIFY(rig.pane->introCard()->isHidden());
     QVERIFY(!rig.pane->contextRow()->isHidden());
     QPointer<AgentTerminalNSView> view = session->terminalView();
@@ -161,6 +162,31 @@ void AgentTerminalPaneTest::projectCardShowsThePlainPath()
     QVERIFY(!rig.pane->launchDialog()); // the old project's question is gone
     QVERIFY(!rig.pane->pendingLaunch());
     rig.pane->setProject(rig.project, rig.workspace); // before `other` goes
+}
+
+void AgentTerminalPaneTest::projectNameShowsAsPlainText()
+{
+    // The name comes from the project file: markup in it is text, in the card and in the
+    // launch dialog.
+    PaneRig rig;
+    XcodeProject marked = rig.project;
+    marked.name = QStringLiteral("<b style=\"font-size:40px\">Atlas</b><img src=\"/tmp/x.png\">");
+    rig.pane->setProject(marked, rig.workspace);
+    auto *title = rig.pane->projectCard()->findChild<QLabel *>(QStringLiteral("projectTitle"));
+    QCOMPARE(title->textFormat(), Qt::PlainText);
+    QCOMPARE(title->text(), QStringLiteral("Projektkontext: ") + marked.name);
+
+    rig.pane->setPendingLaunch(request(ProjectAgent::Codex, std::nullopt));
+    QMessageBox *dialog = rig.pane->launchDialog();
+    QVERIFY(dialog);
+    QStringList messages;
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (!label->text().contains(marked.name))
+            continue;
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        messages.append(label->text());
+    }
+    QCOMPARE(messages, QStringList{AgentTerminalPane::launchDialogMessage(marked.name, ProjectAgent::Codex)});
 }
 
 void AgentTerminalPaneTest::launchDialogOffersChoicesPerAgent_data()

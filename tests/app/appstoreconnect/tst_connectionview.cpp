@@ -6,8 +6,9 @@
 #include "app/kit/GlassCard.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/platform/MemorySecretStore.h"
-#include "tests/support/Gallery.h"
 #include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -170,6 +171,7 @@ void ConnectionViewTest::failedSaveIsShownAndStillLoadsStatuses()
     QVERIFY(message.top() < button.bottom() && message.bottom() > button.top());
     QVERIFY(message.right() < m_view->removeButton()->mapTo(m_view.get(), QPoint(0, 0)).x());
     shoot(m_view.get(), u"appstoreconnect-save-failed"_s);
+    TSN_VERIFY_LAYOUT(m_view.get());
 
     // A save that works takes the message away and shows the mark.
     m_secrets->failWrites(ASCCredentialsStore::issuerIDAccount, 0);
@@ -187,6 +189,7 @@ void ConnectionViewTest::disabledButtonsLookDisabled()
     QPushButton *remove = m_view->removeButton();
     QVERIFY(!save->isEnabled() && !remove->isEnabled());
     const QImage disabled = shoot(m_view.get(), u"appstoreconnect-buttons-disabled"_s);
+    TSN_VERIFY_LAYOUT(m_view.get());
     const auto look = [this](QPushButton *button) {
         return button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     };
@@ -204,6 +207,7 @@ void ConnectionViewTest::disabledButtonsLookDisabled()
     m_store->setIssuerID(u"I"_s);
     QVERIFY(save->isEnabled() && remove->isEnabled());
     QVERIFY(disabled != shoot(m_view.get(), u"appstoreconnect-buttons-enabled"_s));
+    TSN_VERIFY_LAYOUT(m_view.get());
     QCOMPARE(save->palette().color(QPalette::Active, QPalette::Button), Colors::accent(m_view->card()));
     QCOMPARE(remove->palette().color(QPalette::Active, QPalette::ButtonText), Colors::red());
     // The two states can be told apart on screen.
@@ -314,6 +318,7 @@ void ConnectionViewTest::galleryPage()
     QTRY_COMPARE(m_statusLoads, 1);
     m_view->resize(900, 640);
     shoot(m_view.get(), u"appstoreconnect-connection"_s);
+    TSN_VERIFY_LAYOUT(m_view.get());
 
     // The column is at most 680 wide and centred on the page; the card fills it.
     const GlassCard *card = m_view->card();
@@ -333,6 +338,11 @@ void ConnectionViewTest::galleryPage()
     // Narrower than the column: it takes the whole width.
     m_view->resize(500, 640);
     QTRY_VERIFY(column->width() <= 500);
+    TSN_VERIFY_LAYOUT(m_view.get());
+
+    // In the room the main window gives it, the failed save shown.
+    const QStringList inWindow = layoutProblemsInWindowAreas(m_view.get(), u"appstoreconnect-connection"_s);
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 }
 
 QTEST_MAIN(ConnectionViewTest)

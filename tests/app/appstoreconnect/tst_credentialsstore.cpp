@@ -39,6 +39,7 @@ private Q_SLOTS:
     void environmentExpandsTheKeyPath();
     void saveWritesInPlaceInOrder();
     void failedSaveIsReportedAndStops();
+    void storedMeansWhatTheNextStartFinds();
     void keyFilesArePrivateAndComplete();
     void keyFileFailuresLeaveNothing_data();
     void keyFileFailuresLeaveNothing();
@@ -212,6 +213,8 @@ void CredentialsStoreTest::failedSaveIsReportedAndStops()
     // The key ID written before the failure stays; the path keeps its old value.
     QCOMPARE(m_secrets->rawValue("asc.keyID"), std::optional(QByteArray("NEWKEY")));
     QCOMPARE(m_secrets->rawValue("asc.p8Path"), std::optional(QByteArray("/old/AuthKey.p8")));
+    QVERIFY(store->isConfigured());
+    QVERIFY(!store->isStored());
 
     m_secrets->failWrites("asc.issuerID", 0);
     QFuture<std::optional<KeychainError>> retried = store->save();
@@ -219,6 +222,34 @@ void CredentialsStoreTest::failedSaveIsReportedAndStops()
     QCOMPARE(retried.result(), std::nullopt);
     QCOMPARE(store->saveError(), QString());
     QCOMPARE(m_secrets->rawValue("asc.p8Path"), std::optional(QByteArray("/new/AuthKey.p8")));
+    QVERIFY(store->isStored());
+}
+
+void CredentialsStoreTest::storedMeansWhatTheNextStartFinds()
+{
+    m_secrets->setRawValue("asc.keyID", "2X9R4HXF34");
+    m_secrets->setRawValue("asc.issuerID", "issuer");
+    // No path item: the next start takes the default folder, as this one did.
+    auto store = loadedStore();
+    QVERIFY(store->isStored());
+    QSignalSpy storedChanges(store.get(), &ASCCredentialsStore::storedChanged);
+
+    store->setKeyID(QStringLiteral("TYPED"));
+    QVERIFY(!store->isStored());
+    store->setKeyID(QStringLiteral("2X9R4HXF34"));
+    QVERIFY(store->isStored());
+
+    store->setIssuerID(QStringLiteral("other"));
+    QFuture<std::optional<KeychainError>> saved = store->save();
+    QTRY_VERIFY(saved.isFinished());
+    QVERIFY(store->isStored());
+    QCOMPARE(storedChanges.size(), 1); // only the issuer differed
+
+    store->removeStored();
+    QVERIFY(!store->isStored());
+    store = loadedStore();
+    QVERIFY(!store->isConfigured());
+    QVERIFY(!store->isStored());
 }
 
 void CredentialsStoreTest::keyFilesArePrivateAndComplete()

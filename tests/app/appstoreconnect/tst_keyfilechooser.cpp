@@ -100,6 +100,8 @@ void KeyFileChooserTest::startsInTheKeyFolderOrAtHome()
     const auto *lookInLabel = dialog->findChild<QLabel *>(u"lookInLabel"_s);
     QVERIFY(lookInLabel);
     QCOMPARE(lookInLabel->text(), u"Suchen in:"_s);
+    // Qt's own dialog, not checked for layout: its "Suchen in:" box cuts the test's long
+    // temporary paths as Qt draws it, however the chooser is opened.
     shoot(dialog, picture);
     dialog->reject();
     QTRY_VERIFY(!dialog); // deleted when closed

@@ -8,7 +8,7 @@
 #include "app/automation/StepRow.h"
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/LocaleEnv.h"
-#include "app/kit/PlainText.h"
+#include "app/kit/Labels.h"
 #include "app/kit/StepTargetBadges.h"
 #include "app/kit/SymbolView.h"
 #include "core/AppStoreLocales.h"
@@ -432,7 +432,7 @@ void PlanEditorPartsTest::languageMenu()
     QCOMPARE(plan.value().languages, (QStringList{"en-GB", "de-DE"}));
     QCOMPARE(PlanLanguageMenu::languageSummary(plan.value().languages),
              localeDisplayName(QStringLiteral("en-GB")) + QStringLiteral(", ") + localeDisplayName(QStringLiteral("de-DE")));
-    QCOMPARE(menu.toolTip(), PlainText::toolTip(PlanLanguageMenu::languageSummary(plan.value().languages)));
+    QCOMPARE(menu.toolTip(), Labels::plainToolTip(PlanLanguageMenu::languageSummary(plan.value().languages)));
 
     // A plan language the project lacks is listed apart, and switching it off removes it.
     ScreenshotPlan withExtra = plan.value();

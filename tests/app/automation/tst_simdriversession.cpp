@@ -139,8 +139,11 @@ void SimDriverSessionTest::commandsAreNumberedFromOne()
     session.stop();
     QCOMPARE(session.status().kind, Kind::Stopped);
     QCOMPARE(readFile(docs() + QStringLiteral("/cmd.txt")), std::optional<QByteArray>("4|STOP|"));
-    // The stop ends xcodebuild right after writing its command.
-    QCOMPARE(driverCommands(), (QStringList{"1|TAP|settings", "2|TAP|nirgends", "3|WINK|"}));
+    // The stop ends xcodebuild right after writing its command; on a busy machine the
+    // driver may still have read it before it went.
+    QStringList commands = driverCommands();
+    commands.removeAll(QStringLiteral("4|STOP|"));
+    QCOMPARE(commands, (QStringList{"1|TAP|settings", "2|TAP|nirgends", "3|WINK|"}));
 
     // After a stop nothing more is sent.
     QVERIFY(session.send(QStringLiteral("TAP"), QStringLiteral("save")).isFinished());

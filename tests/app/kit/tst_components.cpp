@@ -1,20 +1,23 @@
 // The shared view components: stat tiles line up with and without a note, the icon
 // button's colours, hover and hit area, the placeholder's card and bullets, and the
-// step-target badges.
+// step-target badges; markup from outside shown as text in the shared labels, tooltips
+// and message boxes; the notice shown where the user clicked.
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Confirmation.h"
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/GlassCard.h"
 #include "app/kit/IconActionButton.h"
+#include "app/kit/Labels.h"
 #include "app/kit/NormPoint.h"
 #include "app/kit/PlaceholderPane.h"
-#include "app/kit/PlainText.h"
 #include "app/kit/StatTile.h"
 #include "app/kit/StepTargetBadges.h"
 #include "app/kit/SurfaceWidget.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/SymbolView.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/ManualAnimationClock.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,6 +34,23 @@
 
 using namespace tsn;
 
+namespace {
+
+// A project named so by a hostile repository: as rich text it is bold and loads a file.
+const QString markup = QStringLiteral("<b>x</b><img src=\"/tmp/x.png\">\nzweite Zeile & mehr");
+
+// What a tooltip shows: rich text when it looks like markup, else the text itself.
+QString shownToolTip(const QString &toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
+}
+
+} // namespace
+
 class ComponentsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -42,9 +62,12 @@ private Q_SLOTS:
     void iconButtonTakesClicksOnlyOnItsCapsule();
     void placeholderWithoutLines();
     void placeholderBulletsAndWidthLimit();
+    void placeholderLongTitleWraps();
     void stepTargetBadges_data();
     void stepTargetBadges();
     void glassCardHoldsItsContent();
+    void markupFromOutsideShowsAsText();
+    void clickNoticeAtTheClickedControl();
     void effectsInsideACardAreDrawn();
     void outsideTextInTooltipsShowsAsText();
     void confirmationNeverConfirmsOnReturn_data();
@@ -114,7 +137,7 @@ void ComponentsTest::iconButtonForeground()
     const QColor expected = red ? Colors::red() : Colors::label(&button);
     QCOMPARE(button.foreground(), expected);
     QCOMPARE(button.label()->textLabel()->palette().color(QPalette::WindowText), expected);
-    QCOMPARE(button.toolTip(), QStringLiteral("Löschen"));
+    QCOMPARE(button.toolTip(), Labels::plainToolTip(QStringLiteral("Löschen")));
     QCOMPARE(button.label()->textFont(), Fonts::style(TextStyle::Callout));
     // Padding 12 at the sides and 6 above and below the label.
     QCOMPARE(button.layout()->contentsMargins(), QMargins(12, 6, 12, 6));
@@ -201,6 +224,24 @@ void ComponentsTest::placeholderBulletsAndWidthLimit()
     // The long line wraps inside the card rather than widening it.
     const QLabel *first = pane.lineLabels().first()->textLabel();
     QVERIFY(first->height() > 2 * QFontMetrics(first->font()).height() - 2);
+    TSN_VERIFY_LAYOUT(&pane);
+}
+
+// Regression: a title longer than the card ("Keine Bilder für" and a long language name)
+// spilled over both of its sides; it wraps within the card, centred.
+void ComponentsTest::placeholderLongTitleWraps()
+{
+    PlaceholderPane pane("globe", QStringLiteral("Keine Bilder für Chinesisch (Traditionell, Hongkong) (zh-Hant-HK)"),
+                         {QStringLiteral("Diese Sprache hat noch keine Screenshots in der Library")});
+    pane.resize(620, 500);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QLabel *title = pane.titleLabel();
+    QVERIFY(QFontMetrics(title->font()).horizontalAdvance(title->text()) > pane.card()->width());
+    QVERIFY(title->geometry().right() < pane.card()->width());
+    QVERIFY(title->height() >= 2 * QFontMetrics(title->font()).height());
+    QVERIFY(title->alignment() & Qt::AlignHCenter);
+    TSN_VERIFY_LAYOUT(&pane);
 }
 
 void ComponentsTest::stepTargetBadges_data()
@@ -296,10 +337,10 @@ void ComponentsTest::outsideTextInTooltipsShowsAsText()
 {
     const QString text = QStringLiteral("<b style=\"color:red\">Fehler</b> <img src=\"/tmp/x.png\"> &amp;\nzweite Zeile");
     QTextDocument shown;
-    shown.setHtml(PlainText::toolTip(text));
+    shown.setHtml(Labels::plainToolTip(text));
     QCOMPARE(shown.toPlainText(), text);
-    QVERIFY(PlainText::toolTip(QString()).isEmpty());
-    QCOMPARE(PlainText::actionText(QStringLiteral("A & B &&")), QStringLiteral("A && B &&&&"));
+    QVERIFY(Labels::plainToolTip(QString()).isEmpty());
+    QCOMPARE(Labels::plainActionText(QStringLiteral("A & B &&")), QStringLiteral("A && B &&&&"));
 
     QWidget page;
     auto *label = new ElidedLabel(text.repeated(4), Qt::ElideRight, &page);
@@ -311,7 +352,7 @@ void ComponentsTest::outsideTextInTooltipsShowsAsText()
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(label, &help);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), PlainText::toolTip(text.repeated(4)));
+    QCOMPARE(QToolTip::text(), Labels::plainToolTip(text.repeated(4)));
     QToolTip::hideText();
 }
 
@@ -361,6 +402,65 @@ void ComponentsTest::confirmationNeverConfirmsOnReturn()
     // Return on a focused destructive choice still answers "Abbrechen"; an accepting one
     // with the focus is the user's own pick.
     QCOMPARE(clicked == choice, role != QMessageBox::DestructiveRole);
+}
+
+void ComponentsTest::markupFromOutsideShowsAsText()
+{
+    ElidedLabel elided(markup, Qt::ElideMiddle);
+    elided.resize(40, elided.sizeHint().height());
+    elided.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&elided));
+    QVERIFY(elided.isElided());
+    QCOMPARE(elided.textFormat(), Qt::PlainText);
+    QCOMPARE(shownToolTip(elided.toolTip()), markup);
+
+    IconActionButton button(markup, Symbol("hammer"), std::nullopt, [] {});
+    QCOMPARE(shownToolTip(button.toolTip()), markup);
+
+    QMessageBox box;
+    Labels::setPlainTexts(box, markup, markup);
+    for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        auto *label = box.findChild<QLabel *>(QString::fromLatin1(name));
+        QVERIFY2(label, name);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), markup);
+    }
+}
+
+void ComponentsTest::clickNoticeAtTheClickedControl()
+{
+    QWidget window;
+    window.resize(500, 300);
+    auto *low = new QPushButton(QStringLiteral("Im Finder"), &window);
+    low->setGeometry(420, 260, 70, 30);
+    auto *high = new QPushButton(QStringLiteral("Xcode"), &window);
+    high->setGeometry(20, 20, 70, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    ClickNotice *first = ClickNotice::show(high, markup);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->text(), markup);
+    QCOMPARE(first->findChild<QLabel *>()->textFormat(), Qt::PlainText);
+    // No line of it cut.
+    const QLabel *text = first->findChild<QLabel *>();
+    QVERIFY(text->height() >= text->heightForWidth(text->width()));
+    // Just below the control, inside the window.
+    QCOMPARE(first->y(), high->geometry().bottom() + 1 + 6);
+    QCOMPARE(first->x(), high->x());
+
+    // A second one replaces the first; without room below it goes above, inside the window.
+    QPointer<ClickNotice> replaced = first;
+    ClickNotice *second = ClickNotice::show(low, QStringLiteral("Kein Dateimanager gefunden."));
+    QTRY_VERIFY(!replaced);
+    QCOMPARE(window.findChildren<ClickNotice *>().size(), 1);
+    QVERIFY(second->geometry().bottom() < low->y());
+    QVERIFY(window.rect().contains(second->geometry()));
+
+    // A click takes it away.
+    QPointer<ClickNotice> clicked = second;
+    QTest::mouseClick(second, Qt::LeftButton);
+    QTRY_VERIFY(!clicked);
 }
 
 QTEST_MAIN(ComponentsTest)

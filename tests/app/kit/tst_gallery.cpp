@@ -32,6 +32,7 @@
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -250,6 +251,7 @@ void GalleryTest::symbols()
     }
     page.column()->addWidget(grid);
     shoot(&page, QStringLiteral("kit-symbols"));
+    TSN_VERIFY_LAYOUT(&page);
     verifyFlow(chips, grid->width(), 8, 6);
     for (const QWidget *c : chips)
         QCOMPARE(c->findChild<SymbolView *>()->size(), QSize(18, 18));
@@ -273,6 +275,7 @@ void GalleryTest::textStyles()
         page.column()->addWidget(labels.last());
     }
     shoot(&page, QStringLiteral("kit-text-styles"));
+    TSN_VERIFY_LAYOUT(&page);
     for (qsizetype i = 1; i < labels.size(); ++i) {
         QVERIFY(labels[i]->height() <= labels[i - 1]->height());
         QCOMPARE(labels[i]->y(), labels[i - 1]->geometry().bottom() + 1 + 4);
@@ -291,6 +294,7 @@ void GalleryTest::surfacesOnDark()
     Env<SettingsTheme>::install(findSurface(surfaces, QStringLiteral("Klares Glas 26")),
                                 themeWith([](SettingsTheme &t) { t.glassTint = QColor(0, 200, 180, 50); }));
     const QImage image = shoot(&page, QStringLiteral("kit-surfaces-dark"));
+    TSN_VERIFY_LAYOUT(&page);
     const QColor backdrop = page.colour();
 
     // The card's rounded corner shows the backdrop; its edge and fill do not.
@@ -330,6 +334,7 @@ void GalleryTest::surfacesOnLight()
     Env<SettingsTheme>::install(&page, SettingsTheme::system(Colors::accent()));
     const QList<SurfaceWidget *> surfaces = surfaceSampler(page, Colors::label());
     const QImage image = shoot(&page, QStringLiteral("kit-surfaces-light"));
+    TSN_VERIFY_LAYOUT(&page);
 
     // The bar material is nearly opaque window colour.
     const QRect bar = geometryIn(findSurface(surfaces, QStringLiteral("Leiste")), &page);
@@ -412,6 +417,7 @@ void GalleryTest::flowLayout()
     }
     page.column()->addWidget(area);
     shoot(&page, QStringLiteral("kit-flow-layout"));
+    TSN_VERIFY_LAYOUT(&page);
     verifyFlow(chips, area->width(), 8, 6);
     // The widest child sets the minimum width, so that it is never cut off.
     QCOMPARE(flow->minimumSize().width(), chips[8]->width());
@@ -452,11 +458,13 @@ void GalleryTest::projectScroll()
     ProjectScroll scroll(away, tabs, content);
     scroll.resize(480, 360);
     shoot(&scroll, QStringLiteral("kit-project-scroll-top"));
+    TSN_VERIFY_LAYOUT(&scroll);
     QCOMPARE(scroll.header()->y(), away->height());
     QCOMPARE(scroll.sticky()->width(), scroll.viewport()->width()); // an expanding sticky part fills the bar
 
     scroll.verticalScrollBar()->setValue(500);
     const QImage pinned = shoot(&scroll, QStringLiteral("kit-project-scroll-pinned"));
+    TSN_VERIFY_LAYOUT(&scroll);
     QVERIFY(scroll.isHeaderPinned());
     // Over the orange rows the bar shows its own colour and nothing of them.
     const QColor expected = scroll.palette().color(QPalette::Window);
@@ -477,6 +485,7 @@ void GalleryTest::sheetHeader()
     body->setMinimumSize(580, 160);
     sheet.bodyLayout()->addWidget(body);
     const QImage image = shoot(&sheet, QStringLiteral("kit-sheet-header"));
+    TSN_VERIFY_LAYOUT(&sheet);
 
     const auto *icon = sheet.header()->findChild<SymbolView *>();
     const QList<QLabel *> texts = sheet.header()->findChildren<QLabel *>();
@@ -529,6 +538,7 @@ void GalleryTest::settingsRows()
                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                   scale == 1 ? QString() : QStringLiteral("-scaled"));
     const QImage image = shoot(&page, name);
+    TSN_VERIFY_LAYOUT(&page);
 
     // The rows are 20 × scale apart, each spanning the body's width, none squeezed (their
     // fonts were in place before the window took its size).
@@ -605,6 +615,7 @@ void GalleryTest::settingsCards()
     }
     right->addStretch(1);
     const QImage image = shoot(&page, QStringLiteral("kit-settings-cards"));
+    TSN_VERIFY_LAYOUT(&page);
     const QColor backdrop = page.colour();
 
     // The plainWhite header is a faint white strip; its body casts no shadow.
@@ -673,6 +684,7 @@ void GalleryTest::sharedComponents()
         badges->addWidget(row);
     page.column()->addLayout(badges);
     const QImage image = shoot(&page, QStringLiteral("kit-shared-components"));
+    TSN_VERIFY_LAYOUT(&page);
     const QColor backdrop = page.colour();
 
     // Tiles with and without a note are equally high, and share the row.
@@ -703,6 +715,7 @@ void GalleryTest::placeholderPane()
          QStringLiteral("Mit „Ausführen“ entstehen die Screenshots in allen Sprachen.")});
     page.column()->addWidget(pane);
     const QImage image = shoot(&page, QStringLiteral("kit-placeholder-pane"));
+    TSN_VERIFY_LAYOUT(&page);
     const QRect card = geometryIn(pane->card(), &page);
     QCOMPARE(card.width(), PlaceholderPane::maximumCardWidth);
     QVERIFY(std::abs(card.center().x() - geometryIn(pane, &page).center().x()) <= 1);

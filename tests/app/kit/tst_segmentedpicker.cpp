@@ -2,6 +2,7 @@
 // claiming a choice of the user, segments share the width, and a look in both themes.
 #include "app/kit/SegmentedPicker.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QSignalSpy>
 
@@ -88,6 +89,7 @@ void SegmentedPickerTest::galleryShot()
         backdrop.column()->addWidget(platform);
         backdrop.resize(620, 120);
         const QImage image = shoot(&backdrop, dark ? QStringLiteral("segmented-dark") : QStringLiteral("segmented-light"));
+        TSN_VERIFY_LAYOUT(&backdrop);
         // The chosen segment stands out from the track.
         const QPoint inside = tabs->mapTo(&backdrop, tabs->segmentRect(3).topLeft() + QPoint(8, 4));
         const QPoint outside = tabs->mapTo(&backdrop, tabs->segmentRect(1).topLeft() + QPoint(8, 4));

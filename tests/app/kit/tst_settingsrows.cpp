@@ -4,6 +4,7 @@
 #include "app/kit/Binding.h"
 #include "app/kit/Colors.h"
 #include "app/kit/ElidedLabel.h"
+#include "app/kit/Labels.h"
 #include "app/kit/InfoRow.h"
 #include "app/kit/SettingsButtonRow.h"
 #include "app/kit/SettingsFonts.h"
@@ -413,7 +414,7 @@ void SettingsRowsTest::valueRowElidesALongPathInTheMiddle()
     QVERIFY(value->isElided());
     QVERIFY(value->text().startsWith(QStringLiteral("/home")));
     QVERIFY(value->text().endsWith(QStringLiteral("projekten")));
-    QCOMPARE(value->toolTip(), path);
+    QCOMPARE(value->toolTip(), Labels::plainToolTip(path));
     QCOMPARE(row.value(), path);
     row.resize(1200, row.height());
     QTRY_VERIFY(!value->isElided());

@@ -4,6 +4,7 @@
 #include "app/kit/SplitView.h"
 #include "app/kit/WindowPlacer.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -141,6 +142,7 @@ void WindowLayoutTest::messageBoxFitsItsTitleAndText()
     box->open();
     QVERIFY(QTest::qWaitForWindowExposed(box));
     shoot(box, QStringLiteral("kit-message-box-fitted"));
+    TSN_VERIFY_LAYOUT(box);
 
     // The whole window title, with the application's name after it, fits beside the
     // window manager's buttons; the message is one line.
@@ -181,6 +183,7 @@ void WindowLayoutTest::splitViewShowsItsDivider()
     split->setSizes({120, 240});
     backdrop.resize(420, 160);
     const QImage image = shoot(&backdrop, QStringLiteral("kit-split-view"));
+    TSN_VERIFY_LAYOUT(&backdrop);
 
     QSplitterHandle *handle = split->handle(1);
     QVERIFY(qobject_cast<SplitViewHandle *>(handle));

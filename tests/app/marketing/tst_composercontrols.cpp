@@ -2,6 +2,7 @@
 // its headline fields, the style editors with copy and paste, the footer with its
 // generate action and the output options.
 #include "app/kit/ColorWell.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/Switch.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/marketing/ComposerFooter.h"
@@ -11,11 +12,14 @@
 #include "app/marketing/ComposerSettings.h"
 #include "app/marketing/ComposerStyleEditors.h"
 #include "app/marketing/MarketingComposerModel.h"
+#include "app/marketing/MarketingComposerSheet.h"
 #include "app/marketing/ThumbImage.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
 #include "tests/support/ComposerEdits.h"
+#include "tests/support/FakePreviewRenderer.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -527,6 +531,10 @@ void ComposerControlsTest::copyAndPasteNeedASelectionAndNoFocus()
         ComposerFontEditor font(*model);
         QCOMPARE(font.copyButton()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
         QCOMPARE(font.pasteButton()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+        // The help names the keys as this platform does, not a Mac's "Cmd".
+        QCOMPARE(font.copyButton()->toolTip(),
+                 QStringLiteral("Schrift und Headline der gewählten Karte kopieren (Ctrl+C) und auf eine andere "
+                                "übertragen (Ctrl+V)."));
         font.copyButton()->click();
         QVERIFY(font.pasteButton()->isEnabled());
         // A headline field with the focus takes the keys itself.
@@ -674,50 +682,39 @@ void ComposerControlsTest::selectAllLeavesHiddenAndUnframeable()
 
 // --- pictures ---
 
+// The settings column and the footer as the sheet shows them at its opening size, with
+// the busy parts open: own background, a copied style, a second headline line, the AI
+// label, the other languages, then panorama mode.
 void ComposerControlsTest::gallery()
 {
     m_defaults->setBoolean(ComposerSettings::key(ComposerSettings::smallerIPhonesKey, m_fastlane), true);
-    const auto model = open();
-    test::mark(*model, {home69, list69, watchA});
-    model->setHeadlines({{home69, QStringLiteral("Alles im Blick\nauch unterwegs")},
-                         {list69, QStringLiteral("Listen, die mitdenken")}});
-    model->setOwnBackground(true, list69);
-    model->copyStyle();
-    model->choosePreview(home69, true);
-
-    // The settings column as the sheet stacks it: editors above the scrolling list.
-    QWidget column;
-    column.setFixedSize(360, 900);
-    auto *layout = new QVBoxLayout(&column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *editors = new ComposerStyleEditors(*model, &column);
-    editors->setContentsMargins(14, 14, 14, 14);
-    layout->addWidget(editors);
-    auto *scroll = new QScrollArea(&column);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *list = new ComposerImageList(*model);
-    scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
-    column.show();
+    MarketingComposerSheet sheet(input(m_fastlane), *m_defaults, std::make_shared<test::FakePreviewRenderer>());
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    MarketingComposerModel &model = sheet.model();
+    test::mark(model, {home69, list69, watchA});
+    model.setHeadlines({{home69, QStringLiteral("Alles im Blick\nauch unterwegs")},
+                        {list69, QStringLiteral("Listen, die mitdenken")}});
+    model.setOwnBackground(true, list69);
+    model.copyStyle();
+    model.choosePreview(home69, true);
+    model.setAiLabelOn(true);
+    model.setAlsoOtherLanguages(true);
     for (const QString &name : {home69, list69, land69})
-        QTRY_VERIFY(!list->card(name)->thumbnail()->image().isNull());
-    const QImage settings = test::shoot(&column, QStringLiteral("composer-settings-column"));
-    QVERIFY(!settings.isNull());
+        QTRY_VERIFY(!sheet.imageList()->card(name)->thumbnail()->image().isNull());
+    TSN_VERIFY_LAYOUT(sheet.settingsColumn());
+    TSN_VERIFY_LAYOUT(sheet.composerFooter());
+    test::shoot(sheet.settingsColumn(), QStringLiteral("composer-settings-column"));
+    test::shoot(sheet.composerFooter(), QStringLiteral("composer-footer"));
 
-    QWidget footerFrame;
-    footerFrame.setFixedWidth(1040);
-    auto *footerLayout = new QVBoxLayout(&footerFrame);
-    footerLayout->addWidget(new ComposerFooter(*model, &footerFrame));
-    const QImage footer = test::shoot(&footerFrame, QStringLiteral("composer-footer"));
-    QVERIFY(!footer.isNull());
-
-    test::mark(*model, {home69, list69});
-    model->setPanoramaMode(true);
-    footerFrame.adjustSize();
-    const QImage panorama = test::shoot(&footerFrame, QStringLiteral("composer-footer-panorama"));
-    QVERIFY(!panorama.isNull());
+    test::mark(model, {home69, list69});
+    model.setPanoramaMode(true);
+    model.setPanoramaClaims({{home69, QStringLiteral("Alles im Blick, auch unterwegs")}});
+    TSN_VERIFY_LAYOUT(sheet.settingsColumn());
+    TSN_VERIFY_LAYOUT(sheet.composerFooter());
+    test::shoot(sheet.settingsColumn(), QStringLiteral("composer-settings-column-panorama"));
+    test::shoot(sheet.composerFooter(), QStringLiteral("composer-footer-panorama"));
 }
 
-QTEST_MAIN(ComposerControlsTest)
+TSN_TEST_MAIN_ON_LARGE_SCREEN(ComposerControlsTest)
 #include "tst_composercontrols.moc"

@@ -5,6 +5,7 @@
 #include "core/AILabelDefaults.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
+#include "core/support/Json.h"
 #include "tests/support/ComposerEdits.h"
 #include "tests/support/FakePreviewRenderer.h"
 #include "tests/support/RenderRig.h"
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -56,7 +58,9 @@ private Q_SLOTS:
     void smallerIPhonesMovePreviewToSource();
     void projectsKeepSeparateFlagsAndStyles();
     void labelChangesAreSaved();
-    void failedWritesAreLoggedAndStateStays();
+    void failedWritesAreToldOnceAndStateStays();
+    void unreadableFileIsSetAsideAndTold_data();
+    void unreadableFileIsSetAsideAndTold();
 
     void applyGradient_data();
     void applyGradient();
@@ -76,7 +80,8 @@ private Q_SLOTS:
     void translationEngine_data();
     void translationEngine();
 
-    void noPreviewWithoutFrames();
+    void noPreviewWithoutImageMagick();
+    void framesCheckedPerDevice();
 
 private:
     QString languageFolder(const QString &fastlane, const QString &locale = QStringLiteral("de-DE")) const
@@ -356,7 +361,7 @@ void ComposerModelTest::labelChangesAreSaved()
     QCOMPARE(model->loadAILabelDoc(QStringLiteral("en-US")), QStringLiteral("Made with AI"));
 }
 
-void ComposerModelTest::failedWritesAreLoggedAndStateStays()
+void ComposerModelTest::failedWritesAreToldOnceAndStateStays()
 {
     // A file where the folder of the composer's files belongs: nothing can be written.
     const QString blocked = m_root.filePath(QStringLiteral("blocked/fastlane"));
@@ -366,8 +371,57 @@ void ComposerModelTest::failedWritesAreLoggedAndStateStays()
     const auto model = open(blocked, {home69});
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing.json nicht gespeichert: .+"));
     setHeadline(*model, home69, QStringLiteral("Bleibt"));
-    QCOMPARE(model->headlines().value(home69), QStringLiteral("Bleibt"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing.json nicht gespeichert: .+"));
+    setHeadline(*model, home69, QStringLiteral("Bleibt so"));
+    QCOMPARE(model->headlines().value(home69), QStringLiteral("Bleibt so"));
     QVERIFY(QFileInfo(blocked + QStringLiteral("/tessarinstudio")).isFile());
+    // Told in the composer, each file once however often it is saved.
+    QCOMPARE(model->notices().size(), 2);
+    QVERIFY2(model->notices().at(0).startsWith(QStringLiteral("marketing-ailabel.json nicht gespeichert: ")),
+             qPrintable(model->notices().at(0)));
+    QVERIFY2(model->notices().at(1).startsWith(QStringLiteral("marketing.json nicht gespeichert: ")),
+             qPrintable(model->notices().at(1)));
+}
+
+void ComposerModelTest::unreadableFileIsSetAsideAndTold_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // empty: the JSON decoder's own words
+
+    QTest::newRow("marketing.json cut off") << "marketing.json" << QByteArray(R"({"de-DE": {"a.png": )") << "";
+    QTest::newRow("marketing.json with a wrong type")
+        << "marketing.json" << QByteArray(R"({"en-US": {"a.png": {"on": "ja", "headline": "Hallo"}}})")
+        << "Einträge haben nicht den erwarteten Aufbau";
+    QTest::newRow("marketing-ailabel.json no object") << "marketing-ailabel.json" << QByteArray("[true]") << "";
+}
+
+// An undecodable file read as empty, and the first change wrote this language alone over
+// it without a word. It goes aside when the composer opens, and the composer says so.
+void ComposerModelTest::unreadableFileIsSetAsideAndTold()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    if (reason.isEmpty())
+        QVERIFY(!jsonObject(bytes, &reason));
+    const QString folder = m_fastlane + QStringLiteral("/tessarinstudio");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFileAtomically(folder + u'/' + file, bytes));
+
+    const auto model = open();
+    const QStringList aside = QDir(folder).entryList({file + QStringLiteral(".unreadable-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(test::fileContents(folder + u'/' + aside.first()), bytes);
+    QCOMPARE(model->notices(), QStringList{setAsideNotice(folder + u'/' + file, reason, folder + u'/' + aside.first())});
+
+    // The first change writes a new file; the old one stays aside and is not told twice.
+    mark(*model, {home69});
+    QVERIFY(test::readJsonObject(marketingPath(m_fastlane)).contains("de-DE"));
+    QCOMPARE(test::fileContents(folder + u'/' + aside.first()), bytes);
+    QCOMPARE(model->notices().size(), 1);
+    model->dismissNotices();
+    QVERIFY(model->notices().isEmpty());
 }
 
 void ComposerModelTest::applyGradient_data()
@@ -678,9 +732,9 @@ void ComposerModelTest::translationEngine()
     QCOMPARE(model.translationEngine(), engine);
 }
 
-void ComposerModelTest::noPreviewWithoutFrames()
+void ComposerModelTest::noPreviewWithoutImageMagick()
 {
-    m_renderer->frames = false;
+    m_renderer->magick = false;
     const auto model = open();
     model->setPreviewImage(QImage(3, 3, QImage::Format_RGB32));
     model->refreshPreview();
@@ -688,6 +742,46 @@ void ComposerModelTest::noPreviewWithoutFrames()
     QVERIFY(!model->rendering());
     QTest::qWait(MarketingComposerModel::newBaseWaitMs + 50);
     QCOMPARE(m_renderer->baseCalls().size(), 0);
+}
+
+// Only the 6.1-inch iPhone's frame was looked at, and every image was blocked without it,
+// watches too. Now each image is made when its own frame is there or it needs none.
+void ComposerModelTest::framesCheckedPerDevice()
+{
+    m_renderer->setMissingFrames({{QStringLiteral("APP_IPHONE_67"), QStringLiteral("iPhone 16 Pro Max")}});
+    writeMarketing(QJsonDocument(QJsonObject{{"de-DE", QJsonObject{{home69, QJsonObject{{"on", true},
+                                                                                      {"headline", "Start"}}}}}})
+                       .toJson());
+    const auto model = open();
+    QVERIFY(!model->isFrameable(image(home69)));
+    QCOMPARE(model->missingFrame(image(home69)), QStringLiteral("iPhone 16 Pro Max"));
+    QVERIFY(model->isFrameable(image(home61)));
+    QVERIFY(model->isFrameable(image(watchA)));
+    QCOMPARE(model->missingFrame(image(watchA)), std::nullopt);
+    QCOMPARE(model->missingFrame(image(more65)), std::nullopt); // no frame at all: not framed anyway
+    QCOMPARE(model->missingFrames(), QStringList{"iPhone 16 Pro Max"});
+    QCOMPARE(model->previewFile(), home61);
+    QVERIFY(!model->frameableNames().contains(home69));
+
+    // Its design stays, but it is not made while its frame is missing.
+    mark(*model, {home69, home61, watchA});
+    QCOMPARE(test::readJsonObject(marketingPath(m_fastlane)).value("de-DE").toObject().value(home69)
+                 .toObject().value("headline"),
+             QJsonValue("Start"));
+    QStringList made;
+    for (const MarketingRenderJob &job : model->makeRunSpec().sourceJobs)
+        made.append(QFileInfo(job.src).fileName());
+    QCOMPARE(made, (QStringList{home61, watchA}));
+
+    // The user copies the frames in: looked for again, the image can be made.
+    QSignalSpy changed(model.get(), &MarketingComposerModel::framesChanged);
+    model->recheckFrames();
+    QCOMPARE(changed.size(), 0);
+    m_renderer->setMissingFrames({});
+    model->recheckFrames();
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(model->isFrameable(image(home69)));
+    QVERIFY(model->missingFrames().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ComposerModelTest)

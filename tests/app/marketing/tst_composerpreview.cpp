@@ -46,6 +46,8 @@ private Q_SLOTS:
     void panoramaSpec();
     void panoramaPreview();
     void cancelledPanoramaKeepsThePreviousImage();
+    void busyWhileEitherPreviewDraws_data();
+    void busyWhileEitherPreviewDraws();
     void editedPanoramaIsTakenOver_data();
     void editedPanoramaIsTakenOver();
 
@@ -354,6 +356,43 @@ void ComposerPreviewTest::cancelledPanoramaKeepsThePreviousImage()
     QCOMPARE(model->panoramaPreview(), shown);
     QCOMPARE(m_renderer->panoramaCalls().constLast().tilt, 20.0);
     QVERIFY(filesOf(*model, "tsn-pano-preview-").isEmpty());
+    QVERIFY(!model->rendering());
+}
+
+void ComposerPreviewTest::busyWhileEitherPreviewDraws_data()
+{
+    QTest::addColumn<bool>("panoramaLast"); // else the single preview ends last
+    QTest::newRow("the panorama outlasts the single preview") << true;
+    QTest::newRow("the single preview outlasts the panorama") << false;
+}
+
+// The two previews shared one flag, so the first to end cleared it: the pane showed no
+// spinner while the panorama still drew. Busy while either draws, whichever ends first.
+void ComposerPreviewTest::busyWhileEitherPreviewDraws()
+{
+    QFETCH(bool, panoramaLast);
+    const auto model = openShown();
+    mark(*model, {phoneA, phoneB});
+    model->setPanoramaMode(true);
+    model->refreshPanoramaPreview();
+    QTRY_VERIFY(!model->panoramaPreview().isNull());
+
+    (panoramaLast ? m_renderer->holdPanoramas : m_renderer->holdHeadlines) = 1;
+    if (panoramaLast)
+        model->refreshPanoramaPreview();
+    else
+        model->refreshPreview();
+    QTRY_VERIFY(m_renderer->held.available() > 0);
+    m_renderer->held.acquire();
+    // The other one starts and ends meanwhile.
+    if (panoramaLast)
+        model->refreshPreview();
+    else
+        model->refreshPanoramaPreview();
+    QTRY_VERIFY(!(panoramaLast ? model->previewTask() : model->panoramaTask()));
+    QVERIFY(model->rendering());
+    m_renderer->release();
+    QTRY_VERIFY(!(panoramaLast ? model->panoramaTask() : model->previewTask()));
     QVERIFY(!model->rendering());
 }
 

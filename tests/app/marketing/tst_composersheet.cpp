@@ -3,6 +3,7 @@
 // panorama section's claims, the banner without frames, and the sheet photographed in
 // single-image and panorama mode.
 #include "app/kit/Colors.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/Switch.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/SymbolView.h"
@@ -11,7 +12,9 @@
 #include "app/marketing/ClaimRow.h"
 #include "app/marketing/ComposerFooter.h"
 #include "app/marketing/ComposerHeader.h"
+#include "app/marketing/ComposerImageCard.h"
 #include "app/marketing/ComposerImageList.h"
+#include "app/marketing/ComposerNotices.h"
 #include "app/marketing/ComposerStyleEditors.h"
 #include "app/marketing/ComposerPanoramaSection.h"
 #include "app/marketing/ComposerPreviewPane.h"
@@ -22,7 +25,11 @@
 #include "app/runs/ActivitySpinner.h"
 #include "core/LocaleDisplayName.h"
 #include "core/UserDefaults.h"
+#include "core/support/Files.h"
+#include "tests/support/FakePreviewRenderer.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
+#include "tests/support/MarkupProbe.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,6 +41,8 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextLayout>
+#include <QToolButton>
 
 using namespace tsn;
 using namespace tsn::test;
@@ -41,6 +50,28 @@ using namespace tsn::test;
 namespace {
 // The iPhone 6.9" portrait size, which has a device frame.
 const QSize iphone(1290, 2796);
+// An Apple Watch size, drawn without a frame.
+const QSize watch(410, 502);
+
+// The frames folder as the messages write it, with its word joiners.
+QString framesFolder() { return QStringLiteral("~/\u2060.fastlane/\u2060frameit/\u2060latest"); }
+
+// The lines a word-wrapped label breaks its text into at its width.
+QStringList wrappedLines(const QLabel *label)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines.append(label->text().mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
 } // namespace
 
 class ComposerSheetTest : public QObject {
@@ -61,8 +92,11 @@ private Q_SLOTS:
     void aiLabelOwnEntrySeededFromCommon();
     void panoramaSection();
     void unmarkingRenumbersStripsAndKeepsClaims();
-    void bannerWithoutFrames();
+    void toolsMissing_data();
+    void toolsMissing();
+    void outsideTextShowsAsText();
     void workAreaWithFrames();
+    void sheetScreens_data();
     void sheetScreens();
 
 private:
@@ -124,21 +158,30 @@ void ComposerSheetTest::previewPaneContent_data()
     QTest::addColumn<bool>("previewImage");
     QTest::addColumn<QString>("previewError");
     QTest::addColumn<bool>("previewFile");
+    QTest::addColumn<bool>("marks"); // both screenshots marked: they make a panorama
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("badge");
 
-    const QString pick = QStringLiteral("Links ein Bild wählen, das gerahmt werden soll.");
+    // The image list is on the right.
+    const QString pick = QStringLiteral("Rechts ein Bild wählen, das gerahmt werden soll.");
     const QString mark = QStringLiteral("Markiere mindestens 2 Screenshots derselben Größe für das Panorama.");
     const QString failed = QStringLiteral("Rendern fehlgeschlagen: Basisbild fehlt");
-    QTest::newRow("nothing chosen") << false << false << "" << false << "" << false << "hint" << pick << false;
-    QTest::newRow("chosen, render pending") << false << false << "" << false << "" << true << "empty" << "" << true;
-    QTest::newRow("image") << false << false << "" << true << "" << true << "image" << "" << true;
-    QTest::newRow("error") << false << false << "" << false << failed << true << "error" << failed << true;
-    QTest::newRow("image over error") << false << false << "" << true << failed << true << "image" << "" << true;
-    QTest::newRow("panorama hint, no badge") << true << false << "" << true << "" << true << "hint" << mark << false;
-    QTest::newRow("panorama image") << true << true << "" << false << "" << true << "image" << "" << false;
-    QTest::newRow("panorama error") << true << false << "Panorama kaputt" << false << "" << false << "error"
+    QTest::newRow("nothing chosen") << false << false << "" << false << "" << false << false << "hint" << pick
+                                    << false;
+    QTest::newRow("chosen, render pending") << false << false << "" << false << "" << true << false << "empty" << ""
+                                            << true;
+    QTest::newRow("image") << false << false << "" << true << "" << true << false << "image" << "" << true;
+    QTest::newRow("error") << false << false << "" << false << failed << true << false << "error" << failed << true;
+    QTest::newRow("image over error") << false << false << "" << true << failed << true << false << "image" << ""
+                                      << true;
+    QTest::newRow("panorama hint, no badge") << true << false << "" << true << "" << true << false << "hint" << mark
+                                             << false;
+    // Two marked screenshots make a panorama: its render is pending, not asked for.
+    QTest::newRow("panorama pending, no hint") << true << false << "" << false << "" << true << true << "empty" << ""
+                                               << false;
+    QTest::newRow("panorama image") << true << true << "" << false << "" << true << true << "image" << "" << false;
+    QTest::newRow("panorama error") << true << false << "Panorama kaputt" << false << "" << false << true << "error"
                                     << "Panorama kaputt" << false;
 }
 
@@ -150,11 +193,12 @@ void ComposerSheetTest::previewPaneContent()
     QFETCH(bool, previewImage);
     QFETCH(QString, previewError);
     QFETCH(bool, previewFile);
+    QFETCH(bool, marks);
     QFETCH(QString, shown);
     QFETCH(QString, text);
     QFETCH(bool, badge);
 
-    auto composer = model(input("de-DE", {{"01.png", iphone}}));
+    auto composer = model(input("de-DE", {{"01.png", iphone}, {"02.png", iphone}}));
     ComposerPreviewPane pane(*composer);
     pane.resize(600, 700);
     pane.show();
@@ -163,6 +207,8 @@ void ComposerSheetTest::previewPaneContent()
 
     if (previewFile)
         composer->setPreviewFile(QStringLiteral("01.png"));
+    if (marks)
+        composer->setFrameOn({{"01.png", true}, {"02.png", true}});
     composer->setPanoramaMode(panorama);
     const QImage picture(40, 80, QImage::Format_RGB32);
     if (panoramaImage)
@@ -189,10 +235,16 @@ void ComposerSheetTest::previewPaneContent()
         QCOMPARE(pane.infoFileName()->text(), QStringLiteral("01.png"));
         QVERIFY2(pane.infoText()->text().startsWith(QStringLiteral("1290 × 2796 px · ")),
                  qPrintable(pane.infoText()->text()));
-        // Over the bottom edge, inside the pane.
+        // Over the bottom edge, inside the pane with its shadow.
         const QRect badgeArea = pane.infoBadge()->geometry();
         QVERIFY(pane.rect().contains(badgeArea));
-        QCOMPARE(badgeArea.bottom(), pane.height() - 1 - 12);
+        QVERIFY(badgeArea.bottom() <= pane.height() - 1 - 12);
+        QVERIFY(badgeArea.bottom() > pane.height() / 2);
+        TSN_VERIFY_LAYOUT(&pane);
+        // Never over the image's foot, where the AI label is.
+        if (shown == QLatin1String("image"))
+            QVERIFY2(pane.imageRect().bottom() < badgeArea.top(),
+                     qPrintable(QStringLiteral("%1 against %2").arg(pane.imageRect().bottom()).arg(badgeArea.top())));
     }
 }
 
@@ -440,34 +492,112 @@ void ComposerSheetTest::unmarkingRenumbersStripsAndKeepsClaims()
     QCOMPARE(composer->panoramaClaims().value("03.png"), QStringLiteral("Dritter"));
 }
 
-void ComposerSheetTest::bannerWithoutFrames()
+void ComposerSheetTest::toolsMissing_data()
 {
-    // A new user's home: no device frames, whether ImageMagick is there or not.
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    RenderRig rig(RenderRig::Commands::RecordOnly);
-    MarketingShotRenderer::Tools tools = rig.tools();
-    tools.framesDirectory = MarketingShotRenderer::standardFramesDirectory();
-    qputenv("HOME", oldHome);
-    QVERIFY(tools.framesDirectory.startsWith(home.path()));
+    QTest::addColumn<bool>("magick");
+    QTest::addColumn<bool>("frames");
+    QTest::newRow("neither") << false << false;
+    QTest::newRow("no ImageMagick") << false << true;
+    QTest::newRow("no frames") << true << false;
+}
 
-    MarketingComposerSheet sheet(input("de-DE", {{"01.png", iphone}}, {"en-US"}), *m_defaults,
-                                 std::make_shared<MarketingShotPreviewRenderer>(tools));
+// It said "Marketing-Rendering nicht verfügbar" and named ImageMagick whatever was
+// missing, and without the frames of one iPhone nothing was made, watches neither. Now
+// it says which is missing, and without frames the images that need none are made.
+void ComposerSheetTest::toolsMissing()
+{
+    QFETCH(bool, magick);
+    QFETCH(bool, frames);
+    RenderRig rig(RenderRig::Commands::RecordOnly,
+                  magick ? std::optional(QStringLiteral("/usr/bin/true")) : std::optional<QString>());
+    if (!frames)
+        QVERIFY(QDir(rig.framesDirectory()).removeRecursively());
+    MarketingComposerSheet sheet(input("de-DE", {{"01.png", iphone}, {"02_watch.png", watch}}, {"en-US"}), *m_defaults,
+                                 std::make_shared<MarketingShotPreviewRenderer>(rig.tools()));
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-    QVERIFY(sheet.toolMissingPane()->isVisible());
-    QVERIFY(!sheet.workArea()->isVisible());
     QVERIFY(sheet.composerHeader()->isVisible());
     QVERIFY(sheet.composerFooter()->isVisible());
-    QVERIFY(sheet.toolMissingText()->text().contains(QStringLiteral("ImageMagick (")
-                                                     + ToolLocator::imageMagickInstallCommand + u')'));
-    // No preview is drawn.
-    QTest::qWait(400);
-    QVERIFY(!sheet.model().rendering());
-    QVERIFY(sheet.model().previewImage().isNull());
     QVERIFY(!sheet.header()->isVisible()); // the common sheet header
-    shoot(&sheet, "composer-sheet-tools-missing");
+    const QString framesNote = ComposerNotices::framesMissingMessage({QStringLiteral("iPhone 16 Pro Max")});
+    QCOMPARE(sheet.toolMissingPane()->isVisible(), !magick);
+    QCOMPARE(sheet.workArea()->isVisible(), magick);
+    if (!magick) {
+        const QString text = sheet.toolMissingText()->text();
+        QVERIFY2(text.startsWith(QStringLiteral("ImageMagick fehlt: einmal `") + ToolLocator::imageMagickInstallCommand
+                                 + u'`'),
+                 qPrintable(text));
+        QCOMPARE(text.contains(framesNote), !frames);
+        QVERIFY(!text.contains(QStringLiteral("Geräterahmen")) || !frames);
+        if (!frames) {
+            // The folder's path is never broken across two lines.
+            const QStringList lines = wrappedLines(sheet.toolMissingText());
+            QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                                 [](const QString &line) { return line.contains(framesFolder()); }),
+                     qPrintable(lines.join(u'|')));
+        }
+        // No preview is drawn.
+        QTest::qWait(400);
+        QVERIFY(!sheet.model().rendering());
+        QVERIFY(sheet.model().previewImage().isNull());
+        TSN_VERIFY_LAYOUT(&sheet);
+        shoot(&sheet, frames ? "composer-sheet-no-imagemagick" : "composer-sheet-tools-missing");
+        return;
+    }
+    // The watch screenshot needs no frame: it is made. The iPhone's is named as missing.
+    QCOMPARE(sheet.notices()->lines(), QStringList{framesNote});
+    QVERIFY(sheet.notices()->isVisible());
+    QVERIFY(!sheet.notices()->closeButton()->isVisible());
+    ComposerImageCard *phone = sheet.imageList()->card(QStringLiteral("01.png"));
+    QVERIFY(!phone->markButton());
+    QCOMPARE(phone->unframeableLabel()->text(), QStringLiteral("Geräterahmen fehlt (iPhone 16 Pro Max)"));
+    QVERIFY(sheet.imageList()->card(QStringLiteral("02_watch.png"))->markButton());
+    QCOMPARE(sheet.model().previewFile(), std::optional<QString>(QStringLiteral("02_watch.png")));
+    TSN_VERIFY_LAYOUT(&sheet);
+    shoot(&sheet, "composer-sheet-frames-missing");
+
+    // Frames copied in while the sheet is open are found when it is active again.
+    test::writeSyntheticFrames(rig.framesDirectory());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&sheet, &activate);
+    QVERIFY(!sheet.notices()->isVisible());
+    QVERIFY(sheet.imageList()->card(QStringLiteral("01.png"))->markButton());
+}
+
+// Names from the disk and a program's error output show as they are, never as markup: a
+// screenshot's file name, the project's folder in a notice, ImageMagick's message.
+void ComposerSheetTest::outsideTextShowsAsText()
+{
+    const QString project = m_dir->filePath(QStringLiteral("<b>App"));
+    const QString name = QStringLiteral("<i>Start.png");
+    MarketingComposerInput in;
+    in.fastlaneDirectory = project + QStringLiteral("/fastlane");
+    in.locale = QStringLiteral("de-DE");
+    in.subfolder = QStringLiteral("screenshots");
+    in.images = {in.fastlaneDirectory + QStringLiteral("/screenshots/de-DE/") + name};
+    writeFlatScreenshot(in.images.first(), iphone);
+    QVERIFY(QDir().mkpath(in.fastlaneDirectory + QStringLiteral("/tessarinstudio")));
+    QVERIFY(writeFileAtomically(in.fastlaneDirectory + QStringLiteral("/tessarinstudio/marketing.json"), "{kaputt"));
+    auto renderer = std::make_shared<FakePreviewRenderer>();
+    const QString failure = QStringLiteral("<b>convert:</b> <img src=\"x.png\"> kaputt");
+    renderer->failWith(failure);
+    MarketingComposerSheet sheet(in, *m_defaults, renderer);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QTRY_VERIFY(sheet.model().previewError().has_value());
+
+    const auto shownPlain = [](const QLabel *label, const QString &text) {
+        return label->isVisible() && label->textFormat() == Qt::PlainText && label->text().contains(text);
+    };
+    QVERIFY(shownPlain(sheet.imageList()->card(name)->nameLabel(), name));
+    QVERIFY(shownPlain(sheet.previewPane()->infoFileName(), name));
+    QVERIFY(shownPlain(sheet.previewPane()->errorMessage(), failure));
+    const QList<QLabel *> notices = sheet.notices()->findChildren<QLabel *>();
+    QVERIFY(std::any_of(notices.cbegin(), notices.cend(),
+                        [&](const QLabel *label) { return shownPlain(label, project + QStringLiteral("/fastlane")); }));
+    // Nowhere else either: no label or tooltip of the sheet renders any of them.
+    for (const QString &text : {QStringLiteral("<b>App"), QStringLiteral("<i>Start"), QStringLiteral("<b>convert:")})
+        QCOMPARE(test::markupShownAsRichText(&sheet, text), QStringList());
 }
 
 void ComposerSheetTest::workAreaWithFrames()
@@ -502,39 +632,65 @@ void ComposerSheetTest::workAreaWithFrames()
     QVERIFY(!sheet.isVisible());
 }
 
+void ComposerSheetTest::sheetScreens_data()
+{
+    QTest::addColumn<bool>("panorama");
+    QTest::newRow("single image, own background, AI label") << false;
+    QTest::newRow("panorama, AI label") << true;
+}
+
+// The sheet as a user first meets it, at the size it opens at, with the busy sections
+// open and long texts: nothing cut, squeezed or overlapping, the image list still usable,
+// the badge off the AI label. Previews drawn by the real renderer.
 void ComposerSheetTest::sheetScreens()
 {
+    QFETCH(bool, panorama);
     if (!MarketingShotRenderer::findMagick(ToolLocator()))
         QSKIP("ImageMagick is not installed");
     RenderRig rig;
     MarketingComposerInput in = input("de-DE", {}, {"en-US", "fr-FR"});
     const QList<QColor> colours{QColor(0x2f, 0x6f, 0xd0), QColor(0xe0, 0x7a, 0x2f), QColor(0x3a, 0xa5, 0x6b)};
     for (int i = 0; i < colours.size(); ++i) {
-        const QString path = folder("de-DE") + QStringLiteral("0%1_screen.png").arg(i + 1);
+        const QString path = folder("de-DE") + QStringLiteral("0%1_screen_mit_einem_langen_namen.png").arg(i + 1);
         writeFlatScreenshot(path, iphone, colours.at(i));
         in.images.append(path);
     }
+    const QString first = QStringLiteral("01_screen_mit_einem_langen_namen.png");
+    const QString second = QStringLiteral("02_screen_mit_einem_langen_namen.png");
     MarketingComposerSheet sheet(in, *m_defaults, std::make_shared<MarketingShotPreviewRenderer>(rig.tools()));
-    sheet.resize(1200, 820);
-    sheet.show();
+    sheet.open();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QCOMPARE(sheet.size(), QSize(MarketingComposerSheet::minimumWidth, MarketingComposerSheet::minimumHeight));
     MarketingComposerModel &composer = sheet.model();
-    composer.setHeadlines({{"01_screen.png", QStringLiteral("Plane deine Reise\nin Sekunden")}});
-    composer.setFrameOn({{"01_screen.png", true}, {"02_screen.png", true}});
-    QTRY_VERIFY_WITH_TIMEOUT(!composer.previewImage().isNull() && !composer.rendering(), 300000);
-    QCOMPARE(composer.previewError(), std::nullopt);
+    composer.setHeadlines({{first, QStringLiteral("Plane deine Reise in Sekunden,\nteile sie mit allen Freunden")},
+                           {second, QStringLiteral("Alles im Blick, auch unterwegs und ohne Netz")}});
+    composer.setFrameOn({{first, true}, {second, true}});
+    composer.setAiLabelOn(true);
+    if (panorama) {
+        composer.setPanoramaMode(true);
+        composer.setPanoramaClaims({{first, QStringLiteral("Alles im Blick, auch unterwegs")},
+                                    {second, QStringLiteral("Überall dabei, ohne Netz")}});
+        QTRY_VERIFY_WITH_TIMEOUT(!composer.panoramaPreview().isNull() && !composer.rendering(), 600000);
+        QCOMPARE(composer.panoramaError(), std::nullopt);
+        QVERIFY(!sheet.previewPane()->infoBadge()->isVisible());
+    } else {
+        composer.setOwnBackground(true, first);
+        composer.setUseMid(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!composer.previewImage().isNull() && !composer.rendering(), 300000);
+        QCOMPARE(composer.previewError(), std::nullopt);
+        // The badge lies below the image, off the AI label at its foot.
+        QVERIFY(sheet.previewPane()->infoBadge()->isVisible());
+        QVERIFY(sheet.previewPane()->imageRect().bottom() < sheet.previewPane()->infoBadge()->geometry().top());
+    }
     QTRY_COMPARE(sheet.previewPane()->busyLevel(), 0.0); // the veil has faded out
-    shoot(&sheet, "composer-sheet-single");
-
-    composer.setPanoramaMode(true);
-    composer.setPanoramaClaims({{"01_screen.png", QStringLiteral("Alles im Blick")},
-                                {"02_screen.png", QStringLiteral("Überall dabei")}});
-    QTRY_VERIFY_WITH_TIMEOUT(!composer.panoramaPreview().isNull() && !composer.rendering(), 600000);
-    QCOMPARE(composer.panoramaError(), std::nullopt);
-    QVERIFY(!sheet.previewPane()->infoBadge()->isVisible());
-    QTRY_COMPARE(sheet.previewPane()->busyLevel(), 0.0);
-    shoot(&sheet, "composer-sheet-panorama");
+    TSN_VERIFY_LAYOUT(&sheet);
+    // The image list keeps room for two cards at least.
+    const ComposerImageCard *card = sheet.imageList()->card(first);
+    QVERIFY2(sheet.imageListScroll()->viewport()->height() >= 2 * card->height(),
+             qPrintable(QStringLiteral("%1 for cards of %2").arg(sheet.imageListScroll()->viewport()->height())
+                            .arg(card->height())));
+    shoot(&sheet, panorama ? "composer-sheet-panorama" : "composer-sheet-single");
 }
 
-QTEST_MAIN(ComposerSheetTest)
+TSN_TEST_MAIN_ON_LARGE_SCREEN(ComposerSheetTest)
 #include "tst_composersheet.moc"

@@ -1,10 +1,15 @@
 // The text stage: the band rule, the headline shrunk into its band, the AI label at the
 // bottom edge, the opaque copy and the PNG writer.
 #include "app/marketing/MarketingShotRenderer.h"
+#include "core/support/Files.h"
+#include "tests/support/FileSystemFaults.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -27,6 +32,10 @@ private Q_SLOTS:
     void labelCentredAtTheBottom();
     void opaqueCopy();
     void writePNG();
+    void writtenAsEightBitRGB_data();
+    void writtenAsEightBitRGB();
+    void writePNGDoesNotFollowALinkOutOfTheProject();
+    void writePNGOnAFullDiskFailsAndKeepsTheOldFile();
 };
 
 namespace {
@@ -219,7 +228,7 @@ void HeadlineTest::writePNG()
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
 
-    Renderer::writePNG(plain({40, 80}), path);
+    Renderer::writePNG(plain({40, 80}), path, dir.path());
     QImageReader reader(path);
     QCOMPARE(reader.format(), QByteArray("png"));
     const QImage back = reader.read();
@@ -228,11 +237,93 @@ void HeadlineTest::writePNG()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"shot-store.png"});
 
     try {
-        Renderer::writePNG(plain({4, 4}), dir.filePath(QStringLiteral("missing/x.png")));
+        Renderer::writePNG(plain({4, 4}), dir.filePath(QStringLiteral("missing/x.png")), dir.path());
         QFAIL("written into a missing folder");
     } catch (const MarketingRenderError &error) {
         QCOMPARE(error.message(), QStringLiteral("Rendern fehlgeschlagen: PNG-Ziel"));
     }
+}
+
+void HeadlineTest::writtenAsEightBitRGB_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("16 bits with opaque alpha") << QImage::Format_RGBA64;
+    QTest::newRow("16 bits without alpha") << QImage::Format_RGBX64;
+    QTest::newRow("8 bits with opaque alpha") << QImage::Format_ARGB32;
+    QTest::newRow("grey, 16 bits") << QImage::Format_Grayscale16;
+    QTest::newRow("palette") << QImage::Format_Indexed8;
+}
+
+// The store takes 8-bit RGB without alpha only; Qt would write each of these as it is.
+void HeadlineTest::writtenAsEightBitRGB()
+{
+    QFETCH(QImage::Format, format);
+    QImage image = plain({12, 20}).convertToFormat(format);
+    QCOMPARE(image.format(), format);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x-store.png"));
+    Renderer::writePNG(image, path, dir.path());
+    const std::optional<test::PngHeader> header = test::pngHeader(path);
+    QVERIFY(header);
+    QCOMPARE(header->size, QSize(12, 20));
+    QCOMPARE(header->bitDepth, 8);
+    QCOMPARE(header->colourType, 2);
+}
+
+// A store image named like a link that a cloned project put there: the write must not
+// land outside the project, and nothing there changes.
+void HeadlineTest::writePNGDoesNotFollowALinkOutOfTheProject()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("fastlane"));
+    const QString outside = dir.filePath(QStringLiteral("outside.png"));
+    QVERIFY(QDir().mkpath(project + QStringLiteral("/screenshots/de-DE")));
+    QVERIFY(writeFileAtomically(outside, "not yours"));
+    const QString out = project + QStringLiteral("/screenshots/de-DE/01-store.png");
+    QVERIFY(QFile::link(outside, out));
+    try {
+        Renderer::writePNG(plain({4, 4}), out, project);
+        QFAIL("written through the link");
+    } catch (const MarketingRenderError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Rendern fehlgeschlagen: PNG-Ziel (") + outsideFolderReason(project) + u')');
+    }
+    QCOMPARE(test::fileContents(outside), QByteArray("not yours"));
+    QVERIFY(QFileInfo(out).isSymLink());
+
+    // A link that stays inside is followed, as for every other file of the project.
+    const QString inside = project + QStringLiteral("/screenshots/de-DE/02-store.png");
+    QVERIFY(QFile::remove(out));
+    QVERIFY(writeFileAtomically(inside, "old"));
+    QVERIFY(QFile::link(inside, out));
+    Renderer::writePNG(plain({4, 4}), out, project);
+    QVERIFY(QFileInfo(out).isSymLink());
+    QCOMPARE(QImage(inside).size(), QSize(4, 4));
+}
+
+// Qt's own writer committed an empty file on a full disk and the run said "written". The
+// write runs in a child that sees the disk full.
+void HeadlineTest::writePNGOnAFullDiskFailsAndKeepsTheOldFile()
+{
+    if (test::isTestChild()) {
+        const QString path = qEnvironmentVariable("TSN_TARGET");
+        try {
+            Renderer::writePNG(plain({40, 80}), path, QFileInfo(path).path());
+            QFAIL("written on a full disk");
+        } catch (const MarketingRenderError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Rendern fehlgeschlagen: PNG-Export (Kein Speicherplatz mehr frei)"));
+        }
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("01-store.png"));
+    QVERIFY(writeFileAtomically(path, "old image"));
+    const test::FullDisk full(test::FullDisk::Kind::Preload, dir.path());
+    QProcessEnvironment environment = full.environment();
+    environment.insert(QStringLiteral("TSN_TARGET"), path);
+    QCOMPARE(test::runTestChild(QStringLiteral("writePNGOnAFullDiskFailsAndKeepsTheOldFile"), environment), 0);
+    QCOMPARE(test::fileContents(path), QByteArray("old image"));
+    QCOMPARE(test::filesBelow(dir.path()), QStringList{"01-store.png"});
 }
 
 QTEST_MAIN(HeadlineTest)

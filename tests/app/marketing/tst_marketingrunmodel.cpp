@@ -5,6 +5,7 @@
 #include "core/ScreenshotSelectionStore.h"
 #include "core/support/Files.h"
 #include "core/support/Json.h"
+#include "tests/support/FileSystemFaults.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -43,7 +44,7 @@ struct FakeRenderer {
 
     MarketingRunModel::RenderJobFunction function()
     {
-        return [this](const MarketingRenderJob &job) -> std::optional<QString> {
+        return [this](const MarketingRenderJob &job, const QString &) -> std::optional<QString> {
             bool block = false;
             {
                 QMutexLocker locker(&lock);
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void longHeadlineWarning();
     void renderJobReportsWhatStoppedIt();
     void realRendererWritesOpaqueImages();
+    void storeImageOnAFullDiskIsNotCountedAsWritten();
 
 private:
     QString fastlane() const { return m_dir->filePath(QStringLiteral("fastlane")); }
@@ -440,13 +442,13 @@ void MarketingRunModelTest::renderJobReportsWhatStoppedIt()
     QVERIFY(writeFileAtomically(blocker, "a file"));
     MarketingRenderJob blocked = job("de-DE", "one");
     blocked.out = blocker + QStringLiteral("/one-store.png");
-    const std::optional<QString> folderFailure = MarketingRunModel::renderJob(blocked, rig.tools());
+    const std::optional<QString> folderFailure = MarketingRunModel::renderJob(blocked, m_dir->path(), rig.tools());
     QVERIFY(folderFailure);
     QVERIFY2(folderFailure->startsWith(QStringLiteral("Ordner konnte nicht angelegt werden: ") + blocker),
              qPrintable(*folderFailure));
 
     writeShot(QStringLiteral("de-DE"), QStringLiteral("odd"), QSize(1000, 1000));
-    const std::optional<QString> refused = MarketingRunModel::renderJob(job("de-DE", "odd"), rig.tools());
+    const std::optional<QString> refused = MarketingRunModel::renderJob(job("de-DE", "odd"), m_dir->path(), rig.tools());
     QCOMPARE(refused, std::optional(MarketingRenderError::unsupportedSize().message()));
     QVERIFY(!QFileInfo::exists(job("de-DE", "odd").out));
 }
@@ -460,7 +462,9 @@ void MarketingRunModelTest::realRendererWritesOpaqueImages()
     for (const QString &base : {QStringLiteral("one"), QStringLiteral("two")})
         test::writeFlatScreenshot(shot(locale, base), QSize(1290, 2796));
     m_model->setRenderJobFunction(
-        [&rig](const MarketingRenderJob &job) { return MarketingRunModel::renderJob(job, rig.tools()); });
+        [&rig](const MarketingRenderJob &job, const QString &project) {
+            return MarketingRunModel::renderJob(job, project, rig.tools());
+        });
     MarketingRenderJob first = job(locale, "one", QStringLiteral("Plane Reisen"));
     first.config.gradientColors = {QColor(0x8f, 0xc7, 0xf2), QColor(0x2b, 0x70, 0xb0)};
     first.config.aiLabel = QStringLiteral("KI-generiert");
@@ -469,13 +473,48 @@ void MarketingRunModelTest::realRendererWritesOpaqueImages()
 
     QCOMPARE(m_model->warnings(), QStringList());
     for (const QString &base : {QStringLiteral("one"), QStringLiteral("two")}) {
-        const QImage image(job(locale, base).out);
-        QCOMPARE(image.size(), QSize(1290, 2796));
-        QVERIFY(!image.hasAlphaChannel());
+        // What the store takes: 8-bit RGB, no alpha.
+        const std::optional<test::PngHeader> header = test::pngHeader(job(locale, base).out);
+        QVERIFY(header);
+        QCOMPARE(header->size, QSize(1290, 2796));
+        QCOMPARE(header->bitDepth, 8);
+        QCOMPARE(header->colourType, 2);
     }
     QCOMPARE(ScreenshotSelectionStore::load(fastlane()),
              (ScreenshotSelection{{locale, {"one-store.png", "two-store.png"}}}));
     QCOMPARE(rig.leftovers(), QStringList());
+}
+
+// On a full disk the image is not there: the run must say so, not count it as made nor
+// put it into the upload selection. The run goes on in a child that sees the disk full.
+void MarketingRunModelTest::storeImageOnAFullDiskIsNotCountedAsWritten()
+{
+    const QString full = QStringLiteral("Rendern fehlgeschlagen: PNG-Export (Kein Speicherplatz mehr frei)");
+    if (test::isTestChild()) {
+        test::RenderRig rig;
+        const QString project = qEnvironmentVariable("TSN_FASTLANE");
+        MarketingRenderJob watch = job("de-DE", "watch");
+        watch.src.replace(fastlane(), project);
+        watch.out.replace(fastlane(), project);
+        QCOMPARE(MarketingRunModel::renderJob(watch, project, rig.tools()), std::optional(full));
+        m_model->setRenderJobFunction([&rig](const MarketingRenderJob &job, const QString &folder) {
+            return MarketingRunModel::renderJob(job, folder, rig.tools());
+        });
+        m_model->startRun({project, {watch}, std::nullopt, true});
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase(), Phase::idle(), 120000);
+        QCOMPARE(m_model->warnings(), QStringList{QStringLiteral("Render-Fehler: ") + full});
+        return;
+    }
+    if (!MarketingShotRenderer::findMagick(ToolLocator()))
+        QFAIL("ImageMagick is missing; scripts/install-deps.sh installs it");
+    test::writeFlatScreenshot(shot("de-DE", "watch"), QSize(410, 502)); // no frame needed
+    writeSelection(R"({"de-DE":["old.png"]})");
+    const test::FullDisk disk(test::FullDisk::Kind::Preload, fastlane());
+    QProcessEnvironment environment = disk.environment();
+    environment.insert(QStringLiteral("TSN_FASTLANE"), fastlane());
+    QCOMPARE(test::runTestChild(QStringLiteral("storeImageOnAFullDiskIsNotCountedAsWritten"), environment), 0);
+    QVERIFY(!QFileInfo::exists(job("de-DE", "watch").out));
+    QCOMPARE(ScreenshotSelectionStore::load(fastlane()), (ScreenshotSelection{{"de-DE", {"old.png"}}}));
 }
 
 QTEST_MAIN(MarketingRunModelTest)

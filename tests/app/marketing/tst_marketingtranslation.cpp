@@ -249,7 +249,7 @@ void MarketingTranslationTest::init()
     m_failRender.clear();
     m_phases.clear();
     m_model = std::make_unique<MarketingRunModel>();
-    m_model->setRenderJobFunction([this](const MarketingRenderJob &job) -> std::optional<QString> {
+    m_model->setRenderJobFunction([this](const MarketingRenderJob &job, const QString &) -> std::optional<QString> {
         QMutexLocker locker(&m_renderLock);
         m_rendered.append({job.localeCode, job.base, job.headline});
         if (job.base == m_failRender)
@@ -391,19 +391,22 @@ void MarketingTranslationTest::engineHandsOverToOnDevice_data()
     QTest::addColumn<QStringList>("shortOne");   // targets it answers one translation short
     QTest::addColumn<QStringList>("warnings");
     QTest::addColumn<QStringList>("onDevice");   // targets handed on
+    QTest::addColumn<QStringList>("engines");    // named in the reminder: who translated
 
     const Engine local = Engine::local("http://127.0.0.1:1/v1", "m");
     QTest::newRow("all answered") << local << true << QStringList() << QStringList() << QStringList()
-                                  << QStringList();
+                                  << QStringList() << QStringList{"Lokales Modell"};
     QTest::newRow("unavailable: every target on-device")
         << local << false << QStringList() << QStringList()
-        << QStringList{"Lokales Modell nicht verfügbar, Apple übersetzt."} << QStringList{english, french, italian};
+        << QStringList{"Lokales Modell nicht verfügbar, Apple übersetzt."} << QStringList{english, french, italian}
+        << QStringList{"on-device"};
     QTest::newRow("agent unavailable") << Engine::agentTool(MarketingAgentKind::Codex) << false << QStringList()
                                        << QStringList() << QStringList{"Codex nicht verfügbar, Apple übersetzt."}
-                                       << QStringList{english, french, italian};
+                                       << QStringList{english, french, italian} << QStringList{"on-device"};
     QTest::newRow("one short and one unanswered, in target order")
         << Engine::agentTool(MarketingAgentKind::Claude) << true << QStringList{italian} << QStringList{english}
-        << QStringList{"2 Sprache(n): Claude Code unvollständig, Apple springt ein."} << QStringList{english, italian};
+        << QStringList{"2 Sprache(n): Claude Code unvollständig, Apple springt ein."} << QStringList{english, italian}
+        << QStringList{"on-device", "Claude Code"};
 }
 
 void MarketingTranslationTest::engineHandsOverToOnDevice()
@@ -414,15 +417,16 @@ void MarketingTranslationTest::engineHandsOverToOnDevice()
     QFETCH(QStringList, shortOne);
     QFETCH(QStringList, warnings);
     QFETCH(QStringList, onDevice);
+    QFETCH(QStringList, engines);
 
-    auto engines = std::make_unique<FakeEngines>();
-    FakeEngines &fake = *engines;
+    auto fakes = std::make_unique<FakeEngines>();
+    FakeEngines &fake = *fakes;
     fake.isAvailable = available;
     for (const QString &target : unanswered)
         fake.answers.insert(target, std::nullopt);
     for (const QString &target : shortOne)
         fake.answers.insert(target, Translations{{"Hallo", translated(target, "Hallo")}});
-    useEngines(std::move(engines));
+    useEngines(std::move(fakes));
 
     m_model->startRun(spec(engine, {english, french, italian}));
     QTRY_COMPARE(m_model->phase(), Phase::idle());
@@ -440,6 +444,8 @@ void MarketingTranslationTest::engineHandsOverToOnDevice()
     QCOMPARE(savedEntries().value(french).value("one.png").headline, translated(french, "Hallo"));
     QCOMPARE(rendered().size(), 8);
     QVERIFY(!m_model->translationTask());
+    QVERIFY(m_model->translationReminder());
+    QCOMPARE(m_model->reminderEngines(), engines);
 }
 
 void MarketingTranslationTest::localModelServer_data()
@@ -506,13 +512,16 @@ void MarketingTranslationTest::warningsStandInOrder()
     m_model->startRun(spec(Engine::local("http://127.0.0.1:1/v1", ""), {english, french}, {tall, "Welt"}));
     QTRY_COMPARE(m_model->phase(), Phase::idle());
 
+    // Without an on-device layer nobody takes over; and the render stopped before the
+    // untranslated languages, so they are not said to be rendered.
     const QString untranslated = QStringLiteral(": nicht übersetzt (Sprachpaket fehlt oder Paar nicht unterstützt), "
-                                                "mit vorhandenem Text gerendert, Headline bitte manuell nachtragen.");
+                                                "nichts gerendert, Headline bitte manuell nachtragen.");
     QCOMPARE(m_model->warnings(),
-             (QStringList{"Render-Fehler: kaputt", "Lokales Modell nicht verfügbar, Apple übersetzt.",
+             (QStringList{"Render-Fehler: kaputt", "Lokales Modell nicht verfügbar.",
                           OnDeviceTranslation::unavailableMessage(), localeDisplayNameOnly(english) + untranslated,
                           localeDisplayNameOnly(french) + untranslated,
                           localeDisplayNameOnly(source) + " · one: 3 Zeilen, Schrift wird klein"}));
+    QCOMPARE(m_model->longHeadlineWarnings(), QStringList{m_model->warnings().constLast()});
 }
 
 void MarketingTranslationTest::cancelDuringSecondOnDeviceTargetKeepsTheFirst()
@@ -577,8 +586,10 @@ void MarketingTranslationTest::unreadableMarketingJsonIsMovedAside()
                                   .entryList({QStringLiteral("marketing.json.unreadable-*")}, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QCOMPARE(*readFile(QFileInfo(marketingPath()).path() + QLatin1Char('/') + aside.first()), broken);
-    QCOMPARE(m_model->warnings(), QStringList{"marketing.json war nicht lesbar und liegt jetzt als " + aside.first()
-                                              + " daneben."});
+    // The one wording of every file set aside, with the reason.
+    QCOMPARE(m_model->warnings(),
+             QStringList{setAsideNotice(marketingPath(), QStringLiteral("Einträge haben nicht den erwarteten Aufbau"),
+                                        aside.first())});
     QCOMPARE(savedEntries().value(english).value("one.png").headline, translated(english, "Hallo"));
     QCOMPARE(rendered().size(), 4);
 }

@@ -455,7 +455,7 @@ void PanoramaTest::placement()
         cancel.cancel();
     bool placed = false;
     try {
-        placed = Renderer::writePanoramaFiles(wide, 100, 50, strips, marked, cancel, rig.tools());
+        placed = Renderer::writePanoramaFiles(wide, 100, 50, strips, marked, rig.home(), cancel, rig.tools());
         QVERIFY(error.isEmpty());
     } catch (const MarketingRenderError &thrown) {
         QCOMPARE(thrown.message(), error);
@@ -518,7 +518,7 @@ void PanoramaTest::sliceRefusals()
     for (int n = 1; n <= paths; ++n)
         strips << rig.file(QStringLiteral("strip-%1.png").arg(n));
     try {
-        Renderer::sliceWideImage(source, 1320, 2868, count, strips, std::nullopt, {}, rig.tools());
+        Renderer::sliceWideImage(source, 1320, 2868, count, strips, std::nullopt, rig.home(), {}, rig.tools());
         QFAIL("not refused");
     } catch (const MarketingRenderError &error) {
         QCOMPARE(error.message(), message);
@@ -540,11 +540,20 @@ void PanoramaTest::sliceReal_data()
     QTest::addColumn<QSize>("source");
     QTest::addColumn<QSize>("strip");
     QTest::addColumn<QList<QColor>>("stripColours");
+    QTest::addColumn<QImage::Format>("format"); // as the source is stored
 
-    QTest::newRow("3960 × 2868 into three strips")
-        << QSize(3960, 2868) << QSize(1320, 2868) << QList<QColor>{Qt::red, Qt::green, Qt::blue};
+    QTest::newRow("3960 × 2868 into three strips") << QSize(3960, 2868) << QSize(1320, 2868)
+                                                   << QList<QColor>{Qt::red, Qt::green, Qt::blue} << QImage::Format_RGB32;
     QTest::newRow("2000 × 1000 stretched to two 1206 × 2622 strips")
-        << QSize(2000, 1000) << QSize(1206, 2622) << QList<QColor>{Qt::red, Qt::blue};
+        << QSize(2000, 1000) << QSize(1206, 2622) << QList<QColor>{Qt::red, Qt::blue} << QImage::Format_RGB32;
+    // Edited elsewhere and saved with 16 bits, or with an alpha channel that is opaque
+    // everywhere: the strips are still what the store takes.
+    QTest::newRow("16 bits with opaque alpha") << QSize(2412, 2622) << QSize(1206, 2622)
+                                               << QList<QColor>{Qt::red, Qt::blue} << QImage::Format_RGBA64;
+    QTest::newRow("8 bits with opaque alpha") << QSize(2412, 2622) << QSize(1206, 2622)
+                                              << QList<QColor>{Qt::green, Qt::blue} << QImage::Format_ARGB32;
+    QTest::newRow("16 bits without alpha") << QSize(2412, 2622) << QSize(1206, 2622)
+                                           << QList<QColor>{Qt::red, Qt::green} << QImage::Format_RGBX64;
 }
 
 void PanoramaTest::sliceReal()
@@ -552,10 +561,14 @@ void PanoramaTest::sliceReal()
     QFETCH(QSize, source);
     QFETCH(QSize, strip);
     QFETCH(QList<QColor>, stripColours);
+    QFETCH(QImage::Format, format);
     test::RenderRig rig;
     QVERIFY2(rig.tools().magickPath, "ImageMagick is needed");
     const QString sourcePath = rig.file(QStringLiteral("edited.png"));
-    QVERIFY(blocks(source, stripColours).save(sourcePath));
+    QVERIFY(blocks(source, stripColours).convertToFormat(format).save(sourcePath));
+    // The source is stored as the row says, so that the strips' depth is not Qt's doing.
+    const bool sixteen = format == QImage::Format_RGBA64 || format == QImage::Format_RGBX64;
+    QCOMPARE(test::pngHeader(sourcePath)->bitDepth, sixteen ? 16 : 8);
     QStringList strips;
     for (qsizetype n = 1; n <= stripColours.size(); ++n) {
         strips << rig.file(QStringLiteral("screens/panorama-ab-%1-store.png").arg(n));
@@ -564,15 +577,18 @@ void PanoramaTest::sliceReal()
     const QString marked = rig.file(QStringLiteral("tessarinstudio/panoramas/panorama-ab.png"));
     try {
         QVERIFY(Renderer::sliceWideImage(sourcePath, strip.width(), strip.height(), int(stripColours.size()), strips,
-                                         marked, {}, rig.tools()));
+                                         marked, rig.home(), {}, rig.tools()));
     } catch (const Error &error) {
         QFAIL(qPrintable(error.message()));
     }
     QVERIFY(rig.leftovers().isEmpty());
     for (qsizetype n = 0; n < strips.size(); ++n) {
+        const std::optional<test::PngHeader> header = test::pngHeader(strips[n]);
+        QVERIFY(header);
+        QCOMPARE(header->size, strip);
+        QCOMPARE(header->bitDepth, 8);
+        QCOMPARE(header->colourType, 2); // RGB without alpha
         const QImage image(strips[n]);
-        QCOMPARE(image.size(), strip);
-        QVERIFY(!image.hasAlphaChannel());
         // Edges a few pixels in, away from the blur of the stretching at the block borders.
         for (const QPoint probe : {QPoint(4, 4), QPoint(strip.width() / 2, strip.height() / 2),
                                    QPoint(strip.width() - 5, strip.height() - 5)})
@@ -580,6 +596,7 @@ void PanoramaTest::sliceReal()
     }
     const QImage markedCopy(marked);
     QCOMPARE(markedCopy.size(), QSize(strip.width() * int(stripColours.size()), strip.height()));
+    QCOMPARE(test::pngHeader(marked)->colourType, 2);
     QVERIFY(qRed(markedCopy.pixel(strip.width() + 10, 100)) < 150);
 }
 
@@ -623,8 +640,11 @@ void PanoramaTest::realRender()
     QStringList strips;
     for (int n = 1; n <= count; ++n)
         strips << rig.file(QStringLiteral("%1-%2-store.png").arg(name).arg(n));
-    const QString marked = test::buildDir() + u'/' + name + QStringLiteral(".png");
-    QVERIFY(Renderer::writePanoramaFiles(wide, 1320, 2868, strips, marked, {}, rig.tools()));
+    const QString marked = rig.file(name + QStringLiteral(".png"));
+    QVERIFY(Renderer::writePanoramaFiles(wide, 1320, 2868, strips, marked, rig.home(), {}, rig.tools()));
+    // For a look.
+    QFile::remove(test::buildDir() + u'/' + name + QStringLiteral(".png"));
+    QFile::copy(marked, test::buildDir() + u'/' + name + QStringLiteral(".png"));
     for (int n = 0; n < count; ++n) {
         const QImage strip(strips[n]);
         QCOMPARE(strip.size(), QSize(1320, 2868));

@@ -108,7 +108,8 @@ private Q_SLOTS:
     void cancelEndsIdleWithoutEntry();
     void failures_data();
     void failures();
-    void unreadableImportImage();
+    void importRefusedBeforeAnyCommand_data();
+    void importRefusedBeforeAnyCommand();
     void realPanoramaAndImport();
 
 private:
@@ -330,7 +331,7 @@ void PanoramaRunTest::startDuringARunIsRefusedFirst()
 {
     QSemaphore entered;
     QSemaphore proceed;
-    m_model->setRenderJobFunction([&](const MarketingRenderJob &) -> std::optional<QString> {
+    m_model->setRenderJobFunction([&](const MarketingRenderJob &, const QString &) -> std::optional<QString> {
         entered.release();
         proceed.acquire();
         return std::nullopt;
@@ -490,16 +491,48 @@ void PanoramaRunTest::failures()
     QVERIFY(!QFileInfo(manifestPath()).isFile());
 }
 
-void PanoramaRunTest::unreadableImportImage()
+void PanoramaRunTest::importRefusedBeforeAnyCommand_data()
 {
-    const QString image = m_dir->filePath(QStringLiteral("kaputt.png"));
-    QVERIFY(writeFileAtomically(image, "kein Bild"));
+    QTest::addColumn<QSize>("size"); // empty: a file that is no image
+    QTest::addColumn<QString>("warning"); // empty: taken
+    QTest::newRow("no image") << QSize() << "Panorama-Bild nicht lesbar.";
+    // Such proportions would give thousands of strips and ImageMagick's English error.
+    QTest::newRow("20000 × 2") << QSize(20000, 2)
+                               << "Panorama-Import-Fehler: 20000 × 2 Pixel ergäben 13340 Streifen, ein "
+                                  "Screenshot-Satz fasst höchstens 10.";
+    QTest::newRow("eleven 6.7-inch strips") << QSize(11 * 1320, 2868)
+                                            << "Panorama-Import-Fehler: 14520 × 2868 Pixel ergäben 11 Streifen, ein "
+                                               "Screenshot-Satz fasst höchstens 10.";
+    QTest::newRow("ten strips are taken") << QSize(10 * 1320, 2868) << "";
+}
+
+void PanoramaRunTest::importRefusedBeforeAnyCommand()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, warning);
+    const QString image = m_dir->filePath(QStringLiteral("wide.png"));
+    if (size.isEmpty()) {
+        QVERIFY(writeFileAtomically(image, "kein Bild"));
+    } else {
+        // One bit a pixel: only the header's size counts here.
+        QImage wide(size, QImage::Format_Mono);
+        wide.fill(0);
+        QVERIFY(wide.save(image));
+    }
     m_model->setWarnings({QStringLiteral("alt")});
     m_model->importPanorama(image, fastlane(), locale, subfolder);
-    QCOMPARE(m_model->warnings(), QStringList{"Panorama-Bild nicht lesbar."});
+    if (warning.isEmpty()) {
+        QTRY_COMPARE(m_model->finishedCount(), 1);
+        QCOMPARE(m_work->recorded().size(), 1);
+        QCOMPARE(m_work->recorded().first().stripPaths.size(), 10);
+        return;
+    }
+    QCOMPARE(m_model->warnings(), QStringList{warning});
     QCOMPARE(m_model->phase(), Phase::idle());
     QVERIFY(!m_model->replaceUploadSelection());
+    QTest::qWait(20);
     QCOMPARE(m_work->recorded().size(), 0);
+    QCOMPARE(m_model->finishedCount(), 0);
 }
 
 void PanoramaRunTest::realPanoramaAndImport()

@@ -92,7 +92,8 @@ void saveFinished(const QImage &base, const QString &name, bool above)
     config.aiLabel = QStringLiteral("Bild mit KI erstellt");
     const QImage image = Renderer::drawHeadline(base, QStringLiteral("Plane deine Reisen in Sekunden"), config);
     QVERIFY(!image.hasAlphaChannel());
-    Renderer::writePNG(image, test::buildDir() + QStringLiteral("/marketing-") + name + QStringLiteral(".png"));
+    Renderer::writePNG(image, test::buildDir() + QStringLiteral("/marketing-") + name + QStringLiteral(".png"),
+                       test::buildDir());
 }
 const QColor bodyColour(0x1c, 0x1c, 0x1e);
 

@@ -36,7 +36,7 @@ private Q_SLOTS:
     void gradientArguments_data();
     void gradientArguments();
     void configEquality();
-    void framesAvailable();
+    void missingFrameOfEachDevice();
     void framesFolderFollowsHome();
     void maskMadeOnceAndKeptPrivately();
     void maskCacheSurvivesFailuresAndForeignFolders();
@@ -274,18 +274,24 @@ void RendererFrameTest::configEquality()
     QVERIFY(!(b == b));
 }
 
-void RendererFrameTest::framesAvailable()
+// Each display type's own frame is looked for, anew on every call; watches need none.
+void RendererFrameTest::missingFrameOfEachDevice()
 {
     test::RenderRig rig(test::RenderRig::Commands::RecordOnly, QStringLiteral("/usr/bin/true"));
-    QVERIFY(Renderer::framesAvailable(rig.tools()));
-    // Only the 6.1-inch iPhone's frame is looked at.
+    for (const char *type : {"APP_IPHONE_67", "APP_IPHONE_61", "APP_WATCH_ULTRA", "APP_IPHONE_65"})
+        QCOMPARE(Renderer::missingFrame(QLatin1StringView(type), rig.tools()), std::nullopt);
     QVERIFY(QFile::remove(rig.framesDirectory() + QStringLiteral("/Apple iPhone 16 Pro Black Titanium.png")));
-    QVERIFY(QFile::exists(rig.framesDirectory() + QStringLiteral("/Apple iPhone 16 Pro Max Black Titanium.png")));
-    QVERIFY(!Renderer::framesAvailable(rig.tools()));
+    const std::optional<Renderer::DeviceFrame> missing =
+        Renderer::missingFrame(QStringLiteral("APP_IPHONE_61"), rig.tools());
+    QVERIFY(missing);
+    QCOMPARE(missing->device, QStringLiteral("iPhone 16 Pro"));
+    QCOMPARE(Renderer::missingFrame(QStringLiteral("APP_IPHONE_67"), rig.tools()), std::nullopt);
+    QDir(rig.framesDirectory()).removeRecursively();
+    QCOMPARE(Renderer::missingFrame(QStringLiteral("APP_DESKTOP"), rig.tools())->device,
+             QStringLiteral("MacBook Pro 16"));
+    QCOMPARE(Renderer::missingFrame(QStringLiteral("APP_WATCH_ULTRA"), rig.tools()), std::nullopt);
     test::writeSyntheticFrames(rig.framesDirectory());
-    QVERIFY(Renderer::framesAvailable(rig.tools()));
-    rig.tools().magickPath.reset();
-    QVERIFY(!Renderer::framesAvailable(rig.tools()));
+    QCOMPARE(Renderer::missingFrame(QStringLiteral("APP_IPHONE_61"), rig.tools()), std::nullopt);
 }
 
 void RendererFrameTest::framesFolderFollowsHome()

@@ -2,8 +2,10 @@
 // workspace: importing a folder, deleting one or several images with their confirmations,
 // the header's buttons per state, and adopting or discarding a staged capture. The header
 // in selection mode and the staging sheet are photographed at 1280×800.
+#include "app/kit/ClickNotice.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
+#include "app/media/ScreenshotPreviewSheet.h"
 #include "app/media/StagingPreviewSheet.h"
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
@@ -15,6 +17,8 @@
 #include "tests/app/media/MediaFixture.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/MarkupProbe.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -73,6 +77,7 @@ private Q_SLOTS:
     void deleteOne();
     void bulkDelete();
     void marksEndWithTheLanguage();
+    void markedUpFileNameShowsAsText();
 
     void buttonsFollowTheState();
     void finderOpensTheLanguageFolder();
@@ -308,9 +313,12 @@ void FileActionsTest::bulkDelete()
     QVERIFY(browser.selectionMode());
     QCOMPARE(browser.markedForDelete().size(), 2);
 
-    // The header as it looks while two images are marked.
-    view.resize(1280, 800);
+    // The header as it looks while two images are marked, in the narrowest window.
+    view.resize(screenAreaAtLeast);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     shoot(view.headerBar(), "media-header-selection-mode");
+    TSN_VERIFY_LAYOUT(view.headerBar());
 
     bulk->click();
     QVERIFY(press(view.confirmation(), "Löschen"));
@@ -414,6 +422,36 @@ void FileActionsTest::finderOpensTheLanguageFolder()
     view.button("finder")->click();
     QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(fastlane() + "/screenshots/de-DE")});
     QCOMPARE(view.button("finder")->text(), QStringLiteral("Im Finder"));
+    QVERIFY(!view.findChild<ClickNotice *>());
+
+    // No program to open the folder with: said at the button, not only on stderr.
+    desktop.opens = false;
+    view.button("finder")->click();
+    const ClickNotice *notice = view.findChild<ClickNotice *>();
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), QStringLiteral("Kein Programm gefunden, das „de-DE“ öffnen kann."));
+    QCOMPARE(notice->anchor(), view.button("finder"));
+}
+
+void FileActionsTest::markedUpFileNameShowsAsText()
+{
+    const QString name = markedUpName + QStringLiteral(".png");
+    QVERIFY(writeImage(library("de-DE") + name, iphone));
+    MediaBrowserView view(*m_model, nullptr, nullptr, m_project, std::nullopt);
+    MediaBrowserModel &browser = view.browser();
+    settle(browser);
+    QCOMPARE(markupShownAsRichText(&view, markedUpName), QStringList());
+
+    browser.setPendingDelete(library("de-DE") + name);
+    QVERIFY(view.confirmation());
+    QVERIFY2(view.confirmation()->informativeText().startsWith(name), qPrintable(view.confirmation()->informativeText()));
+    QCOMPARE(markupShownAsRichText(view.confirmation(), markedUpName), QStringList());
+    QVERIFY(press(view.confirmation(), "Abbrechen"));
+
+    browser.setPreview(ImagePreview{QUuid::createUuid(), {library("de-DE") + name}, 0});
+    QTRY_VERIFY(view.previewSheet());
+    QCOMPARE(view.previewSheet()->nameLabel()->text(), name);
+    QCOMPARE(markupShownAsRichText(view.previewSheet(), markedUpName), QStringList());
 }
 
 void FileActionsTest::stagingAdoptAndDiscard()
@@ -488,6 +526,7 @@ void FileActionsTest::stagingSheet()
     sheet->resize(1280, 800);
     QTest::qWait(300); // thumbnails decode
     shoot(sheet, "media-staging-sheet");
+    TSN_VERIFY_LAYOUT(sheet);
 
     // Adopting closes the sheet and keeps the button.
     QSignalSpy finished(&browser, &MediaBrowserModel::transferFinished);

@@ -17,6 +17,8 @@
 #include "core/UserDefaults.h"
 #include "tests/app/media/MediaFixture.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/MarkupProbe.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -24,6 +26,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSemaphore>
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void notificationFiltering_data();
     void notificationFiltering();
     void bannerBelongsToItsFastlaneFolder();
+    void marketingNoticesStandUnderTheirHeadings();
+    void markedUpHeadlineShowsAsText();
     void overtakenScanIsDropped();
     void failedSaveShowsItsMessage();
     void fastlaneFoldersAreNoLanguages();
@@ -293,6 +298,59 @@ void MediaBrowserTest::bannerBelongsToItsFastlaneFolder()
     QVERIFY(changed.size() >= 6);
 }
 
+// Every warning of a run stood under the long-headline heading, a render error too. Each
+// now stands under its own heading, and program output shows as plain text.
+void MediaBrowserTest::marketingNoticesStandUnderTheirHeadings()
+{
+    QVERIFY(writeImage(library("de-DE") + "one.png", QSize(1290, 2796)));
+    MarketingRunModel &run = m_model->marketingRun();
+    const QString failure = QStringLiteral("<b>convert:</b> kaputt");
+    run.setRenderJobFunction([&failure](const MarketingRenderJob &, const QString &) { return std::optional(failure); });
+    const QString wall = QStringLiteral("Plane Reisen mit Freunden und teile jedes Foto sofort. ").repeated(8);
+    run.startRun({fastlane(),
+                  {{library("de-DE") + "one.png", library("de-DE") + "one-store.png", wall, MarketingConfig{},
+                    QStringLiteral("de-DE"), QStringLiteral("one")}},
+                  std::nullopt,
+                  false});
+    QTRY_COMPARE(run.phase(), MarketingRunModel::Phase::idle());
+    QCOMPARE(run.warnings().size(), 2);
+
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
+    view.resize(1280, 800);
+    view.show();
+    QTRY_VERIFY(!view.browser().isBusy());
+    auto *banner = view.findChild<QWidget *>(QStringLiteral("marketingHints"));
+    QVERIFY(banner);
+    QList<QLabel *> labels = banner->findChildren<QLabel *>();
+    labels.removeIf([](const QLabel *label) { return !label->isVisible() || label->text().isEmpty(); });
+    std::sort(labels.begin(), labels.end(), [banner](const QLabel *a, const QLabel *b) {
+        return a->mapTo(banner, QPoint()).y() < b->mapTo(banner, QPoint()).y();
+    });
+    QStringList texts;
+    for (const QLabel *label : std::as_const(labels)) {
+        texts.append(label->text());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+    QCOMPARE(texts, (QStringList{"Hinweise zum letzten Lauf:", "• Render-Fehler: " + failure,
+                                 "Diese Headlines sind lang (Schrift wird spürbar klein skaliert), evtl. kürzen:",
+                                 "• " + run.warnings().at(1)}));
+    QVERIFY(run.warnings().at(1).endsWith(QStringLiteral("Zeilen, Schrift wird klein")));
+}
+
+void MediaBrowserTest::markedUpHeadlineShowsAsText()
+{
+    // The headlines of a marketing run come from the project's marketing file.
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
+    MarketingRunModel &run = m_model->marketingRun();
+    run.setWarningsOwnerPath(fastlane());
+    run.setWarnings({QStringLiteral("Headline „") + markedUpName + QStringLiteral("“ ist lang")});
+    QVERIFY(view.browser().isMarketingHintShown());
+    const QList<QLabel *> labels = view.findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                        [](const QLabel *label) { return label->text().contains(markedUpName); }));
+    QCOMPARE(markupShownAsRichText(&view, markedUpName), QStringList());
+}
+
 // A scan of de-DE held back until en-US was scanned and shown: its result must not
 // replace en-US's.
 void MediaBrowserTest::overtakenScanIsDropped()
@@ -445,6 +503,9 @@ void MediaBrowserTest::tabScreens()
     // The library is laid out in full before the picture.
     QTRY_VERIFY(view.libraryContent()->height() >= view.libraryContent()->minimumSizeHint().height());
     shoot(&view, "media-browser-library");
+    TSN_VERIFY_LAYOUT(&view);
+    const QStringList inWindow = layoutProblemsInWindowAreas(&view, "media-browser-library");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 
     model.dismissMarketingHints();
     QVERIFY(!view.marketingHintBanner());
@@ -460,6 +521,9 @@ void MediaBrowserTest::tabScreens()
     QVERIFY(placeholder);
     QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Keine Bilder für ") + localeDisplayName(textsOnly));
     shoot(&view, "media-browser-no-images");
+    TSN_VERIFY_LAYOUT(&view);
+    const QStringList placeholderInWindow = layoutProblemsInWindowAreas(&view, "media-browser-no-images");
+    QVERIFY2(placeholderInWindow.isEmpty(), qPrintable(placeholderInWindow.join(u'\n')));
 }
 
 void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
@@ -480,6 +544,9 @@ void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
     QVERIFY(placeholder);
     QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Media-Library"));
     shoot(&view, "media-browser-empty");
+    TSN_VERIFY_LAYOUT(&view);
+    const QStringList inWindow = layoutProblemsInWindowAreas(&view, "media-browser-empty");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 }
 
 void MediaBrowserTest::composerClosingClearsPanorama()

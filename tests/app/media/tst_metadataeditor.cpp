@@ -2,7 +2,8 @@
 // languages and their choice, counters against the limits, what a save writes (and what
 // it does not), a failed app-wide write, adding languages, the question before a change
 // of language loses edits, the precheck on leaving a field and on "Prüfen", and the
-// transfers against the fake App Store Connect. The tab is photographed at 1280×800.
+// transfers against the fake App Store Connect. The tab is photographed and its layout
+// checked in the room the main window gives it.
 #include "app/kit/Colors.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
@@ -14,6 +15,7 @@
 #include "core/support/Files.h"
 #include "tests/app/media/MediaFixture.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StoreModelFixture.h"
 
 #include <QAbstractButton>
@@ -26,6 +28,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace tsn;
@@ -76,6 +80,8 @@ private Q_SLOTS:
     void failedSaveStopsTheUpload();
     void confirmationsAskFirst();
     void downloadErrorStillReloads();
+    void savedIndicatorShowsOnThePinnedToolbar();
+    void tabScreen_data();
     void tabScreen();
 
 private:
@@ -650,11 +656,70 @@ void MetadataEditorTest::downloadErrorStillReloads()
     QVERIFY(view->downloadButton()->isEnabled());
 }
 
+// Regression: "Gespeichert" stayed invisible once the toolbar was held pinned over the
+// scrolled page. What the window shows is read back from the screen.
+// Regression: "Gespeichert" vanished for good once the page had scrolled its header away
+// and the toolbar was held pinned. What the window shows is read back from the screen.
+void MetadataEditorTest::savedIndicatorShowsOnThePinnedToolbar()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    const XcodeProject project = demoProject(QStringLiteral("kraftstoff"));
+    auto *header = new QLabel(QStringLiteral("Kopf"));
+    header->setFixedHeight(200);
+    MetadataEditorView view(*m_fx.model, project, project.platforms.value(0), header, new QLabel(QStringLiteral("Tabs")));
+    view.resize(1280, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.languagePicker()->count() > 0);
+    type(view, "name", "!");
+    view.saveButton()->click();
+    QWidget *saved = view.savedIndicator();
+    const QColor accent = Colors::accent(&view);
+    const auto accentPixels = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = saved->mapTo(&view, QPoint(0, 0));
+        const QImage shown =
+            view.screen()->grabWindow(view.winId(), at.x(), at.y(), saved->width(), saved->height()).toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                count += isNear(pixelAt(shown, QPoint(x, y)), accent, 40) ? 1 : 0;
+        }
+        return count;
+    };
+    QTRY_VERIFY(accentPixels() > 20);
+
+    QScrollBar *bar = view.scroll()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 300);
+    for (int value = 20; value <= 300; value += 20) {
+        bar->setValue(value); // as a wheel scrolls, step by step
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(view.scroll()->isHeaderPinned());
+    QTRY_VERIFY(accentPixels() > 20);
+}
+
+void MetadataEditorTest::tabScreen_data()
+{
+    QTest::addColumn<QSize>("area");
+    QTest::newRow("window as it opens") << screenAreaAtOpening;
+    QTest::newRow("window at its least size") << screenAreaAtLeast;
+}
+
+// The tab with everything shown at once (long texts over their limits, the precheck's
+// findings, "Gespeichert", a transfer message), in the room the main window gives it:
+// nothing cut, the language picker whole.
 void MetadataEditorTest::tabScreen()
 {
     TSN_REQUIRE_SHARED_FIXTURES();
+    QFETCH(QSize, area);
     auto view = openTab(demoProject(QStringLiteral("kraftstoff")));
+    view->resize(area);
     type(*view, "name", " - Verbrauch und Kosten");
+    view->saveButton()->click();
+    auto *saved = qobject_cast<SymbolLabel *>(view->savedIndicator());
+    QVERIFY(saved);
+    QTRY_COMPARE(saved->colour().alphaF(), 1.0); // faded in
     type(*view, "marketing_url", "www.kraftstoff.app");
     type(*view, "promotional_text", "Jetzt auch als Android-App!");
     line(*view, "subtitle")->setFocus();
@@ -663,8 +728,10 @@ void MetadataEditorTest::tabScreen()
                                QStringLiteral("Hochgeladen — Texte: 4 Sprache(n), Name/Untertitel: 4 (1 App-Info)."));
     QVERIFY(view->precheckSummary()->isVisible());
     QVERIFY(view->row("name")->isOverLimit());
-    const QImage image = shoot(view.get(), QStringLiteral("metadata-editor"));
-    QCOMPARE(image.size(), QSize(1280, 800) * view->devicePixelRatio());
+    QCOMPARE(view->languagePicker()->currentText(), QStringLiteral("Deutsch (Deutschland) (de-DE)"));
+    const QImage image = shoot(view.get(), QStringLiteral("metadata-editor-%1").arg(area.width()));
+    QCOMPARE(image.size(), area * view->devicePixelRatio());
+    TSN_VERIFY_LAYOUT(view.get());
 }
 
 QTEST_MAIN(MetadataEditorTest)

@@ -17,6 +17,7 @@
 #include "core/support/Files.h"
 #include "tests/app/media/MediaFixture.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -364,6 +365,9 @@ void PanoramaSectionTest::importedPanoramaBecomesACard()
     QTRY_VERIFY_WITH_TIMEOUT(!madeCard->image().isNull() && !importedCard->image().isNull(), 20000);
     view.scroll()->ensureWidgetVisible(library->panoramaSection(), 0, 0);
     shoot(&view, "media-browser-panoramas");
+    TSN_VERIFY_LAYOUT(&view);
+    const QStringList inWindow = layoutProblemsInWindowAreas(&view, "media-browser-panoramas");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 
     // The magnifier opens the wide image in the preview sheet.
     importedCard->button("preview")->click();

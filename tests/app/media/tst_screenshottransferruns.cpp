@@ -14,6 +14,7 @@
 #include "core/ScreenshotSelectionStore.h"
 #include "tests/app/media/MediaFixture.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StoreModelFixture.h"
 
 #include <QAbstractButton>
@@ -323,6 +324,9 @@ void ScreenshotTransferRunsTest::tabScreen()
     QVERIFY(view->statusStrip()->findChild<QWidget *>("capHint"));
     QVERIFY(view->statusStrip()->findChild<QWidget *>("uploadSuccess"));
     shoot(view.get(), "media-browser-selection");
+    TSN_VERIFY_LAYOUT(view.get());
+    const QStringList inWindow = layoutProblemsInWindowAreas(view.get(), "media-browser-selection");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 
     // While an upload runs its control turns into a spinner.
     m_fx.model->messages().set(Field::ScreenshotUpload, QStringLiteral("Lade de-DE · 03.png …"));
@@ -332,6 +336,7 @@ void ScreenshotTransferRunsTest::tabScreen()
     QVERIFY(view->statusStrip()->findChild<QWidget *>("uploadProgress"));
     QVERIFY(view->statusStrip()->findChild<QWidget *>("downloadProgress"));
     shoot(view->headerBar(), "media-browser-transfer-running");
+    TSN_VERIFY_LAYOUT(view->headerBar());
 }
 
 QTEST_MAIN(ScreenshotTransferRunsTest)

@@ -4,6 +4,10 @@
 // badge and preview button, the image cache (a rewritten file reloads, dropped requests
 // are not decoded, the byte budget), and the preview sheet with its paging, counter,
 // chevrons, Finder button and Return. The library and the sheet are photographed.
+#include "app/kit/ClickNotice.h"
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/ProjectScroll.h"
 #include "app/media/LibraryOverview.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
@@ -17,13 +21,17 @@
 #include "tests/app/media/MediaFixture.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace tsn;
@@ -58,7 +66,11 @@ private Q_SLOTS:
     void looks_data();
     void looks();
     void clicksOnACell();
+    void cellTextsWrapWhole();
+    void spinnerStopsOnceTheGridIsOutOfView();
     void rewrittenFileReloads();
+    void palettePngIsNotNoise_data();
+    void palettePngIsNotNoise();
     void droppedRequestIsNotDecoded();
     void budgetKeepsTheNewest();
     void previewSheetPaging();
@@ -160,27 +172,66 @@ void ThumbnailsTest::slotCardRows()
 
 void ThumbnailsTest::looks_data()
 {
-    QTest::addColumn<std::optional<int>>("number");
-    QTest::addColumn<bool>("selectionMode");
-    QTest::addColumn<bool>("marked");
-    QTest::addColumn<Look>("look");
-    QTest::newRow("selected") << std::optional<int>(2) << false << false
-                              << Look{false, Look::Outline::Accent, Look::Badge::Number};
-    QTest::newRow("not selected") << std::optional<int>() << false << true
-                                  << Look{true, Look::Outline::None, Look::Badge::None};
-    QTest::newRow("marking, marked") << std::optional<int>() << true << true
-                                     << Look{false, Look::Outline::Red, Look::Badge::Marked};
-    QTest::newRow("marking, numbered but not marked")
-        << std::optional<int>(1) << true << false << Look{true, Look::Outline::None, Look::Badge::Unmarked};
+    QTest::addColumn<bool>("selected"); // 01.png in the upload selection
+    QTest::addColumn<bool>("marking");  // the browser in its bulk-delete selection mode
+    QTest::addColumn<bool>("marked");   // 01.png clicked while marking
+    QTest::addColumn<bool>("dimmed");
+    QTest::addColumn<QString>("outline"); // "accent", "red" or "" for none
+    QTest::addColumn<QString>("badge");   // "number", "check", "circle" or "" for none
+    QTest::newRow("selected") << true << false << false << false << "accent" << "number";
+    QTest::newRow("not selected") << false << false << false << true << "" << "";
+    QTest::newRow("marking, marked") << true << true << true << false << "red" << "check";
+    QTest::newRow("marking, numbered but not marked") << true << true << false << true << "" << "circle";
 }
 
+// What a user sees of a cell, read from the drawn grid: the picture at full strength or
+// dimmed, the outline along its edge, the badge in its top corner.
 void ThumbnailsTest::looks()
 {
-    QFETCH(std::optional<int>, number);
-    QFETCH(bool, selectionMode);
+    QFETCH(bool, selected);
+    QFETCH(bool, marking);
     QFETCH(bool, marked);
-    QFETCH(Look, look);
-    QCOMPARE(thumbnailLook(number, selectionMode, marked), look);
+    QFETCH(bool, dimmed);
+    QFETCH(QString, outline);
+    QFETCH(QString, badge);
+    const QColor picture(70, 110, 200); // the colour the fixture's images are filled with
+    auto view = openTab(numberedImages(2, iphone), selected ? QStringList{"01.png"} : QStringList());
+    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    QVERIFY(grid);
+    if (marking)
+        view->browser().setSelectionMode(true);
+    if (marked)
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->imageRect(0).center());
+    // Drawn again until the picture has arrived (a cell shows a spinner until then).
+    const QRect image = grid->imageRect(0);
+    const QPoint inside(image.center().x(), image.top() + image.height() * 3 / 4);
+    QImage drawn;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (drawn = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32), pixelAt(drawn, inside).alpha() > 100),
+        20000);
+
+    const QColor body = pixelAt(drawn, inside);
+    QVERIFY2(isNear(body, picture, 6) != dimmed, qPrintable(body.name(QColor::HexArgb)));
+    const QColor edge = pixelAt(drawn, QPoint(image.left() + 1, image.center().y()));
+    // Near the colours as drawn, not the picture's blue a little off the accent.
+    QCOMPARE(isNear(edge, Colors::accent(grid), 20), outline == "accent");
+    QCOMPARE(isNear(edge, Colors::red(), 20), outline == "red");
+
+    int accent = 0, red = 0, white = 0;
+    for (int y = image.top() + 8; y < image.top() + 48; ++y) {
+        for (int x = image.left() + 8; x < image.left() + 48; ++x) {
+            const QColor pixel = pixelAt(drawn, QPoint(x, y));
+            accent += isNear(pixel, Colors::accent(grid), 12) ? 1 : 0;
+            red += isNear(pixel, Colors::red(), 12) ? 1 : 0;
+            white += isNear(pixel, Qt::white, 12) ? 1 : 0;
+        }
+    }
+    const QString counts = QStringLiteral("accent %1, red %2, white %3").arg(accent).arg(red).arg(white);
+    QVERIFY2((accent > 300) == (badge == "number"), qPrintable(counts));
+    QVERIFY2((red > 150) == (badge == "check"), qPrintable(counts));
+    QVERIFY2((white > 30 && accent < 10 && red < 10) == (badge == "circle"), qPrintable(counts));
+    if (badge.isEmpty())
+        QVERIFY2(accent + red + white < 10, qPrintable(counts));
 }
 
 // A click on a numbered image's badge deselects it (the badge lets it through); the
@@ -206,10 +257,16 @@ void ThumbnailsTest::clicksOnACell()
     QCOMPARE(library(*view)->groupCountText(iphoneSlot), "1/5 ausgewählt");
     view->browser().setSelectionMode(false);
 
-    // The hover buttons answer only while the pointer is over the cell.
+    // The hover buttons answer only while the pointer is over the cell, and say what they do.
     const QPointF over = grid->imageRect(2).center();
     QHoverEvent hover(QEvent::HoverMove, over, grid->viewport()->mapToGlobal(over), QPointF(-1, -1));
     QApplication::sendEvent(grid->viewport(), &hover);
+    for (const auto &[button, help] : {std::pair{grid->previewButtonRect(2), QStringLiteral("Groß ansehen")},
+                                      std::pair{grid->deleteButtonRect(2), QStringLiteral("Aus der Library löschen")}}) {
+        QHelpEvent tip(QEvent::ToolTip, button.center(), grid->viewport()->mapToGlobal(button.center()));
+        QApplication::sendEvent(grid->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), help);
+    }
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->previewButtonRect(2).center());
     QVERIFY(view->browser().preview());
     QCOMPARE(view->browser().preview()->urls, grid->group().urls);
@@ -230,6 +287,54 @@ void ThumbnailsTest::clicksOnACell()
     grid->viewport()->repaint();
     QTRY_VERIFY_WITH_TIMEOUT(!grid->isWaitingForImages(), 20000);
     shoot(view.get(), "media-browser-thumbnails");
+    TSN_VERIFY_LAYOUT(view.get());
+    const QStringList inWindow = layoutProblemsInWindowAreas(view.get(), "media-browser-thumbnails");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
+}
+
+// The file name and the format lines under a picture wrap within its 180 points onto as
+// many lines as they need, nothing elided, and the cells are tall enough for them.
+void ThumbnailsTest::cellTextsWrapWhole()
+{
+    const QString longName = "01_iphone_16_pro_max_startseite_dunkelmodus_de-DE_final_v2.png";
+    auto view = openTab({{longName, iphone}, {"02.png", iphone}});
+    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    QVERIFY(grid);
+    const QFontMetrics metrics(Fonts::style(TextStyle::Caption2));
+    const QStringList format = grid->formatLines(0);
+    QCOMPARE(format, QStringList{QString::fromUtf8("1290 × 2796 · iPhone, großes Display (6,9\")")});
+    const QStringList lines = grid->drawnLines(0);
+    QVERIFY2(lines.size() >= 4, qPrintable(lines.join(u'|'))); // the name and the format line take two each
+    QCOMPARE(lines.join(QString()).remove(u' '), QString(longName + format.first()).remove(u' '));
+    for (const QString &line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= ThumbnailGrid::imageSize.width(), qPrintable(line));
+    // Every cell of the group is as tall as the longest text needs: the short name's too.
+    const int textHeight = int(lines.size()) * metrics.lineSpacing();
+    for (int row = 0; row < grid->count(); ++row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QVERIFY(cell.bottom() >= grid->imageRect(row).bottom() + textHeight);
+    }
+}
+
+// Regression: a grid pushed out of sight while its pictures were coming in was never
+// painted again, and so went on waiting (and turning its spinners) for good.
+void ThumbnailsTest::spinnerStopsOnceTheGridIsOutOfView()
+{
+    auto view = openTab(numberedImages(3, iphone));
+    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    QVERIFY(grid);
+    ThumbnailCache &cache = view->thumbnails();
+    cache.pool().setMaxThreadCount(1);
+    QSemaphore gate;
+    const QFuture<void> busy = QtConcurrent::run(&cache.pool(), [&gate] { gate.acquire(); });
+    view->scroll()->ensureWidgetVisible(grid, 0, 0);
+    grid->viewport()->repaint();
+    QTRY_VERIFY(grid->isWaitingForImages());
+
+    view->resize(view->width(), 200); // the grid now lies below the fold
+    view->scroll()->verticalScrollBar()->setValue(0);
+    gate.release();
+    QTRY_VERIFY(!grid->isWaitingForImages());
 }
 
 void ThumbnailsTest::rewrittenFileReloads()
@@ -259,6 +364,51 @@ void ThumbnailsTest::rewrittenFileReloads()
     QTRY_COMPARE(ready.size(), 3);
     QVERIFY(cache.request(broken, pixels).failed);
     QCOMPARE(cache.decodeCount(), 3);
+}
+
+void ThumbnailsTest::palettePngIsNotNoise_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<int>("colours");
+    QTest::newRow("1-bit, one colour") << QImage::Format_Mono << 1;
+    QTest::newRow("1-bit, two colours") << QImage::Format_Mono << 2;
+    QTest::newRow("8-bit palette") << QImage::Format_Indexed8 << 2;
+}
+
+// Regression: a flat screenshot saved as a palette PNG came out of the scaled decode as
+// black-and-white noise. Top half in the first colour, bottom half in the second.
+void ThumbnailsTest::palettePngIsNotNoise()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(int, colours);
+    const QList<QRgb> palette{qRgb(40, 150, 90), qRgb(230, 120, 30)};
+    QImage flat(iphone, format);
+    flat.setColorTable(palette.mid(0, std::max(colours, 2)));
+    flat.fill(0);
+    if (colours == 2) {
+        for (int y = flat.height() / 2; y < flat.height(); ++y) {
+            for (int x = 0; x < flat.width(); ++x)
+                flat.setPixel(x, y, 1);
+        }
+    }
+    const QString path = m_dir->filePath("flach.png");
+    QVERIFY(flat.save(path));
+    QCOMPARE(QImageReader(path).imageFormat(), format); // stored with its palette
+
+    ThumbnailCache cache;
+    QSignalSpy ready(&cache, &ThumbnailCache::imageReady);
+    cache.request(path, ThumbnailGrid::imageSize);
+    QTRY_COMPARE(ready.size(), 1);
+    const QImage shown = cache.request(path, ThumbnailGrid::imageSize).image;
+    QCOMPARE(shown.size(), iphone.scaled(ThumbnailGrid::imageSize, Qt::KeepAspectRatio));
+    const int half = shown.height() / 2;
+    for (int y = 0; y < shown.height(); ++y) {
+        if (std::abs(y - half) <= 2)
+            continue; // the seam blends
+        const QColor expected = QColor::fromRgb(palette.at(colours == 2 && y > half ? 1 : 0));
+        for (int x = 0; x < shown.width(); ++x)
+            QVERIFY2(isNear(pixelAt(shown, QPoint(x, y)), expected, 3), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
 }
 
 void ThumbnailsTest::droppedRequestIsNotDecoded()
@@ -329,6 +479,17 @@ void ThumbnailsTest::previewSheetPaging()
     QCOMPARE(m_desktop.revealed, QStringList{urls.at(1)});
     QTRY_VERIFY_WITH_TIMEOUT(sheet.isPageLoaded(), 20000);
     shoot(&sheet, "media-preview-sheet");
+    TSN_VERIFY_LAYOUT(&sheet);
+    // Nothing could show the file: told at the button, inside the sheet.
+    m_desktop.reveals = false;
+    sheet.finderButton()->click();
+    ClickNotice *notice = nullptr;
+    QTRY_VERIFY((notice = sheet.findChild<ClickNotice *>()));
+    QCOMPARE(notice->text(), QStringLiteral("Kein Dateimanager gefunden, der „02.png“ zeigen kann."));
+    QCOMPARE(notice->anchor(), sheet.finderButton());
+    QVERIFY(sheet.rect().contains(notice->geometry()));
+    shoot(&sheet, "media-preview-sheet-no-file-manager");
+    m_desktop.reveals = true;
 
     ScreenshotPreviewSheet single({urls.first()}, 0, cache, &m_desktop);
     single.show();

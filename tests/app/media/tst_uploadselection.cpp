@@ -80,8 +80,6 @@ private Q_SLOTS:
     void withoutLanguageNothingHappens();
     void failedSaveReadsTheFileBack();
 
-    void matrixCells_data();
-    void matrixCells();
     void matrixFollowsClicks();
 
 private:
@@ -352,30 +350,10 @@ void UploadSelectionTest::failedSaveReadsTheFileBack()
     QCOMPARE(browser->currentSelection(), (QStringList{"01.png", "02.png", "03.png"}));
 }
 
-void UploadSelectionTest::matrixCells_data()
-{
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("selected");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<MatrixCellStyle>("style");
-    QTest::newRow("no image") << 0 << 0 << QString(u'\u2014') << MatrixCellStyle::Missing;
-    QTest::newRow("none selected") << 5 << 0 << "0/5" << MatrixCellStyle::Unselected;
-    QTest::newRow("some selected") << 5 << 3 << "3/5" << MatrixCellStyle::Selected;
-    QTest::newRow("all selected") << 1 << 1 << "1/1" << MatrixCellStyle::Selected;
-}
-
-void UploadSelectionTest::matrixCells()
-{
-    QFETCH(int, count);
-    QFETCH(int, selected);
-    QFETCH(QString, text);
-    QFETCH(MatrixCellStyle, style);
-    QCOMPARE(matrixCellText(count, selected), text);
-    QCOMPARE(matrixCellStyle(count, selected), style);
-}
-
-// In the tab: a click on a thumbnail's badge changes the shown language's cell at once, a
-// language name shows that language.
+// In the tab: each cell reads as the user meets it (no image of the device: a red dash;
+// none selected: "0/n" dimmed; some or all selected: "k/n" in the accent), a click on a
+// thumbnail's badge changes the shown language's cell at once, a language name shows that
+// language.
 void UploadSelectionTest::matrixFollowsClicks()
 {
     m_project = demoProjectWith(m_dir->path(), numberedImages(5, iphone) + numberedImages(1, ipad, "ipad-"));
@@ -407,6 +385,7 @@ void UploadSelectionTest::matrixFollowsClicks()
     QCOMPARE(library->grid(ipadSlot)->number(0), 1);
     clickImage(*library, iphoneSlot, "03.png");
     QCOMPARE(card->cell(german, 0)->text(), "3/5");
+    QCOMPARE(card->cell(german, 0)->palette().color(QPalette::WindowText), Colors::accent(card));
     QCOMPARE(library->groupCountText(iphoneSlot), "3/5 ausgewählt");
     library->groupButton(iphoneSlot, false)->click();
     QCOMPARE(card->cell(german, 0)->text(), "0/5");

@@ -303,7 +303,8 @@ void StatusLoadingTest::failuresAndErrorTexts()
     QCOMPARE(liveVersion(*m_model, key), std::optional(QStringLiteral("1.1")));
     QVERIFY(m_model->statusErrors().isEmpty());
 
-    // A full load records no error text, and clears the earlier ones.
+    // A full load clears the earlier error texts and records those of its own failures:
+    // the card of a project whose screen left the request to the load shows them too.
     m_apps->removeApp(*project.bundleIdentifier);
     refreshed = m_model->refreshStatus(project, std::nullopt);
     QTRY_VERIFY(finished(refreshed));
@@ -312,7 +313,7 @@ void StatusLoadingTest::failuresAndErrorTexts()
     QVERIFY(m_model->statusErrors().isEmpty());
     QTRY_VERIFY(m_model->loadingStatus().isEmpty());
     QVERIFY(m_model->statuses().isEmpty());
-    QVERIFY(m_model->statusErrors().isEmpty());
+    QCOMPARE(m_model->statusErrors().value(key), appNotFound);
     QTRY_VERIFY(ProjectCache(*m_defaults).loadStatuses().isEmpty());
 }
 

@@ -1,6 +1,6 @@
 // Showing a script in the file manager: the desktop layer asks the freedesktop file
-// manager service on a D-Bus session bus of the test's own, and opens the folder when no
-// file manager answers.
+// manager service on a D-Bus session bus of the test's own, opens the folder when no file
+// manager answers, and reports a failure when nothing can show even the folder.
 #include "app/platform/Desktop.h"
 #include "tests/support/TestSupport.h"
 
@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void cleanup();
     void showsTheItemThroughTheFileManager();
     void opensTheFolderWithoutAFileManager();
+    void reportsWhenNothingCanShowIt();
 
 private:
     QTemporaryDir m_dir;
@@ -118,8 +120,10 @@ void DesktopRevealTest::showsTheItemThroughTheFileManager()
                                        QDBusConnection::ExportAllSlots));
     QVERIFY(fileManager.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
-    Desktop().revealFile(m_file);
+    const QFuture<bool> shown = Desktop().revealFile(m_file);
     QTRY_COMPARE(m_fileManager.shown.size(), 1);
+    QTRY_VERIFY(shown.isFinished());
+    QVERIFY(shown.result());
     const QStringList uris = m_fileManager.shown.first();
     QCOMPARE(uris.size(), 1);
     QCOMPARE(QUrl(uris.first()).toLocalFile(), m_file);
@@ -129,9 +133,28 @@ void DesktopRevealTest::showsTheItemThroughTheFileManager()
 
 void DesktopRevealTest::opensTheFolderWithoutAFileManager()
 {
-    Desktop().revealFile(m_file);
+    const QFuture<bool> shown = Desktop().revealFile(m_file);
     QTRY_COMPARE(m_urls.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(m_file).path())});
     QVERIFY(m_fileManager.shown.isEmpty());
+    QTRY_VERIFY(shown.isFinished());
+    QVERIFY(shown.result());
+}
+
+void DesktopRevealTest::reportsWhenNothingCanShowIt()
+{
+    // No file manager on the bus, and no program on PATH that opens a folder.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("scripts"))));
+    const auto restore = qScopeGuard([this, path] {
+        qputenv("PATH", path);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
+    });
+    const QFuture<bool> shown = Desktop().revealFile(m_file);
+    QTRY_VERIFY(shown.isFinished());
+    QVERIFY(!shown.result());
+    QCOMPARE(Desktop::cannotRevealMessage(m_file), QStringLiteral("Kein Dateimanager gefunden, der „it's a \"test\" #1.sh“ zeigen kann."));
+    QVERIFY(!Desktop().openUrl(QUrl::fromLocalFile(m_dir.path())));
 }
 
 QTEST_MAIN(DesktopRevealTest)

@@ -10,6 +10,7 @@
 #include "app/runs/RunStatusRow.h"
 #include "core/UserDefaults.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/app/runs/RunStates.h"
 
 #include <QAbstractButton>
@@ -87,6 +88,7 @@ void RunsGalleryTest::statusBar()
     window.column()->addWidget(bar);
     window.resize(900, scrolling ? 520 : 480);
     const QImage shot = shoot(&window, QString::fromLatin1(QTest::currentDataTag()));
+    TSN_VERIFY_LAYOUT(&window);
 
     QCOMPARE(bar->isScrolling(), scrolling);
     QCOMPARE(bar->width(), window.width());
@@ -129,12 +131,14 @@ void RunsGalleryTest::logSheet()
     QCOMPARE(sheet->size(), QSize(760, 560));
     QCOMPARE(sheet->logEdit()->blockCount(), 400);
     shoot(sheet, QStringLiteral("runs-log-sheet"));
+    TSN_VERIFY_LAYOUT(sheet);
 
     endRun(*run, 65);
     sheet->resize(640, 460);
     // The outcome gets the room it asks for once the footer has been laid out again.
     QTRY_COMPARE(sheet->outcomeLabel()->width(), sheet->outcomeLabel()->sizeHint().width());
     shoot(sheet, QStringLiteral("runs-log-sheet-failed"));
+    TSN_VERIFY_LAYOUT(sheet);
     QCOMPARE(sheet->minimumSize(), QSize(640, 460));
     QCOMPARE(sheet->maximumHeight(), 720);
 }

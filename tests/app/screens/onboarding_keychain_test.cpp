@@ -106,7 +106,7 @@ void OnboardingKeychainTest::savedKeyLandsInTheKeyringOnly()
     QTRY_COMPARE_WITH_TIMEOUT(resultOf(reader.read(ASCCredentialsStore::p8PathAccount)), std::optional(path), 30'000);
     QCOMPARE(resultOf(reader.read(ASCCredentialsStore::keyIDAccount)), std::optional(keyID));
     QCOMPARE(resultOf(reader.read(ASCCredentialsStore::issuerIDAccount)), std::optional(issuerID));
-    QVERIFY(view->configuredMark()->isVisible());
+    QTRY_VERIFY(view->configuredMark()->isVisible());
     QVERIFY(view->saveErrorLabel()->isHidden());
 
     // No file in the clear: not in the home folder (where a plain-text fallback would
@@ -133,7 +133,6 @@ void OnboardingKeychainTest::unansweredSaveShowsItsMessage()
     OnboardingView *view = openKeyPage(impatient);
     QTest::keyClicks(view->keyIDField(), u"2X9R4HXF34"_s);
     QTest::keyClicks(view->issuerIDField(), u"57246542-96fe-1a63-e053-0824d011072a"_s);
-    QVERIFY(view->configuredMark()->isVisible());
     QTest::mouseClick(view->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(view->saveErrorLabel()->isVisible());
     QCOMPARE(view->saveErrorLabel()->text(), u"Speichern in der Keychain fehlgeschlagen: Die Keychain hat nicht rechtzeitig "

@@ -3,6 +3,7 @@
 // script, the upload confirmation, the temporary API-key file's lifetime, and the
 // quiet rescan after the runs.
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/WindowPlacer.h"
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
@@ -14,6 +15,7 @@
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/TestSupport.h"
 
@@ -367,6 +369,7 @@ void AutomationPaneTest::confirmedUploadRunsWithItsKeyFile()
     // Wide enough for its title and for the question on one line.
     QVERIFY(QTest::qWaitForWindowExposed(alert));
     shoot(alert, QStringLiteral("automation-upload-confirmation"));
+    TSN_VERIFY_LAYOUT(alert);
     const auto *question = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
     QVERIFY(question && question->width() >= question->fontMetrics().horizontalAdvance(alert->informativeText()));
     // The key file is written when the row's button is pressed, before the question.
@@ -560,9 +563,21 @@ void AutomationPaneTest::imFinderRevealsTheScript()
 {
     const QString path = addScript(QStringLiteral("executable"), QStringLiteral("tool"), executable);
     makePane();
-    button(QStringLiteral("script:tool"), QStringLiteral("Im Finder"))->click();
+    QAbstractButton *reveal = button(QStringLiteral("script:tool"), QStringLiteral("Im Finder"));
+    reveal->click();
     QCOMPARE(m_desktop.revealed, QStringList{path});
     QVERIFY(m_runs->runs().isEmpty());
+    QTest::qWait(20);
+    QVERIFY(!m_pane->findChild<ClickNotice *>());
+
+    // Nothing could show it: told at the button.
+    m_desktop.reveals = false;
+    auto reset = qScopeGuard([this] { m_desktop.reveals = true; });
+    reveal->click();
+    ClickNotice *notice = nullptr;
+    QTRY_VERIFY((notice = m_pane->window()->findChild<ClickNotice *>()));
+    QCOMPARE(notice->text(), QStringLiteral("Kein Dateimanager gefunden, der „tool“ zeigen kann."));
+    QCOMPARE(notice->anchor(), reveal);
 }
 
 void AutomationPaneTest::rescanFollowsEveryRun()
@@ -689,7 +704,10 @@ void AutomationPaneTest::galleryPage()
     m_model->asc().setKeyID(QString());
     makePane();
     const QImage image = shoot(m_pane.get(), QStringLiteral("automation-pane"));
+    TSN_VERIFY_LAYOUT(m_pane.get());
     QVERIFY(!image.isNull());
+    const QStringList inWindow = layoutProblemsInWindowAreas(m_pane.get(), QStringLiteral("automation-pane"));
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 }
 
 QTEST_MAIN(AutomationPaneTest)

@@ -8,6 +8,7 @@
 #include "app/screens/CLIInstallView.h"
 #include "core/support/Files.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -162,6 +163,7 @@ void CLIInstallViewTest::states()
     QCOMPARE(card->hint()->isVisibleTo(card.get()), hint);
     QTest::qWait(250); // the row's fade
     shoot(card.get(), u"cli-card-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u", "_s, u"-"_s).replace(u' ', u'-'));
+    TSN_VERIFY_LAYOUT(card.get());
 }
 
 void CLIInstallViewTest::installFollowsTheButton()
@@ -210,6 +212,7 @@ void CLIInstallViewTest::failedInstallOffersARetry()
     QVERIFY(card->actionButton()->isEnabled());
     QTest::qWait(250);
     shoot(card.get(), u"cli-card-failed"_s);
+    TSN_VERIFY_LAYOUT(card.get());
 
     // "Erneut versuchen" runs the whole installation again.
     QVERIFY(QFile::remove(m_home->path() + u"/.local"_s));

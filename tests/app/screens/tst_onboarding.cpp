@@ -17,6 +17,7 @@
 #include "core/support/Files.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -399,9 +400,10 @@ void OnboardingTest::keyFieldsEditTheCredentialsInMemory()
     QTest::keyClicks(m_view->issuerIDField(), issuerID);
     QCOMPARE(m_model->asc().keyID(), keyID);
     QCOMPARE(m_model->asc().issuerID(), issuerID);
-    // All three filled, nothing saved: the mark already shows, as the values work at once.
-    QVERIFY(m_view->configuredMark()->isVisible());
-    QCOMPARE(m_view->configuredMark()->text(), u"hinterlegt"_s);
+    // All three filled, nothing saved: they work at once, but nothing claims that the
+    // next start finds them.
+    QVERIFY(m_model->asc().isConfigured());
+    QVERIFY(!m_view->configuredMark()->isVisible());
     QVERIFY(m_secrets->calls().filter(u"write"_s).isEmpty());
 
     // Moving on and finishing does not save them either.
@@ -417,7 +419,7 @@ void OnboardingTest::saveNeedsBothIDs_data()
     QTest::addColumn<QString>("issuer");
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("canSave");
-    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("marked"); // once saved
     QTest::newRow("nothing") << QString() << QString() << QString() << false << false;
     QTest::newRow("path only") << QString() << QString() << u"/k/AuthKey_A.p8"_s << false << false;
     QTest::newRow("key ID and path") << keyID << QString() << u"/k/AuthKey_A.p8"_s << false << false;
@@ -438,8 +440,13 @@ void OnboardingTest::saveNeedsBothIDs()
     m_model->asc().setIssuerID(issuer);
     m_model->asc().setP8Path(path);
     QCOMPARE(m_view->saveButton()->isEnabled(), canSave);
-    QCOMPARE(m_view->configuredMark()->isVisible(), marked);
+    QVERIFY(!m_view->configuredMark()->isVisible());
     QVERIFY(m_view->saveErrorLabel()->isHidden());
+    if (!canSave)
+        return;
+    QTest::mouseClick(m_view->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_secrets->calls().filter(u"write"_s).size(), 3);
+    QTRY_COMPARE(m_view->configuredMark()->isVisible(), marked);
 }
 
 void OnboardingTest::saveWritesTheKeychain()
@@ -464,7 +471,6 @@ void OnboardingTest::failedSaveShowsItsMessageAndNoMark()
     m_secrets->failWrites(ASCCredentialsStore::issuerIDAccount, 5);
     QTest::keyClicks(m_view->keyIDField(), keyID);
     QTest::keyClicks(m_view->issuerIDField(), issuerID);
-    QVERIFY(m_view->configuredMark()->isVisible());
     QTest::mouseClick(m_view->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(m_view->saveErrorLabel()->isVisible());
     QCOMPARE(m_view->saveErrorLabel()->text(), m_model->asc().saveError());
@@ -484,12 +490,23 @@ void OnboardingTest::failedSaveShowsItsMessageAndNoMark()
     QVERIFY(filesBelow(m_home->path()).filter(u".appstoreconnect"_s).isEmpty());
     QTest::qWait(300); // the indicator's transition
     shoot(m_sheet.get(), u"onboarding-appstoreconnect-failed"_s);
+    TSN_VERIFY_LAYOUT(m_sheet.get());
+    // The summary follows the same rule: no tick for a key the next start will not find.
+    goTo(Step::Done);
+    QVERIFY(!m_view->connectionSummary()->flag());
+    QCOMPARE(m_view->connectionSummary()->valueLabel()->text(), u"nicht in der Keychain gespeichert"_s);
+    goTo(Step::AppStoreConnect);
 
     // A save that works takes the message away and brings the mark back.
     m_secrets->failWrites(ASCCredentialsStore::issuerIDAccount, 0);
     QTest::mouseClick(m_view->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(m_view->saveErrorLabel()->isHidden());
-    QVERIFY(m_view->configuredMark()->isVisible());
+    QTRY_VERIFY(m_view->configuredMark()->isVisible());
+    QVERIFY(m_view->connectionSummary()->flag());
+    QCOMPARE(m_view->connectionSummary()->valueLabel()->text(), u"API-Key hinterlegt"_s);
+    // Changed after the save: no longer what the Keychain holds.
+    QTest::keyClicks(m_view->keyIDField(), u"X"_s);
+    QVERIFY(!m_view->configuredMark()->isVisible());
 }
 
 void OnboardingTest::keysLinkOpensTheKeysPage()
@@ -538,15 +555,21 @@ void OnboardingTest::summaryRows_data()
 {
     QTest::addColumn<QString>("root");
     QTest::addColumn<bool>("configured");
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("filled") << u"/Users/dev/workspace"_s << true;
-    QTest::newRow("folder only") << u"/Users/dev/workspace"_s << false;
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("connection");
+    QTest::newRow("empty") << QString() << false << false << u"noch nicht eingerichtet"_s;
+    QTest::newRow("filled") << u"/Users/dev/workspace"_s << true << true << u"API-Key hinterlegt"_s;
+    QTest::newRow("filled, not saved") << u"/Users/dev/workspace"_s << true << false
+                                       << u"nicht in der Keychain gespeichert"_s;
+    QTest::newRow("folder only") << u"/Users/dev/workspace"_s << false << false << u"noch nicht eingerichtet"_s;
 }
 
 void OnboardingTest::summaryRows()
 {
     QFETCH(QString, root);
     QFETCH(bool, configured);
+    QFETCH(bool, saved);
+    QFETCH(QString, connection);
     goTo(Step::Done);
     m_model->settings().setProjectsRoot(root);
     if (configured) {
@@ -554,19 +577,24 @@ void OnboardingTest::summaryRows()
         m_model->asc().setIssuerID(issuerID);
         m_model->asc().setP8Path(u"/keys/AuthKey_ABC123.p8"_s);
     }
+    if (saved) {
+        const QFuture<std::optional<KeychainError>> done = m_model->asc().save();
+        QTRY_VERIFY(done.isFinished());
+    }
     const SummaryRow *folder = m_view->projectsSummary();
     QCOMPARE(folder->titleLabel()->text(), u"Projekte-Ordner"_s);
     QCOMPARE(folder->flag(), !root.isEmpty());
     QCOMPARE(folder->icon()->symbol(), root.isEmpty() ? Symbol("circle.dashed") : Symbol("checkmark.circle.fill"));
     QCOMPARE(folder->valueLabel()->text(), root);
     QVERIFY(folder->valueLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
-    const SummaryRow *connection = m_view->connectionSummary();
-    QCOMPARE(connection->titleLabel()->text(), u"App Store Connect"_s);
-    QCOMPARE(connection->flag(), configured);
-    QCOMPARE(connection->icon()->symbol(), configured ? Symbol("checkmark.circle.fill") : Symbol("circle.dashed"));
-    QCOMPARE(connection->valueLabel()->text(), configured ? u"API-Key hinterlegt"_s : u"noch nicht eingerichtet"_s);
+    const SummaryRow *row = m_view->connectionSummary();
+    QCOMPARE(row->titleLabel()->text(), u"App Store Connect"_s);
+    QCOMPARE(row->flag(), saved);
+    QCOMPARE(row->icon()->symbol(), saved ? Symbol("checkmark.circle.fill") : Symbol("circle.dashed"));
+    QCOMPARE(row->valueLabel()->text(), connection);
     QTest::qWait(300);
     shoot(m_sheet.get(), u"onboarding-done-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    TSN_VERIFY_LAYOUT(m_sheet.get());
 }
 
 void OnboardingTest::galleryPages()
@@ -577,6 +605,7 @@ void OnboardingTest::galleryPages()
         goTo(step);
         QTest::qWait(300); // the indicator's and the card's transitions
         const QImage image = shoot(m_sheet.get(), u"onboarding-"_s + stepName(step));
+        TSN_VERIFY_LAYOUT(m_sheet.get());
         QCOMPARE(image.size(), QSize(760, 600));
         // The page is centred and at most 620 wide, 28 from the edges of the page area.
         const QWidget *page = m_view->page(step);

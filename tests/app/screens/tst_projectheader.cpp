@@ -1,9 +1,11 @@
 // The project's header: the version suggestion, the tile rules and tints, the messages of
 // the prompts, the addresses it opens, the buttons over the demo workspace, the
-// simulator launch through the stubs, and the prompts reaching the model.
+// simulator launch through the stubs, the prompts reaching the model, texts from outside
+// shown as text, and the buttons that open something telling when nothing can.
 #include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/agent/AgentTerminalWorkspace.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/IconActionButton.h"
 #include "app/kit/StatTile.h"
@@ -20,14 +22,18 @@
 #include "tests/fakes/AscStatusScenarios.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/MarkupProbe.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StoreModelFixture.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace tsn;
 using namespace tsn::test;
@@ -77,6 +83,10 @@ private Q_SLOTS:
     void refusedCreationKeepsTheProjectFile();
     void countsFollowTheMediaTab();
     void resumeThroughTheDialog();
+    void markedUpProjectNameShowsAsText();
+    void markedUpServerErrorShowsAsText();
+    void nothingToOpenWithIsToldAtTheButton_data();
+    void nothingToOpenWithIsToldAtTheButton();
     void galleryShot();
 
 private:
@@ -333,6 +343,7 @@ void ProjectHeaderTest::newVersionPromptReachesTheModel()
     QVERIFY(prompt->button(QStringLiteral("Anlegen")));
     QVERIFY(!prompt->button(QStringLiteral("Anlegen & lokal setzen"))); // demo mode
     shoot(prompt, QStringLiteral("projectheader-newversion"));
+    TSN_VERIFY_LAYOUT(prompt);
     prompt->lineEdit()->clear();
     prompt->button(QStringLiteral("Abbrechen"))->click();
     QVERIFY(!screen->state().showNewVersion());
@@ -432,10 +443,102 @@ void ProjectHeaderTest::resumeThroughTheDialog()
     QVERIFY(m_demo.start());
 }
 
+void ProjectHeaderTest::markedUpProjectNameShowsAsText()
+{
+    // The name is the project folder's: a cloned repository chooses it.
+    XcodeProject first = m_demo.model->projects().first();
+    QVERIFY(m_demo.start(true, {{AgentResumeStore::storageKey,
+                                 AgentResumeStore::encode({{first.id, {saved(1, ProjectAgent::Claude)}}})}}));
+    XcodeProject project = m_demo.model->projects().first();
+    project.name = markedUpName;
+    ProjectView *screen = view(project);
+    screen->show();
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = screen->findChild<QMessageBox *>()));
+    QVERIFY(box->text().contains(markedUpName));
+    QCOMPARE(markupShownAsRichText(screen, markedUpName), QStringList());
+    box->reject();
+
+    m_view.reset();
+    m_runs.reset();
+    QVERIFY(m_demo.start());
+}
+
+void ProjectHeaderTest::markedUpServerErrorShowsAsText()
+{
+    // App Store Connect refuses the new version with an error text of its own choosing.
+    StoreModelFixture fx;
+    fx.reset();
+    const QString detail = QStringLiteral("<h1>kaputt<img src=x.png>");
+    fx.rig->server->respond("POST", QStringLiteral("/v1/appStoreVersions"),
+                            FakeAscResponse::errors(409, QStringLiteral("ENTITY_ERROR"), detail));
+    QVERIFY(fx.launch());
+    AppContext context;
+    context.model = fx.model.get();
+    context.desktop = &m_desktop;
+    {
+        ProjectView screen(context, ProjectTabs::standard(), fx.project());
+        screen.show();
+        QVERIFY(finishes(fx.model->createVersion(fx.project(), QStringLiteral("9.9"), std::nullopt)));
+        QVERIFY2(fx.message(StoreModelFixture::Field::VersionCreateError).contains(detail),
+                 qPrintable(fx.message(StoreModelFixture::Field::VersionCreateError)));
+        const QList<QLabel *> labels = screen.findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                            [&detail](const QLabel *label) { return label->text().contains(detail); }));
+        QCOMPARE(markupShownAsRichText(&screen, detail), QStringList());
+    }
+    QCOMPARE(fx.finish(), QStringList());
+}
+
+void ProjectHeaderTest::nothingToOpenWithIsToldAtTheButton_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Xcode") << QStringLiteral("Xcode") << QStringLiteral("Kein Programm gefunden, das „%1“ öffnen kann.");
+    QTest::newRow("App Store Connect") << QStringLiteral("App Store Connect")
+                                       << QStringLiteral("Kein Browser gefunden, der die Seite öffnen kann.");
+    QTest::newRow("App Store") << QStringLiteral("App Store")
+                               << QStringLiteral("Kein Browser gefunden, der die Seite öffnen kann.");
+}
+
+void ProjectHeaderTest::nothingToOpenWithIsToldAtTheButton()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    XcodeProject project = m_demo.model->projects().first();
+    QVERIFY(project.xcodeprojPath);
+    ProjectView *screen = view(project);
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    IconActionButton *button = screen->findChild<ProjectActions *>()->button(title);
+    QVERIFY2(button->isVisible(), qPrintable(title));
+
+    button->click();
+    QCOMPARE(m_desktop.opened.size(), 1);
+    QVERIFY(!screen->findChild<ClickNotice *>()); // opened: nothing to say
+
+    m_desktop.opens = false;
+    auto reset = qScopeGuard([this] { m_desktop.opens = true; });
+    button->click();
+    QCOMPARE(m_desktop.opened.size(), 2);
+    ClickNotice *notice = screen->findChild<ClickNotice *>();
+    QVERIFY(notice);
+    if (message.contains(QStringLiteral("%1")))
+        message = message.arg(QFileInfo(*project.xcodeprojPath).fileName());
+    QCOMPARE(notice->text(), message);
+    QCOMPARE(notice->anchor(), button);
+    QVERIFY(notice->isVisible());
+    QVERIFY(screen->rect().contains(notice->geometry()));
+    shoot(screen, QStringLiteral("projectheader-cannot-open-") + QString(title).replace(u' ', u'-'));
+}
+
 void ProjectHeaderTest::galleryShot()
 {
     ProjectView *screen = view(m_demo.model->projects().first());
     shoot(screen, QStringLiteral("projectheader-screen"));
+    TSN_VERIFY_LAYOUT(screen);
+    const QStringList inWindow = layoutProblemsInWindowAreas(screen, QStringLiteral("projectheader-screen"));
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
 }
 
 QTEST_MAIN(ProjectHeaderTest)

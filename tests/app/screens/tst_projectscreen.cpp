@@ -9,7 +9,7 @@
 #include "app/agent/AgentTerminalWorkspace.h"
 #include "app/automation/ShotPlanEditorView.h"
 #include "app/kit/Colors.h"
-#include "app/kit/PlaceholderPane.h"
+#include "app/kit/EmptyStateView.h"
 #include "app/kit/SegmentedPicker.h"
 #include "app/model/AppContext.h"
 #include "app/runs/ActivitySpinner.h"
@@ -23,6 +23,7 @@
 #include "tests/app/screens/DemoWorkspace.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/StoreModelFixture.h"
 
 #include <QLabel>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void tabKeptAcrossProjects();
     void agentTabShowsTheProjectsSessions();
     void agentIndicatorFollowsTheActivity();
+    void galleryShot_data();
     void galleryShot();
 
 private:
@@ -279,9 +281,13 @@ void ProjectScreenTest::statusRequestedOnlyWhenMissing()
 {
     StoreModelFixture fixture;
     fixture.reset();
+    const XcodeProject project = fixture.project();
+    // Known to the model from the start, for the full load below.
+    XcodeProject loaded = project;
+    loaded.id += QStringLiteral("-loaded");
+    ProjectCache(*fixture.defaults).saveProjects({loaded});
     QVERIFY(fixture.launch());
     AppModel &model = *fixture.model;
-    const XcodeProject project = fixture.project();
     const auto settled = [&model](const QString &key) {
         return QTest::qWaitFor([&] { return !model.loadingStatus().contains(key); }, 20000);
     };
@@ -321,6 +327,17 @@ void ProjectScreenTest::statusRequestedOnlyWhenMissing()
     third.choosePlatform(iOS);
     QVERIFY(!model.loadingStatus().contains(third.statusKey()));
     QCOMPARE(fixture.requestCount(), afterSwitch);
+
+    // A full load asking for the key does not stop the screen: it asks itself, and its
+    // own answer reaches the card.
+    model.loadStatuses();
+    ProjectScreenState fourth(model, loaded);
+    QVERIFY(model.loadingStatus().contains(fourth.statusKey()));
+    fourth.start();
+    QVERIFY(model.isRefreshingStatus(fourth.statusKey()));
+    QVERIFY(settled(fourth.statusKey()));
+    QVERIFY(fourth.status());
+    QTRY_COMPARE(fixture.requestCount(), afterSwitch + 2 * perLoad);
     QCOMPARE(fixture.finish(), QStringList());
 }
 
@@ -330,8 +347,11 @@ void ProjectScreenTest::placeholderWithoutSelection()
     ProjectDetailView *view = detail();
     QVERIFY(!view->projectView());
     QCOMPARE(view->placeholder()->titleLabel()->text(), QStringLiteral("Kein Projekt gewählt"));
+    QCOMPARE(view->placeholder()->descriptionLabel()->text(),
+             QStringLiteral("Wähle links ein Xcode-Projekt, oder lege den Projekte-Ordner in den Einstellungen fest."));
     view->show();
     QVERIFY(view->placeholder()->isVisible());
+    TSN_VERIFY_LAYOUT(view);
 
     const QFuture<void> refresh = m_demo.model->refresh();
     QTRY_VERIFY(refresh.isFinished());
@@ -439,20 +459,31 @@ void ProjectScreenTest::agentIndicatorFollowsTheActivity()
     QVERIFY(indicator->isHidden());
 }
 
+void ProjectScreenTest::galleryShot_data()
+{
+    QTest::addColumn<QSize>("area");
+    QTest::newRow("window as it opens") << screenAreaAtOpening;
+    QTest::newRow("window at its least size") << screenAreaAtLeast;
+}
+
+// The screen with a platform picker and a busy agent, in the room the main window gives it.
 void ProjectScreenTest::galleryShot()
 {
+    QFETCH(QSize, area);
     QVERIFY(m_demo.start());
     const XcodeProject project = m_demo.project(glint, {macOS, iOS});
     ProjectView view(context(), ProjectTabs::standard(), project);
     m_demo.model->agentSessions().workspace(project.id).sessions().first()->setState(
         AgentTerminalState::starting(ProjectAgent::Codex));
-    view.resize(980, 620);
+    view.resize(area);
     view.state().setTab(ProjectTab::Agent);
     QVERIFY(view.tabBar()->platformPicker());
     QTRY_VERIFY(view.tabBar()->actionBar()->isVisibleTo(&view));
-    shoot(&view, QStringLiteral("project-screen"));
+    shoot(&view, QStringLiteral("project-screen-%1").arg(area.width()));
+    TSN_VERIFY_LAYOUT(&view);
     view.state().setTab(ProjectTab::Automation);
-    shoot(&view, QStringLiteral("project-screen-automation"));
+    shoot(&view, QStringLiteral("project-screen-automation-%1").arg(area.width()));
+    TSN_VERIFY_LAYOUT(&view);
 }
 
 QTEST_MAIN(ProjectScreenTest)

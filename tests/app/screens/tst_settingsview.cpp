@@ -17,6 +17,7 @@
 #include "core/UserDefaults.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void infoCard();
     void columns_data();
     void columns();
+    void fitsTheWindow_data();
+    void fitsTheWindow();
     void screenshots();
 
 private:
@@ -82,7 +85,12 @@ private:
     std::unique_ptr<SettingsView> m_view;
 };
 
-void SettingsViewTest::initTestCase() { m_tempFolder = qgetenv("TMPDIR"); }
+void SettingsViewTest::initTestCase()
+{
+    m_tempFolder = qgetenv("TMPDIR");
+    // Language names in German, as the application shows them.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
 
 void SettingsViewTest::init()
 {
@@ -319,6 +327,33 @@ void SettingsViewTest::columns()
     }
 }
 
+void SettingsViewTest::fitsTheWindow_data()
+{
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("window as it opens") << screenAreaAtOpening << 2;
+    QTest::newRow("window at its least size") << screenAreaAtLeast << 1;
+}
+
+// Every card whole in the room the main window gives the page, the translation card with
+// its local server block and status line open: no title or note cut, and the master
+// language picker shows the whole label of the language.
+void SettingsViewTest::fitsTheWindow()
+{
+    QFETCH(QSize, area);
+    QFETCH(int, columns);
+    m_model->settings().setTranslationUseAgent(true);
+    m_model->settings().setTranslationAgent(QStringLiteral("local"));
+    m_model->settings().setTranslationLocalURL(QStringLiteral("http://127.0.0.1:9/v1"));
+    SettingsView *view = open(area.width(), area.height());
+    QCOMPARE(view->columnCount(), columns);
+    QTRY_COMPARE(view->translation()->agentAvailable(), std::optional(false));
+    QTRY_VERIFY(view->cliCard()->stateLabel()->text() != QStringLiteral("Prüfe…"));
+    QCOMPARE(view->translation()->masterLanguagePicker()->currentText(), QStringLiteral("Deutsch (Deutschland) (de-DE)"));
+    TSN_VERIFY_LAYOUT(view);
+    shoot(view, QStringLiteral("settings-page-%1").arg(area.width()));
+}
+
 void SettingsViewTest::screenshots()
 {
     m_model->settings().setTranslationUseAgent(true);
@@ -331,9 +366,11 @@ void SettingsViewTest::screenshots()
     QTRY_VERIFY(view->cliCard()->stateLabel()->text() != QStringLiteral("Prüfe…"));
     QTest::qWait(400);
     shoot(view, QStringLiteral("settings-page-1280"));
+    TSN_VERIFY_LAYOUT(view);
     view->resize(720, 800);
     QTRY_COMPARE(view->columnCount(), 1);
     shoot(view, QStringLiteral("settings-page-720"));
+    TSN_VERIFY_LAYOUT(view);
     // The whole page in one column, for a look at every card.
     view->resize(720, view->grid()->heightForWidth(720) + 2);
     QTRY_VERIFY(!view->scrollArea()->verticalScrollBar()->isVisible());

@@ -10,6 +10,7 @@
 #include "app/screens/SidebarView.h"
 #include "tests/app/screens/DemoWorkspace.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QAction>
 #include <QListView>
@@ -384,6 +385,7 @@ void SidebarTest::galleryShot()
     model.setSidebarSelection(SidebarItem::project(m_demo.id(mistvale)));
     view()->resize(280, 480);
     const QImage image = shoot(view(), QStringLiteral("sidebar"));
+    TSN_VERIFY_LAYOUT(view());
     QVERIFY(!image.isNull());
 }
 

@@ -6,6 +6,7 @@
 #include "app/kit/SymbolView.h"
 #include "app/shell/AboutView.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/fakes/RecordingDesktop.h"
 
 #include <QLabel>
@@ -88,6 +89,7 @@ void AboutViewTest::layoutAndFallbackIcon()
 {
     AboutView view(m_desktop);
     const QImage image = shoot(&view, u"shell-about"_s);
+    TSN_VERIFY_LAYOUT(&view);
 
     // 360 wide, as high as the content needs: the window takes this size.
     QCOMPARE(view.size(), view.sizeHint());
@@ -141,6 +143,7 @@ void AboutViewTest::applicationIconFillsTheFrame()
     QGuiApplication::setWindowIcon(QIcon(square));
     AboutView view(m_desktop);
     const QImage image = shoot(&view, u"shell-about-icon"_s);
+    TSN_VERIFY_LAYOUT(&view);
     QVERIFY(!qobject_cast<SymbolView *>(view.icon()));
     QCOMPARE(view.icon()->size(), QSize(72, 72));
     const QRect icon = geometryIn(view.icon(), &view);

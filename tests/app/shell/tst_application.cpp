@@ -4,6 +4,7 @@
 #include "app/appstoreconnect/ConnectionView.h"
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
 #include "app/kit/ElidedLabel.h"
+#include "app/kit/Labels.h"
 #include "app/kit/AppVersion.h"
 #include "app/kit/SettingsValueRow.h"
 #include "app/kit/SplitView.h"
@@ -25,6 +26,7 @@
 #include "app/runs/RunStatusBar.h"
 #include "app/runs/RunStatusImporter.h"
 #include "app/runs/RunStatusRow.h"
+#include "app/screens/OnboardingView.h"
 #include "app/screens/ProjectDetailView.h"
 #include "app/screens/SettingsView.h"
 #include "app/screens/SidebarView.h"
@@ -33,6 +35,7 @@
 #include "app/shell/AppCommands.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/SetAsideBanner.h"
 #include "app/shell/MarketingRunPanel.h"
 #include "app/shell/RootView.h"
 #include "app/shell/TessarinStudioApp.h"
@@ -40,10 +43,12 @@
 #include "core/LocaleDisplayName.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
+#include "core/support/Json.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/fakes/FakeModelServer.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,6 +56,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -124,6 +131,7 @@ private Q_SLOTS:
     void onboardingSheetWithoutScan();
     void reopenBringsBackMinimisedWindows();
     void failedSettingsWritesShowOnce();
+    void unreadableSettingsFileIsTold();
     void windowsOpenCentred();
     void iconEverywhere();
     void qtDialogsSpeakGerman_data();
@@ -564,7 +572,9 @@ void ApplicationTest::marketingRunTranslatesWithTheLocalModel()
     }
     MarketingRunModel &run = app.model().marketingRun();
     run.setRenderJobFunction(
-        [&rig](const MarketingRenderJob &job) { return MarketingRunModel::renderJob(job, rig.tools()); });
+        [&rig](const MarketingRenderJob &job, const QString &project) {
+            return MarketingRunModel::renderJob(job, project, rig.tools());
+        });
     MarketingRunPanel *panel = root()->marketingPanel();
     QStringList shown;
     connect(&run, &MarketingRunModel::phaseChanged, panel, [&] { shown.append(panel->label()->text()); });
@@ -711,6 +721,7 @@ void ApplicationTest::failedSettingsWritesShowOnce()
     QVERIFY(alert->informativeText().endsWith(
         QStringLiteral("Änderungen gelten bis zum Beenden, werden aber nicht gespeichert, solange der Fehler besteht.")));
     shoot(alert, QStringLiteral("app_settings_write_error"));
+    TSN_VERIFY_LAYOUT(alert);
     alert->accept();
     QTRY_VERIFY(!root()->writeErrorAlert());
     QCOMPARE(app.model().defaultsWriteError(), std::nullopt);
@@ -726,6 +737,56 @@ void ApplicationTest::failedSettingsWritesShowOnce()
     settings.setConfirmBeforeUpload(!settings.confirmBeforeUpload());
     QTRY_VERIFY(root()->writeErrorAlert());
     QVERIFY(QFile::remove(folder));
+}
+
+void ApplicationTest::unreadableSettingsFileIsTold()
+{
+    // Cut short by a full disk: the settings are lost for this run, so the onboarding is
+    // back and hidden projects show; the window says which file, why and where it went.
+    const QString path = UserDefaults::defaultFilePath();
+    const QByteArray broken = "{\"app.onboardingCompleted\": true, \"projects.hidden\": [\"/p/A";
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(writeFileAtomically(path, broken));
+
+    TessarinStudioApp &app = start({});
+    AppModel &model = app.model();
+    QCOMPARE(model.setAsideNotices().size(), 1);
+    const QString notice = model.setAsideNotices().first();
+    const QStringList aside = QDir(QFileInfo(path).path()).entryList({QStringLiteral("defaults.json.unreadable-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileContents(QFileInfo(path).path() + u'/' + aside.first()), broken);
+    QString reason;
+    QVERIFY(!jsonObject(broken, &reason));
+    QCOMPARE(notice, setAsideNotice(path, reason, aside.first()));
+    QVERIFY2(notice.contains(QStringLiteral("kein gültiges JSON")), qPrintable(notice));
+
+    SetAsideBanner *banner = root()->setAsideBanner();
+    QTRY_VERIFY(banner->isVisible());
+    QCOMPARE(banner->messageLabel()->text(), notice);
+    QCOMPARE(banner->messageLabel()->textFormat(), Qt::PlainText);
+    // The onboarding that is back says why on its first page.
+    QTRY_VERIFY(root()->onboardingSheet());
+    auto *wizard = root()->onboardingSheet()->findChild<OnboardingView *>();
+    QVERIFY(wizard->setAsideLabel()->isVisibleTo(wizard));
+    QCOMPARE(wizard->setAsideLabel()->text(), notice);
+    QTRY_VERIFY(!wizard->pageArea()->verticalScrollBar()->isVisible()); // the page still fits
+    for (const QLabel *label : {banner->messageLabel(), wizard->setAsideLabel()})
+        QVERIFY(label->height() >= label->heightForWidth(label->width())); // no line cut
+    shoot(root()->onboardingSheet(), QStringLiteral("app_settings_set_aside_onboarding"));
+    QTest::mouseClick(wizard->skipButton(), Qt::LeftButton);
+    QTRY_VERIFY(!root()->onboardingSheet());
+    shoot(app.mainWindow(), QStringLiteral("app_settings_set_aside"));
+
+    QTest::mouseClick(banner->dismissButton(), Qt::LeftButton);
+    QVERIFY(!banner->isVisible());
+    QVERIFY(model.setAsideNotices().isEmpty());
+
+    // Told once: the next start finds the new file and says nothing.
+    m_app.reset();
+    start({});
+    QVERIFY(m_app->model().setAsideNotices().isEmpty());
+    QVERIFY(!root()->setAsideBanner()->isVisible());
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList({QStringLiteral("defaults.json.unreadable-*")}).size(), 1);
 }
 
 void ApplicationTest::windowsOpenCentred()
@@ -765,6 +826,7 @@ void ApplicationTest::iconEverywhere()
     // The about window shows the icon, not the fallback symbol.
     QVERIFY(qobject_cast<QLabel *>(app.aboutWindow()->aboutView()->icon()));
     shoot(app.aboutWindow(), QStringLiteral("shell-about-window"));
+    TSN_VERIFY_LAYOUT(app.aboutWindow());
     const QImage icon = QGuiApplication::windowIcon().pixmap(QSize(128, 128)).toImage();
     QVERIFY(icon.save(galleryFolder() + QStringLiteral("/shell-app-icon.png")));
     QCOMPARE(pixelAt(icon, QPoint(0, 0)).alpha(), 0);             // rounded corner
@@ -810,6 +872,7 @@ void ApplicationTest::qtDialogsSpeakGerman()
     chooser->open();
     QVERIFY(QTest::qWaitForWindowExposed(chooser));
     shoot(chooser, QStringLiteral("shell-file-chooser"));
+    TSN_VERIFY_LAYOUT(chooser);
     QStringList texts;
     for (const QLabel *label : chooser->findChildren<QLabel *>())
         texts.append(label->text());
@@ -865,6 +928,7 @@ void ApplicationTest::runBarFitsTheNarrowestWindow()
     QTRY_VERIFY(bar->isVisible());
     QCoreApplication::processEvents();
     shoot(window, QStringLiteral("shell-run-bar-900"));
+    TSN_VERIFY_LAYOUT(window);
 
     QCOMPARE(window->width(), RootView::minimumWindowSize.width());
     QCOMPARE(root()->sidebar()->width(), sidebarWidth);
@@ -880,7 +944,7 @@ void ApplicationTest::runBarFitsTheNarrowestWindow()
     ElidedLabel *cut = bar->rows().first()->titleLabel();
     QVERIFY(cut->isElided());
     QVERIFY(cut->text().endsWith(QChar(0x2026)));
-    QCOMPARE(cut->toolTip(), longTitle);
+    QCOMPARE(cut->toolTip(), Labels::plainToolTip(longTitle));
     QVERIFY(!bar->rows().last()->titleLabel()->isElided());
     app.runs().dismiss(lane);
 }
@@ -893,6 +957,7 @@ void ApplicationTest::galleryShot()
     QTRY_VERIFY(root()->runStatusBar()->isVisible());
     QTest::qWait(600); // the panel fades in
     const QImage image = shoot(app.mainWindow(), QStringLiteral("app_main_demo"));
+    TSN_VERIFY_LAYOUT(app.mainWindow());
     QCOMPARE(image.size(), app.mainWindow()->size() * app.mainWindow()->devicePixelRatio());
 }
 
@@ -921,6 +986,7 @@ void ApplicationTest::projectScreenShot()
     app.mainWindow()->resize(1280, 800);
     QTest::qWait(100);
     const QImage image = shoot(app.mainWindow(), QStringLiteral("app_main_1280"));
+    TSN_VERIFY_LAYOUT(app.mainWindow());
     QCOMPARE(image.size(), QSize(1280, 800) * app.mainWindow()->devicePixelRatio());
 }
 

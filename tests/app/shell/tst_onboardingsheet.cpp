@@ -1,9 +1,12 @@
 // The onboarding as a new user meets it: the whole application started on an empty
 // home folder shows the wizard in its sheet over the main window, and "Überspringen"
-// records the onboarding as done, closes the sheet and scans the default projects folder.
+// records the onboarding as done, closes the sheet and scans the default projects folder;
+// the first project's status, when it cannot be loaded, tells why on its card.
+#include "app/kit/StatTile.h"
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
 #include "app/screens/OnboardingView.h"
+#include "app/screens/ProjectHeader.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/RootView.h"
 #include "app/shell/TessarinStudioApp.h"
@@ -11,8 +14,11 @@
 #include "core/support/Files.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPointer>
@@ -32,9 +38,10 @@ private Q_SLOTS:
 
     void firstRunShowsTheWizardOverTheMainWindow();
     void skipOnAFirstRunCompletesAndScans();
+    void failedStatusOfTheFirstProjectReachesItsCard();
 
 private:
-    TessarinStudioApp &start();
+    TessarinStudioApp &start(std::unique_ptr<MemorySecretStore> secrets = std::make_unique<MemorySecretStore>());
     RootView *root() const { return m_app->mainWindow()->rootView(); }
 
     QTemporaryDir m_data;
@@ -67,10 +74,10 @@ void OnboardingSheetTest::cleanup()
     qputenv("TMPDIR", m_tempFolder);
 }
 
-TessarinStudioApp &OnboardingSheetTest::start()
+TessarinStudioApp &OnboardingSheetTest::start(std::unique_ptr<MemorySecretStore> secrets)
 {
     TessarinStudioApp::Platform platform;
-    platform.secrets = std::make_unique<MemorySecretStore>();
+    platform.secrets = std::move(secrets);
     platform.desktop = std::make_unique<RecordingDesktop>();
     m_app = std::make_unique<TessarinStudioApp>(QStringList{u"TessarinStudio"_s}, std::move(platform));
     m_app->launch();
@@ -83,7 +90,7 @@ void OnboardingSheetTest::firstRunShowsTheWizardOverTheMainWindow()
 {
     TessarinStudioApp &app = start();
     MainWindow *window = app.mainWindow();
-    window->resize(1280, 800);
+    QCOMPARE(window->size(), MainWindow::initialSize);
     QTRY_VERIFY(root()->onboardingSheet());
     QDialog *sheet = root()->onboardingSheet();
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
@@ -105,7 +112,18 @@ void OnboardingSheetTest::firstRunShowsTheWizardOverTheMainWindow()
     const QImage picture = windowWithSheets(window);
     QDir().mkpath(galleryFolder());
     QVERIFY(picture.save(galleryFolder() + u"/onboarding-window.png"_s));
-    QCOMPARE(picture.size(), QSize(1280, 800));
+    QCOMPARE(picture.size(), MainWindow::initialSize);
+    const QStringList problems = windowLayoutProblems(window);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+
+    // Regression: the empty project column's card peeked out beside the sheet as a stray
+    // white shape. Beside the sheet the window shows one even colour, row by row.
+    const QRect onWindow(sheet->geometry().topLeft() - window->geometry().topLeft(), sheet->size());
+    for (int y = onWindow.top(); y <= onWindow.bottom(); y += 4) {
+        const QColor first = pixelAt(picture, QPoint(onWindow.right() + 2, y));
+        for (int x = onWindow.right() + 2; x < std::min(picture.width(), onWindow.right() + 60); ++x)
+            QVERIFY2(isNear(pixelAt(picture, QPoint(x, y)), first, 6), qPrintable(u"%1,%2"_s.arg(x).arg(y)));
+    }
 }
 
 void OnboardingSheetTest::skipOnAFirstRunCompletesAndScans()
@@ -134,6 +152,40 @@ void OnboardingSheetTest::skipOnAFirstRunCompletesAndScans()
     QCOMPARE(model.projects().first().name, u"Glint"_s);
 }
 
-// The window is shown at 1280 × 800.
+void OnboardingSheetTest::failedStatusOfTheFirstProjectReachesItsCard()
+{
+    // With preloading on (the default) the first project's screen and the full load both
+    // ask for its status; whichever answers last, the card tells why there is none.
+    TSN_REQUIRE_SHARED_FIXTURES();
+    const QString package = m_home->path() + u"/workspace/Rectangle/Rectangle.xcodeproj"_s;
+    QVERIFY(QDir().mkpath(package));
+    QVERIFY(QFile::copy(sharedFixtures() + u"/pbxproj/rectangle.pbxproj"_s, package + u"/project.pbxproj"_s));
+    // Nothing may reach a real server, even if the key were read.
+    UserDefaults::atFile(UserDefaults::defaultFilePath())
+        ->setString(SettingsStore::ascBaseURLKey, u"http://127.0.0.1:9"_s);
+    auto secrets = std::make_unique<MemorySecretStore>();
+    secrets->setRawValue(ASCCredentialsStore::keyIDAccount, "ABCDE12345");
+    secrets->setRawValue(ASCCredentialsStore::issuerIDAccount, "00000000-0000-0000-0000-000000000000");
+    // There, but no key: "p8-Key konnte nicht gelesen werden".
+    const QString key = m_home->path() + u"/AuthKey_ABCDE12345.p8"_s;
+    QVERIFY(writeFileAtomically(key, "kein Schlüssel"));
+    secrets->setRawValue(ASCCredentialsStore::p8PathAccount, QFile::encodeName(key));
+
+    TessarinStudioApp &app = start(std::move(secrets));
+    AppModel &model = app.model();
+    QTRY_VERIFY(root()->onboardingSheet());
+    QVERIFY(model.settings().preloadStatusOnLaunch());
+    QTest::mouseClick(root()->onboardingSheet()->findChild<OnboardingView *>()->skipButton(), Qt::LeftButton);
+    QTRY_COMPARE(model.projects().size(), 1);
+    ProjectStatusCard *card = nullptr;
+    QTRY_VERIFY((card = root()->currentScreen()->findChild<ProjectStatusCard *>()));
+    QTRY_VERIFY(model.loadingStatus().isEmpty());
+    QTRY_VERIFY(card->errorLabel()->isVisible());
+    QVERIFY2(card->errorLabel()->text().startsWith(u"p8-Key konnte nicht gelesen werden"_s),
+             qPrintable(card->errorLabel()->text()));
+    QCOMPARE(card->tile(1)->value(), u"Fehler"_s);
+}
+
+// The window opens at 1180 × 760 on a screen of 1600 × 1000.
 TSN_TEST_MAIN_ON_LARGE_SCREEN(OnboardingSheetTest)
 #include "tst_onboardingsheet.moc"

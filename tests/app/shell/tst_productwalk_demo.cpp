@@ -3,7 +3,9 @@
 // project, pick three screenshots, compose and generate their marketing images and make
 // them the upload selection, upload them and download them back, edit and upload a store
 // text, run a capture plan and adopt its shots. Each step leaves a picture of the main
-// window (with the sheet over it, where one is open) in the build folder.
+// window (with the sheet over it, where one is open) in the build folder, as the window
+// opens and at its least size, and checks that nothing in window or sheet is cut,
+// squeezed or hidden.
 //
 // Demo mode never talks to App Store Connect and keeps its own fictitious credentials, so
 // the walk runs the application on a freshly generated copy of the demo workspace as its
@@ -56,6 +58,7 @@
 #include "tests/fakes/FakeAscRig.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
@@ -114,8 +117,9 @@ private Q_SLOTS:
     void step10_adoptTheCapturedShots();
 
 private:
-    // Saves "<build>/walk-demo-NN-<step>.png": the main window and, over it, the sheets
-    // it has open.
+    // Saves "<build>/walk-demo-NN-<step>.png" and "…-900.png": the main window and, over
+    // it, the sheets it has open, as the window opens and at its least size; and checks
+    // the layout of both.
     void shootStep(int number, const QString &step);
     ProjectView *projectView() const;
     // Until every thumbnail of the media tab in view shows its picture.
@@ -208,10 +212,8 @@ void ProductWalkDemoTest::initTestCase()
     m_app->launch();
     QVERIFY(!m_app->isDemo());
     MainWindow *window = m_app->mainWindow();
-    // The offscreen screen is smaller than the picture; the window may exceed it here.
-    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    window->resize(1280, 800);
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), MainWindow::initialSize);
     QTRY_COMPARE_WITH_TIMEOUT(m_app->model().projects().size(), DemoEnvironment::specs().size(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(m_app->model().asc().isLoaded(), 20000);
     QVERIFY(m_app->model().asc().isConfigured());
@@ -232,12 +234,25 @@ void ProductWalkDemoTest::cleanupTestCase()
 
 void ProductWalkDemoTest::shootStep(int number, const QString &step)
 {
+    // As the window opens, then at its least size; each time with the sheets it has open.
     MainWindow *window = m_app->mainWindow();
-    const QImage picture = windowWithSheets(window);
-    const QString path =
-        buildDir() + QStringLiteral("/walk-demo-%1-%2.png").arg(number, 2, 10, QLatin1Char('0')).arg(step);
-    QVERIFY2(picture.save(path), qPrintable(path));
-    QCOMPARE(picture.size(), QSize(1280, 800) * window->devicePixelRatio());
+    QStringList problems;
+    for (const QSize size : {MainWindow::initialSize, RootView::minimumWindowSize}) {
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+        QCoreApplication::processEvents();
+        settleLayouts();
+        const QImage picture = windowWithSheets(window);
+        const QString suffix = size == MainWindow::initialSize ? QString() : QStringLiteral("-%1").arg(size.width());
+        const QString path = buildDir()
+            + QStringLiteral("/walk-demo-%1-%2%3.png").arg(number, 2, 10, QLatin1Char('0')).arg(step, suffix);
+        QVERIFY2(picture.save(path), qPrintable(path));
+        QCOMPARE(picture.size(), size * window->devicePixelRatio());
+        problems += windowLayoutProblems(window);
+    }
+    window->resize(MainWindow::initialSize);
+    QTRY_COMPARE(window->size(), MainWindow::initialSize);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
 ProjectView *ProductWalkDemoTest::projectView() const
@@ -248,10 +263,13 @@ ProjectView *ProductWalkDemoTest::projectView() const
 
 void ProductWalkDemoTest::waitForThumbnails()
 {
-    const QList<ThumbnailGrid *> grids = media()->findChildren<ThumbnailGrid *>();
+    // The grids are looked up anew each time: a transfer's end reads the library again
+    // and replaces them while the test waits.
     QVERIFY(QTest::qWaitFor(
-        [&grids] {
-            return std::none_of(grids.begin(), grids.end(), [](ThumbnailGrid *grid) { return grid->isWaitingForImages(); });
+        [this] {
+            const QList<ThumbnailGrid *> grids = media()->findChildren<ThumbnailGrid *>();
+            return std::none_of(grids.begin(), grids.end(),
+                                [](ThumbnailGrid *grid) { return grid->isVisible() && grid->isWaitingForImages(); });
         },
         20000));
 }
@@ -576,5 +594,5 @@ void ProductWalkDemoTest::step10_adoptTheCapturedShots()
     shootStep(11, QStringLiteral("adopted"));
 }
 
-QTEST_MAIN(ProductWalkDemoTest)
+TSN_TEST_MAIN_ON_LARGE_SCREEN(ProductWalkDemoTest)
 #include "tst_productwalk_demo.moc"

@@ -2,8 +2,9 @@
 // projects: project files, Fastfiles and store-text trees written by others. The walk
 // goes through the onboarding as a user does, sees the scan list the projects, opens each
 // project with its five tabs, then the connection page, the settings and the about
-// window. Every step saves "<build>/walk-projects-NN-<step>.png" of the main window at
-// 1280 × 800 and checks what the user would see there.
+// window. Every step saves "<build>/walk-projects-NN-<step>.png" of the main window as it
+// opens (1180 × 760 on a screen of 1600 × 1000) and at its least size (900 × 600), checks
+// what the user would see there and that nothing in it is cut, squeezed or hidden.
 #include "app/agent/AgentTerminalPane.h"
 #include "app/appstoreconnect/ConnectionView.h"
 #include "app/automation/ShotPlanEditorView.h"
@@ -41,6 +42,7 @@
 #include "tests/app/media/MediaFixture.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
@@ -165,8 +167,10 @@ private:
     RootView *root() const { return m_app->mainWindow()->rootView(); }
     OnboardingView *wizard() const;
     // Saves the main window as the user sees it, with the onboarding sheet over it while
-    // that is open, as the walk's next picture named `step`.
-    void snap(const QString &step);
+    // that is open, as the walk's next picture named `step`, as the window opens and at its
+    // least size ("…-900"), and checks the layout of both.
+    enum class Layout { Checked, NotChecked };
+    void snap(const QString &step, Layout layout = Layout::Checked);
     // Clicks the sidebar row that selects `item`.
     void clickSidebar(const SidebarItem &item);
     // Clicks the tab picker's segment of `tab`; the tab's view once it is built and laid
@@ -223,8 +227,7 @@ void ProductWalkProjectsTest::initTestCase()
     m_app = std::make_unique<TessarinStudioApp>(QStringList{u"TessarinStudio"_s}, std::move(platform));
     m_app->launch();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->mainWindow()));
-    m_app->mainWindow()->resize(1280, 800);
-    QTRY_COMPARE_WITH_TIMEOUT(m_app->mainWindow()->size(), QSize(1280, 800), patience);
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->mainWindow()->size(), MainWindow::initialSize, patience);
 }
 
 void ProductWalkProjectsTest::cleanupTestCase()
@@ -240,7 +243,7 @@ OnboardingView *ProductWalkProjectsTest::wizard() const
     return sheet ? sheet->findChild<OnboardingView *>() : nullptr;
 }
 
-void ProductWalkProjectsTest::snap(const QString &step)
+void ProductWalkProjectsTest::snap(const QString &step, Layout layout)
 {
     // Transitions play out first: a picture mid-fade shows what no user looks at for long.
     MainWindow *window = m_app->mainWindow();
@@ -251,17 +254,29 @@ void ProductWalkProjectsTest::snap(const QString &step)
         }
         return true;
     };
-    QVERIFY(QTest::qWaitFor(settled, patience));
-    QCoreApplication::processEvents();
-    QImage picture = window->grab().toImage();
-    if (QDialog *sheet = root()->onboardingSheet(); sheet && sheet->isVisible()) {
-        QPainter painter(&picture);
-        painter.fillRect(picture.rect(), QColor(0, 0, 0, 40)); // the sheet dims its window
-        painter.drawImage(sheet->geometry().topLeft() - window->geometry().topLeft(), sheet->grab().toImage());
+    // As the window opens, then at its least size; each time with the sheet it has open.
+    ++m_step;
+    QStringList problems;
+    for (const QSize size : {MainWindow::initialSize, RootView::minimumWindowSize}) {
+        window->resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(window->size(), size, patience);
+        QVERIFY(QTest::qWaitFor(settled, patience));
+        QCoreApplication::processEvents();
+        settleLayouts();
+        // The room the screen tests lay their screens out in.
+        QCOMPARE(root()->currentScreen()->size(),
+                 size == MainWindow::initialSize ? screenAreaAtOpening : screenAreaAtLeast);
+        const QImage picture = windowWithSheets(window);
+        const QString suffix = size == MainWindow::initialSize ? QString() : u"-%1"_s.arg(size.width());
+        const QString path = buildDir() + u"/walk-projects-%1-%2%3.png"_s.arg(m_step, 2, 10, QChar(u'0')).arg(step, suffix);
+        QVERIFY2(picture.save(path), qPrintable(path));
+        QCOMPARE(picture.size(), size * window->devicePixelRatio());
+        problems += windowLayoutProblems(window);
     }
-    const QString path = buildDir() + u"/walk-projects-%1-%2.png"_s.arg(++m_step, 2, 10, QChar(u'0')).arg(step);
-    QVERIFY2(picture.save(path), qPrintable(path));
-    QCOMPARE(picture.size(), QSize(1280, 800) * window->devicePixelRatio());
+    window->resize(MainWindow::initialSize);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), MainWindow::initialSize, patience);
+    if (layout == Layout::Checked)
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
 void ProductWalkProjectsTest::clickSidebar(const SidebarItem &item)
@@ -527,6 +542,7 @@ void ProductWalkProjectsTest::aboutOpens()
     QCoreApplication::processEvents();
     const QString path = buildDir() + u"/walk-projects-%1-ueber.png"_s.arg(++m_step, 2, 10, QChar(u'0'));
     QVERIFY(about->grab().toImage().save(path));
+    TSN_VERIFY_LAYOUT(about);
 }
 
 TSN_TEST_MAIN_ON_LARGE_SCREEN(ProductWalkProjectsTest)

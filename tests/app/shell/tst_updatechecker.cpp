@@ -4,6 +4,7 @@
 #include "app/shell/UpdateBanner.h"
 #include "core/UserDefaults.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -334,6 +335,7 @@ void UpdateCheckerTest::bannerOffersAndHides()
     QCOMPARE(banner->downloadButton()->text(), QStringLiteral("Laden"));
     QCOMPARE(banner->dismissButton()->toolTip(), QStringLiteral("Hinweis ausblenden"));
     test::shoot(&window, QStringLiteral("shell-update-banner"));
+    TSN_VERIFY_LAYOUT(&window);
 
     QTest::mouseClick(banner->downloadButton(), Qt::LeftButton);
     QCOMPARE(m_desktop.opened.size(), 1);

@@ -1,0 +1,98 @@
+#include "app/kit/ClickNotice.h"
+
+#include "app/kit/Colors.h"
+#include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
+#include "app/kit/SymbolView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+namespace tsn {
+
+namespace {
+
+constexpr int gap = 6;    // between the control and the bubble
+constexpr int margin = 8; // kept free at the window's edges
+
+} // namespace
+
+ClickNotice *ClickNotice::show(QWidget *anchor, const QString &text)
+{
+    Q_ASSERT(anchor);
+    QWidget *window = anchor->window();
+    for (ClickNotice *old : window->findChildren<ClickNotice *>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto *notice = new ClickNotice(anchor, text);
+    notice->place();
+    notice->QWidget::show();
+    notice->raise();
+    QTimer::singleShot(shownFor, notice, &QObject::deleteLater);
+    return notice;
+}
+
+ClickNotice::ClickNotice(QWidget *anchor, const QString &text) : QWidget(anchor->window()), m_anchor(anchor)
+{
+    setObjectName(QStringLiteral("clickNotice"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 8, 12, 8);
+    row->setSpacing(8);
+    row->addWidget(new SymbolView(Symbol("exclamationmark.triangle.fill"), Colors::orange(), 14, this), 0,
+                   Qt::AlignTop);
+    m_text = Labels::plain(text, this);
+    m_text->setWordWrap(true);
+    Labels::setStyle(m_text, Fonts::style(TextStyle::Callout), Colors::label(this));
+    row->addWidget(m_text, 1);
+    setAccessibleName(text);
+    // The anchor's screen may go (another tab): the notice goes with it.
+    connect(anchor, &QObject::destroyed, this, &QObject::deleteLater);
+}
+
+QString ClickNotice::text() const { return m_text->text(); }
+
+void ClickNotice::place()
+{
+    QWidget *window = parentWidget();
+    const int available = std::max(window->width() - 2 * margin, 1);
+    // As wide as the text on one line, up to the maximum; a longer text wraps there. A
+    // wrapping label alone would ask for a narrow box with many lines.
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    const QMargins margins = row->contentsMargins();
+    const int chrome = margins.left() + row->itemAt(0)->sizeHint().width() + row->spacing() + margins.right();
+    const QRect text = m_text->fontMetrics().boundingRect(QRect(0, 0, std::max(maximumWidth - chrome, 1), 0),
+                                                          Qt::TextWordWrap, m_text->text());
+    const int width = std::min(text.width() + chrome + 1, available);
+    const int height = heightForWidth(width);
+    resize(width, height);
+
+    const QRect anchor(m_anchor->mapTo(window, QPoint(0, 0)), m_anchor->size());
+    int x = anchor.left();
+    x = std::max(margin, std::min(x, window->width() - margin - width));
+    int y = anchor.bottom() + 1 + gap;
+    if (y + height > window->height() - margin && anchor.top() - gap - height >= margin)
+        y = anchor.top() - gap - height;
+    move(x, y);
+}
+
+void ClickNotice::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // Opaque: the content under the bubble must not show through its text.
+    painter.setBrush(palette().color(QPalette::Window));
+    QColor rim = Colors::orange();
+    rim.setAlphaF(0.8);
+    painter.setPen(QPen(rim, 1));
+    painter.drawRoundedRect(box, 8, 8);
+}
+
+void ClickNotice::mousePressEvent(QMouseEvent *) { close(); }
+
+} // namespace tsn
