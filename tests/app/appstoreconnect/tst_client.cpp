@@ -368,13 +368,21 @@ void ClientTest::redirectsStayOnTheSameOrigin()
     ASCTransport transport(config(), tokens());
 
     QVERIFY(transport.getJSON("/v1/apps").contains("data"));
-    // Qt may send a request again when the fake closed an idle connection under it, so
-    // the log can hold a request twice; what matters is where they went, in order.
+    // Qt may send a request again when the fake closed a connection under it, and the
+    // fake logs requests of parallel connections as they arrive, so the log can hold a
+    // request twice and a repeat may land after the redirect's. What matters is that the
+    // first went to the path asked for and that the redirect reached its target, signed.
     const auto requests = m_server->requests();
     QVERIFY(requests.size() >= 2);
     QCOMPARE(requests.first().path, QStringLiteral("/v1/apps"));
-    QCOMPARE(requests.last().path, QStringLiteral("/v1/apps/6450012345"));
-    QCOMPARE(requests.last().tokenProblem, QString());
+    bool redirected = false;
+    for (const auto &request : requests) {
+        QVERIFY2(request.path == QStringLiteral("/v1/apps") || request.path == QStringLiteral("/v1/apps/6450012345"),
+                 qPrintable(request.path));
+        QCOMPARE(request.tokenProblem, QString());
+        redirected = redirected || request.path == QStringLiteral("/v1/apps/6450012345");
+    }
+    QVERIFY(redirected);
 
     try {
         transport.getJSON("/v1/appStoreVersions/v-1");
