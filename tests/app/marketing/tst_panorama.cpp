@@ -604,52 +604,62 @@ void PanoramaTest::realRender_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("claims");
-    QTest::newRow("two strips") << 2 << QStringList{};
-    QTest::newRow("three strips with claims")
-        << 3 << QStringList{"Plane deine Reisen", "Alles an einem Ort", "Teile sie mit Freunden"};
+    QTest::addColumn<QSize>("slot");
+    // The layout goes by the slot's proportions: one render at the store's size, the
+    // other at half of it, where ImageMagick takes a quarter of the time.
+    QTest::newRow("two strips") << 2 << QStringList{} << QSize(1320, 2868);
+    QTest::newRow("three strips with claims, half size")
+        << 3 << QStringList{"Plane deine Reisen", "Alles an einem Ort", "Teile sie mit Freunden"} << QSize(660, 1434);
 }
 
 void PanoramaTest::realRender()
 {
     QFETCH(int, count);
     QFETCH(QStringList, claims);
+    QFETCH(QSize, slot);
+    const int w = slot.width();
+    const int h = slot.height();
     test::RenderRig rig;
     QVERIFY2(rig.tools().magickPath, "ImageMagick is needed");
     QImage wide;
     try {
-        wide = Renderer::renderPanorama(screenshots(rig, count), QStringLiteral("APP_IPHONE_67"), 1320, 2868, count,
-                                        12, colours, claims, claimConfig(), rig.tools());
+        wide = Renderer::renderPanorama(screenshots(rig, count, slot), QStringLiteral("APP_IPHONE_67"), w, h, count, 12,
+                                        colours, claims, claimConfig(), rig.tools());
     } catch (const Error &error) {
         QFAIL(qPrintable(error.message()));
     }
-    QCOMPARE(wide.size(), QSize(1320 * count, 2868));
+    QCOMPARE(wide.size(), QSize(w * count, h));
     QVERIFY(!wide.hasAlphaChannel());
     QVERIFY(rig.leftovers().isEmpty());
 
-    // Each device's screen at its centre: 1634 + 86 for even, − 86 for odd ones; the
-    // gradient at the top corners, between the devices and in the claim band.
+    // Each device's screen at its centre: 0.57 of the height + 0.03 for even, − 0.03 for
+    // odd ones (1634 ± 86 at the store's size); the gradient at the top corners, between
+    // the devices and in the claim band.
+    const int centreHeight = int(0.57 * h);
+    const int stagger = int(0.03 * h);
     for (int i = 0; i < count; ++i) {
-        const QPoint centre(i * 1320 + 660, i % 2 ? 1548 : 1720);
+        const QPoint centre(i * w + w / 2, centreHeight + (i % 2 ? -stagger : stagger));
         QVERIFY2(near(wide.pixel(centre), screenColours[i], 8), qPrintable(describe(wide.pixel(centre))));
     }
     QVERIFY(near(wide.pixel(2, 0), colours[0], 3));
-    QVERIFY(near(wide.pixel(1320 * count - 3, 2867), colours[1], 3));
-    QVERIFY(!near(wide.pixel(1320, 1634), QColor(0x1c, 0x1c, 0x1e), 30));
+    QVERIFY(near(wide.pixel(w * count - 3, h - 1), colours[1], 3));
+    QVERIFY(!near(wide.pixel(w, centreHeight), QColor(0x1c, 0x1c, 0x1e), 30));
 
     const QString name = QStringLiteral("panorama-%1").arg(count);
     QStringList strips;
     for (int n = 1; n <= count; ++n)
         strips << rig.file(QStringLiteral("%1-%2-store.png").arg(name).arg(n));
     const QString marked = rig.file(name + QStringLiteral(".png"));
-    QVERIFY(Renderer::writePanoramaFiles(wide, 1320, 2868, strips, marked, rig.home(), {}, rig.tools()));
+    QVERIFY(Renderer::writePanoramaFiles(wide, w, h, strips, marked, rig.home(), {}, rig.tools()));
     // For a look.
     QFile::remove(test::buildDir() + u'/' + name + QStringLiteral(".png"));
     QFile::copy(marked, test::buildDir() + u'/' + name + QStringLiteral(".png"));
     for (int n = 0; n < count; ++n) {
         const QImage strip(strips[n]);
-        QCOMPARE(strip.size(), QSize(1320, 2868));
+        QCOMPARE(strip.size(), slot);
         QVERIFY(!strip.hasAlphaChannel());
-        QCOMPARE(strip.pixel(700, 1600), wide.pixel(n * 1320 + 700, 1600));
+        const QPoint inside(w * 700 / 1320, h * 1600 / 2868);
+        QCOMPARE(strip.pixel(inside), wide.pixel(inside + QPoint(n * w, 0)));
     }
     QCOMPARE(QImage(marked).size(), wide.size());
     QVERIFY(rig.leftovers().isEmpty());

@@ -18,6 +18,9 @@ namespace tsn::test {
 
 enum class Pixels { Opaque, OpaqueRgba, TransparentBlock, OnePixelHole, Jpeg };
 
+// For QImage::save(): Qt maps a PNG's quality to zlib's level, 80 and above to the fastest.
+constexpr int fastPngQuality = 80;
+
 // Writes an image of `size` at `path` (folders made): a gradient so that it looks like
 // something, in the pixel form asked for.
 inline bool writeImage(const QString &path, QSize size, Pixels pixels = Pixels::Opaque, QColor colour = QColor(70, 110, 200))
@@ -33,7 +36,11 @@ inline bool writeImage(const QString &path, QSize size, Pixels pixels = Pixels::
     } else if (pixels == Pixels::OnePixelHole) {
         image.setPixel(size.width() / 2, size.height() / 2, qRgba(0, 0, 0, 0));
     }
-    return image.save(path, pixels == Pixels::Jpeg ? "JPEG" : "PNG");
+    // A PNG at zlib's fastest level: the images are flat, and writing them at the default
+    // level took most of the media tests' time.
+    if (pixels == Pixels::Jpeg)
+        return image.save(path, "JPEG");
+    return image.save(path, "PNG", fastPngQuality);
 }
 
 // Sets the file's modification time `secondsAgo` seconds into the past.
