@@ -32,7 +32,7 @@ RunStatusRecord sampleRecord()
 
 QByteArray fileBytes(const QString &path) { return readFile(path).value_or(QByteArray()); }
 
-void writeBytes(const QString &path, const QByteArray &bytes) { QVERIFY(writeFileAtomically(path, bytes)); }
+void writeRecord(const QString &path, const QByteArray &bytes) { QVERIFY(writeFileAtomically(path, bytes)); }
 
 } // namespace
 
@@ -173,9 +173,9 @@ void RunStatusTest::listSkipsWhatIsNotARecord()
     RunStatusChannel::write(sampleRecord());
     const QByteArray valid = fileBytes(RunStatusChannel::url(sampleId));
     const QDir runs(m_runs);
-    writeBytes(runs.filePath(QStringLiteral("broken.json")), "{\"id\":");
-    writeBytes(runs.filePath(QStringLiteral("notes.txt")), valid);
-    writeBytes(runs.filePath(QStringLiteral("CAPS.JSON")), valid);
+    writeRecord(runs.filePath(QStringLiteral("broken.json")), "{\"id\":");
+    writeRecord(runs.filePath(QStringLiteral("notes.txt")), valid);
+    writeRecord(runs.filePath(QStringLiteral("CAPS.JSON")), valid);
     QVERIFY(runs.mkdir(QStringLiteral("folder.json")));
     // A record blown up past 1 MiB is skipped, although it would decode.
     RunStatusRecord huge = sampleRecord();
@@ -186,7 +186,7 @@ void RunStatusTest::listSkipsWhatIsNotARecord()
     // A hidden record is listed.
     RunStatusRecord hidden = sampleRecord();
     hidden.id = QUuid::createUuid();
-    writeBytes(runs.filePath(QStringLiteral(".hidden.json")), QJsonDocument(*toJson(hidden)).toJson());
+    writeRecord(runs.filePath(QStringLiteral(".hidden.json")), QJsonDocument(*toJson(hidden)).toJson());
 
     QList<RunStatusRecord> listed = RunStatusChannel::list();
     std::sort(listed.begin(), listed.end(),
@@ -212,8 +212,8 @@ void RunStatusTest::cleanupStaleDeletesOnlyOldRecords()
     RunStatusRecord misnamed = sampleRecord();
     misnamed.updatedAt = now.addSecs(-5000);
     const QString misnamedPath = QDir(m_runs).filePath(QStringLiteral("copy.json"));
-    writeBytes(misnamedPath, QJsonDocument(*toJson(misnamed)).toJson(QJsonDocument::Compact));
-    writeBytes(QDir(m_runs).filePath(QStringLiteral("broken.json")), "nope");
+    writeRecord(misnamedPath, QJsonDocument(*toJson(misnamed)).toJson(QJsonDocument::Compact));
+    writeRecord(QDir(m_runs).filePath(QStringLiteral("broken.json")), "nope");
 
     RunStatusChannel::cleanupStale(900);
     QVERIFY(!QFileInfo::exists(RunStatusChannel::url(old)));

@@ -12,10 +12,10 @@ using namespace tsn;
 
 namespace {
 
-const QDateTime older = QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC);
-const QDateTime newer = older.addSecs(60);
+const QDateTime olderDate = QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC);
+const QDateTime newerDate = olderDate.addSecs(60);
 
-void put(const QString &path, const QByteArray &content, const QDateTime &modified = older)
+void putShot(const QString &path, const QByteArray &content, const QDateTime &modified = olderDate)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -235,8 +235,8 @@ void ScreenshotSelectionTest::effectiveFilenames()
     QFETCH(QStringList, expected);
     for (const QString &file : files) {
         const QString name = file.section(QLatin1Char('@'), 0, 0);
-        put(m_fastlane + QStringLiteral("/screenshots/de-DE/") + name, name.toUtf8(),
-            file.endsWith(QLatin1String("@newer")) ? newer : older);
+        putShot(m_fastlane + QStringLiteral("/screenshots/de-DE/") + name, name.toUtf8(),
+            file.endsWith(QLatin1String("@newer")) ? newerDate : olderDate);
     }
     ScreenshotSelection selection{{"en-US", {"1.png"}}};
     if (hasEntry)
@@ -255,8 +255,8 @@ void ScreenshotSelectionTest::effectiveFilenames()
 
 void ScreenshotSelectionTest::effectiveNamesDependOnTheSubfolder()
 {
-    put(m_fastlane + QStringLiteral("/screenshots/de-DE/a.png"), "a");
-    put(m_fastlane + QStringLiteral("/screenshots_ios/de-DE/b.png"), "b");
+    putShot(m_fastlane + QStringLiteral("/screenshots/de-DE/a.png"), "a");
+    putShot(m_fastlane + QStringLiteral("/screenshots_ios/de-DE/b.png"), "b");
     const ScreenshotSelection selection{{"de-DE", {"a.png"}}};
     QCOMPARE(ScreenshotSelectionStore::effectiveFilenames(QStringLiteral("de-DE"), selection,
                                                           m_fastlane, QStringLiteral("screenshots")),
@@ -269,7 +269,7 @@ void ScreenshotSelectionTest::effectiveNamesDependOnTheSubfolder()
 void ScreenshotSelectionTest::localeOutsideTheSubfolderGivesNothing()
 {
     // A locale key from the file must not make another folder's images count.
-    put(m_fastlane + QStringLiteral("/private/secret.png"), "secret");
+    putShot(m_fastlane + QStringLiteral("/private/secret.png"), "secret");
     QVERIFY(QDir().mkpath(m_fastlane + QStringLiteral("/screenshots")));
     const ScreenshotSelection selection{{"../private", {"secret.png"}}};
     for (const QString &locale : {QStringLiteral("../private"), QStringLiteral("..")}) {

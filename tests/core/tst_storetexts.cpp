@@ -23,7 +23,7 @@ QString metadataTree(const QString &name)
     return test::sharedFixtures() + QStringLiteral("/metadata/") + name;
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+void writeTreeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -153,8 +153,8 @@ void StoreTextsTest::localesAreTheLocaleFolders()
     for (const char *folder : {"en-US", "de-DE", "de", "review_information", "trade_representative_contact_information",
                                "default", "android", "iOS", "macOS", ".git"})
         QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder));
-    writeBytes(root + "/.DS_Store", "x");
-    writeBytes(root + "/copyright.txt", "2024 Me\n");
+    writeTreeFile(root + "/.DS_Store", "x");
+    writeTreeFile(root + "/copyright.txt", "2024 Me\n");
     QCOMPARE(MetadataStore(dir.filePath("fastlane"), "metadata").locales(), (QStringList{"de", "de-DE", "en-US"}));
 }
 
@@ -196,8 +196,8 @@ void StoreTextsTest::loadTrimsLineBreaksOnly()
     QFETCH(QByteArray, bytes);
     QFETCH(std::optional<QString>, value);
     QTemporaryDir dir;
-    writeBytes(dir.filePath("metadata/de-DE/subtitle.txt"), bytes);
-    writeBytes(dir.filePath("metadata/de-DE/ignored.txt"), "x");
+    writeTreeFile(dir.filePath("metadata/de-DE/subtitle.txt"), bytes);
+    writeTreeFile(dir.filePath("metadata/de-DE/ignored.txt"), "x");
     const MetadataValues loaded = MetadataStore(dir.path(), "metadata").load("de-DE");
     QCOMPARE(loaded.contains("subtitle"), value.has_value());
     if (value)
@@ -210,9 +210,9 @@ void StoreTextsTest::saveWritesOnlyChangedFields()
     QTemporaryDir dir;
     const MetadataStore store(dir.path(), "metadata");
     const QString folder = dir.filePath("metadata/en-US/");
-    writeBytes(folder + "subtitle.txt", "Old subtitle\n\n");
-    writeBytes(folder + "keywords.txt", "a,b\n");
-    writeBytes(folder + "promotional_text.txt", "unrelated to the edit");
+    writeTreeFile(folder + "subtitle.txt", "Old subtitle\n\n");
+    writeTreeFile(folder + "keywords.txt", "a,b\n");
+    writeTreeFile(folder + "promotional_text.txt", "unrelated to the edit");
     const MetadataValues original = store.load("en-US");
 
     MetadataValues values = original;
@@ -245,7 +245,7 @@ void StoreTextsTest::demoPasswordIsWrittenOwnerOnly()
     QTemporaryDir dir;
     const MetadataStore store(dir.path(), "metadata");
     const QString path = dir.filePath("metadata/review_information/demo_password.txt");
-    writeBytes(path, "old\n");
+    writeTreeFile(path, "old\n");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                     | QFileDevice::ReadOther);
     store.saveReview({{"demo_user", "review@example.com"}, {"demo_password", "s3cret"}},
@@ -278,8 +278,8 @@ void StoreTextsTest::unsafeLocaleIsRefusedBeforeAnyFileIsTouched()
     QFETCH(QString, locale);
     QTemporaryDir dir;
     const QString fastlane = dir.filePath("fastlane");
-    writeBytes(dir.filePath("fastlane/x/name.txt"), "outside the tree\n");
-    writeBytes(dir.filePath("fastlane/metadata/de-DE/name.txt"), "Name\n");
+    writeTreeFile(dir.filePath("fastlane/x/name.txt"), "outside the tree\n");
+    writeTreeFile(dir.filePath("fastlane/metadata/de-DE/name.txt"), "Name\n");
     const auto before = snapshot(dir.path());
     const MetadataStore store(fastlane, "metadata");
 
@@ -316,7 +316,7 @@ void StoreTextsTest::failedWritePassesTheFileSystemErrorOn()
     QVERIFY(!QFileInfo::exists(dir.filePath("metadata/de-DE/description.txt")));  // after: not tried
 
     // A file where the metadata folder belongs makes the folder creation fail.
-    writeBytes(dir.filePath("blocked/metadata"), "a file");
+    writeTreeFile(dir.filePath("blocked/metadata"), "a file");
     const MetadataStore blocked(dir.filePath("blocked"), "metadata");
     try {
         blocked.saveApp({{"copyright", "2024"}}, {});
@@ -335,7 +335,7 @@ void StoreTextsTest::writesStayInsideTheFastlaneFolder()
 {
     QTemporaryDir dir;
     const QString fastlane = dir.filePath("fastlane");
-    writeBytes(dir.filePath("outside/name.txt"), "Fremd\n");
+    writeTreeFile(dir.filePath("outside/name.txt"), "Fremd\n");
     QVERIFY(QDir().mkpath(fastlane + "/metadata/de-DE"));
     QVERIFY(QFile::link(dir.filePath("outside/name.txt"), fastlane + "/metadata/de-DE/name.txt"));
     QVERIFY(QFile::link(dir.filePath("outside"), fastlane + "/metadata/fr-FR"));
@@ -377,9 +377,9 @@ void StoreTextsTest::unreadableFieldIsMovedAsideBeforeItIsReplaced()
     QVERIFY(QDir().mkpath(dir.filePath("metadata/de-DE")));
     const QByteArray large = QByteArray(1024 * 1024 + 1, 'x');
     if (kind == "latin1")
-        writeBytes(path, "Caf\xe9\n");
+        writeTreeFile(path, "Caf\xe9\n");
     else if (kind == "large")
-        writeBytes(path, large);
+        writeTreeFile(path, large);
     else if (kind == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
     else
@@ -411,9 +411,9 @@ void StoreTextsTest::scaffoldFillsOnlyMissingFiles()
 {
     QTemporaryDir dir;
     const MetadataStore store(dir.path(), "metadata");
-    writeBytes(dir.filePath("metadata/en-US/name.txt"), "English name\n");
-    writeBytes(dir.filePath("metadata/en-US/description.txt"), "\nLine 1\nLine 2\n\n");
-    writeBytes(dir.filePath("metadata/it/name.txt"), "Nome\n");
+    writeTreeFile(dir.filePath("metadata/en-US/name.txt"), "English name\n");
+    writeTreeFile(dir.filePath("metadata/en-US/description.txt"), "\nLine 1\nLine 2\n\n");
+    writeTreeFile(dir.filePath("metadata/it/name.txt"), "Nome\n");
 
     const QStringList created = store.scaffold("it", QStringLiteral("en-US"));
     QCOMPARE(created.size(), 8);
@@ -543,7 +543,7 @@ void StoreTextsTest::addLocaleChoosesTheTrees()
     for (const QString &folder : existing)
         QDir(dir.path()).mkpath(folder);
     if (!existing.contains("screenshots_ios"))
-        writeBytes(dir.filePath("screenshots_ios"), "a file is no tree");
+        writeTreeFile(dir.filePath("screenshots_ios"), "a file is no tree");
 
     const LocaleScaffold::Result result = LocaleScaffold::add("it", std::nullopt, dir.path());
     QCOMPARE(result.metadataDirs, metadataDirs);
@@ -581,7 +581,7 @@ void StoreTextsTest::addLocaleFromRealTree()
     for (const QString &key : localizedKeys)
         after.remove("metadata/it/" + key + ".txt");
     QCOMPARE(after, before);
-    writeBytes(dir.filePath("metadata/it/name.txt"), "Carburante\n");
+    writeTreeFile(dir.filePath("metadata/it/name.txt"), "Carburante\n");
     QCOMPARE(LocaleScaffold::add("it", QStringLiteral("en-US"), dir.path()), result);
     QCOMPARE(store.load("it").value("name"), QStringLiteral("Carburante"));
     QCOMPARE(store.load("it").value("subtitle"), QString());
@@ -591,7 +591,7 @@ void StoreTextsTest::addLocaleFailurePassesTheErrorOn()
 {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("metadata");
-    writeBytes(dir.filePath("metadata_ios/it"), "a file where the locale folder belongs");
+    writeTreeFile(dir.filePath("metadata_ios/it"), "a file where the locale folder belongs");
     try {
         LocaleScaffold::add("it", std::nullopt, dir.path());
         QFAIL("add should have thrown");
@@ -611,9 +611,9 @@ void StoreTextsTest::addLocaleFailurePassesTheErrorOn()
 void StoreTextsTest::addLocaleFailureLeavesNothingHalfMade()
 {
     QTemporaryDir dir;
-    writeBytes(dir.filePath("metadata/it/name.txt"), "Nome\n");
-    writeBytes(dir.filePath("metadata/en-US/subtitle.txt"), "Sub\n");
-    writeBytes(dir.filePath("screenshots"), "a file where the screenshots folder belongs");
+    writeTreeFile(dir.filePath("metadata/it/name.txt"), "Nome\n");
+    writeTreeFile(dir.filePath("metadata/en-US/subtitle.txt"), "Sub\n");
+    writeTreeFile(dir.filePath("screenshots"), "a file where the screenshots folder belongs");
     QVERIFY_THROWS_EXCEPTION(StoreTextError, LocaleScaffold::add("it", QStringLiteral("en-US"), dir.path()));
     QCOMPARE(filesBelow(dir.filePath("metadata")), (QStringList{"en-US/subtitle.txt", "it/name.txt"}));
     QCOMPARE(bytesOf(dir.filePath("metadata/it/name.txt")), QByteArray("Nome\n"));

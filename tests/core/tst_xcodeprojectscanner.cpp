@@ -23,7 +23,7 @@ struct App {
     QByteArray name;
 };
 
-QByteArray section(const char *kind, const QByteArray &body)
+QByteArray projectSection(const char *kind, const QByteArray &body)
 {
     return QByteArray("/* Begin ") + kind + " section */\n" + body + "/* End " + kind + " section */\n";
 }
@@ -51,8 +51,8 @@ QByteArray projectText(const QList<App> &apps)
         lists += "\t\tL" + n + " /* list */ = {\n\t\t\tisa = XCConfigurationList;\n\t\t\tbuildConfigurations = (\n"
                  "\t\t\t\tC" + n + " /* Debug */,\n\t\t\t);\n\t\t};\n";
     }
-    return "// !$*UTF8*$!\n{\n\tobjects = {\n" + section("PBXNativeTarget", targets)
-           + section("XCBuildConfiguration", configurations) + section("XCConfigurationList", lists) + "\t};\n}\n";
+    return "// !$*UTF8*$!\n{\n\tobjects = {\n" + projectSection("PBXNativeTarget", targets)
+           + projectSection("XCBuildConfiguration", configurations) + projectSection("XCConfigurationList", lists) + "\t};\n}\n";
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -1,6 +1,9 @@
 #pragma once
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace tsn::test {
 
@@ -49,3 +52,6 @@ void versionCreatedWithoutID(FakeAscServer &server);
 } // namespace AscStatusScenarios
 
 } // namespace tsn::test
+
+// A scenario as a column of a test table.
+Q_DECLARE_METATYPE(std::function<void(tsn::test::FakeAscServer &)>)

@@ -7,6 +7,11 @@
 
 namespace tsn::test {
 
+// How long a test waits on a stub agent, its login shell's start included.
+constexpr int stubTimeout = 15000;
+// A stub reads what is typed byte by byte: a sync message takes a while.
+constexpr int syncReadTimeout = 90000;
+
 // The stub agents tests/stubs/claude and tests/stubs/codex for tests that run them
 // through "/bin/zsh -l -i", as the application does. Sets, for this process and its
 // children: HOME and ZDOTDIR to a temporary folder with an empty ".zshrc" (else zsh starts

@@ -22,9 +22,9 @@ using namespace tsn;
 
 namespace {
 
-const QString idA = QStringLiteral("11111111-1111-4111-8111-111111111111");
-const QString idB = QStringLiteral("22222222-2222-4222-8222-222222222222");
-const QString idC = QStringLiteral("33333333-3333-4333-8333-333333333333");
+const QString pickerIdA = QStringLiteral("11111111-1111-4111-8111-111111111111");
+const QString pickerIdB = QStringLiteral("22222222-2222-4222-8222-222222222222");
+const QString pickerIdC = QStringLiteral("33333333-3333-4333-8333-333333333333");
 
 AgentConversation conversation(const QString &id, const QString &title, qint64 secondsAgo, bool live,
                                std::optional<QString> status = std::nullopt)
@@ -120,12 +120,12 @@ private Q_SLOTS:
 
         AgentConversationListing listing;
         listing.conversations = {
-            conversation(idA, QStringLiteral("Onboarding-Texte für die Store-Seite überarbeiten"), 90, true,
+            conversation(pickerIdA, QStringLiteral("Onboarding-Texte für die Store-Seite überarbeiten"), 90, true,
                          QStringLiteral("working")),
-            conversation(idB, QStringLiteral("Screenshots für alle Gerätegrößen neu erzeugen, danach die "
+            conversation(pickerIdB, QStringLiteral("Screenshots für alle Gerätegrößen neu erzeugen, danach die "
                                              "Marketing-Bilder zusammensetzen und hochladen"),
                          3 * 3600, true, QString()),
-            conversation(idC, QStringLiteral("Unterhaltung"), 4 * 86400, false),
+            conversation(pickerIdC, QStringLiteral("Unterhaltung"), 4 * 86400, false),
         };
         listing.resolvedDir = QStringLiteral("/home/dev/.claude/projects/-Users-dev-Demo");
         listing.triedDirs = {*listing.resolvedDir};
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.sheet.isNull());
         // The load ends after the sheet is gone; its result goes nowhere.
         AgentConversationListing listing;
-        listing.conversations = {conversation(idA, QStringLiteral("x"), 5, false)};
+        listing.conversations = {conversation(pickerIdA, QStringLiteral("x"), 5, false)};
         rig.promise.addResult(listing);
         rig.promise.finish();
         QCoreApplication::processEvents();
@@ -212,10 +212,10 @@ private Q_SLOTS:
         test::AgentStubs::clearOptions();
         const QString cwd = stubs.home() + QStringLiteral("/Demo");
         QVERIFY(storeConversations(stubs, cwd,
-                                   {{idA, QStringLiteral("Gespeichert 1"), 7200},
-                                    {idB, QStringLiteral("Gespeichert 2"), 60},
-                                    {idC, QStringLiteral("Gespeichert 3"), 86400 * 3}},
-                                   QJsonArray{QJsonObject{{"sessionId", idC}, {"name", "Läuft noch"}, {"status", "idle"}}}));
+                                   {{pickerIdA, QStringLiteral("Gespeichert 1"), 7200},
+                                    {pickerIdB, QStringLiteral("Gespeichert 2"), 60},
+                                    {pickerIdC, QStringLiteral("Gespeichert 3"), 86400 * 3}},
+                                   QJsonArray{QJsonObject{{"sessionId", pickerIdC}, {"name", "Läuft noch"}, {"status", "idle"}}}));
 
         QWidget window;
         window.show();
@@ -252,8 +252,8 @@ private Q_SLOTS:
         const QString transcriptTitle = QStringLiteral("<img src=\"/etc/x.png\"><b>Rechnung</b> \u202Efdp.exe\u202C "
                                                        "und noch viel mehr Text, damit der Titel gekürzt wird");
         const QString liveTitle = QStringLiteral("<font color=red>Live</font> \u2067\u2066abc\u2069\u2069");
-        QVERIFY(storeConversations(stubs, cwd, {{idA, transcriptTitle, 60}, {idB, transcriptTitle, 120}},
-                                   QJsonArray{QJsonObject{{"sessionId", idB}, {"name", liveTitle}, {"status", "idle"}}}));
+        QVERIFY(storeConversations(stubs, cwd, {{pickerIdA, transcriptTitle, 60}, {pickerIdB, transcriptTitle, 120}},
+                                   QJsonArray{QJsonObject{{"sessionId", pickerIdB}, {"name", liveTitle}, {"status", "idle"}}}));
 
         QWidget window;
         window.show();

@@ -11,7 +11,7 @@ using namespace tsn;
 
 namespace {
 
-const QString conversation = QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b");
+const QString conversationId = QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b");
 const QString templates = QStringLiteral("/home/tester/.tessarin/screenshot-templates/");
 // Stands for the first prompt in the expected arguments.
 const QString prompt = QStringLiteral("<prompt>");
@@ -70,27 +70,27 @@ void AgentLaunchCommandTest::cliArguments_data()
                                   "on-request", "-c",              "approvals_reviewer=\"user\""};
     const QStringList codexResume{"--remote", "unix://", "--cd", "/tmp/Demo", "resume", "--last"};
 
-    QTest::newRow("claude new with id") << configuration(claude, M::NewConversation, conversation)
-                                        << manual + QStringList{"--session-id", conversation, prompt};
+    QTest::newRow("claude new with id") << configuration(claude, M::NewConversation, conversationId)
+                                        << manual + QStringList{"--session-id", conversationId, prompt};
     QTest::newRow("claude new without id, automatic")
         << configuration(claude, M::NewConversation, std::nullopt, true) << automatic + QStringList{prompt};
-    QTest::newRow("claude resume with id") << configuration(claude, M::ResumeLatest, conversation)
-                                           << manual + QStringList{"--resume", conversation};
+    QTest::newRow("claude resume with id") << configuration(claude, M::ResumeLatest, conversationId)
+                                           << manual + QStringList{"--resume", conversationId};
     QTest::newRow("claude resume without id, automatic")
         << configuration(claude, M::ResumeLatest, std::nullopt, true) << automatic + QStringList{"--resume"};
     QTest::newRow("claude resume without id, manual")
         << configuration(claude, M::ResumeLatest) << manual + QStringList{"--resume"};
     QTest::newRow("claude attach with id, automatic")
-        << configuration(claude, M::Attach, conversation, true) << QStringList{"attach", conversation};
+        << configuration(claude, M::Attach, conversationId, true) << QStringList{"attach", conversationId};
     QTest::newRow("claude attach without id") << configuration(claude, M::Attach) << manual;
-    QTest::newRow("codex new, id ignored") << configuration(codex, M::NewConversation, conversation)
+    QTest::newRow("codex new, id ignored") << configuration(codex, M::NewConversation, conversationId)
                                            << codexManual + QStringList{prompt};
     QTest::newRow("codex new, automatic") << configuration(codex, M::NewConversation, std::nullopt, true)
                                           << QStringList{"--approve-for-me", prompt};
     QTest::newRow("codex resume, automatic") << configuration(codex, M::ResumeLatest, std::nullopt, true)
                                              << codexResume;
-    QTest::newRow("codex resume, manual") << configuration(codex, M::ResumeLatest, conversation) << codexResume;
-    QTest::newRow("codex attach") << configuration(codex, M::Attach, conversation, true)
+    QTest::newRow("codex resume, manual") << configuration(codex, M::ResumeLatest, conversationId) << codexResume;
+    QTest::newRow("codex attach") << configuration(codex, M::Attach, conversationId, true)
                                   << QStringList{"--approve-for-me"};
     // An id of any other form never reaches the tool; the launch goes on without one.
     QTest::newRow("option as id, new") << configuration(claude, M::NewConversation, "--dangerously-skip-permissions")
@@ -98,12 +98,12 @@ void AgentLaunchCommandTest::cliArguments_data()
     QTest::newRow("option as id, resume") << configuration(claude, M::ResumeLatest, "--permission-mode=auto")
                                           << manual + QStringList{"--resume"};
     QTest::newRow("option as id, attach") << configuration(claude, M::Attach, "-p") << manual;
-    QTest::newRow("id with a line feed") << configuration(claude, M::ResumeLatest, conversation + "\n")
+    QTest::newRow("id with a line feed") << configuration(claude, M::ResumeLatest, conversationId + "\n")
                                          << manual + QStringList{"--resume"};
-    QTest::newRow("id in braces") << configuration(claude, M::ResumeLatest, "{" + conversation + "}")
+    QTest::newRow("id in braces") << configuration(claude, M::ResumeLatest, "{" + conversationId + "}")
                                   << manual + QStringList{"--resume"};
-    QTest::newRow("id in upper case") << configuration(claude, M::ResumeLatest, conversation.toUpper())
-                                      << manual + QStringList{"--resume", conversation.toUpper()};
+    QTest::newRow("id in upper case") << configuration(claude, M::ResumeLatest, conversationId.toUpper())
+                                      << manual + QStringList{"--resume", conversationId.toUpper()};
 }
 
 void AgentLaunchCommandTest::cliArguments()

@@ -24,9 +24,8 @@ using namespace tsn::test;
 
 namespace {
 
-constexpr int timeout = 15000;
-// A stub reads what is typed byte by byte: a sync message takes a while.
-constexpr int syncReadTimeout = 90000;
+using test::stubTimeout;
+using test::syncReadTimeout;
 
 // How a test brings the selected session into a state.
 enum class Setup { Idle, Starting, Running, FinishedWithView, FinishedWithoutView, Stopped };
@@ -51,7 +50,7 @@ bool runSelected(PaneRig &rig)
     rig.pane->resize(1100, 900);
     rig.pane->show();
     return QTest::qWaitForWindowExposed(rig.pane)
-        && QTest::qWaitFor([&rig] { return rig.selected()->state().isRunning(); }, timeout);
+        && QTest::qWaitFor([&rig] { return rig.selected()->state().isRunning(); }, stubTimeout);
 }
 
 } // namespace
@@ -364,9 +363,9 @@ void AgentPaneHeaderTest::refreshAndCompactReachARunningAgent()
 
     const qint64 pid = session->terminalView()->processId();
     bar->refreshButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_stubs->input(pid).endsWith('\r'), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_stubs->input(pid).endsWith('\r'), stubTimeout);
     bar->compactButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(session->state(), AgentTerminalState::finished(ProjectAgent::Codex, 0), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(session->state(), AgentTerminalState::finished(ProjectAgent::Codex, 0), stubTimeout);
     QCOMPARE(m_stubs->input(pid), QByteArray("/status\r/compact\r"));
     QVERIFY(!bar->compactButton()->isEnabled());
     QVERIFY(!rig.pane->contextRow()->isHidden());
@@ -386,7 +385,7 @@ void AgentPaneHeaderTest::syncTypesOneLineIntoEachRunningAgent()
     rig.workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Screenshots, rig.project,
                              AgentLaunchMode::NewConversation, false);
     AgentTerminalSession *second = rig.selected();
-    QTRY_VERIFY_WITH_TIMEOUT(second->state().isRunning(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(second->state().isRunning(), stubTimeout);
     QVERIFY(first->state().isRunning());
     QVERIFY(sync->isEnabled());
     // Where the pane is narrow, the controls wrap; the buttons keep to the first line.

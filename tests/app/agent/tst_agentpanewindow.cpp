@@ -32,7 +32,7 @@ using namespace tsn::test;
 
 namespace {
 
-constexpr int timeout = 15000;
+using test::stubTimeout;
 
 // Whether a user sees all of `widget`: inside the viewport of `scroll` and its window,
 // not under the pinned header.
@@ -82,7 +82,7 @@ void AgentPaneWindowTest::initTestCase()
                                                 std::move(platform));
     m_app->launch();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->mainWindow()));
-    QTRY_VERIFY_WITH_TIMEOUT(projectView(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(projectView(), stubTimeout);
 }
 
 ProjectView *AgentPaneWindowTest::projectView() const
@@ -107,7 +107,7 @@ AgentTerminalPane *AgentPaneWindowTest::openAgentTab()
         const ProjectScroll *scroll = pane->scroll();
         return scroll->isHeaderPinned() || scroll->content()->y() > scroll->header()->geometry().bottom();
     };
-    if (!QTest::qWaitFor(laidOut, timeout))
+    if (!QTest::qWaitFor(laidOut, stubTimeout))
         return nullptr;
     return qobject_cast<AgentTerminalPane *>(screen->tabView());
 }
@@ -148,7 +148,7 @@ void AgentPaneWindowTest::terminalInViewAtWindowSize()
     press(pane->launchDialog(), QStringLiteral("Neue Unterhaltung"));
     QVERIFY(pane->terminalHost());
     AgentTerminalNSView *terminal = pane->terminalHost()->terminalView();
-    QTRY_VERIFY_WITH_TIMEOUT(terminal->activeBufferText().contains("claude-Stub bereit"), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(terminal->activeBufferText().contains("claude-Stub bereit"), stubTimeout);
     const auto terminalInView = [this] {
         auto *shown = qobject_cast<AgentTerminalPane *>(projectView()->tabView());
         return shown && shown->terminalHost() && wholeInView(shown->terminalHost(), shown->scroll());

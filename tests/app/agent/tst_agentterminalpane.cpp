@@ -14,6 +14,7 @@
 #include "tests/app/agent/AgentTesting.h"
 #include "tests/support/AgentStubs.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -29,7 +30,7 @@ using namespace tsn::test;
 
 namespace {
 
-constexpr int timeout = 15000;
+using test::stubTimeout;
 const QString stored = QStringLiteral("11111111-1111-4111-8111-111111111111");
 const QString older = QStringLiteral("22222222-2222-4222-8222-222222222222");
 
@@ -48,7 +49,6 @@ AgentConversationListing listingOf(const QList<AgentConversation> &conversations
 } // namespace
 
 Q_DECLARE_METATYPE(tsn::ProjectAgent)
-Q_DECLARE_METATYPE(tsn::AgentLaunchMode)
 
 class AgentTerminalPaneTest : public QObject {
     Q_OBJECT
@@ -508,7 +508,7 @@ void AgentTerminalPaneTest::startShowsTheAgentInThePane()
     press(rig.pane->launchDialog(), QStringLiteral("Neue Unterhaltung"));
     AgentTerminalNSView *view = rig.selected()->terminalView();
     QVERIFY(view);
-    QTRY_VERIFY_WITH_TIMEOUT(view->activeBufferText().contains("claude-Stub bereit"), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(view->activeBufferText().contains("claude-Stub bereit"), stubTimeout);
     QTRY_COMPARE(rig.selected()->state(), AgentTerminalState::running(ProjectAgent::Claude));
     QVERIFY(view->isVisible());
     test::shoot(rig.pane, QStringLiteral("agent-pane-terminal"));

@@ -1,9 +1,10 @@
 // An agent session without a running agent: its choices and title, launch, stop and the
 // launch token, and what it reads from output fed to it (context figures, transcript cap,
 // readable tail). The sessions with real stub agents are in tst_agentterminalview.
-#include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalNSView.h"
+#include "app/agent/AgentTerminalSession.h"
 #include "tests/app/agent/AgentTesting.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -15,7 +16,7 @@ using namespace tsn;
 
 namespace {
 
-const QString conversation = QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b");
+const QString sessionConversation = QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b");
 
 void releaseDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -122,7 +123,7 @@ void AgentTerminalSessionTest::launchAndStop()
     session.setSelectedWorkflow(AgentWorkflow::Project);
     session.setAutomaticApprovals(true);
     session.handleOutput("alt: 40% left");
-    session.launch(test::agentProject(QStringLiteral("/tmp/Demo")), AgentLaunchMode::NewConversation, conversation);
+    session.launch(test::agentProject(QStringLiteral("/tmp/Demo")), AgentLaunchMode::NewConversation, sessionConversation);
 
     QCOMPARE(session.state(), AgentTerminalState::starting(ProjectAgent::Claude));
     QVERIFY(session.transcript().isEmpty());
@@ -135,7 +136,7 @@ void AgentTerminalSessionTest::launchAndStop()
     QCOMPARE(configuration.agent, ProjectAgent::Claude);
     QCOMPARE(configuration.workflow, AgentWorkflow::Project);
     QVERIFY(configuration.automaticApprovals);
-    QCOMPARE(configuration.conversationID, std::optional(conversation));
+    QCOMPARE(configuration.conversationID, std::optional(sessionConversation));
     QCOMPARE(configuration.project.url, QStringLiteral("/tmp/Demo"));
     QVERIFY(configuration.screenshotTemplatesFolder.endsWith(QStringLiteral("/.tessarin/screenshot-templates/")));
 
@@ -233,12 +234,12 @@ void AgentTerminalSessionTest::conversationIDsOfOtherFormsAreDropped_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("lower case") << conversation << true;
-    QTest::newRow("upper case") << conversation.toUpper() << true;
+    QTest::newRow("lower case") << sessionConversation << true;
+    QTest::newRow("upper case") << sessionConversation.toUpper() << true;
     QTest::newRow("option") << "--permission-mode=auto" << false;
     QTest::newRow("empty") << "" << false;
-    QTest::newRow("trailing line feed") << conversation + "\n" << false;
-    QTest::newRow("no dashes") << QString(conversation).remove(u'-') << false;
+    QTest::newRow("trailing line feed") << sessionConversation + "\n" << false;
+    QTest::newRow("no dashes") << QString(sessionConversation).remove(u'-') << false;
 }
 
 void AgentTerminalSessionTest::conversationIDsOfOtherFormsAreDropped()
@@ -263,9 +264,9 @@ void AgentTerminalSessionTest::stateHandlerRunsOnEveryAssignment()
         conversationSeen = session.conversationID();
     });
     QSignalSpy changed(&session, &AgentTerminalSession::stateChanged);
-    session.launch(test::agentProject(QStringLiteral("/tmp/Demo")), AgentLaunchMode::NewConversation, conversation);
-    QCOMPARE(conversationSeen, std::optional(conversation)); // set before the state
-    session.launch(test::agentProject(QStringLiteral("/tmp/Demo")), AgentLaunchMode::NewConversation, conversation);
+    session.launch(test::agentProject(QStringLiteral("/tmp/Demo")), AgentLaunchMode::NewConversation, sessionConversation);
+    QCOMPARE(conversationSeen, std::optional(sessionConversation)); // set before the state
+    session.launch(test::agentProject(QStringLiteral("/tmp/Demo")), AgentLaunchMode::NewConversation, sessionConversation);
     session.stop();
     session.stop();
     QCOMPARE(handled.size(), 4);

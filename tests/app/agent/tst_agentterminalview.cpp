@@ -8,6 +8,7 @@
 #include "tests/app/agent/AgentTesting.h"
 #include "tests/app/runs/ProcessProbe.h"
 #include "tests/support/AgentStubs.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -21,8 +22,8 @@ using namespace tsn;
 
 namespace {
 
-constexpr int timeout = 15000;
-const QString conversation = QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b");
+using test::stubTimeout;
+const QString viewConversation = QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b");
 
 // A window with `view` in it, shown.
 std::unique_ptr<QWidget> placeInWindow(QWidget *view)
@@ -50,7 +51,7 @@ bool showsText(const AgentTerminalNSView *view, QString text)
 // arguments and set up its terminal.
 bool waitForStub(const AgentTerminalNSView *view)
 {
-    return QTest::qWaitFor([&] { return screenText(view).contains(QStringLiteral("-Stub bereit")); }, timeout);
+    return QTest::qWaitFor([&] { return screenText(view).contains(QStringLiteral("-Stub bereit")); }, stubTimeout);
 }
 
 void sendWheel(QWidget *view, QPointF position, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -142,7 +143,7 @@ QByteArray AgentTerminalViewTest::endAndRead(AgentTerminalSession &session)
 {
     AgentTerminalNSView *view = session.terminalView();
     view->sendLine(QStringLiteral("ende"));
-    if (!QTest::qWaitFor([&] { return session.state().phase() == AgentTerminalState::Phase::Finished; }, timeout))
+    if (!QTest::qWaitFor([&] { return session.state().phase() == AgentTerminalState::Phase::Finished; }, stubTimeout))
         return "(the stub did not end)";
     return m_stubs->input(view->processId());
 }
@@ -182,7 +183,7 @@ void AgentTerminalViewTest::lifecycle()
     const auto window = launchShown(session);
     QVERIFY(window);
     QVERIFY(session.terminalView()->didStart());
-    QTRY_COMPARE_WITH_TIMEOUT(session.state().phase(), AgentTerminalState::Phase::Finished, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(session.state().phase(), AgentTerminalState::Phase::Finished, stubTimeout);
     const QList<AgentTerminalState> expected{AgentTerminalState::starting(agent), AgentTerminalState::running(agent),
                                              AgentTerminalState::finished(agent, exitCode)};
     QCOMPARE(states, expected);
@@ -212,7 +213,7 @@ void AgentTerminalViewTest::argumentsArriveUnchanged()
     session.setSelectedAgent(agent);
     session.setAutomaticApprovals(true);
     session.launch(test::agentProject(folder, QStringLiteral("Sag \"Hallo\" & 'tschüss' $(id)\\n")), mode,
-                   conversation);
+                   viewConversation);
     const auto window = placeInWindow(session.terminalView());
     QVERIFY(window);
     const AgentTerminalNSView *view = session.terminalView();
@@ -236,7 +237,7 @@ void AgentTerminalViewTest::codexServerFailure()
     session.setSelectedAgent(ProjectAgent::Codex);
     const auto window = launchShown(session, AgentLaunchMode::ResumeLatest);
     QVERIFY(window);
-    QTRY_COMPARE_WITH_TIMEOUT(session.state(), AgentTerminalState::finished(ProjectAgent::Codex, 1), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(session.state(), AgentTerminalState::finished(ProjectAgent::Codex, 1), stubTimeout);
     QVERIFY2(showsText(session.terminalView(),
                        QStringLiteral("codex app-server: Start fehlgeschlagen\n\n"
                                       "Tessarin Studio: Der lokale Codex-Server konnte nicht gestartet werden.")),
@@ -254,7 +255,7 @@ void AgentTerminalViewTest::endWithoutExitCode()
     QVERIFY(window);
     ::kill(pid_t(session.terminalView()->processId()), SIGKILL);
     QTRY_COMPARE_WITH_TIMEOUT(session.state(), AgentTerminalState::finished(ProjectAgent::Claude, std::nullopt),
-                              timeout);
+                              stubTimeout);
 }
 
 void AgentTerminalViewTest::relaunchIgnoresTheOldEnd()
@@ -264,7 +265,7 @@ void AgentTerminalViewTest::relaunchIgnoresTheOldEnd()
     AgentTerminalSession session(1);
     const auto window = launchShown(session);
     QVERIFY(window);
-    QTRY_COMPARE_WITH_TIMEOUT(session.contextRemainingPercent(), std::optional(65), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(session.contextRemainingPercent(), std::optional(65), stubTimeout);
     QCOMPARE(session.state(), AgentTerminalState::running(ProjectAgent::Claude));
     const qint64 oldProcess = session.terminalView()->processId();
 
@@ -272,7 +273,7 @@ void AgentTerminalViewTest::relaunchIgnoresTheOldEnd()
     session.launch(test::agentProject(m_projects.path()), AgentLaunchMode::NewConversation, std::nullopt);
     QCOMPARE(session.state(), AgentTerminalState::starting(ProjectAgent::Codex));
     QVERIFY(!session.contextRemainingPercent());
-    QTRY_VERIFY_WITH_TIMEOUT(!test::isAlive(oldProcess), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::isAlive(oldProcess), stubTimeout);
     QTest::qWait(200); // whatever the old view still had to say
     QCOMPARE(session.state(), AgentTerminalState::starting(ProjectAgent::Codex));
     QVERIFY(session.transcript().isEmpty());
@@ -286,7 +287,7 @@ void AgentTerminalViewTest::sentLineArrivesWithoutControlCharacters()
     QVERIFY(window);
     AgentTerminalNSView *view = session.terminalView();
     view->sendLine(QStringLiteral("a\rb\nc\td\x1b[2J\x7f\u0085\u009bé\u2028!"));
-    QTRY_COMPARE_WITH_TIMEOUT(session.state(), AgentTerminalState::finished(ProjectAgent::Claude, 0), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(session.state(), AgentTerminalState::finished(ProjectAgent::Claude, 0), stubTimeout);
     QCOMPARE(m_stubs->input(view->processId()), QByteArray("a b c d[2J\xc3\xa9\xe2\x80\xa8!\r"));
 }
 
@@ -316,7 +317,7 @@ void AgentTerminalViewTest::refreshContextOnlyWhileRunning()
     }
     session.setState(AgentTerminalState::running(agent));
     session.refreshContext();
-    QTRY_COMPARE_WITH_TIMEOUT(session.state().phase(), AgentTerminalState::Phase::Finished, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(session.state().phase(), AgentTerminalState::Phase::Finished, stubTimeout);
     QCOMPARE(m_stubs->input(session.terminalView()->processId()), command);
 }
 

@@ -11,6 +11,7 @@
 #include "core/UserDefaults.h"
 #include "tests/app/agent/AgentTesting.h"
 #include "tests/support/AgentStubs.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -23,13 +24,13 @@ using namespace tsn;
 
 namespace {
 
-const QString atlas = QStringLiteral("/tmp/Atlas");
+const QString atlasFolder = QStringLiteral("/tmp/Atlas");
 
 using test::agentSnapshot;
 
-constexpr int timeout = 15000;
-constexpr int syncReadTimeout = 90000;
-const QString conversation = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+using test::stubTimeout;
+using test::syncReadTimeout;
+const QString workspaceConversation = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
 const QString lastConversation = QStringLiteral("6f1c2a0e-4b7d-4e21-9a53-0c8d9e7f1a2b");
 
 QList<qint64> ordinals(const AgentTerminalWorkspace &workspace)
@@ -55,13 +56,10 @@ std::unique_ptr<QWidget> showViews(const QList<AgentTerminalSession *> &sessions
 bool waitUntilRunning(const QList<AgentTerminalSession *> &sessions)
 {
     return QTest::qWaitFor(
-        [&] { return std::ranges::all_of(sessions, [](auto *s) { return s->state().isRunning(); }); }, timeout);
+        [&] { return std::ranges::all_of(sessions, [](auto *s) { return s->state().isRunning(); }); }, stubTimeout);
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(tsn::AgentLaunchMode)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class AgentWorkspaceTest : public QObject {
     Q_OBJECT
@@ -105,7 +103,7 @@ void AgentWorkspaceTest::init()
 void AgentWorkspaceTest::newWorkspaceHasOneIdleSession()
 {
     int reports = 0;
-    AgentTerminalWorkspace workspace(atlas);
+    AgentTerminalWorkspace workspace(atlasFolder);
     workspace.setOnActivityChange([&reports](const auto &) { ++reports; });
     QCOMPARE(workspace.sessions().size(), 1);
     AgentTerminalSession *first = workspace.sessions().first();
@@ -119,8 +117,8 @@ void AgentWorkspaceTest::newWorkspaceHasOneIdleSession()
 
 void AgentWorkspaceTest::ordinalsGrowAcrossAddAndClose()
 {
-    AgentTerminalWorkspace workspace(atlas);
-    const XcodeProject project = test::agentProject(atlas);
+    AgentTerminalWorkspace workspace(atlasFolder);
+    const XcodeProject project = test::agentProject(atlasFolder);
     workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Project, project, AgentLaunchMode::NewConversation, true);
     workspace.addSession(ProjectAgent::Claude, AgentWorkflow::Metadata, project, AgentLaunchMode::NewConversation, false);
     QCOMPARE(ordinals(workspace), (QList<qint64>{1, 2, 3}));
@@ -159,9 +157,9 @@ void AgentWorkspaceTest::closeSelectsTheSessionAtItsPlace()
     QFETCH(int, closed);
     QFETCH(QList<qint64>, left);
     QFETCH(qint64, selected);
-    AgentTerminalWorkspace workspace(atlas);
+    AgentTerminalWorkspace workspace(atlasFolder);
     for (int i = 1; i < count; ++i)
-        workspace.addSession(ProjectAgent::Claude, AgentWorkflow::Screenshots, test::agentProject(atlas),
+        workspace.addSession(ProjectAgent::Claude, AgentWorkflow::Screenshots, test::agentProject(atlasFolder),
                              AgentLaunchMode::ResumeLatest, false);
     QPointer<AgentTerminalSession> target = workspace.sessions().at(closed);
     workspace.selectSession(target->id());
@@ -189,8 +187,8 @@ void AgentWorkspaceTest::closeSelectsTheSessionAtItsPlace()
 
 void AgentWorkspaceTest::selectSessionNotifiesOnlyOnAChange()
 {
-    AgentTerminalWorkspace workspace(atlas);
-    workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Screenshots, test::agentProject(atlas),
+    AgentTerminalWorkspace workspace(atlasFolder);
+    workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Screenshots, test::agentProject(atlasFolder),
                          AgentLaunchMode::NewConversation, false);
     QSignalSpy selected(&workspace, &AgentTerminalWorkspace::selectedSessionIDChanged);
     const QUuid first = workspace.sessions().first()->id();
@@ -220,12 +218,12 @@ void AgentWorkspaceTest::conversationIDForALaunch_data()
     QTest::newRow("claude new") << claude << AgentLaunchMode::NewConversation << true << true << fresh;
     QTest::newRow("claude new, nothing kept") << claude << AgentLaunchMode::NewConversation << false << false << fresh;
     QTest::newRow("claude resume own") << claude << AgentLaunchMode::ResumeLatest << true << true
-                                       << std::optional(conversation);
+                                       << std::optional(workspaceConversation);
     QTest::newRow("claude resume project's last")
         << claude << AgentLaunchMode::ResumeLatest << false << true << std::optional(lastConversation);
     QTest::newRow("claude resume, no callback") << claude << AgentLaunchMode::ResumeLatest << false << false << none;
     QTest::newRow("claude attach own") << claude << AgentLaunchMode::Attach << true << true
-                                       << std::optional(conversation);
+                                       << std::optional(workspaceConversation);
     QTest::newRow("claude attach without") << claude << AgentLaunchMode::Attach << false << true << none;
 }
 
@@ -236,7 +234,7 @@ void AgentWorkspaceTest::conversationIDForALaunch()
     QFETCH(bool, sessionHasOne);
     QFETCH(bool, callbacks);
     QFETCH(std::optional<QString>, expected);
-    AgentTerminalWorkspace workspace(atlas);
+    AgentTerminalWorkspace workspace(atlasFolder);
     QList<std::pair<ProjectAgent, QString>> recorded;
     QList<ProjectAgent> askedFor;
     if (callbacks) {
@@ -248,7 +246,7 @@ void AgentWorkspaceTest::conversationIDForALaunch()
     }
     AgentTerminalSession &session = *workspace.sessions().first();
     if (sessionHasOne)
-        session.launch(test::agentProject(atlas), AgentLaunchMode::NewConversation, conversation);
+        session.launch(test::agentProject(atlasFolder), AgentLaunchMode::NewConversation, workspaceConversation);
     session.setSelectedAgent(agent);
 
     const std::optional<QString> id = workspace.conversationID(session, mode);
@@ -261,7 +259,7 @@ void AgentWorkspaceTest::conversationIDForALaunch()
         if (callbacks)
             QCOMPARE(recorded.first(), std::pair(ProjectAgent::Claude, *id));
         // The session keeps its own until its launch.
-        QCOMPARE(session.conversationID(), sessionHasOne ? std::optional(conversation) : std::nullopt);
+        QCOMPARE(session.conversationID(), sessionHasOne ? std::optional(workspaceConversation) : std::nullopt);
         return;
     }
     QCOMPARE(id, expected);
@@ -272,8 +270,8 @@ void AgentWorkspaceTest::conversationIDForALaunch()
 
 void AgentWorkspaceTest::startingAndRunningSessionsAreNoSync()
 {
-    AgentTerminalWorkspace workspace(atlas);
-    workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Screenshots, test::agentProject(atlas),
+    AgentTerminalWorkspace workspace(atlasFolder);
+    workspace.addSession(ProjectAgent::Codex, AgentWorkflow::Screenshots, test::agentProject(atlasFolder),
                          AgentLaunchMode::NewConversation, false);
     std::optional<AgentProjectActivity> activity;
     workspace.setOnActivityChange([&activity](const auto &reported) { activity = reported; });
@@ -283,7 +281,7 @@ void AgentWorkspaceTest::startingAndRunningSessionsAreNoSync()
     // One running session: a sync sends nothing, marks nothing and reports nothing.
     activity.reset();
     QSignalSpy sync(&workspace, &AgentTerminalWorkspace::syncChanged);
-    workspace.syncSessions(test::agentProject(atlas));
+    workspace.syncSessions(test::agentProject(atlasFolder));
     QCOMPARE(sync.size(), 0);
     QVERIFY(!activity);
     QVERIFY(workspace.syncedSessionIDs().isEmpty());
@@ -353,24 +351,24 @@ void AgentWorkspaceTest::syncMessageIsOneLine()
 
 void AgentWorkspaceTest::restoreReplacesTheSessionsInOrdinalOrder()
 {
-    AgentTerminalWorkspace workspace(atlas);
+    AgentTerminalWorkspace workspace(atlasFolder);
     QPointer<AgentTerminalSession> old = workspace.sessions().first();
-    old->launch(test::agentProject(atlas), AgentLaunchMode::NewConversation, std::nullopt);
+    old->launch(test::agentProject(atlasFolder), AgentLaunchMode::NewConversation, std::nullopt);
     std::optional<AgentProjectActivity> activity;
     QList<AgentSessionSnapshot> saved;
     workspace.setOnActivityChange([&activity](const auto &reported) { activity = reported; });
     workspace.setOnActiveSessionsChange([&saved](const auto &reported) { saved = reported; });
 
-    const QString conversation = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-    workspace.restoreSessions({agentSnapshot(3, ProjectAgent::Codex), agentSnapshot(1, ProjectAgent::Claude, conversation)},
-                              test::agentProject(atlas));
+    const QString workspaceConversation = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    workspace.restoreSessions({agentSnapshot(3, ProjectAgent::Codex), agentSnapshot(1, ProjectAgent::Claude, workspaceConversation)},
+                              test::agentProject(atlasFolder));
     // The old session stops without a part in the report, and goes.
     QTRY_VERIFY(!old);
     QCOMPARE(workspace.sessions().size(), 2);
     AgentTerminalSession *first = workspace.sessions().at(0);
     AgentTerminalSession *second = workspace.sessions().at(1);
     QCOMPARE(first->ordinal(), 1);
-    QCOMPARE(first->conversationID(), conversation);
+    QCOMPARE(first->conversationID(), workspaceConversation);
     QCOMPARE(second->ordinal(), 3);
     QCOMPARE(second->selectedAgent(), ProjectAgent::Codex);
     QVERIFY(second->automaticApprovals());
@@ -381,13 +379,13 @@ void AgentWorkspaceTest::restoreReplacesTheSessionsInOrdinalOrder()
     // Both start again: the report lists them in session order.
     QVERIFY(workspace.hasWorkingSession());
     QCOMPARE(activity, (AgentProjectActivity{{ProjectAgent::Claude, ProjectAgent::Codex}, {}, false, {}}));
-    QCOMPARE(saved, (QList{agentSnapshot(1, ProjectAgent::Claude, conversation), agentSnapshot(3, ProjectAgent::Codex)}));
+    QCOMPARE(saved, (QList{agentSnapshot(1, ProjectAgent::Claude, workspaceConversation), agentSnapshot(3, ProjectAgent::Codex)}));
 
     // One runs, the other ends: only the running one is worth resuming.
     first->setState(AgentTerminalState::running(ProjectAgent::Claude));
     second->setState(AgentTerminalState::finished(ProjectAgent::Codex, 0));
     QCOMPARE(activity, (AgentProjectActivity{{}, {ProjectAgent::Claude}, false, {}}));
-    QCOMPARE(saved, QList{agentSnapshot(1, ProjectAgent::Claude, conversation)});
+    QCOMPARE(saved, QList{agentSnapshot(1, ProjectAgent::Claude, workspaceConversation)});
     QVERIFY(!workspace.hasWorkingSession());
     first->setState(AgentTerminalState::idle());
     QCOMPARE(activity, std::nullopt);
@@ -396,10 +394,10 @@ void AgentWorkspaceTest::restoreReplacesTheSessionsInOrdinalOrder()
 
 void AgentWorkspaceTest::restoreOfNothingChangesNothing()
 {
-    AgentTerminalWorkspace workspace(atlas);
+    AgentTerminalWorkspace workspace(atlasFolder);
     AgentTerminalSession *first = workspace.sessions().first();
     QSignalSpy sessions(&workspace, &AgentTerminalWorkspace::sessionsChanged);
-    workspace.restoreSessions({}, test::agentProject(atlas));
+    workspace.restoreSessions({}, test::agentProject(atlasFolder));
     QCOMPARE(workspace.sessions(), QList{first});
     QCOMPARE(sessions.size(), 0);
 }
@@ -408,18 +406,18 @@ void AgentWorkspaceTest::storeWiresEachWorkspaceOnce()
 {
     const std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     AgentTerminalSessionStore store(*defaults);
-    AgentTerminalWorkspace &workspace = store.workspace(atlas);
-    QCOMPARE(&store.workspace(atlas), &workspace);
+    AgentTerminalWorkspace &workspace = store.workspace(atlasFolder);
+    QCOMPARE(&store.workspace(atlasFolder), &workspace);
     // Making it reports nothing and writes nothing.
-    QVERIFY(!store.activity(atlas));
+    QVERIFY(!store.activity(atlasFolder));
     QVERIFY(!defaults->contains(AgentResumeStore::storageKey));
 
-    workspace.sessions().first()->launch(test::agentProject(atlas), AgentLaunchMode::NewConversation, std::nullopt);
-    QCOMPARE(store.activity(atlas), (AgentProjectActivity{{ProjectAgent::Claude}, {}, false, {}}));
-    QCOMPARE(store.resume().records().value(atlas).size(), 1);
+    workspace.sessions().first()->launch(test::agentProject(atlasFolder), AgentLaunchMode::NewConversation, std::nullopt);
+    QCOMPARE(store.activity(atlasFolder), (AgentProjectActivity{{ProjectAgent::Claude}, {}, false, {}}));
+    QCOMPARE(store.resume().records().value(atlasFolder).size(), 1);
     workspace.sessions().first()->stop();
-    QVERIFY(!store.activity(atlas));
-    QVERIFY(!AgentResumeStore::decode(defaults->string(AgentResumeStore::storageKey))->contains(atlas));
+    QVERIFY(!store.activity(atlasFolder));
+    QVERIFY(!AgentResumeStore::decode(defaults->string(AgentResumeStore::storageKey))->contains(atlasFolder));
 }
 
 void AgentWorkspaceTest::storeTeardownKeepsTheSavedSessions()
@@ -428,12 +426,12 @@ void AgentWorkspaceTest::storeTeardownKeepsTheSavedSessions()
     QPointer<AgentTerminalSession> session;
     {
         AgentTerminalSessionStore store(*defaults);
-        store.workspace(atlas).restoreSessions({agentSnapshot(2, ProjectAgent::Codex)}, test::agentProject(atlas));
-        session = store.workspace(atlas).sessions().first();
+        store.workspace(atlasFolder).restoreSessions({agentSnapshot(2, ProjectAgent::Codex)}, test::agentProject(atlasFolder));
+        session = store.workspace(atlasFolder).sessions().first();
     }
     QVERIFY(!session);
     const AgentResumeStore next(*defaults);
-    QCOMPARE(next.pending().value(atlas), QList{agentSnapshot(2, ProjectAgent::Codex)});
+    QCOMPARE(next.pending().value(atlasFolder), QList{agentSnapshot(2, ProjectAgent::Codex)});
 }
 
 void AgentWorkspaceTest::runningSessionsAreOfferedAfterARestart()

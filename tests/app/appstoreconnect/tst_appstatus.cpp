@@ -9,6 +9,7 @@
 #include "tests/fakes/AscStatusScenarios.h"
 #include "tests/fakes/FakeAscFixture.h"
 #include "tests/fakes/FakeAscServer.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QScopeGuard>
@@ -24,8 +25,6 @@ using namespace std::chrono_literals;
 namespace scenario = tsn::test::AscStatusScenarios;
 
 using Scenario = std::function<void(FakeAscServer &)>;
-Q_DECLARE_METATYPE(Scenario)
-Q_DECLARE_METATYPE(std::optional<tsn::AppPlatform>)
 Q_DECLARE_METATYPE(tsn::ASCAppStatus)
 
 namespace {

@@ -3,6 +3,7 @@
 #include "app/appstoreconnect/ASCStoreTextOperations.h"
 #include "app/appstoreconnect/ASCTransport.h"
 #include "core/support/Files.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>

@@ -1,6 +1,7 @@
 #include "app/appstoreconnect/ASCStoreTextOperations.h"
 #include "core/MetadataStore.h"
 #include "tests/app/appstoreconnect/TransferTestSupport.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 using namespace tsn;

@@ -12,8 +12,8 @@ using namespace tsn::test;
 
 namespace {
 
-const QString keyID = QStringLiteral("2X9R4HXF34");
-const QString issuerID = QStringLiteral("57246542-96fe-1a63-e053-0824d011072a");
+const QString tokenKeyID = QStringLiteral("2X9R4HXF34");
+const QString tokenIssuerID = QStringLiteral("57246542-96fe-1a63-e053-0824d011072a");
 
 } // namespace
 
@@ -56,22 +56,22 @@ void TokenTest::tokenVerifiesWithSortedSegments()
     // The fraction of a second is cut off, not rounded.
     const QDateTime now = QDateTime::fromString(QStringLiteral("2026-01-15T10:20:30.999Z"),
                                                 Qt::ISODateWithMs);
-    const QString token = ASCTokenSource::makeToken({keyID, issuerID, path}, now);
+    const QString token = ASCTokenSource::makeToken({tokenKeyID, tokenIssuerID, path}, now);
 
-    const JwtCheck check = verifyAscToken(token, m_key.publicKeyPem(), keyID, issuerID,
+    const JwtCheck check = verifyAscToken(token, m_key.publicKeyPem(), tokenKeyID, tokenIssuerID,
                                           now.toSecsSinceEpoch());
     QVERIFY2(check.isValid(), qPrintable(check.problem));
     QCOMPARE(check.headerJson, QByteArray("{\"alg\":\"ES256\",\"kid\":\"2X9R4HXF34\",\"typ\":\"JWT\"}"));
     const qint64 iat = now.toSecsSinceEpoch();
     const QByteArray claims = "{\"aud\":\"appstoreconnect-v1\",\"exp\":"
         + QByteArray::number(iat + 900) + ",\"iat\":" + QByteArray::number(iat)
-        + ",\"iss\":\"" + issuerID.toLatin1() + "\"}";
+        + ",\"iss\":\"" + tokenIssuerID.toLatin1() + "\"}";
     QCOMPARE(check.claimsJson, claims);
     QVERIFY(!token.contains(u'=') && !token.contains(u'+') && !token.contains(u'/'));
 
     // The check is real: another key's public half does not verify the token.
-    const JwtCheck foreign = verifyAscToken(token, TestKey::generate().publicKeyPem(), keyID,
-                                            issuerID, iat);
+    const JwtCheck foreign = verifyAscToken(token, TestKey::generate().publicKeyPem(), tokenKeyID,
+                                            tokenIssuerID, iat);
     QVERIFY(!foreign.isValid());
 }
 
@@ -89,8 +89,8 @@ void TokenTest::acceptedKeyForms()
     const QString path = writeKey(QStringLiteral("form.p8"), pem);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QString token =
-        ASCTokenSource::makeToken({keyID, issuerID, path}, QDateTime::fromSecsSinceEpoch(now));
-    const JwtCheck check = verifyAscToken(token, m_key.publicKeyPem(), keyID, issuerID, now);
+        ASCTokenSource::makeToken({tokenKeyID, tokenIssuerID, path}, QDateTime::fromSecsSinceEpoch(now));
+    const JwtCheck check = verifyAscToken(token, m_key.publicKeyPem(), tokenKeyID, tokenIssuerID, now);
     QVERIFY2(check.isValid(), qPrintable(check.problem));
 }
 
@@ -103,11 +103,11 @@ void TokenTest::tildePathIsReadFromHome()
     writeKey(QStringLiteral("keys/AuthKey_2X9R4HXF34.p8"), m_key.privateKeyPem());
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QVERIFY(!ASCTokenSource::makeToken({keyID, issuerID, QStringLiteral("~/keys/AuthKey_2X9R4HXF34.p8")},
+    QVERIFY(!ASCTokenSource::makeToken({tokenKeyID, tokenIssuerID, QStringLiteral("~/keys/AuthKey_2X9R4HXF34.p8")},
                                   now)
                  .isEmpty());
     try {
-        ASCTokenSource::makeToken({keyID, issuerID, QStringLiteral("~/keys/missing.p8")}, now);
+        ASCTokenSource::makeToken({tokenKeyID, tokenIssuerID, QStringLiteral("~/keys/missing.p8")}, now);
         QFAIL("a missing key file was accepted");
     } catch (const ASCError &error) {
         QCOMPARE(error.kind(), ASCError::Kind::MissingKeyFile);
@@ -144,7 +144,7 @@ void TokenTest::unusableKeyFiles()
     if (!content.isNull())
         writeKey(name, content);
     try {
-        ASCTokenSource::makeToken({keyID, issuerID, path}, QDateTime::currentDateTimeUtc());
+        ASCTokenSource::makeToken({tokenKeyID, tokenIssuerID, path}, QDateTime::currentDateTimeUtc());
         QFAIL("the key file was accepted");
     } catch (const ASCError &error) {
         if (missing) {
@@ -173,7 +173,7 @@ void TokenTest::sourceSignsAgainBeforeExpiry()
     const QString path = writeKey(QStringLiteral("AuthKey.p8"), m_key.privateKeyPem());
     const QDateTime start = QDateTime::fromString(QStringLiteral("2026-01-15T10:20:30Z"), Qt::ISODate);
     QDateTime now = start;
-    ASCTokenSource tokens({keyID, issuerID, path}, std::chrono::seconds(lifetime), [&now] { return now; });
+    ASCTokenSource tokens({tokenKeyID, tokenIssuerID, path}, std::chrono::seconds(lifetime), [&now] { return now; });
 
     const QString first = tokens.token();
     now = start.addMSecs(renewal * 1000 - 1);
@@ -182,7 +182,7 @@ void TokenTest::sourceSignsAgainBeforeExpiry()
     const QString second = tokens.token();
     QVERIFY(second != first);
     const JwtCheck check =
-        verifyAscToken(second, m_key.publicKeyPem(), keyID, issuerID, now.toSecsSinceEpoch());
+        verifyAscToken(second, m_key.publicKeyPem(), tokenKeyID, tokenIssuerID, now.toSecsSinceEpoch());
     QVERIFY2(check.isValid(), qPrintable(check.problem));
     QCOMPARE(check.claims.value("iat").toInteger(), now.toSecsSinceEpoch());
     QCOMPARE(check.claims.value("exp").toInteger(), now.toSecsSinceEpoch() + lifetime);

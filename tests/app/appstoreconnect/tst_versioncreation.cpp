@@ -5,11 +5,11 @@
 #include "tests/fakes/AscStatusScenarios.h"
 #include "tests/fakes/FakeAscFixture.h"
 #include "tests/fakes/FakeAscServer.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-
 
 using namespace tsn;
 using namespace tsn::test;
@@ -17,12 +17,9 @@ using namespace std::chrono_literals;
 namespace scenario = tsn::test::AscStatusScenarios;
 
 using Scenario = std::function<void(FakeAscServer &)>;
-Q_DECLARE_METATYPE(Scenario)
-Q_DECLARE_METATYPE(std::optional<tsn::AppPlatform>)
 Q_DECLARE_METATYPE(tsn::ASCCreatedVersion)
 
 namespace {
-
 
 QJsonObject fixture(const QString &name)
 {

@@ -1,13 +1,12 @@
 // The element tree a UI test prints for the app under test, read into elements, and the
 // elements a tap can aim at.
 #include "app/automation/AccessibilityTreeParser.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace tsn;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -7,14 +7,15 @@
 #include "app/automation/SimulatorLocationSheet.h"
 #include "app/automation/StepRow.h"
 #include "app/kit/ElidedLabel.h"
-#include "app/kit/LocaleEnv.h"
 #include "app/kit/Labels.h"
+#include "app/kit/LocaleEnv.h"
 #include "app/kit/StepTargetBadges.h"
 #include "app/kit/SymbolView.h"
 #include "core/AppStoreLocales.h"
 #include "core/LocaleDisplayName.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/StubShell.h"
 
 #include <QComboBox>
@@ -25,8 +26,6 @@
 #include <QToolButton>
 
 using namespace tsn;
-
-Q_DECLARE_METATYPE(tsn::ShotStep)
 
 namespace {
 

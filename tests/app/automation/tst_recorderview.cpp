@@ -8,13 +8,14 @@
 #include "app/kit/StepTargetBadges.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/runs/FractionBar.h"
-#include "app/runs/RunLogText.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
+#include "app/runs/RunLogText.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,8 +33,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <atomic>
-
-Q_DECLARE_METATYPE(tsn::ShotStep)
 
 using namespace tsn;
 

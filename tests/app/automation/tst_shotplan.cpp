@@ -4,6 +4,7 @@
 #include "core/support/Json.h"
 #include "tests/app/automation/SamplePlans.h"
 #include "tests/support/FileSystemFaults.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QJsonArray>
@@ -16,7 +17,6 @@ using namespace tsn;
 using namespace tsn::test;
 
 Q_DECLARE_METATYPE(tsn::ScreenshotPlan)
-Q_DECLARE_METATYPE(tsn::ShotStep)
 
 namespace {
 

@@ -113,7 +113,7 @@ QStringList shotNames(const QList<Shot> &shots)
     return names;
 }
 
-QAction *actionNamed(QMenu *menu, const QString &text)
+QAction *menuAction(QMenu *menu, const QString &text)
 {
     for (QAction *action : menu->actions()) {
         if (action->text() == text)
@@ -777,7 +777,7 @@ void ShotPlanEditorTest::editorForAFixtureProject()
     ShotCard *detail = lanes.first()->shotCards().last();
     QCOMPARE(detail->nameField()->text(), QStringLiteral("Home/Detail"));
     detail->laneMenu();
-    actionNamed(detail->laneButton()->menu(), QStringLiteral("Einstellungen 2"))->trigger();
+    menuAction(detail->laneButton()->menu(), QStringLiteral("Einstellungen 2"))->trigger();
     QCOMPARE(lanes.first()->countLabel()->text(), QStringLiteral("1"));
     QCOMPARE(lanes.last()->shotCards().size(), 2);
 
@@ -805,7 +805,7 @@ void ShotPlanEditorTest::editorForAFixtureProject()
     QVERIFY(view.runAllButton()->isVisible());
 
     // Export from the footer's menu: the note in the tint.
-    actionNamed(view.exportButton()->menu(), QStringLiteral("Als fastlane-snapshot-Test exportieren"))->trigger();
+    menuAction(view.exportButton()->menu(), QStringLiteral("Als fastlane-snapshot-Test exportieren"))->trigger();
     QVERIFY(view.noteLabel()->isVisible());
     QVERIFY(view.noteLabel()->text().startsWith(QStringLiteral("Testcode erzeugt: ")));
     test::shoot(&view, QStringLiteral("shot-plan-editor-collapsed"));
@@ -900,7 +900,7 @@ void ShotPlanEditorTest::recorderAndLocationSheetsGetThePlanOfTheMoment()
     QCOMPARE(model.buildConfig(), BuildConfiguration::Debug);
     model.addLane();
     PlanLaneCard *second = view.laneCards().last();
-    actionNamed(second->addShotButton()->menu(), QStringLiteral("Live aufnehmen"))->trigger();
+    menuAction(second->addShotButton()->menu(), QStringLiteral("Live aufnehmen"))->trigger();
     QVERIFY(view.recorderSheet());
     QVERIFY(recorderInputs);
     QCOMPARE(recorderInputs->configuration, BuildConfiguration::Debug);

@@ -1,6 +1,7 @@
 #include "app/automation/ShotTestGenerator.h"
 #include "core/support/Files.h"
 #include "tests/app/automation/SamplePlans.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -9,8 +10,6 @@
 using namespace tsn;
 using namespace tsn::test;
 namespace gen = tsn::ShotTestGenerator;
-
-Q_DECLARE_METATYPE(tsn::ShotStep)
 
 namespace {
 

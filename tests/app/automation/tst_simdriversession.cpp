@@ -4,6 +4,7 @@
 #include "app/automation/SimDriverSession.h"
 #include "app/automation/UIDumpProject.h"
 #include "core/support/Files.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,11 +16,11 @@
 #include <csignal>
 
 using namespace tsn;
-using Kind = SimDriverSession::Status::Kind;
+using StatusKind = SimDriverSession::Status::Kind;
 
 namespace {
 
-const QString udid = QStringLiteral("A7B8C9D0-E1F2-4A3B-8C4D-5E6F7A8B9C0D");
+const QString deviceUdid = QStringLiteral("A7B8C9D0-E1F2-4A3B-8C4D-5E6F7A8B9C0D");
 const QString bundleId = QStringLiteral("de.example.tessa");
 
 QString driverFixtures() { return test::testFixtures() + QStringLiteral("/automation/driver"); }
@@ -89,16 +90,16 @@ QStringList SimDriverSessionTest::driverCommands() const
 void SimDriverSessionTest::startsTheDriverAndReadsTheFirstState()
 {
     SimDriverSession session(base(), quick());
-    QCOMPARE(session.status().kind, Kind::Idle);
+    QCOMPARE(session.status().kind, StatusKind::Idle);
     QVERIFY(!QFileInfo::exists(base()));
     QSignalSpy version(&session, &SimDriverSession::stateVersionChanged);
 
-    QFuture<void> started = session.start(bundleId, udid);
-    QCOMPARE(session.status().kind, Kind::Starting);
-    QVERIFY(session.start(bundleId, udid).isFinished()); // a start while starting does nothing
+    QFuture<void> started = session.start(bundleId, deviceUdid);
+    QCOMPARE(session.status().kind, StatusKind::Starting);
+    QVERIFY(session.start(bundleId, deviceUdid).isFinished()); // a start while starting does nothing
     test::resultOf(started);
 
-    QCOMPARE(session.status(), (SimDriverSession::Status{Kind::Running, {}}));
+    QCOMPARE(session.status(), (SimDriverSession::Status{StatusKind::Running, {}}));
     QCOMPARE(session.documentsFolder(), std::optional<QString>(docs()));
     QCOMPARE(session.screenshotPath(), std::optional<QString>(docs() + QStringLiteral("/shot.png")));
     QCOMPARE(session.stateVersion(), 1);
@@ -110,13 +111,13 @@ void SimDriverSessionTest::startsTheDriverAndReadsTheFirstState()
     const QList<QStringList> calls = test::loggedCalls(m_stubs->log());
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls.at(0), (QStringList{"xcodebuild", "test", "-project", base() + "/project/UIDump.xcodeproj", "-scheme",
-                                       "UIDumpUITests", "-destination", "platform=iOS Simulator,id=" + udid,
+                                       "UIDumpUITests", "-destination", "platform=iOS Simulator,id=" + deviceUdid,
                                        "-derivedDataPath", base() + "/dd", "CODE_SIGNING_ALLOWED=NO"}));
     QCOMPARE(calls.at(1).value(1), QStringLiteral("UIDUMP_BUNDLE_ID=") + bundleId);
     QVERIFY(calls.at(1).value(2).startsWith(QStringLiteral("PATH=/usr/bin:/bin:/usr/sbin:/sbin:")));
 
     // A start while running does nothing either.
-    QVERIFY(session.start(bundleId, udid).isFinished());
+    QVERIFY(session.start(bundleId, deviceUdid).isFinished());
     QCOMPARE(test::loggedCalls(m_stubs->log()).size(), 2);
     session.stop();
 }
@@ -124,8 +125,8 @@ void SimDriverSessionTest::startsTheDriverAndReadsTheFirstState()
 void SimDriverSessionTest::commandsAreNumberedFromOne()
 {
     SimDriverSession session(base(), quick());
-    test::resultOf(session.start(bundleId, udid));
-    QCOMPARE(session.status().kind, Kind::Running);
+    test::resultOf(session.start(bundleId, deviceUdid));
+    QCOMPARE(session.status().kind, StatusKind::Running);
 
     test::resultOf(session.send(QStringLiteral("TAP"), QStringLiteral("settings")));
     QCOMPARE(session.stateVersion(), 2);
@@ -137,7 +138,7 @@ void SimDriverSessionTest::commandsAreNumberedFromOne()
     QCOMPARE(labelsOf(session.elements()).size(), 5);
 
     session.stop();
-    QCOMPARE(session.status().kind, Kind::Stopped);
+    QCOMPARE(session.status().kind, StatusKind::Stopped);
     QCOMPARE(readFile(docs() + QStringLiteral("/cmd.txt")), std::optional<QByteArray>("4|STOP|"));
     // The stop ends xcodebuild right after writing its command; on a busy machine the
     // driver may still have read it before it went.
@@ -153,7 +154,7 @@ void SimDriverSessionTest::commandsAreNumberedFromOne()
 void SimDriverSessionTest::staleStateIsNotTaken()
 {
     SimDriverSession session(base(), quick());
-    test::resultOf(session.start(bundleId, udid));
+    test::resultOf(session.start(bundleId, deviceUdid));
     QVERIFY(m_stubs->putFixture(QStringLiteral("driver-answer.delay"), "0.6"));
     const QFuture<void> sent = session.send(QStringLiteral("TAP"), QStringLiteral("settings"));
     // "SEQ 0" stays in the state file meanwhile; the session keeps looking.
@@ -172,7 +173,7 @@ void SimDriverSessionTest::buildFailureEndsTheWaitAtOnce()
     SimDriverSession session(base()); // the waits as in use: 300 checks, 0.6 s apart
     QElapsedTimer clock;
     clock.start();
-    test::resultOf(session.start(bundleId, udid));
+    test::resultOf(session.start(bundleId, deviceUdid));
     QVERIFY(clock.elapsed() < 10'000);
     QCOMPARE(session.status(),
              SimDriverSession::Status::failed(QStringLiteral("Treiber wurde nicht bereit (Build/Start). Log: ")
@@ -185,13 +186,13 @@ void SimDriverSessionTest::waitsForReadyAfterTheFolder()
 {
     QVERIFY(m_stubs->putFixture(QStringLiteral("driver-ready.delay"), "0.8"));
     SimDriverSession session(base(), quick());
-    const QFuture<void> started = session.start(bundleId, udid);
+    const QFuture<void> started = session.start(bundleId, deviceUdid);
     QTRY_VERIFY(session.documentsFolderFromLog().has_value());
     QTest::qWait(200);
-    QCOMPARE(session.status().kind, Kind::Starting);
+    QCOMPARE(session.status().kind, StatusKind::Starting);
     QVERIFY(!session.documentsFolder());
     test::resultOf(started);
-    QCOMPARE(session.status().kind, Kind::Running);
+    QCOMPARE(session.status().kind, StatusKind::Running);
     session.stop();
 }
 
@@ -199,9 +200,9 @@ void SimDriverSessionTest::neverReadyFailsAndStopKeepsTheMessage()
 {
     QVERIFY(m_stubs->putFixture(QStringLiteral("driver-never-ready"), ""));
     SimDriverSession session(base(), shortWait());
-    test::resultOf(session.start(bundleId, udid));
+    test::resultOf(session.start(bundleId, deviceUdid));
     const SimDriverSession::Status failed = session.status();
-    QCOMPARE(failed.kind, Kind::Failed);
+    QCOMPARE(failed.kind, StatusKind::Failed);
     QVERIFY(failed.message.endsWith(QStringLiteral("/driver.log")));
     // The driver that never got ready was ended.
     bool ok = false;
@@ -243,7 +244,7 @@ void SimDriverSessionTest::documentsFolderFromLog()
 void SimDriverSessionTest::driverEndsWithTheSession()
 {
     auto session = std::make_unique<SimDriverSession>(base(), quick());
-    test::resultOf(session->start(bundleId, udid));
+    test::resultOf(session->start(bundleId, deviceUdid));
     bool ok = false;
     const qint64 pid = readFile(docs() + QStringLiteral("/driver.pid")).value_or(QByteArray()).trimmed().toLongLong(&ok);
     QVERIFY(ok);

@@ -20,7 +20,7 @@ using Environment = QMap<QString, QString>;
 
 namespace {
 
-const QString bundleID = QStringLiteral("de.example.tessa");
+const QString launchBundleID = QStringLiteral("de.example.tessa");
 // The device of the fixture listing: iPhone 16 Pro Max of the newest iOS runtime.
 const QString fixtureDevice = QStringLiteral("A7B8C9D0-E1F2-4A3B-8C4D-5E6F7A8B9C0D");
 // Inserted values that a shell would act on if they were not quoted.
@@ -197,7 +197,7 @@ void SimulatorLaunchTest::launchTarget()
 void SimulatorLaunchTest::plainLaunchEndToEnd()
 {
     const test::ShellRun result =
-        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS));
+        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), launchBundleID, SimPlatform::IOS));
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QCOMPARE(progressLines(result),
              (QStringList{
@@ -230,7 +230,7 @@ void SimulatorLaunchTest::plainLaunchEndToEnd()
                           {"open", "-b", "com.apple.dt.Devices"},
                           {"simctl", "install", fixtureDevice, products() + "/Tessa.app"},
                           // Neither variables nor arguments.
-                          {"simctl", "launch", fixtureDevice, bundleID},
+                          {"simctl", "launch", fixtureDevice, launchBundleID},
                       }));
 }
 
@@ -246,7 +246,7 @@ void SimulatorLaunchTest::launchWithOptionsLocationAndRecorder()
     const QMap<QString, QString> environment{{"b", "2"}, {"A", "1"}, {"MY-FLAG", "x"},
                                              {"DYLD_INSERT_LIBRARIES", "/plan/lib.dylib"}, {"TSR_PORT", "1"}};
     const test::ShellRun result =
-        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS,
+        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), launchBundleID, SimPlatform::IOS,
                                     BuildConfiguration::Release, environment, {"-screenshotMode", "YES"},
                                     PlanLocation{52.52, 13.0}, injection));
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
@@ -279,8 +279,8 @@ void SimulatorLaunchTest::launchWithOptionsLocationAndRecorder()
     QCOMPARE(all.mid(install + 1),
              (QList<QStringList>{
                  {"simctl", "location", fixtureDevice, "set", "52.52,13.0"},
-                 {"simctl", "terminate", fixtureDevice, bundleID},
-                 {"simctl", "launch", "--terminate-running-process", fixtureDevice, bundleID, "-screenshotMode", "YES"},
+                 {"simctl", "terminate", fixtureDevice, launchBundleID},
+                 {"simctl", "launch", "--terminate-running-process", fixtureDevice, launchBundleID, "-screenshotMode", "YES"},
                  {"child", "SIMCTL_CHILD_A=1"},
                  {"child", "SIMCTL_CHILD_DYLD_INSERT_LIBRARIES=" + library},
                  {"child", "SIMCTL_CHILD_TSR_PORT=40123"},
@@ -346,7 +346,7 @@ void SimulatorLaunchTest::schemeChoice()
         list += "        " + scheme.toUtf8() + '\n';
     override(QStringLiteral("xcodebuild-list.txt"), list);
 
-    const test::ShellRun result = run(SimulatorLaunch::script(projectPath(), requested, bundleID, SimPlatform::IOS));
+    const test::ShellRun result = run(SimulatorLaunch::script(projectPath(), requested, launchBundleID, SimPlatform::IOS));
     QVERIFY(progressLines(result).contains("== Scheme: " + chosen + " =="));
     if (chosen.isEmpty()) {
         QCOMPARE(result.exitCode, 65); // the build settings' status
@@ -402,7 +402,7 @@ void SimulatorLaunchTest::deviceChoice()
         override(QStringLiteral("simctl-list.txt"), listing.toUtf8());
     const SimDevice::PlatformNames names = SimDevice::names(platform);
 
-    const test::ShellRun result = run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, platform));
+    const test::ShellRun result = run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), launchBundleID, platform));
     // The shell form and the application's own choice agree.
     const QString used = listing.isEmpty()
                              ? QString::fromUtf8(readFile(fixtures() + QStringLiteral("/simctl-list.txt")).value_or(""))
@@ -418,7 +418,7 @@ void SimulatorLaunchTest::deviceChoice()
     QVERIFY(progressLines(result).contains("== Wähle neuestes " + names.family
                                            + "-Device (neuestes Runtime, höchstes Modell, bevorzugt Pro Max)… =="));
     QVERIFY(progressLines(result).contains("== Device: " + device + " (" + names.destination + ") =="));
-    QCOMPARE(callsOf("simctl", "launch").value(0), (QStringList{"simctl", "launch", device, bundleID}));
+    QCOMPARE(callsOf("simctl", "launch").value(0), (QStringList{"simctl", "launch", device, launchBundleID}));
 }
 
 void SimulatorLaunchTest::bootedDeviceIsNotBootedAgain()
@@ -426,7 +426,7 @@ void SimulatorLaunchTest::bootedDeviceIsNotBootedAgain()
     override(QStringLiteral("simctl-booted.txt"),
              "== Devices ==\n-- iOS 26.0 --\n    iPhone 16 Pro Max (" + fixtureDevice.toUtf8() + ") (Booted)\n");
     const test::ShellRun result =
-        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS));
+        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), launchBundleID, SimPlatform::IOS));
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     QVERIFY(!progressLines(result).contains("== Boote " + fixtureDevice + " =="));
     QCOMPARE(callsOf("simctl", "boot").size(), 0);
@@ -440,7 +440,7 @@ void SimulatorLaunchTest::failedBuildEndsTheScript()
     // A tolerated failure does not end it.
     override(QStringLiteral("bootstatus.exit"), "3\n");
     const test::ShellRun result =
-        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS));
+        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), launchBundleID, SimPlatform::IOS));
     QCOMPARE(result.exitCode, 65);
     QCOMPARE(callsOf("simctl", "bootstatus").size(), 1);
     QCOMPARE(calls().last().mid(0, 2), (QStringList{"xcodebuild", "-project"}));
@@ -454,7 +454,7 @@ void SimulatorLaunchTest::xcodebuildErrorsStayInTheLog()
 {
     override(QStringLiteral("list.err"), "xcodebuild: warning: Using the first of multiple matching destinations\n");
     const test::ShellRun listed =
-        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS));
+        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), launchBundleID, SimPlatform::IOS));
     QVERIFY2(listed.exitCode == 0, qPrintable(listed.output));
     QVERIFY(listed.lines().contains(QStringLiteral("xcodebuild: warning: Using the first of multiple matching destinations")));
     QVERIFY(listed.lines().contains(QStringLiteral("== Scheme: Tessa ==")));
@@ -462,7 +462,7 @@ void SimulatorLaunchTest::xcodebuildErrorsStayInTheLog()
     override(QStringLiteral("list.err"), "xcodebuild: error: 'Tessa.xcodeproj' does not exist.\n");
     override(QStringLiteral("list.exit"), "66\n");
     const test::ShellRun failed =
-        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS));
+        run(SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), launchBundleID, SimPlatform::IOS));
     QCOMPARE(failed.exitCode, 65);
     const QStringList lines = failed.lines();
     QVERIFY2(lines.contains(QStringLiteral("xcodebuild: error: 'Tessa.xcodeproj' does not exist.")), qPrintable(failed.output));
@@ -476,7 +476,7 @@ void SimulatorLaunchTest::xcodebuildErrorsStayInTheLog()
 
 void SimulatorLaunchTest::appendedCommandsSeeTheDevice()
 {
-    const QString script = SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS)
+    const QString script = SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), launchBundleID, SimPlatform::IOS)
                            + QStringLiteral("printf 'appended %s\\n' \"$DEV\"\n");
     const test::ShellRun result = run(script);
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
@@ -496,7 +496,7 @@ void SimulatorLaunchTest::projectScriptRunsAsARun()
     project.url = m_dir->path();
     project.xcodeprojPath = projectPath();
     QCOMPARE(SimulatorLaunch::projectScript(project), std::nullopt); // no bundle identifier
-    project.bundleIdentifier = bundleID;
+    project.bundleIdentifier = launchBundleID;
     const std::optional<QString> script = SimulatorLaunch::projectScript(project);
     QVERIFY(script);
 
@@ -510,7 +510,7 @@ void SimulatorLaunchTest::projectScriptRunsAsARun()
     QTRY_VERIFY_WITH_TIMEOUT(!run->isRunning(), 60000);
     QCOMPARE(run->progress().exitCode, std::optional<qint32>(0));
     QVERIFY(run->progress().recentLines.contains(QStringLiteral("== Scheme: Kraftstoff ==")));
-    QCOMPARE(callsOf("simctl", "launch").value(0), (QStringList{"simctl", "launch", fixtureDevice, bundleID}));
+    QCOMPARE(callsOf("simctl", "launch").value(0), (QStringList{"simctl", "launch", fixtureDevice, launchBundleID}));
 }
 
 // The Simulator button and the recorder's launch on a machine without Xcode: the run ends
@@ -520,7 +520,7 @@ void SimulatorLaunchTest::launchRunWithoutXcodeStartsNothing()
     test::NoXcodeTools noXcode;
     const std::unique_ptr<LaneRunModel> run = SimulatorLaunch::launchRun(
         QStringLiteral("Simulator: Tessa"),
-        SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), bundleID, SimPlatform::IOS), m_dir->path());
+        SimulatorLaunch::script(projectPath(), QStringLiteral("Tessa"), launchBundleID, SimPlatform::IOS), m_dir->path());
     std::optional<int> finished;
     run->setOnFinish([&finished](int code) { finished = code; });
     run->start();

@@ -54,12 +54,12 @@ private:
     std::shared_ptr<SearchRequests> m_requests;
 };
 
-const QLocale german(QLocale::German, QLocale::Germany);
+const QLocale germanLocale(QLocale::German, QLocale::Germany);
 
 double parsedGerman(const QLineEdit *field)
 {
     bool ok = false;
-    const double value = german.toDouble(field->text(), &ok);
+    const double value = germanLocale.toDouble(field->text(), &ok);
     return ok ? value : qQNaN();
 }
 
@@ -120,7 +120,7 @@ SimulatorLocationSheet *SimulatorLocationSheetTest::openSheet(double latitude, d
     m_sheet = new SimulatorLocationSheet(
         latitude, longitude, [this](double lat, double lon) { m_applied.append({lat, lon}); },
         [this] { ++m_cleared; }, nullptr, std::make_unique<FakePlaceSearch>(m_searches));
-    Env<QLocale>::install(m_sheet, german);
+    Env<QLocale>::install(m_sheet, germanLocale);
     m_sheet->show();
     if (!QTest::qWaitForWindowExposed(m_sheet))
         qWarning("the sheet was not exposed");

@@ -28,7 +28,7 @@ ScreenElement element(std::optional<QString> identifier, std::optional<QString> 
     return e;
 }
 
-QString fixtures()
+QString resolverFixtures()
 {
     return test::testFixtures() + QStringLiteral("/automation/driver:") + test::testFixtures()
         + QStringLiteral("/automation/simulator");
@@ -68,7 +68,7 @@ void StepResolverTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_stubs = std::make_unique<test::XcrunStubs>(fixtures().split(u':'));
+    m_stubs = std::make_unique<test::XcrunStubs>(resolverFixtures().split(u':'));
     m_resolver = std::make_unique<StepResolver>(
         m_dir->filePath(QStringLiteral("SimDriver")),
         // Enough pauses that the stand-in driver gets ready on a loaded machine too.

@@ -1,4 +1,5 @@
 #include "app/kit/AppVersion.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QGuiApplication>

@@ -10,9 +10,10 @@
 #include "app/kit/SettingsTheme.h"
 #include "app/kit/Spring.h"
 #include "app/kit/SurfaceWidget.h"
-#include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
+#include "app/kit/Symbols.h"
 #include "tests/support/ManualAnimationClock.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -29,7 +30,7 @@ Q_DECLARE_METATYPE(QOperatingSystemVersion)
 
 namespace {
 
-SettingsTheme themeWith(const std::function<void(SettingsTheme &)> &change)
+SettingsTheme cardsThemeWith(const std::function<void(SettingsTheme &)> &change)
 {
     SettingsTheme theme = SettingsTheme::defaultTheme();
     change(theme);
@@ -117,7 +118,7 @@ void SettingsCardsTest::headerMeasuresFollowTheMetricScale()
     QFETCH(qreal, scale);
     QFETCH(QFont, titleFont);
     QWidget page;
-    Env<SettingsTheme>::install(&page, themeWith([scale](SettingsTheme &t) { t.metricScale = scale; }));
+    Env<SettingsTheme>::install(&page, cardsThemeWith([scale](SettingsTheme &t) { t.metricScale = scale; }));
     auto *column = new QVBoxLayout(&page);
     auto *card = new SettingsSectionCard(QStringLiteral("Projekte"), Symbol("folder"), SettingsCardStyle::Auto);
     column->addWidget(card);
@@ -151,7 +152,7 @@ void SettingsCardsTest::headerWithoutIconStartsWithTheTitle()
 void SettingsCardsTest::sectionCardSurfacesUnderPlainWhite()
 {
     QWidget page;
-    Env<SettingsTheme>::install(&page, themeWith([](SettingsTheme &t) { t.legacySurface = LegacyCardSurface::PlainWhite; }));
+    Env<SettingsTheme>::install(&page, cardsThemeWith([](SettingsTheme &t) { t.legacySurface = LegacyCardSurface::PlainWhite; }));
     auto *card = new SettingsSectionCard(QStringLiteral("Allgemein"), std::nullopt, SettingsCardStyle::Legacy, &page);
     const SettingsTheme theme = Env<SettingsTheme>::of(card);
     QVERIFY(!card->usesGlass());
@@ -245,7 +246,7 @@ void SettingsCardsTest::hapticTapRunsOncePerTapBeforeTheFlip()
     AccordionPage page;
     SettingsAccordionCard *card = page.card;
     Env<SettingsTheme>::install(&page.page,
-                                themeWith([&](SettingsTheme &t) { t.hapticTap = [&] { expandedAtTap << card->isExpanded(); }; }));
+                                cardsThemeWith([&](SettingsTheme &t) { t.hapticTap = [&] { expandedAtTap << card->isExpanded(); }; }));
     QVERIFY(QTest::qWaitForWindowExposed(&page.page));
     QTest::mouseClick(card->headerButton(), Qt::LeftButton);
     QTest::mouseClick(card->headerButton(), Qt::LeftButton);
@@ -278,7 +279,7 @@ void SettingsCardsTest::externalBindingDrivesTheAccordion()
 void SettingsCardsTest::pressGlowComesAndGoes()
 {
     AccordionPage page;
-    Env<SettingsTheme>::install(&page.page, themeWith([](SettingsTheme &t) {
+    Env<SettingsTheme>::install(&page.page, cardsThemeWith([](SettingsTheme &t) {
                                     t.pressGlow = 0.3;
                                     t.pressFade = 0.05;
                                 }));

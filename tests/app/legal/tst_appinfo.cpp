@@ -14,6 +14,7 @@
 #include "app/legal/VersionInfoCard.h"
 #include "tests/app/legal/LegalSamples.h"
 #include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QDate>
 #include <QScrollBar>

@@ -20,9 +20,10 @@
 #include "app/legal/LegalStrings.h"
 #include "app/legal/LegalText.h"
 #include "app/legal/LegalTitledItem.h"
-#include "tests/support/Gallery.h"
 #include "tests/app/legal/LegalSamples.h"
 #include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -40,8 +41,8 @@ const QLocale &german = tsn::test::germanLocale;
 const QLocale &english = tsn::test::englishLocale;
 
 // A white window holding one block, 300 points wide.
-struct Holder : QWidget {
-    explicit Holder(QWidget *block, int width = 300)
+struct BlockHolder : QWidget {
+    explicit BlockHolder(QWidget *block, int width = 300)
     {
         setAutoFillBackground(true);
         QPalette white = palette();
@@ -117,7 +118,7 @@ void LegalBlocksTest::addressFromEntity()
     QFETCH(QStringList, lines);
 
     auto *block = new LegalAddressBlock(sampleEntity(country), includeCompany);
-    Holder holder(block);
+    BlockHolder holder(block);
     Env<QLocale>::install(&holder, locale);
     QCOMPARE(block->appendsLocalizedGermany(), !country.has_value());
     const QList<QLabel *> labels = block->lineLabels();
@@ -185,7 +186,7 @@ void LegalBlocksTest::linkRowOpensItsDestination()
     const QUrl destination(QStringLiteral("mailto:hallo@beispiel.example"));
     auto *row = new LegalLinkRow("envelope.fill", QStringLiteral("E-Mail"), QStringLiteral("hallo@beispiel.example"),
                                  destination, desktop);
-    Holder holder(row);
+    BlockHolder holder(row);
     holder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&holder));
 
@@ -212,7 +213,7 @@ void LegalBlocksTest::displayOnlyRowTakesNoClicks()
     RecordingDesktop desktop;
     auto *row = new LegalLinkRow("globe", QStringLiteral("Website"), QStringLiteral("beispiel.example"),
                                  QUrl(QStringLiteral("https://beispiel.example")), desktop);
-    Holder holder(row);
+    BlockHolder holder(row);
     setLegalContactDisplayOnly(&holder, true);
     holder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&holder));
@@ -263,7 +264,7 @@ void LegalBlocksTest::calloutTakesItsTint()
     const QColor tint(255, 0, 0);
     auto *callout = new LegalCallout("exclamationmark.triangle.fill", QStringLiteral("Hinweis"),
                                      QStringLiteral("Diese App sendet keine Daten."), tint);
-    Holder holder(callout);
+    BlockHolder holder(callout);
     holder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&holder));
 
@@ -289,7 +290,7 @@ void LegalBlocksTest::longTextsWrap()
     auto *layout = new QVBoxLayout(column);
     layout->addWidget(section);
     layout->addWidget(bullet);
-    Holder holder(column, 260);
+    BlockHolder holder(column, 260);
     holder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&holder));
 

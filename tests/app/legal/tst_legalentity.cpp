@@ -2,6 +2,7 @@
 // publisher preset built from a given publisher table.
 #include "app/legal/LegalEntity.h"
 #include "app/legal/PublisherInfo.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QTest>
 

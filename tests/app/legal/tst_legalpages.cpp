@@ -22,6 +22,7 @@
 #include "app/legal/ZebwrightWordmark.h"
 #include "tests/app/legal/LegalSamples.h"
 #include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -34,7 +35,7 @@ namespace {
 
 const QDateTime revised(QDate(2025, 3, 3), QTime(12, 0));
 
-QStringList texts(const QList<QLabel *> &labels)
+QStringList labelTexts(const QList<QLabel *> &labels)
 {
     QStringList result;
     for (const QLabel *label : labels)
@@ -160,13 +161,13 @@ void LegalPagesTest::imprintSections()
     // The provider's address with the company, ending with the country or else Germany.
     auto *provider = qobject_cast<LegalAddressBlock *>(page->providerSection()->content());
     QVERIFY(provider);
-    QCOMPARE(texts(provider->lineLabels()),
+    QCOMPARE(labelTexts(provider->lineLabels()),
              (QStringList{QStringLiteral("Beispiel Apps GmbH"), QStringLiteral("Erika Muster"), QStringLiteral("Hauptweg 1"),
                           QStringLiteral("12345 Musterstadt"), country.value_or(QStringLiteral("Deutschland"))}));
     // The person responsible: person, street and city only.
     const auto responsible = page->responsibleSection()->content()->findChildren<LegalAddressBlock *>();
     QCOMPARE(responsible.size(), 1);
-    QCOMPARE(texts(responsible.first()->lineLabels()),
+    QCOMPARE(labelTexts(responsible.first()->lineLabels()),
              (QStringList{QStringLiteral("Erika Muster"), QStringLiteral("Hauptweg 1"), QStringLiteral("12345 Musterstadt")}));
 
     const QList<LegalLinkRow *> rows = page->contactRows();

@@ -46,15 +46,8 @@ using namespace tsn;
 
 namespace {
 
-const QString home69 = QStringLiteral("01_home_iphone_69.png");
-const QString home61 = QStringLiteral("01_home_iphone_61.png"); // made from home69 with the transfer
-const QString list69 = QStringLiteral("02_list_iphone_69.png");
-const QString more65 = QStringLiteral("03_more_iphone_65.png"); // a size without a device frame
-const QString land69 = QStringLiteral("04_land_iphone_69.png");
-const QString watchA = QStringLiteral("watch_a.png");
-const QString watchB = QStringLiteral("watch_b.png");
-const QString macA = QStringLiteral("mac_a.png");
-const QString macB = QStringLiteral("mac_b.png");
+using test::home69, test::home61, test::list69, test::more65, test::land69;
+using test::watchA, test::watchB, test::macA, test::macB;
 
 const QList<std::pair<QString, QSize>> shots{
     {home69, {1320, 2868}}, {home61, {1206, 2622}}, {list69, {1320, 2868}}, {more65, {1284, 2778}},

@@ -8,6 +8,7 @@
 #include "core/support/Json.h"
 #include "tests/support/ComposerEdits.h"
 #include "tests/support/FakePreviewRenderer.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -30,16 +31,9 @@ using test::setHeadline;
 
 namespace {
 
-const QString home69 = QStringLiteral("01_home_iphone_69.png");
-const QString home61 = QStringLiteral("01_home_iphone_61.png");
-const QString list69 = QStringLiteral("02_list_iphone_69.png");
-const QString more65 = QStringLiteral("03_more_iphone_65.png"); // a size without a device frame
-const QString land69 = QStringLiteral("04_land_iphone_69.png");
-const QString watchA = QStringLiteral("watch_a.png");
-const QString watchB = QStringLiteral("watch_b.png");
-const QString macA = QStringLiteral("mac_a.png");
-const QString macB = QStringLiteral("mac_b.png");
-const QString notes = QStringLiteral("notes.png"); // not an image
+using test::home69, test::home61, test::list69, test::more65, test::land69;
+using test::watchA, test::watchB, test::macA, test::macB;
+const QString notesFile = QStringLiteral("notes.png"); // not an image
 
 } // namespace
 
@@ -138,8 +132,8 @@ void ComposerModelTest::initTestCase()
         test::writeFlatScreenshot(image(name), size);
         m_names.append(name);
     }
-    QVERIFY(writeFileAtomically(image(notes), QByteArray(1500, 'x')));
-    m_names.append(notes);
+    QVERIFY(writeFileAtomically(image(notesFile), QByteArray(1500, 'x')));
+    m_names.append(notesFile);
     QVERIFY(QDir().mkpath(languageFolder(m_fastlane, QStringLiteral("en-US"))));
     QVERIFY(QDir().mkpath(languageFolder(m_fastlane, QStringLiteral(".cache"))));
 }
@@ -590,7 +584,7 @@ void ComposerModelTest::previewInfo_data()
         << home69 << QStringLiteral("1320 × 2868 px · iPhone, großes Display (6,9\") · PNG · ") + fileSize(home69);
     QTest::newRow("slot without a frame") << more65
                                           << QStringLiteral("1284 × 2778 px · iPhone 6,5\" · PNG · ") + fileSize(more65);
-    QTest::newRow("unreadable file: extension and size") << notes << QStringLiteral("PNG · 1,50 kB");
+    QTest::newRow("unreadable file: extension and size") << notesFile << QStringLiteral("PNG · 1,50 kB");
     QTest::newRow("missing file: extension") << "fehlt.png" << QStringLiteral("PNG");
     QTest::newRow("missing file without extension") << "fehlt" << QString();
     QTest::newRow("nothing previewed") << "" << QString();
@@ -625,7 +619,7 @@ void ComposerModelTest::selection_data()
     QTest::newRow("a marked small size alone is not made with the transfer")
         << QStringList{home61} << true << false << QStringList() << withoutSmall << false;
     QTest::newRow("unframeable marks are chosen but not listed")
-        << QStringList{more65, notes} << false << false << QStringList{more65, notes} << all << false;
+        << QStringList{more65, notesFile} << false << false << QStringList{more65, notesFile} << all << false;
     QTest::newRow("all frameable marked") << all << false << false << all << all << true;
     QTest::newRow("all shown ones marked, hidden small one not")
         << withoutSmall << true << false << all << withoutSmall << true;
@@ -652,12 +646,12 @@ void ComposerModelTest::selection()
     for (const QString &name : marked)
         QVERIFY(model->frameOn().value(name)); // marks outside the list stay
     model->setAllFrameable(false);
-    QCOMPARE(model->chosenNames(), QStringList(marked.contains(notes) ? QStringList{more65, notes} : QStringList()));
+    QCOMPARE(model->chosenNames(), QStringList(marked.contains(notesFile) ? QStringList{more65, notesFile} : QStringList()));
 }
 
 void ComposerModelTest::nothingFrameable()
 {
-    const auto model = open(m_fastlane, {more65, notes});
+    const auto model = open(m_fastlane, {more65, notesFile});
     QCOMPARE(model->previewFile(), std::nullopt);
     QVERIFY(model->frameableNames().isEmpty());
     QVERIFY(!model->allFrameableOn());

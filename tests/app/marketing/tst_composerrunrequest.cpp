@@ -20,19 +20,16 @@ using test::setHeadline;
 
 namespace {
 
-const QString home69 = QStringLiteral("01_home_iphone_69.png");
-const QString home61 = QStringLiteral("01_home_iphone_61.png"); // made from home69 by the transfer
-const QString list69 = QStringLiteral("02_list_iphone_69.png");
-const QString more65 = QStringLiteral("03_more_iphone_65.png"); // no device frame for its size
-const QString watch = QStringLiteral("04_watch.png");
-const QString notes = QStringLiteral("05_notes.png"); // not an image
+using test::home69, test::home61, test::list69, test::more65;
+const QString watchShot = QStringLiteral("04_watch.png");
+const QString notesShot = QStringLiteral("05_notes.png"); // not an image
 
 const QString master = QStringLiteral("de-DE");
-const QString english = QStringLiteral("en-US");
-const QString french = QStringLiteral("fr-FR"); // holds only home69
+const QString englishLocale = QStringLiteral("en-US");
+const QString frenchLocale = QStringLiteral("fr-FR"); // holds only home69
 const QString japanese = QStringLiteral("ja");  // holds none of the composer's screenshots
 
-const QString subfolder = QStringLiteral("screenshots_ios");
+const QString iosFolder = QStringLiteral("screenshots_ios");
 
 std::optional<QString> label(const QString &text)
 {
@@ -61,7 +58,7 @@ private Q_SLOTS:
     void startProduction();
 
 private:
-    QString folder(const QString &locale) const { return m_fastlane + '/' + subfolder + '/' + locale; }
+    QString folder(const QString &locale) const { return m_fastlane + '/' + iosFolder + '/' + locale; }
     QString path(const QString &locale, const QString &name) const { return folder(locale) + '/' + name; }
     QString out(const QString &locale, const QString &name) const
     {
@@ -75,10 +72,10 @@ private:
     std::unique_ptr<MarketingComposerModel> open()
     {
         QStringList images;
-        for (const QString &name : {home69, home61, list69, more65, watch, notes})
+        for (const QString &name : {home69, home61, list69, more65, watchShot, notesShot})
             images.append(path(master, name));
         auto model = std::make_unique<MarketingComposerModel>(
-            MarketingComposerInput{m_fastlane, master, subfolder, images, std::nullopt}, *m_defaults);
+            MarketingComposerInput{m_fastlane, master, iosFolder, images, std::nullopt}, *m_defaults);
         model->loadComposerState();
         return model;
     }
@@ -111,14 +108,14 @@ void ComposerRunRequestTest::initTestCase()
 {
     m_fastlane = m_root.filePath(QStringLiteral("app/fastlane"));
     const QList<std::tuple<QString, int, int>> shots{
-        {home69, 1320, 2868}, {home61, 1206, 2622}, {list69, 1320, 2868}, {more65, 1284, 2778}, {watch, 416, 496},
+        {home69, 1320, 2868}, {home61, 1206, 2622}, {list69, 1320, 2868}, {more65, 1284, 2778}, {watchShot, 416, 496},
     };
-    for (const QString &locale : {master, english}) {
+    for (const QString &locale : {master, englishLocale}) {
         for (const auto &[name, width, height] : shots)
             writeShot(locale, name, width, height);
     }
-    QVERIFY(writeFileAtomically(path(master, notes), QByteArray("keine Bilddaten")));
-    writeShot(french, home69, 1320, 2868);
+    QVERIFY(writeFileAtomically(path(master, notesShot), QByteArray("keine Bilddaten")));
+    writeShot(frenchLocale, home69, 1320, 2868);
     writeShot(japanese, QStringLiteral("99_other_iphone_69.png"), 1320, 2868);
 }
 
@@ -135,15 +132,15 @@ void ComposerRunRequestTest::runSpecOfMasterLanguage()
 {
     auto model = open();
     QCOMPARE(model->masterLanguage(), master);
-    QCOMPARE(model->otherLocales(), (QStringList{english, french, japanese}));
-    mark(*model, {home69, list69, more65, watch, notes});
+    QCOMPARE(model->otherLocales(), (QStringList{englishLocale, frenchLocale, japanese}));
+    mark(*model, {home69, list69, more65, watchShot, notesShot});
     setHeadline(*model, home69, QStringLiteral("  Alles im Blick\n"));
     setHeadline(*model, list69, QStringLiteral("Alles im Blick"));
-    setHeadline(*model, watch, QStringLiteral("   "));
+    setHeadline(*model, watchShot, QStringLiteral("   "));
     const MktGradient ownBg{{QStringLiteral("#112233"), QStringLiteral("#445566")}};
     model->setBgOverrides({{list69, ownBg}});
     const MktTextStyle ownText{QStringLiteral("#FFFFFF"), QStringLiteral("Schwer"), 0.05, false};
-    model->setTextOverrides({{watch, ownText}});
+    model->setTextOverrides({{watchShot, ownText}});
     model->setAlsoOtherLanguages(true);
     model->setOverwriteTranslations(true);
     model->setReplaceUploadSelection(true);
@@ -160,24 +157,24 @@ void ComposerRunRequestTest::runSpecOfMasterLanguage()
         return MarketingJobTemplate{path(locale, name), out(locale, name), config, locale,
                                     QFileInfo(name).completeBaseName(), source, bg, text};
     };
-    const QString frenchLabel = AILabelDefaults::text(french).trimmed();
+    const QString frenchLabel = AILabelDefaults::text(frenchLocale).trimmed();
     MarketingRunSpec expected;
     expected.fastlaneDirectory = m_fastlane;
     // No job for the 6.5-inch iPhone (no frame) nor for the file that is no image; the
     // watch is drawn without a frame. Headlines as typed.
     expected.sourceJobs = {job(home69, QStringLiteral("  Alles im Blick\n")), job(list69, QStringLiteral("Alles im Blick")),
-                           job(watch, QStringLiteral("   "))};
+                           job(watchShot, QStringLiteral("   "))};
     expected.replaceUploadSelection = true;
     MarketingTranslationPlan plan;
     plan.sourceLocale = master;
-    plan.targets = {english, french, japanese};
+    plan.targets = {englishLocale, frenchLocale, japanese};
     plan.sources = {QStringLiteral("Alles im Blick")};
     plan.templatesByLocale = {
-        {english,
-         {templ(english, home69, QStringLiteral("Alles im Blick"), label("AI image"), std::nullopt, std::nullopt),
-          templ(english, list69, QStringLiteral("Alles im Blick"), label("AI image"), ownBg, std::nullopt),
-          templ(english, watch, QString(), label("AI image"), std::nullopt, ownText)}},
-        {french, {templ(french, home69, QStringLiteral("Alles im Blick"), frenchLabel, std::nullopt, std::nullopt)}},
+        {englishLocale,
+         {templ(englishLocale, home69, QStringLiteral("Alles im Blick"), label("AI image"), std::nullopt, std::nullopt),
+          templ(englishLocale, list69, QStringLiteral("Alles im Blick"), label("AI image"), ownBg, std::nullopt),
+          templ(englishLocale, watchShot, QString(), label("AI image"), std::nullopt, ownText)}},
+        {frenchLocale, {templ(frenchLocale, home69, QStringLiteral("Alles im Blick"), frenchLabel, std::nullopt, std::nullopt)}},
         {japanese, {}},
     };
     plan.overwriteExisting = true;
@@ -204,8 +201,8 @@ void ComposerRunRequestTest::translationPlanOnlyWhenAllHold_data()
     QTest::addColumn<bool>("planned");
 
     QTest::newRow("master language") << master << true << true << "Neu" << true;
-    QTest::newRow("another master, switch on") << english << true << true << "Neu" << false;
-    QTest::newRow("another master, switch off") << english << false << true << "Neu" << false;
+    QTest::newRow("another master, switch on") << englishLocale << true << true << "Neu" << false;
+    QTest::newRow("another master, switch off") << englishLocale << false << true << "Neu" << false;
     QTest::newRow("switch off") << master << false << true << "Neu" << false;
     QTest::newRow("no other languages") << master << true << false << "Neu" << false;
     QTest::newRow("only blank headlines") << master << true << true << " \t\n" << false;
@@ -250,8 +247,8 @@ void ComposerRunRequestTest::sourcesAreTrimmedAndDistinct()
     QFETCH(QStringList, expected);
 
     auto model = open();
-    mark(*model, {home69, list69, watch});
-    const QStringList names{home69, list69, watch};
+    mark(*model, {home69, list69, watchShot});
+    const QStringList names{home69, list69, watchShot};
     for (int i = 0; i < names.size(); ++i)
         setHeadline(*model, names.at(i), headlines.at(i));
     model->setAlsoOtherLanguages(true);
@@ -299,13 +296,13 @@ void ComposerRunRequestTest::smallerIPhonesGetJobsButTemplatesOnlyWhenMarked()
         QCOMPARE(job.out, out(master, QFileInfo(job.src).fileName()));
     QVERIFY(spec.translation);
     QCOMPARE(spec.translation->sources, sources);
-    QCOMPARE(this->sources(spec.translation->templatesByLocale.value(english)), englishTemplates);
-    for (const MarketingJobTemplate &job : spec.translation->templatesByLocale.value(english)) {
-        QCOMPARE(job.src, path(english, QFileInfo(job.src).fileName()));
-        QCOMPARE(job.out, out(english, QFileInfo(job.src).fileName()));
+    QCOMPARE(this->sources(spec.translation->templatesByLocale.value(englishLocale)), englishTemplates);
+    for (const MarketingJobTemplate &job : spec.translation->templatesByLocale.value(englishLocale)) {
+        QCOMPARE(job.src, path(englishLocale, QFileInfo(job.src).fileName()));
+        QCOMPARE(job.out, out(englishLocale, QFileInfo(job.src).fileName()));
     }
     // The French folder holds the large size only.
-    QCOMPARE(model->targetImages(french), QStringList{path(french, home69)});
+    QCOMPARE(model->targetImages(frenchLocale), QStringList{path(frenchLocale, home69)});
 }
 
 void ComposerRunRequestTest::labelFollowsTargetLanguage_data()
@@ -336,10 +333,10 @@ void ComposerRunRequestTest::labelFollowsTargetLanguage()
     const auto expected = [&](const QString &text) { return drawn ? label(text) : std::nullopt; };
     QCOMPARE(spec.sourceJobs.constFirst().config.aiLabel, expected(QStringLiteral("KI-Bild")));
     // In the target's own language: stored, else the built-in text.
-    QCOMPARE(spec.translation->templatesByLocale.value(english).constFirst().config.aiLabel,
+    QCOMPARE(spec.translation->templatesByLocale.value(englishLocale).constFirst().config.aiLabel,
              expected(QStringLiteral("AI image")));
-    QCOMPARE(spec.translation->templatesByLocale.value(french).constFirst().config.aiLabel,
-             expected(AILabelDefaults::text(french).trimmed()));
+    QCOMPARE(spec.translation->templatesByLocale.value(frenchLocale).constFirst().config.aiLabel,
+             expected(AILabelDefaults::text(frenchLocale).trimmed()));
 }
 
 void ComposerRunRequestTest::translationEngineComesFromSettings()
@@ -367,7 +364,7 @@ void ComposerRunRequestTest::startProduction_data()
     QTest::newRow("panorama") << true << QStringList{home69, list69} << "panorama";
     QTest::newRow("panorama of one screenshot") << true << QStringList{home69} << "";
     QTest::newRow("panorama of two sizes") << true << QStringList{home69, home61} << "";
-    QTest::newRow("panorama with a watch") << true << QStringList{watch, list69} << "";
+    QTest::newRow("panorama with a watch") << true << QStringList{watchShot, list69} << "";
     QTest::newRow("panorama without frame") << true << QStringList{more65, home69} << "";
 }
 

@@ -51,7 +51,7 @@ namespace {
 // The iPhone 6.9" portrait size, which has a device frame.
 const QSize iphone(1290, 2796);
 // An Apple Watch size, drawn without a frame.
-const QSize watch(410, 502);
+const QSize watchSize(410, 502);
 
 // The frames folder as the messages write it, with its word joiners.
 QString framesFolder() { return QStringLiteral("~/\u2060.fastlane/\u2060frameit/\u2060latest"); }
@@ -512,7 +512,7 @@ void ComposerSheetTest::toolsMissing()
                   magick ? std::optional(QStringLiteral("/usr/bin/true")) : std::optional<QString>());
     if (!frames)
         QVERIFY(QDir(rig.framesDirectory()).removeRecursively());
-    MarketingComposerSheet sheet(input("de-DE", {{"01.png", iphone}, {"02_watch.png", watch}}, {"en-US"}), *m_defaults,
+    MarketingComposerSheet sheet(input("de-DE", {{"01.png", iphone}, {"02_watch.png", watchSize}}, {"en-US"}), *m_defaults,
                                  std::make_shared<MarketingShotPreviewRenderer>(rig.tools()));
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));

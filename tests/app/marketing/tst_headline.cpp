@@ -40,12 +40,12 @@ private Q_SLOTS:
 
 namespace {
 
-const QColor background(0x20, 0x40, 0x80);
+const QColor headlineBackground(0x20, 0x40, 0x80);
 
-QImage plain(QSize size)
+QImage plainHeadlineImage(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
-    image.fill(background);
+    image.fill(headlineBackground);
     return image;
 }
 
@@ -61,9 +61,9 @@ MarketingConfig config(bool above = true)
 }
 
 // The rectangle of pixels that differ from the plain background; empty when none.
-QRect changed(const QImage &image, QRect area = {})
+QRect changedHeadlineArea(const QImage &image, QRect area = {})
 {
-    return test::changedArea(image, background, area);
+    return test::changedArea(image, headlineBackground, area);
 }
 
 } // namespace
@@ -96,7 +96,7 @@ void HeadlineTest::band()
 
 void HeadlineTest::nothingToDrawReturnsTheBase()
 {
-    const QImage base = plain({400, 800});
+    const QImage base = plainHeadlineImage({400, 800});
     MarketingConfig blankLabel = config();
     blankLabel.aiLabel = QStringLiteral(" \n\t ");
     QCOMPARE(Renderer::drawHeadline(base, QString(), config()).cacheKey(), base.cacheKey());
@@ -105,7 +105,7 @@ void HeadlineTest::nothingToDrawReturnsTheBase()
     // Spaces are a headline: a new image, nothing visible on it.
     const QImage spaces = Renderer::drawHeadline(base, QStringLiteral("   "), blankLabel);
     QVERIFY(spaces.cacheKey() != base.cacheKey());
-    QVERIFY(changed(spaces).isNull());
+    QVERIFY(changedHeadlineArea(spaces).isNull());
 }
 
 void HeadlineTest::headlineStaysInItsBand_data()
@@ -118,9 +118,9 @@ void HeadlineTest::headlineStaysInItsBand_data()
 void HeadlineTest::headlineStaysInItsBand()
 {
     QFETCH(bool, above);
-    const QImage image = Renderer::drawHeadline(plain({1320, 2868}), QStringLiteral("Reisen planen"), config(above));
+    const QImage image = Renderer::drawHeadline(plainHeadlineImage({1320, 2868}), QStringLiteral("Reisen planen"), config(above));
     QVERIFY(!image.hasAlphaChannel());
-    const QRect ink = changed(image);
+    const QRect ink = changedHeadlineArea(image);
     QVERIFY(!ink.isNull());
     const double top = above ? 129.06 : 2868 * 0.82;
     QVERIFY2(ink.top() >= top && ink.bottom() <= top + 387.18,
@@ -135,14 +135,14 @@ void HeadlineTest::tooLongHeadlineShrinksThenOverflows()
 {
     // Fits after some shrinking: inside the band.
     const QString medium = QStringLiteral("Plane deine Reisen in Sekunden und teile sie mit allen Freunden");
-    const QImage fitted = Renderer::drawHeadline(plain({1320, 2868}), medium, config());
-    const QRect fittedInk = changed(fitted);
+    const QImage fitted = Renderer::drawHeadline(plainHeadlineImage({1320, 2868}), medium, config());
+    const QRect fittedInk = changedHeadlineArea(fitted);
     QVERIFY(fittedInk.top() >= 129 && fittedInk.bottom() <= 129.06 + 387.18);
 
     // Still too tall after 14 steps: drawn from the band's top, running below it.
     const QString tooLong = QString(QStringLiteral("Unendlich lange Überschrift ")).repeated(30);
-    const QImage overflowing = Renderer::drawHeadline(plain({1320, 2868}), tooLong, config());
-    const QRect ink = changed(overflowing);
+    const QImage overflowing = Renderer::drawHeadline(plainHeadlineImage({1320, 2868}), tooLong, config());
+    const QRect ink = changedHeadlineArea(overflowing);
     QVERIFY(ink.top() >= 129 && ink.top() < 160);
     QVERIFY(ink.bottom() > 129.06 + 387.18);
 
@@ -184,8 +184,8 @@ void HeadlineTest::labelCentredAtTheBottom()
     QFETCH(double, fontSize);
     MarketingConfig withLabel = config(false);
     withLabel.aiLabel = QStringLiteral("  Bild mit KI erstellt \n");
-    const QImage image = Renderer::drawHeadline(plain(size), QString(), withLabel);
-    const QRect ink = changed(image);
+    const QImage image = Renderer::drawHeadline(plainHeadlineImage(size), QString(), withLabel);
+    const QRect ink = changedHeadlineArea(image);
     QVERIFY(!ink.isNull());
     // The lowest ink max(1.1 × size, 2 % of the height) above the bottom edge, give or
     // take the edge pixels of antialiasing.
@@ -213,7 +213,7 @@ void HeadlineTest::opaqueCopy()
     QVERIFY(std::abs(qRed(opaque.pixel(1, 1)) - 128) <= 1);
     QCOMPARE(qGreen(opaque.pixel(1, 1)), 0);
 
-    const QImage already = plain({4, 4});
+    const QImage already = plainHeadlineImage({4, 4});
     QCOMPARE(Renderer::opaqueCopy(already).cacheKey(), already.cacheKey());
     QImage grey(4, 4, QImage::Format_Grayscale8);
     grey.fill(Qt::gray);
@@ -228,7 +228,7 @@ void HeadlineTest::writePNG()
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
 
-    Renderer::writePNG(plain({40, 80}), path, dir.path());
+    Renderer::writePNG(plainHeadlineImage({40, 80}), path, dir.path());
     QImageReader reader(path);
     QCOMPARE(reader.format(), QByteArray("png"));
     const QImage back = reader.read();
@@ -237,7 +237,7 @@ void HeadlineTest::writePNG()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"shot-store.png"});
 
     try {
-        Renderer::writePNG(plain({4, 4}), dir.filePath(QStringLiteral("missing/x.png")), dir.path());
+        Renderer::writePNG(plainHeadlineImage({4, 4}), dir.filePath(QStringLiteral("missing/x.png")), dir.path());
         QFAIL("written into a missing folder");
     } catch (const MarketingRenderError &error) {
         QCOMPARE(error.message(), QStringLiteral("Rendern fehlgeschlagen: PNG-Ziel"));
@@ -258,7 +258,7 @@ void HeadlineTest::writtenAsEightBitRGB_data()
 void HeadlineTest::writtenAsEightBitRGB()
 {
     QFETCH(QImage::Format, format);
-    QImage image = plain({12, 20}).convertToFormat(format);
+    QImage image = plainHeadlineImage({12, 20}).convertToFormat(format);
     QCOMPARE(image.format(), format);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x-store.png"));
@@ -282,7 +282,7 @@ void HeadlineTest::writePNGDoesNotFollowALinkOutOfTheProject()
     const QString out = project + QStringLiteral("/screenshots/de-DE/01-store.png");
     QVERIFY(QFile::link(outside, out));
     try {
-        Renderer::writePNG(plain({4, 4}), out, project);
+        Renderer::writePNG(plainHeadlineImage({4, 4}), out, project);
         QFAIL("written through the link");
     } catch (const MarketingRenderError &error) {
         QCOMPARE(error.message(),
@@ -296,7 +296,7 @@ void HeadlineTest::writePNGDoesNotFollowALinkOutOfTheProject()
     QVERIFY(QFile::remove(out));
     QVERIFY(writeFileAtomically(inside, "old"));
     QVERIFY(QFile::link(inside, out));
-    Renderer::writePNG(plain({4, 4}), out, project);
+    Renderer::writePNG(plainHeadlineImage({4, 4}), out, project);
     QVERIFY(QFileInfo(out).isSymLink());
     QCOMPARE(QImage(inside).size(), QSize(4, 4));
 }
@@ -308,7 +308,7 @@ void HeadlineTest::writePNGOnAFullDiskFailsAndKeepsTheOldFile()
     if (test::isTestChild()) {
         const QString path = qEnvironmentVariable("TSN_TARGET");
         try {
-            Renderer::writePNG(plain({40, 80}), path, QFileInfo(path).path());
+            Renderer::writePNG(plainHeadlineImage({40, 80}), path, QFileInfo(path).path());
             QFAIL("written on a full disk");
         } catch (const MarketingRenderError &error) {
             QCOMPARE(error.message(), QStringLiteral("Rendern fehlgeschlagen: PNG-Export (Kein Speicherplatz mehr frei)"));

@@ -3,6 +3,7 @@
 // answer, time-outs, and the search over candidate addresses.
 #include "app/marketing/LocalModelTranslator.h"
 #include "tests/fakes/FakeModelServer.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -16,7 +17,6 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 using Answer = std::optional<QString>;
-Q_DECLARE_METATYPE(Answer)
 
 namespace {
 

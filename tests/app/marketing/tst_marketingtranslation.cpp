@@ -11,6 +11,7 @@
 #include "core/support/Json.h"
 #include "tests/fakes/FakeModelServer.h"
 #include "tests/support/AgentStubs.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -29,7 +30,6 @@ using Phase = MarketingRunModel::Phase;
 using Translations = QHash<QString, QString>;
 using Engine = MarketingTranslationEngine;
 
-Q_DECLARE_METATYPE(tsn::MarketingTranslationEngine)
 Q_DECLARE_METATYPE(tsn::MktEntry)
 Q_DECLARE_METATYPE(std::optional<tsn::MktEntry>)
 Q_DECLARE_METATYPE(std::optional<tsn::MktGradient>)
@@ -37,8 +37,8 @@ Q_DECLARE_METATYPE(std::optional<tsn::MktGradient>)
 namespace {
 
 const QString source = QStringLiteral("de-DE");
-const QString english = QStringLiteral("en-US");
-const QString french = QStringLiteral("fr-FR");
+const QString englishUS = QStringLiteral("en-US");
+const QString frenchFR = QStringLiteral("fr-FR");
 const QString italian = QStringLiteral("it-IT");
 
 // What a translation of `text` into `target` reads like in these tests.
@@ -263,33 +263,33 @@ void MarketingTranslationTest::init()
 void MarketingTranslationTest::onDeviceChainTranslatesEveryTarget()
 {
     m_host->failing = {italian};
-    m_model->startRun(spec(Engine::apple(), {english, french, italian}));
+    m_model->startRun(spec(Engine::apple(), {englishUS, frenchFR, italian}));
     QTRY_COMPARE(m_model->phase(), Phase::idle());
 
     QCOMPARE(m_host->configs, (QStringList{"de-DE>en-US", "de-DE>fr-FR", "de-DE>it-IT"}));
     // Answers that come at once never nest the next request inside the last one.
     QCOMPARE(m_host->maxDepth, 1);
     QCOMPARE(m_phases.mid(0, 4),
-             (QList<Phase>{Phase::translating(localeDisplayNameOnly(english)),
-                           Phase::translating(localeDisplayNameOnly(french)),
+             (QList<Phase>{Phase::translating(localeDisplayNameOnly(englishUS)),
+                           Phase::translating(localeDisplayNameOnly(frenchFR)),
                            Phase::translating(localeDisplayNameOnly(italian)), Phase::rendering(0, 8)}));
     QVERIFY(!m_model->tConfig());
     QCOMPARE(m_model->failedLocales(), QStringList{italian});
-    QCOMPARE(m_model->results().keys(), (QStringList{english, french}));
+    QCOMPARE(m_model->results().keys(), (QStringList{englishUS, frenchFR}));
 
     const QList<Rendered> expected{
         {source, "one", "Hallo"},
         {source, "two", "Welt"},
-        {english, "one", translated(english, "Hallo")},
-        {english, "two", translated(english, "Welt")},
-        {french, "one", translated(french, "Hallo")},
-        {french, "two", translated(french, "Welt")},
+        {englishUS, "one", translated(englishUS, "Hallo")},
+        {englishUS, "two", translated(englishUS, "Welt")},
+        {frenchFR, "one", translated(frenchFR, "Hallo")},
+        {frenchFR, "two", translated(frenchFR, "Welt")},
         {italian, "one", ""},
         {italian, "two", ""},
     };
     QCOMPARE(rendered(), expected);
     const MarketingEntries entries = savedEntries();
-    QCOMPARE(entries.value(french).value("two.png"), (MktEntry{true, translated(french, "Welt"), {}, {}, {}}));
+    QCOMPARE(entries.value(frenchFR).value("two.png"), (MktEntry{true, translated(frenchFR, "Welt"), {}, {}, {}}));
     QCOMPARE(entries.value(italian).value("one.png"), (MktEntry{true, QString(), {}, {}, {}}));
     QVERIFY(!entries.contains(source));
     QCOMPARE(m_model->warnings(),
@@ -315,7 +315,7 @@ void MarketingTranslationTest::merge_data()
     const MktAILabel ownLabel{false, std::nullopt};
     const MktGradient templateBackground{{"#AAAAAA", "#BBBBBB", "#CCCCCC"}};
     const QString hallo = QStringLiteral("Hallo");
-    const QString translation = translated(english, hallo);
+    const QString translation = translated(englishUS, hallo);
     const std::optional<MktEntry> none;
     const std::optional<MktGradient> noBackground;
 
@@ -361,26 +361,26 @@ void MarketingTranslationTest::merge()
     MarketingEntries before;
     before[source]["one.png"] = MktEntry{true, "Hallo", {}, {}, {}};
     before[QStringLiteral("ja")]["x.png"] = MktEntry{false, "こんにちは", {}, {}, MktAILabel{true, "KI"}};
-    before[english]["other.png"] = MktEntry{false, "Anderes", {}, {}, {}};
+    before[englishUS]["other.png"] = MktEntry{false, "Anderes", {}, {}, {}};
     if (existing)
-        before[english]["one.png"] = *existing;
+        before[englishUS]["one.png"] = *existing;
     writeMarketing(before);
     if (failed)
-        m_host->failing = {english};
+        m_host->failing = {englishUS};
 
     MarketingRunSpec run{fastlane(), {job(source, "one", "Hallo")},
-                         MarketingTranslationPlan{source, {english}, {"Hallo"}, {}, overwrite, Engine::apple()}, false};
-    MarketingJobTemplate target = jobTemplate(english, "one", sourceHeadline);
+                         MarketingTranslationPlan{source, {englishUS}, {"Hallo"}, {}, overwrite, Engine::apple()}, false};
+    MarketingJobTemplate target = jobTemplate(englishUS, "one", sourceHeadline);
     target.bg = templateBackground;
-    run.translation->templatesByLocale.insert(english, {target});
+    run.translation->templatesByLocale.insert(englishUS, {target});
     m_model->startRun(run);
     QTRY_COMPARE(m_model->phase(), Phase::idle());
 
     MarketingEntries after = before;
-    after[english]["one.png"] = expected;
+    after[englishUS]["one.png"] = expected;
     QCOMPARE(savedEntries(), after);
     QCOMPARE(m_model->translationReminder(), reminder);
-    QCOMPARE(rendered(), (QList<Rendered>{{source, "one", "Hallo"}, {english, "one", expected.headline}}));
+    QCOMPARE(rendered(), (QList<Rendered>{{source, "one", "Hallo"}, {englishUS, "one", expected.headline}}));
 }
 
 void MarketingTranslationTest::engineHandsOverToOnDevice_data()
@@ -398,14 +398,14 @@ void MarketingTranslationTest::engineHandsOverToOnDevice_data()
                                   << QStringList() << QStringList{"Lokales Modell"};
     QTest::newRow("unavailable: every target on-device")
         << local << false << QStringList() << QStringList()
-        << QStringList{"Lokales Modell nicht verfügbar, Apple übersetzt."} << QStringList{english, french, italian}
+        << QStringList{"Lokales Modell nicht verfügbar, Apple übersetzt."} << QStringList{englishUS, frenchFR, italian}
         << QStringList{"on-device"};
     QTest::newRow("agent unavailable") << Engine::agentTool(MarketingAgentKind::Codex) << false << QStringList()
                                        << QStringList() << QStringList{"Codex nicht verfügbar, Apple übersetzt."}
-                                       << QStringList{english, french, italian} << QStringList{"on-device"};
+                                       << QStringList{englishUS, frenchFR, italian} << QStringList{"on-device"};
     QTest::newRow("one short and one unanswered, in target order")
-        << Engine::agentTool(MarketingAgentKind::Claude) << true << QStringList{italian} << QStringList{english}
-        << QStringList{"2 Sprache(n): Claude Code unvollständig, Apple springt ein."} << QStringList{english, italian}
+        << Engine::agentTool(MarketingAgentKind::Claude) << true << QStringList{italian} << QStringList{englishUS}
+        << QStringList{"2 Sprache(n): Claude Code unvollständig, Apple springt ein."} << QStringList{englishUS, italian}
         << QStringList{"on-device", "Claude Code"};
 }
 
@@ -428,20 +428,20 @@ void MarketingTranslationTest::engineHandsOverToOnDevice()
         fake.answers.insert(target, Translations{{"Hallo", translated(target, "Hallo")}});
     useEngines(std::move(fakes));
 
-    m_model->startRun(spec(engine, {english, french, italian}));
+    m_model->startRun(spec(engine, {englishUS, frenchFR, italian}));
     QTRY_COMPARE(m_model->phase(), Phase::idle());
-    QCOMPARE(m_phases.constFirst(), Phase::translating(localeDisplayNameOnly(english)));
+    QCOMPARE(m_phases.constFirst(), Phase::translating(localeDisplayNameOnly(englishUS)));
 
-    QCOMPARE(fake.asked, available ? (QStringList{english, french, italian}) : QStringList());
+    QCOMPARE(fake.asked, available ? (QStringList{englishUS, frenchFR, italian}) : QStringList());
     QCOMPARE(m_model->warnings(), warnings);
     QStringList configs;
     for (const QString &target : onDevice)
         configs.append(source + QLatin1Char('>') + target);
     QCOMPARE(m_host->configs, configs);
     // Whoever translated, every target ends with both translations.
-    for (const QString &target : {english, french, italian})
+    for (const QString &target : {englishUS, frenchFR, italian})
         QCOMPARE(m_model->results().value(target), translationsOf(target, {"Hallo", "Welt"}));
-    QCOMPARE(savedEntries().value(french).value("one.png").headline, translated(french, "Hallo"));
+    QCOMPARE(savedEntries().value(frenchFR).value("one.png").headline, translated(frenchFR, "Hallo"));
     QCOMPARE(rendered().size(), 8);
     QVERIFY(!m_model->translationTask());
     QVERIFY(m_model->translationReminder());
@@ -477,7 +477,7 @@ void MarketingTranslationTest::localModelServer()
 
     test::FakeModelServer server;
     server.setModels(models);
-    m_model->startRun(spec(Engine::local(server.baseUrl(), model), {english, french}, sources));
+    m_model->startRun(spec(Engine::local(server.baseUrl(), model), {englishUS, frenchFR}, sources));
     QTRY_COMPARE(m_model->phase(), Phase::idle());
 
     QCOMPARE(m_model->warnings(), warnings);
@@ -487,7 +487,7 @@ void MarketingTranslationTest::localModelServer()
         QCOMPARE(chat.value("model").toString(), asked);
     if (warnings.isEmpty()) {
         // The server echoes its input: each text comes back as its own translation.
-        QCOMPARE(m_model->results().value(french), (Translations{{"Hallo", "Hallo"}, {"Welt", "Welt"}}));
+        QCOMPARE(m_model->results().value(frenchFR), (Translations{{"Hallo", "Hallo"}, {"Welt", "Welt"}}));
         QCOMPARE(m_host->configs, QStringList());
     } else {
         QCOMPARE(m_host->configs, (QStringList{"de-DE>en-US", "de-DE>fr-FR"}));
@@ -503,13 +503,13 @@ void MarketingTranslationTest::warningsStandInOrder()
     image.fill(Qt::gray);
     QVERIFY(image.save(shot(source, "one")));
     m_failRender = QStringLiteral("two");
-    m_host->failing = {english, french};
+    m_host->failing = {englishUS, frenchFR};
     m_model->setOnDeviceTranslationAvailable(false);
     auto engines = std::make_unique<FakeEngines>();
     engines->isAvailable = false;
     useEngines(std::move(engines));
 
-    m_model->startRun(spec(Engine::local("http://127.0.0.1:1/v1", ""), {english, french}, {tall, "Welt"}));
+    m_model->startRun(spec(Engine::local("http://127.0.0.1:1/v1", ""), {englishUS, frenchFR}, {tall, "Welt"}));
     QTRY_COMPARE(m_model->phase(), Phase::idle());
 
     // Without an on-device layer nobody takes over; and the render stopped before the
@@ -518,8 +518,8 @@ void MarketingTranslationTest::warningsStandInOrder()
                                                 "nichts gerendert, Headline bitte manuell nachtragen.");
     QCOMPARE(m_model->warnings(),
              (QStringList{"Render-Fehler: kaputt", "Lokales Modell nicht verfügbar.",
-                          OnDeviceTranslation::unavailableMessage(), localeDisplayNameOnly(english) + untranslated,
-                          localeDisplayNameOnly(french) + untranslated,
+                          OnDeviceTranslation::unavailableMessage(), localeDisplayNameOnly(englishUS) + untranslated,
+                          localeDisplayNameOnly(frenchFR) + untranslated,
                           localeDisplayNameOnly(source) + " · one: 3 Zeilen, Schrift wird klein"}));
     QCOMPARE(m_model->longHeadlineWarnings(), QStringList{m_model->warnings().constLast()});
 }
@@ -527,10 +527,10 @@ void MarketingTranslationTest::warningsStandInOrder()
 void MarketingTranslationTest::cancelDuringSecondOnDeviceTargetKeepsTheFirst()
 {
     m_host->mode = OnDeviceHost::Mode::Silent;
-    m_model->startRun(spec(Engine::apple(), {english, french, italian}));
-    QCOMPARE(m_model->tConfig()->target, english);
-    m_model->tCoord().onResult(english, translationsOf(english, {"Hallo", "Welt"}), false);
-    QTRY_COMPARE(m_model->phase(), Phase::translating(localeDisplayNameOnly(french)));
+    m_model->startRun(spec(Engine::apple(), {englishUS, frenchFR, italian}));
+    QCOMPARE(m_model->tConfig()->target, englishUS);
+    m_model->tCoord().onResult(englishUS, translationsOf(englishUS, {"Hallo", "Welt"}), false);
+    QTRY_COMPARE(m_model->phase(), Phase::translating(localeDisplayNameOnly(frenchFR)));
     QCOMPARE(m_model->queue(), QStringList{italian});
 
     m_model->cancelRun();
@@ -538,9 +538,9 @@ void MarketingTranslationTest::cancelDuringSecondOnDeviceTargetKeepsTheFirst()
     QVERIFY(!m_model->tConfig());
     QCOMPARE(m_model->queue(), QStringList());
     // A late answer changes nothing.
-    m_model->tCoord().onResult(french, translationsOf(french, {"Hallo", "Welt"}), false);
+    m_model->tCoord().onResult(frenchFR, translationsOf(frenchFR, {"Hallo", "Welt"}), false);
     QTest::qWait(50);
-    QCOMPARE(m_model->results().keys(), QStringList{english});
+    QCOMPARE(m_model->results().keys(), QStringList{englishUS});
     QCOMPARE(m_model->phase(), Phase::idle());
     QVERIFY(!QFileInfo::exists(marketingPath()));
     QCOMPARE(rendered(), QList<Rendered>());
@@ -553,7 +553,7 @@ void MarketingTranslationTest::engineAnswerAfterCancelIsDropped()
     FakeEngines &fake = *engines;
     fake.hold = true;
     useEngines(std::move(engines));
-    m_model->startRun(spec(Engine::local("http://127.0.0.1:1/v1", "m"), {english, french}));
+    m_model->startRun(spec(Engine::local("http://127.0.0.1:1/v1", "m"), {englishUS, frenchFR}));
     QTRY_VERIFY(fake.held);
 
     m_model->cancelRun();
@@ -562,15 +562,15 @@ void MarketingTranslationTest::engineAnswerAfterCancelIsDropped()
     QVERIFY(fake.heldToken.isCancelled());
     fake.release();
     QTest::qWait(50);
-    QCOMPARE(fake.asked, QStringList{english});
+    QCOMPARE(fake.asked, QStringList{englishUS});
     QVERIFY(m_model->results().isEmpty());
     QVERIFY(!QFileInfo::exists(marketingPath()));
     QCOMPARE(m_phases.constLast(), Phase::idle());
 
     // The next run is not disturbed by the old one.
-    m_model->startRun(spec(Engine::local("http://127.0.0.1:1/v1", "m"), {french}));
+    m_model->startRun(spec(Engine::local("http://127.0.0.1:1/v1", "m"), {frenchFR}));
     QTRY_COMPARE(m_model->finishedCount(), 1);
-    QCOMPARE(m_model->results().keys(), QStringList{french});
+    QCOMPARE(m_model->results().keys(), QStringList{frenchFR});
 }
 
 void MarketingTranslationTest::unreadableMarketingJsonIsMovedAside()
@@ -579,7 +579,7 @@ void MarketingTranslationTest::unreadableMarketingJsonIsMovedAside()
     QVERIFY(QDir().mkpath(QFileInfo(marketingPath()).path()));
     QVERIFY(writeFileAtomically(marketingPath(), broken));
 
-    m_model->startRun(spec(Engine::apple(), {english}));
+    m_model->startRun(spec(Engine::apple(), {englishUS}));
     QTRY_COMPARE(m_model->phase(), Phase::idle());
 
     const QStringList aside = QDir(QFileInfo(marketingPath()).path())
@@ -590,7 +590,7 @@ void MarketingTranslationTest::unreadableMarketingJsonIsMovedAside()
     QCOMPARE(m_model->warnings(),
              QStringList{setAsideNotice(marketingPath(), QStringLiteral("Einträge haben nicht den erwarteten Aufbau"),
                                         aside.first())});
-    QCOMPARE(savedEntries().value(english).value("one.png").headline, translated(english, "Hallo"));
+    QCOMPARE(savedEntries().value(englishUS).value("one.png").headline, translated(englishUS, "Hallo"));
     QCOMPARE(rendered().size(), 4);
 }
 
@@ -599,7 +599,7 @@ void MarketingTranslationTest::failedMarketingJsonWriteIsReported()
     // A file where the folder should be: nothing can be written below it.
     QVERIFY(writeFileAtomically(fastlane() + QStringLiteral("/tessarinstudio"), "kein Ordner"));
 
-    m_model->startRun(spec(Engine::apple(), {english}));
+    m_model->startRun(spec(Engine::apple(), {englishUS}));
     QTRY_COMPARE(m_model->phase(), Phase::idle());
 
     QCOMPARE(m_model->warnings().size(), 1);
@@ -608,7 +608,7 @@ void MarketingTranslationTest::failedMarketingJsonWriteIsReported()
     QVERIFY(m_model->warnings().first().size() > QStringLiteral("marketing.json nicht gespeichert: ").size());
     // Rendering goes on with the translations.
     QCOMPARE(rendered().size(), 4);
-    QCOMPARE(rendered().at(2), (Rendered{english, "one", translated(english, "Hallo")}));
+    QCOMPARE(rendered().at(2), (Rendered{englishUS, "one", translated(englishUS, "Hallo")}));
     QCOMPARE(m_model->finishedCount(), 1);
 }
 
@@ -618,13 +618,13 @@ void MarketingTranslationTest::agentToolTranslates()
     QVERIFY(stubs.isValid());
     test::AgentStubs::clearOptions();
     qputenv("TSN_STUB_AGENT_REPLY", R"(Hier: ["Hello","World"])");
-    m_model->startRun(spec(Engine::agentTool(MarketingAgentKind::Claude), {english}));
+    m_model->startRun(spec(Engine::agentTool(MarketingAgentKind::Claude), {englishUS}));
     QTRY_COMPARE_WITH_TIMEOUT(m_model->phase(), Phase::idle(), 60000);
     test::AgentStubs::clearOptions();
 
     QCOMPARE(m_model->warnings(), QStringList());
-    QCOMPARE(m_model->results().value(english), (Translations{{"Hallo", "Hello"}, {"Welt", "World"}}));
-    QCOMPARE(savedEntries().value(english).value("two.png").headline, QStringLiteral("World"));
+    QCOMPARE(m_model->results().value(englishUS), (Translations{{"Hallo", "Hello"}, {"Welt", "World"}}));
+    QCOMPARE(savedEntries().value(englishUS).value("two.png").headline, QStringLiteral("World"));
 }
 
 QTEST_MAIN(MarketingTranslationTest)

@@ -145,7 +145,7 @@ QRect changed(const QImage &image, QRect area)
     return test::changedArea(image, background, area);
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+void plantFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -235,7 +235,7 @@ void PanoramaTest::devices()
     QFETCH(QStringList, offsets);
     test::RenderRig rig(test::RenderRig::Commands::RecordOnly);
     if (frameUnreadable)
-        writeBytes(rig.framesDirectory() + u'/' + framePhone, "not a PNG");
+        plantFile(rig.framesDirectory() + u'/' + framePhone, "not a PNG");
     const QList<QStringList> commands = recordPanorama(rig, screenshots(rig, shots, small), strips, tilt);
     QCOMPARE(commands.first()[1], canvas);
     const auto [gotAngles, gotOffsets] = anglesAndOffsets(commands);
@@ -443,8 +443,8 @@ void PanoramaTest::placement()
     const QStringList strips{out + "/screens/p-1-store.png", out + "/screens/p-2-store.png",
                              out + "/screens/more/p-3-store.png"};
     const QString marked = out + QStringLiteral("/panoramas/new/p.png");
-    writeBytes(strips[0], "old 1");
-    writeBytes(strips[1], "old 2");
+    plantFile(strips[0], "old 1");
+    plantFile(strips[1], "old 2");
     if (!thirdFolderMissing)
         QVERIFY(QDir().mkpath(out + "/screens/more"));
 
@@ -572,7 +572,7 @@ void PanoramaTest::sliceReal()
     QStringList strips;
     for (qsizetype n = 1; n <= stripColours.size(); ++n) {
         strips << rig.file(QStringLiteral("screens/panorama-ab-%1-store.png").arg(n));
-        writeBytes(strips.last(), "old");
+        plantFile(strips.last(), "old");
     }
     const QString marked = rig.file(QStringLiteral("tessarinstudio/panoramas/panorama-ab.png"));
     try {

@@ -5,6 +5,7 @@
 #include "core/ScreenshotSelectionStore.h"
 #include "core/support/Files.h"
 #include "core/support/Json.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,12 +28,11 @@ using namespace tsn;
 using Phase = MarketingRunModel::Phase;
 
 Q_DECLARE_METATYPE(std::optional<tsn::PanoramaLayout>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
 const QString locale = QStringLiteral("de-DE");
-const QString subfolder = QStringLiteral("screenshots_ios");
+const QString runFolder = QStringLiteral("screenshots_ios");
 
 QJsonObject object(const QByteArray &json) { return QJsonDocument::fromJson(json).object(); }
 
@@ -142,7 +142,7 @@ private:
         spec.id = std::move(id);
         spec.bg = MktGradient{{"#8FC7F2", "#2B70B0"}};
         spec.text = MktTextStyle{"#0D3B66", "Fett", 0.072, true};
-        spec.subfolder = subfolder;
+        spec.subfolder = runFolder;
         return spec;
     }
 
@@ -520,7 +520,7 @@ void PanoramaRunTest::importRefusedBeforeAnyCommand()
         QVERIFY(wide.save(image));
     }
     m_model->setWarnings({QStringLiteral("alt")});
-    m_model->importPanorama(image, fastlane(), locale, subfolder);
+    m_model->importPanorama(image, fastlane(), locale, runFolder);
     if (warning.isEmpty()) {
         QTRY_COMPARE(m_model->finishedCount(), 1);
         QCOMPARE(m_work->recorded().size(), 1);
@@ -570,7 +570,7 @@ void PanoramaRunTest::realPanoramaAndImport()
     QImage image(3960, 2868, QImage::Format_RGB32);
     image.fill(QColor(0x2b, 0x70, 0xb0));
     QVERIFY(image.save(wide));
-    m_model->importPanorama(wide, fastlane(), locale, subfolder);
+    m_model->importPanorama(wide, fastlane(), locale, runFolder);
     QCOMPARE(m_model->phase(), Phase::rendering(0, 1));
     QTRY_COMPARE_WITH_TIMEOUT(m_model->phase(), Phase::idle(), 300000);
     QCOMPARE(m_model->warnings(), QStringList());

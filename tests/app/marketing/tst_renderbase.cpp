@@ -37,15 +37,15 @@ private Q_SLOTS:
 
 namespace {
 
-const QList<QColor> colours{QColor(0xff, 0x80, 0x00), QColor(0x22, 0x44, 0xaa)};
-const QString framePhone = QStringLiteral("Apple iPhone 16 Pro Max Black Titanium.png");
+const QList<QColor> baseColours{QColor(0xff, 0x80, 0x00), QColor(0x22, 0x44, 0xaa)};
+const QString baseFramePhone = QStringLiteral("Apple iPhone 16 Pro Max Black Titanium.png");
 
 // Renders with the recording runner alone: the commands make no files, so the
 // rendering ends at reading "base.png".
 QList<QStringList> recordRendering(test::RenderRig &rig, const QString &screenshot, bool above)
 {
     try {
-        Renderer::renderBase(screenshot, colours, above, rig.tools());
+        Renderer::renderBase(screenshot, baseColours, above, rig.tools());
         qWarning("rendering without ImageMagick did not fail");
         return {};
     } catch (const MarketingRenderError &error) {
@@ -73,7 +73,7 @@ QStringList placementCommand(const QString &resize, const QString &geometry)
             "North",          "-geometry", geometry,       "-compose", "over", "-composite", "{w}/base.png"};
 }
 
-bool near(QRgb pixel, QColor colour, int tolerance = 6)
+bool nearBase(QRgb pixel, QColor colour, int tolerance = 6)
 {
     return std::abs(qRed(pixel) - colour.red()) <= tolerance && std::abs(qGreen(pixel) - colour.green()) <= tolerance
         && std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
@@ -104,7 +104,7 @@ void RenderBaseTest::phoneCommands()
     test::RenderRig rig(test::RenderRig::Commands::RecordOnly);
     const QString shot = screenshotOf(rig, {1320, 2868});
     const QList<QStringList> commands = recordRendering(rig, shot, true);
-    const QString frame = QStringLiteral("{f}/") + framePhone;
+    const QString frame = QStringLiteral("{f}/") + baseFramePhone;
     QCOMPARE(commands, (QList<QStringList>{
                            canvasCommand("1320x2868"),
                            {frame, "-alpha", "extract", "-bordercolor", "black", "-border", "1", "-fill", "gray",
@@ -229,7 +229,7 @@ void RenderBaseTest::refusedBeforeAnyCommand()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no picture") > 0);
     }
     try {
-        Renderer::renderBase(shot, colours, true, rig.tools());
+        Renderer::renderBase(shot, baseColours, true, rig.tools());
         QFAIL("not refused");
     } catch (const MarketingRenderError &error) {
         QCOMPARE(error.message(), message);
@@ -255,9 +255,9 @@ void RenderBaseTest::refusedAfterTheCanvas()
     QFETCH(int, kind);
     test::RenderRig rig(test::RenderRig::Commands::RecordOnly);
     if (removeFrame)
-        QVERIFY(QFile::remove(rig.framesDirectory() + u'/' + framePhone));
+        QVERIFY(QFile::remove(rig.framesDirectory() + u'/' + baseFramePhone));
     try {
-        Renderer::renderBase(screenshotOf(rig, size), colours, true, rig.tools());
+        Renderer::renderBase(screenshotOf(rig, size), baseColours, true, rig.tools());
         QFAIL("not refused");
     } catch (const MarketingRenderError &error) {
         QCOMPARE(int(error.kind()), kind);
@@ -269,7 +269,7 @@ void RenderBaseTest::refusedAfterTheCanvas()
 void RenderBaseTest::unreadableFrameSizeAssumed()
 {
     test::RenderRig rig(test::RenderRig::Commands::RecordOnly);
-    QFile frame(rig.framesDirectory() + u'/' + framePhone);
+    QFile frame(rig.framesDirectory() + u'/' + baseFramePhone);
     QVERIFY(frame.open(QIODevice::WriteOnly | QIODevice::Truncate) && frame.write("not a PNG") > 0);
     frame.close();
     const QList<QStringList> commands = recordRendering(rig, screenshotOf(rig, {1320, 2868}), true);
@@ -290,7 +290,7 @@ void RenderBaseTest::failedCommandEndsRenderingAndFolder()
             throw MarketingRenderError::failed(QStringLiteral("convert: kaputt"));
     };
     try {
-        Renderer::renderBase(screenshotOf(rig, {1320, 2868}), colours, true, rig.tools());
+        Renderer::renderBase(screenshotOf(rig, {1320, 2868}), baseColours, true, rig.tools());
         QFAIL("no failure");
     } catch (const MarketingRenderError &error) {
         QCOMPARE(error.message(), QStringLiteral("Rendern fehlgeschlagen: convert: kaputt"));
@@ -315,7 +315,7 @@ void RenderBaseTest::rendersOnWorkersAtOnce()
         if (text.hasAlphaChannel() || text.size() != QSize(1320, 2868))
             return QStringLiteral("text stage");
         try {
-            Renderer::renderBase(shot, colours, job % 2, rig.tools());
+            Renderer::renderBase(shot, baseColours, job % 2, rig.tools());
         } catch (const MarketingRenderError &error) {
             return error.detail();
         }
@@ -349,7 +349,7 @@ void RenderBaseTest::realPhone()
     QVERIFY2(rig.tools().magickPath, "ImageMagick is needed");
     QImage base;
     try {
-        base = Renderer::renderBase(screenshotOf(rig, {1320, 2868}, name), colours, above, rig.tools());
+        base = Renderer::renderBase(screenshotOf(rig, {1320, 2868}, name), baseColours, above, rig.tools());
     } catch (const Error &error) {
         QFAIL(qPrintable(error.message()));
     }
@@ -359,12 +359,12 @@ void RenderBaseTest::realPhone()
 
     // The frame's top edge at `top` in the middle column, the gradient above it, the
     // screenshot inside the opening (scale 1118 / 1470).
-    QVERIFY(near(base.pixel(660, top + 2), bodyColour));
-    QVERIFY(!near(base.pixel(660, top - 2), bodyColour, 30));
-    QVERIFY(near(base.pixel(660, top + int((66 + 1434) * 1118.0 / 1470)), screenColour));
+    QVERIFY(nearBase(base.pixel(660, top + 2), bodyColour));
+    QVERIFY(!nearBase(base.pixel(660, top - 2), bodyColour, 30));
+    QVERIFY(nearBase(base.pixel(660, top + int((66 + 1434) * 1118.0 / 1470)), screenColour));
     // The corners of the canvas keep the gradient: orange on top, blue at the bottom.
-    QVERIFY(near(base.pixel(5, 0), colours[0], 3));
-    QVERIFY(near(base.pixel(5, 2867), colours[1], 3));
+    QVERIFY(nearBase(base.pixel(5, 0), baseColours[0], 3));
+    QVERIFY(nearBase(base.pixel(5, 2867), baseColours[1], 3));
     saveFinished(base, above ? QStringLiteral("phone") : QStringLiteral("phone-below"), above);
 }
 
@@ -372,16 +372,16 @@ void RenderBaseTest::realWatch()
 {
     test::RenderRig rig;
     QVERIFY2(rig.tools().magickPath, "ImageMagick is needed");
-    const QImage base = Renderer::renderBase(screenshotOf(rig, {410, 502}), colours, true, rig.tools());
+    const QImage base = Renderer::renderBase(screenshotOf(rig, {410, 502}), baseColours, true, rig.tools());
     QCOMPARE(base.size(), QSize(410, 502));
     QVERIFY(!base.hasAlphaChannel());
     // 295 × 361 at (57, 111); its corners rounded with radius 47.
-    QVERIFY(near(base.pixel(205, 112), screenColour));
-    QVERIFY(!near(base.pixel(205, 109), screenColour, 30));
-    QVERIFY(near(base.pixel(205, 111 + 355), QColor(0xf2, 0xf2, 0xf7)));
-    QVERIFY(!near(base.pixel(59, 113), screenColour, 30));
-    QVERIFY(near(base.pixel(57 + 47, 113), screenColour));
-    QVERIFY(!near(base.pixel(40, 300), screenColour, 30));
+    QVERIFY(nearBase(base.pixel(205, 112), screenColour));
+    QVERIFY(!nearBase(base.pixel(205, 109), screenColour, 30));
+    QVERIFY(nearBase(base.pixel(205, 111 + 355), QColor(0xf2, 0xf2, 0xf7)));
+    QVERIFY(!nearBase(base.pixel(59, 113), screenColour, 30));
+    QVERIFY(nearBase(base.pixel(57 + 47, 113), screenColour));
+    QVERIFY(!nearBase(base.pixel(40, 300), screenColour, 30));
     QVERIFY(rig.leftovers().isEmpty());
     saveFinished(base, QStringLiteral("watch"), true);
 }

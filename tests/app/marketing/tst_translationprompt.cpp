@@ -1,6 +1,7 @@
 // The translation prompt (its exact text, language names, the input array) and the reply:
 // cut out of what a model wrote around it, checked and paired with the sources.
 #include "app/marketing/TranslationPrompt.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,8 +9,6 @@
 
 using namespace tsn;
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(std::optional<QStringList>)
 
 class TranslationPromptTest : public QObject {
     Q_OBJECT

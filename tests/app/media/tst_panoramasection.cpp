@@ -18,6 +18,7 @@
 #include "tests/app/media/MediaFixture.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -29,9 +30,6 @@
 
 using namespace tsn;
 using namespace tsn::test;
-
-Q_DECLARE_METATYPE(std::optional<QStringList>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

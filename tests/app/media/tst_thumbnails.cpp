@@ -42,7 +42,7 @@ namespace {
 using Images = QList<std::pair<QString, QSize>>;
 using Look = ThumbnailLook;
 
-const QString iphoneSlot = QStringLiteral("APP_IPHONE_67");
+const QString thumbnailSlot = QStringLiteral("APP_IPHONE_67");
 
 QStringList labels(const QList<AppleScreenshotSpec::Slot> &slots)
 {
@@ -133,7 +133,7 @@ void ThumbnailsTest::slotCountsAndMissingPrimaries()
     auto view = openTab({{"a.png", iphone}, {"b.png", iphone.transposed()}, {"c.png", QSize(600, 1300)}});
     MediaBrowserModel &browser = view->browser();
     QCOMPARE(browser.slotCounts().size(), 1);
-    QCOMPARE(browser.slotCounts().first().slot.ascType, iphoneSlot);
+    QCOMPARE(browser.slotCounts().first().slot.ascType, thumbnailSlot);
     QCOMPARE(browser.slotCounts().first().count, 2);
     // A non-primary iPhone slot alone asks for the iPhone primary, nothing of iPad or Mac.
     QCOMPARE(labels(browser.missingPrimarySlots()), QStringList{"APP_IPHONE_61"});
@@ -196,7 +196,7 @@ void ThumbnailsTest::looks()
     QFETCH(QString, badge);
     const QColor picture(70, 110, 200); // the colour the fixture's images are filled with
     auto view = openTab(numberedImages(2, iphone), selected ? QStringList{"01.png"} : QStringList());
-    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    ThumbnailGrid *grid = library(*view)->grid(thumbnailSlot);
     QVERIFY(grid);
     if (marking)
         view->browser().setSelectionMode(true);
@@ -240,7 +240,7 @@ void ThumbnailsTest::looks()
 void ThumbnailsTest::clicksOnACell()
 {
     auto view = openTab(numberedImages(5, iphone), QStringList{"02.png", "04.png"});
-    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    ThumbnailGrid *grid = library(*view)->grid(thumbnailSlot);
     QVERIFY(grid);
     QCOMPARE(grid->look(1), (Look{false, Look::Outline::Accent, Look::Badge::Number}));
     QCOMPARE(grid->number(3), 2);
@@ -248,13 +248,13 @@ void ThumbnailsTest::clicksOnACell()
     QCOMPARE(view->browser().currentSelection(), QStringList{"04.png"});
     QCOMPARE(grid->number(3), 1);
     QCOMPARE(grid->look(1).dimmed, true);
-    QCOMPARE(library(*view)->groupCountText(iphoneSlot), "1/5 ausgewählt");
+    QCOMPARE(library(*view)->groupCountText(thumbnailSlot), "1/5 ausgewählt");
 
     view->browser().setSelectionMode(true);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->imageRect(0).center());
     QCOMPARE(view->browser().markedForDelete(), QSet<QString>{"01.png"});
     QCOMPARE(grid->look(0).outline, Look::Outline::Red);
-    QCOMPARE(library(*view)->groupCountText(iphoneSlot), "1/5 ausgewählt");
+    QCOMPARE(library(*view)->groupCountText(thumbnailSlot), "1/5 ausgewählt");
     view->browser().setSelectionMode(false);
 
     // The hover buttons answer only while the pointer is over the cell, and say what they do.
@@ -298,7 +298,7 @@ void ThumbnailsTest::cellTextsWrapWhole()
 {
     const QString longName = "01_iphone_16_pro_max_startseite_dunkelmodus_de-DE_final_v2.png";
     auto view = openTab({{longName, iphone}, {"02.png", iphone}});
-    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    ThumbnailGrid *grid = library(*view)->grid(thumbnailSlot);
     QVERIFY(grid);
     const QFontMetrics metrics(Fonts::style(TextStyle::Caption2));
     const QStringList format = grid->formatLines(0);
@@ -321,7 +321,7 @@ void ThumbnailsTest::cellTextsWrapWhole()
 void ThumbnailsTest::spinnerStopsOnceTheGridIsOutOfView()
 {
     auto view = openTab(numberedImages(3, iphone));
-    ThumbnailGrid *grid = library(*view)->grid(iphoneSlot);
+    ThumbnailGrid *grid = library(*view)->grid(thumbnailSlot);
     QVERIFY(grid);
     ThumbnailCache &cache = view->thumbnails();
     cache.pool().setMaxThreadCount(1);

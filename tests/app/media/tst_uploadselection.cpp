@@ -16,6 +16,7 @@
 #include "core/ScreenshotSelectionStore.h"
 #include "core/UserDefaults.h"
 #include "tests/app/media/MediaFixture.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -29,7 +30,7 @@ namespace {
 
 using Images = QList<std::pair<QString, QSize>>;
 
-const QString iphoneSlot = QStringLiteral("APP_IPHONE_67");
+const QString uploadSlot = QStringLiteral("APP_IPHONE_67");
 const QString ipadSlot = QStringLiteral("APP_IPAD_PRO_3GEN_129");
 const QString groupCapHint = QStringLiteral(
     "Pro Apple-Slot können höchstens 10 Screenshots ausgewählt werden. Weitere Bilder wurden ausgelassen.");
@@ -220,7 +221,7 @@ void UploadSelectionTest::eleventhImageIsRefused()
 
     browser->toggleSelection("11.png");
     QCOMPARE(browser->capHint(),
-             std::optional<QString>(slotLabel(iphoneSlot)
+             std::optional<QString>(slotLabel(uploadSlot)
                                     + ": App Store Connect nimmt höchstens 10 Screenshots pro Screenshot-Set "
                                       "(Display-Typ). Nimm erst einen raus."));
     QCOMPARE(browser->currentSelection(), ten);
@@ -253,12 +254,12 @@ void UploadSelectionTest::groupButtons_data()
 
     const Images fourteen = numberedImages(14, iphone);
     QTest::newRow("select all fills the slot up to 10")
-        << fourteen << QStringList{"12.png", "01.png", "05.png"} << iphoneSlot << true
+        << fourteen << QStringList{"12.png", "01.png", "05.png"} << uploadSlot << true
         << QStringList{"12.png", "01.png", "05.png", "02.png", "03.png", "04.png", "06.png", "07.png", "08.png",
                        "09.png"}
         << groupCapHint;
     QTest::newRow("select all on a full group appends nothing")
-        << numberedImages(3, iphone) << QStringList{"03.png", "01.png", "02.png"} << iphoneSlot << true
+        << numberedImages(3, iphone) << QStringList{"03.png", "01.png", "02.png"} << uploadSlot << true
         << QStringList{"03.png", "01.png", "02.png"} << QString();
     QTest::newRow("deselect all keeps the others in their order")
         << (numberedImages(3, iphone) + numberedImages(2, ipad, "ipad-"))
@@ -310,10 +311,10 @@ void UploadSelectionTest::selectionModeWritesNothing()
     QVERIFY(QFile::remove(selectionFile()));
     browser->setSelectionMode(true);
     browser->toggleMark("01.png");
-    browser->setGroupSelection(group(*browser, iphoneSlot), true);
+    browser->setGroupSelection(group(*browser, uploadSlot), true);
     QCOMPARE(browser->markedForDelete().size(), 4);
     browser->toggleMark("03.png");
-    browser->setGroupSelection(group(*browser, iphoneSlot), false);
+    browser->setGroupSelection(group(*browser, uploadSlot), false);
     QVERIFY(browser->markedForDelete().isEmpty());
     QVERIFY(!QFile::exists(selectionFile()));
     QCOMPARE(browser->currentSelection(), QStringList{"02.png"});
@@ -330,7 +331,7 @@ void UploadSelectionTest::withoutLanguageNothingHappens()
     QTRY_VERIFY(!browser->isBusy());
     QCOMPARE(browser->selectedLocale(), QString());
     browser->toggleSelection("01.png");
-    browser->setGroupSelection(DeviceSizeGroup{iphoneSlot, std::nullopt, {}, {m_dir->path() + "/01.png"}}, true);
+    browser->setGroupSelection(DeviceSizeGroup{uploadSlot, std::nullopt, {}, {m_dir->path() + "/01.png"}}, true);
     QVERIFY(browser->selection().isEmpty());
     QVERIFY(!QFile::exists(m_dir->path() + "/fastlane/tessarinstudio/upload-selection.json"));
     QVERIFY(!browser->capHint());
@@ -378,16 +379,16 @@ void UploadSelectionTest::matrixFollowsClicks()
 
     auto *library = qobject_cast<LibraryOverview *>(view.libraryContent());
     QVERIFY(library);
-    QCOMPARE(library->groupCountText(iphoneSlot), "2/5 ausgewählt");
+    QCOMPARE(library->groupCountText(uploadSlot), "2/5 ausgewählt");
     clickImage(*library, ipadSlot, "ipad-01.png");
     QCOMPARE(card->cell(german, 1)->text(), "1/1");
     QCOMPARE(card->cell(german, 1)->palette().color(QPalette::WindowText), Colors::accent(card));
     QCOMPARE(library->grid(ipadSlot)->number(0), 1);
-    clickImage(*library, iphoneSlot, "03.png");
+    clickImage(*library, uploadSlot, "03.png");
     QCOMPARE(card->cell(german, 0)->text(), "3/5");
     QCOMPARE(card->cell(german, 0)->palette().color(QPalette::WindowText), Colors::accent(card));
-    QCOMPARE(library->groupCountText(iphoneSlot), "3/5 ausgewählt");
-    library->groupButton(iphoneSlot, false)->click();
+    QCOMPARE(library->groupCountText(uploadSlot), "3/5 ausgewählt");
+    library->groupButton(uploadSlot, false)->click();
     QCOMPARE(card->cell(german, 0)->text(), "0/5");
     QCOMPARE(card->cell(german, 0)->palette().color(QPalette::WindowText), Colors::secondaryLabel(card));
 

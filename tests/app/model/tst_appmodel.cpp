@@ -2,6 +2,7 @@
 #include "app/platform/MemorySecretStore.h"
 #include "core/UserDefaults.h"
 #include "core/XcodeProjectScanner.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -11,7 +12,6 @@
 using namespace tsn;
 
 Q_DECLARE_METATYPE(std::optional<tsn::SidebarItem>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Installing the command-line tool into a home folder of the test's own.
 #include "app/model/CLIInstaller.h"
 #include "core/support/Files.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>

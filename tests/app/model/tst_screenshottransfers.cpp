@@ -1,4 +1,5 @@
 #include "core/ScreenshotSelectionStore.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/StoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -8,8 +9,6 @@
 
 using namespace tsn;
 using namespace tsn::test;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -39,7 +39,7 @@ std::optional<QString> liveVersion(const AppModel &model, const QString &key)
     return status == model.statuses().cend() ? std::nullopt : status->liveVersion;
 }
 
-bool finished(const QFuture<void> &future) { return future.isFinished(); }
+bool isDone(const QFuture<void> &future) { return future.isFinished(); }
 
 } // namespace
 
@@ -231,7 +231,7 @@ void StatusLoadingTest::singleRefreshOvertakesFullLoad()
     QTRY_COMPARE(m_apps->waiting().size(), 2);
 
     m_apps->release(1);
-    QTRY_VERIFY(finished(refreshed));
+    QTRY_VERIFY(isDone(refreshed));
     QCOMPARE(liveVersion(*m_model, keyOf(project)), std::optional(QStringLiteral("2.0")));
     QVERIFY(m_model->loadingStatus().isEmpty());
     QCOMPARE(ProjectCache(*m_defaults).loadStatuses(), m_model->statuses());
@@ -259,7 +259,7 @@ void StatusLoadingTest::platformsKeyedSeparately()
 
     const QFuture<void> refreshed = m_model->refreshStatus(project, AppPlatform::IOS);
     QVERIFY(m_model->loadingStatus().contains(iosKey));
-    QTRY_VERIFY(finished(refreshed));
+    QTRY_VERIFY(isDone(refreshed));
     QCOMPARE(m_model->statuses().keys(), (QList<QString>{iosKey, macKey}));
 
     QStringList filters;
@@ -271,7 +271,7 @@ void StatusLoadingTest::platformsKeyedSeparately()
     // The first platform's key decides.
     m_apps->removeApp(*project.bundleIdentifier);
     const QFuture<void> failed = m_model->refreshStatus(project, std::nullopt);
-    QTRY_VERIFY(finished(failed));
+    QTRY_VERIFY(isDone(failed));
     QCOMPARE(m_model->isUnreleased(project), std::nullopt);
 }
 
@@ -283,7 +283,7 @@ void StatusLoadingTest::failuresAndErrorTexts()
     const QString key = keyOf(project);
 
     QFuture<void> refreshed = m_model->refreshStatus(project, std::nullopt);
-    QTRY_VERIFY(finished(refreshed));
+    QTRY_VERIFY(isDone(refreshed));
     QCOMPARE(liveVersion(*m_model, key), std::optional(QStringLiteral("1.0")));
     const QMap<QString, ASCAppStatus> cached = ProjectCache(*m_defaults).loadStatuses();
     QCOMPARE(cached, m_model->statuses());
@@ -291,7 +291,7 @@ void StatusLoadingTest::failuresAndErrorTexts()
     // A failed refresh removes the status and shows the error; the cache is not written.
     m_apps->removeApp(*project.bundleIdentifier);
     refreshed = m_model->refreshStatus(project, std::nullopt);
-    QTRY_VERIFY(finished(refreshed));
+    QTRY_VERIFY(isDone(refreshed));
     QVERIFY(!m_model->statuses().contains(key));
     QCOMPARE(m_model->statusErrors().value(key), appNotFound);
     QCOMPARE(ProjectCache(*m_defaults).loadStatuses(), cached);
@@ -299,7 +299,7 @@ void StatusLoadingTest::failuresAndErrorTexts()
     // A successful one brings the status back and takes the error away.
     m_apps->setLiveVersion(*project.bundleIdentifier, QStringLiteral("1.1"));
     refreshed = m_model->refreshStatus(project, std::nullopt);
-    QTRY_VERIFY(finished(refreshed));
+    QTRY_VERIFY(isDone(refreshed));
     QCOMPARE(liveVersion(*m_model, key), std::optional(QStringLiteral("1.1")));
     QVERIFY(m_model->statusErrors().isEmpty());
 
@@ -307,7 +307,7 @@ void StatusLoadingTest::failuresAndErrorTexts()
     // the card of a project whose screen left the request to the load shows them too.
     m_apps->removeApp(*project.bundleIdentifier);
     refreshed = m_model->refreshStatus(project, std::nullopt);
-    QTRY_VERIFY(finished(refreshed));
+    QTRY_VERIFY(isDone(refreshed));
     QVERIFY(m_model->statusErrors().contains(key));
     m_model->loadStatuses();
     QVERIFY(m_model->statusErrors().isEmpty());
@@ -385,7 +385,7 @@ void StatusLoadingTest::everyRefreshLoadsStatuses()
 
     for (int round = 1; round <= 2; ++round) {
         const QFuture<void> refreshed = m_model->refresh();
-        QTRY_VERIFY(finished(refreshed));
+        QTRY_VERIFY(isDone(refreshed));
         QTRY_COMPARE(m_apps->arrived().size(), round);
         QTRY_VERIFY(m_model->loadingStatus().isEmpty());
     }

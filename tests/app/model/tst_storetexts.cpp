@@ -1,9 +1,10 @@
 #include "core/LocaleDisplayName.h"
 #include "core/MetadataStore.h"
 #include "core/XcodeProjectScanner.h"
-#include "tests/support/StoreModelFixture.h"
 #include "tests/fakes/AscAppsPerBundle.h"
 #include "tests/fakes/AscStatusScenarios.h"
+#include "tests/support/MetaTypes.h"
+#include "tests/support/StoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -12,16 +13,13 @@
 using namespace tsn;
 using namespace tsn::test;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<tsn::AppPlatform>)
-
 namespace {
 
 using Field = StoreMessages::Field;
 
-const QString none = QStringLiteral("<none>");
+const QString noneText = QStringLiteral("<none>");
 
-QString nothingUploaded(int appInfos)
+QString nothingUploadedFor(int appInfos)
 {
     return QStringLiteral("Nichts hochgeladen. Texte: 0, App-Infos gefunden: %1, Name/Untertitel: "
                           "0. Stimmen die Sprach-Codes mit ASC überein?")
@@ -137,11 +135,11 @@ void StoreTextsTest::downloadTakesThePreferredVersion()
     QCOMPARE(fileContents(folder + "/de-DE/description.txt"), description.toUtf8() + '\n');
     QCOMPARE(fileContents(folder + "/de-DE/name.txt"), QByteArray("Wetterfrosch\n"));
     QCOMPARE(QFileInfo::exists(folder + "/en-US/description.txt"), preference != "live");
-    QCOMPARE(m_fx.message(Field::MetadataDownloadError), none);
+    QCOMPARE(m_fx.message(Field::MetadataDownloadError), noneText);
     const QStringList progress = m_fx.shown.value(Field::MetadataDownload);
     QVERIFY2(progress.size() > 2, qPrintable(progress.join(" | "))); // the client's lines too
     QCOMPARE(progress.first(), "Starte …");
-    QCOMPARE(progress.last(), none);
+    QCOMPARE(progress.last(), noneText);
 }
 
 void StoreTextsTest::downloadErrors_data()
@@ -164,8 +162,8 @@ void StoreTextsTest::downloadErrors()
     m_fx.model->messages().set(Field::MetadataDownloadError, "alt");
 
     QVERIFY(finishes(m_fx.model->downloadMetadata(m_fx.project(), std::nullopt)));
-    QCOMPARE(m_fx.shown.value(Field::MetadataDownloadError), QStringList({"alt", none, error}));
-    QCOMPARE(m_fx.message(Field::MetadataDownload), none);
+    QCOMPARE(m_fx.shown.value(Field::MetadataDownloadError), QStringList({"alt", noneText, error}));
+    QCOMPARE(m_fx.message(Field::MetadataDownload), noneText);
 }
 
 void StoreTextsTest::uploadSendsSavedTexts_data()
@@ -183,9 +181,9 @@ void StoreTextsTest::uploadSendsSavedTexts_data()
         << false << std::optional<QString>("en-US") << true << QString()
         << "Hochgeladen — Texte: 1 Sprache(n), Name/Untertitel: 0 (1 App-Info).";
     QTest::newRow("language App Store Connect lacks")
-        << false << std::optional<QString>("ja") << true << nothingUploaded(1) << QString();
+        << false << std::optional<QString>("ja") << true << nothingUploadedFor(1) << QString();
     QTest::newRow("language folder without texts")
-        << true << all << true << nothingUploaded(1) << QString();
+        << true << all << true << nothingUploadedFor(1) << QString();
     QTest::newRow("no editable version")
         << false << all << false
         << "Keine bearbeitbare Version in App Store Connect (nur eine READY_FOR_SALE-Version?). "
@@ -216,10 +214,10 @@ void StoreTextsTest::uploadSendsSavedTexts()
     QVERIFY(m_fx.launch());
 
     QVERIFY(finishes(m_fx.model->uploadMetadata(project, std::nullopt, locale)));
-    QCOMPARE(m_fx.message(Field::MetadataUploadError), error.isEmpty() ? none : error);
-    QCOMPARE(m_fx.message(Field::MetadataUploadSuccess), success.isEmpty() ? none : success);
+    QCOMPARE(m_fx.message(Field::MetadataUploadError), error.isEmpty() ? noneText : error);
+    QCOMPARE(m_fx.message(Field::MetadataUploadSuccess), success.isEmpty() ? noneText : success);
     QCOMPARE(m_fx.shown.value(Field::MetadataUpload).first(), "Starte …");
-    QCOMPARE(m_fx.message(Field::MetadataUpload), none);
+    QCOMPARE(m_fx.message(Field::MetadataUpload), noneText);
     if (!success.isEmpty() && !locale) {
         const MetadataStore tree(*project.fastlaneDirectory, "metadata");
         QCOMPARE(store.localizationAttributes(german).value("description").toString(),
@@ -282,11 +280,11 @@ void StoreTextsTest::createdVersionShowsAtOnce()
     apps.release(1);
 
     // Shown before App Store Connect lists it: no build yet, the live version kept.
-    QTRY_COMPARE(m_fx.model->statuses().value(key).latestVersion.value_or(none), "1.5");
+    QTRY_COMPARE(m_fx.model->statuses().value(key).latestVersion.value_or(noneText), "1.5");
     const ASCAppStatus shown = m_fx.model->statuses().value(key);
-    QCOMPARE(shown.latestState.value_or(none), "PREPARE_FOR_SUBMISSION");
+    QCOMPARE(shown.latestState.value_or(noneText), "PREPARE_FOR_SUBMISSION");
     QVERIFY(!shown.latestBuild);
-    QCOMPARE(shown.liveVersion.value_or(none), "1.4");
+    QCOMPARE(shown.liveVersion.value_or(noneText), "1.4");
     QCOMPARE(ProjectCache(*m_fx.defaults).loadStatuses().value(key), shown);
     QCOMPARE(m_fx.message(Field::VersionCreateSuccess), "Version 1.5 in App Store Connect angelegt.");
     // The progress stays while the status is loaded again.
@@ -295,14 +293,14 @@ void StoreTextsTest::createdVersionShowsAtOnce()
     QCOMPARE(m_fx.message(Field::VersionCreate), "Lege Version 1.5 an …");
     apps.release(1);
     QVERIFY(finishes(created));
-    QCOMPARE(m_fx.message(Field::VersionCreate), none);
+    QCOMPARE(m_fx.message(Field::VersionCreate), noneText);
     QCOMPARE(m_fx.model->statuses().value(key), shown); // App Store Connect still says 1.4
 
     // The older load's answer is dropped.
     apps.release(0);
     QTRY_VERIFY(m_fx.model->loadingStatus().isEmpty());
     QCOMPARE(m_fx.model->statuses().value(key), shown);
-    QCOMPARE(m_fx.message(Field::VersionCreateError), none);
+    QCOMPARE(m_fx.message(Field::VersionCreateError), noneText);
 
     const QList<FakeAscRequest> requests = m_fx.rig->server->requests();
     const auto post = std::find_if(requests.cbegin(), requests.cend(),
@@ -320,7 +318,7 @@ void StoreTextsTest::createVersionFailures_data()
     QTest::newRow("blank") << " \t " << "Keine Versionsnummer angegeben." << QStringList();
     QTest::newRow("refused")
         << "1.3" << "App Store Connect antwortete mit HTTP 409: "
-        << QStringList{"Lege Version 1.3 an …", none};
+        << QStringList{"Lege Version 1.3 an …", noneText};
 }
 
 void StoreTextsTest::createVersionFailures()
@@ -335,7 +333,7 @@ void StoreTextsTest::createVersionFailures()
     const QString shown = m_fx.message(Field::VersionCreateError);
     QVERIFY2(shown.startsWith(error), qPrintable(shown));
     QCOMPARE(m_fx.shown.value(Field::VersionCreate), progress);
-    QCOMPARE(m_fx.message(Field::VersionCreateSuccess), none);
+    QCOMPARE(m_fx.message(Field::VersionCreateSuccess), noneText);
     QVERIFY(m_fx.model->statuses().isEmpty());
     QCOMPARE(m_fx.requestCount() > 0, !progress.isEmpty());
 }
@@ -367,18 +365,18 @@ void StoreTextsTest::setLocalVersionRewritesEveryLiteral()
     QVERIFY(finishes(m_fx.model->refresh()));
     QCOMPARE(m_fx.model->projects().size(), 1);
     const XcodeProject project = m_fx.model->projects().first();
-    QCOMPARE(project.marketingVersionFor(platform).value_or(none), oldVersion);
+    QCOMPARE(project.marketingVersionFor(platform).value_or(noneText), oldVersion);
 
     QVERIFY(finishes(m_fx.model->setLocalVersion(project, platform, " 7.0.1\t")));
     QCOMPARE(m_fx.message(Field::VersionSetSuccess), "Lokale Version auf 7.0.1 gesetzt.");
-    QCOMPARE(m_fx.message(Field::VersionSetError), none);
+    QCOMPARE(m_fx.message(Field::VersionSetError), noneText);
     QByteArray expected = before;
     expected.replace(QByteArray("MARKETING_VERSION = " + oldVersion.toUtf8() + ';'),
                      QByteArray("MARKETING_VERSION = 7.0.1;"));
     QCOMPARE(fileContents(path), expected);
     QCOMPARE(expected.count("MARKETING_VERSION = 7.0.1;"), occurrences);
     // The projects were scanned again.
-    QCOMPARE(m_fx.model->projects().first().marketingVersionFor(platform).value_or(none), "7.0.1");
+    QCOMPARE(m_fx.model->projects().first().marketingVersionFor(platform).value_or(noneText), "7.0.1");
 }
 
 void StoreTextsTest::setLocalVersionRefuses_data()
@@ -442,8 +440,8 @@ void StoreTextsTest::setLocalVersionRefuses()
 
     QVERIFY(finishes(m_fx.model->setLocalVersion(project, std::nullopt, typed)));
     const QString shownError = m_fx.message(Field::VersionSetError);
-    QVERIFY2(shownError.startsWith(error.isEmpty() ? none : error), qPrintable(shownError));
-    QCOMPARE(m_fx.message(Field::VersionSetSuccess), success.isEmpty() ? none : success);
+    QVERIFY2(shownError.startsWith(error.isEmpty() ? noneText : error), qPrintable(shownError));
+    QCOMPARE(m_fx.message(Field::VersionSetSuccess), success.isEmpty() ? noneText : success);
     QCOMPARE(fileContents(path), before);
     QVERIFY(m_fx.model->projects().isEmpty()); // no rescan
 }

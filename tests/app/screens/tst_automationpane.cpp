@@ -14,9 +14,10 @@
 #include "app/screens/AutomationPane.h"
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
+#include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
-#include "tests/fakes/RecordingDesktop.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLabel>
@@ -28,8 +29,6 @@
 
 using namespace tsn;
 using namespace tsn::test;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

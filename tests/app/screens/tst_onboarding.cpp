@@ -39,8 +39,8 @@ Q_DECLARE_METATYPE(tsn::OnboardingView::Step)
 
 namespace {
 
-const QString keyID = u"ABC123"_s;
-const QString issuerID = u"69a6de70-03db-47e3-e053-5b8c7c11a4d1"_s;
+const QString onboardingKeyID = u"ABC123"_s;
+const QString onboardingIssuerID = u"69a6de70-03db-47e3-e053-5b8c7c11a4d1"_s;
 
 QString stepName(Step step)
 {
@@ -245,11 +245,11 @@ void OnboardingTest::movingClearsTheFocus()
     goTo(Step::AppStoreConnect);
     m_view->issuerIDField()->setFocus();
     QTRY_VERIFY(m_view->issuerIDField()->hasFocus());
-    QTest::keyClicks(m_view->issuerIDField(), issuerID);
+    QTest::keyClicks(m_view->issuerIDField(), onboardingIssuerID);
     m_view->move(+1);
     QVERIFY(!m_view->issuerIDField()->hasFocus());
     QCOMPARE(m_sheet->focusWidget(), nullptr);
-    QCOMPARE(m_model->asc().issuerID(), issuerID); // what was typed stays, in memory
+    QCOMPARE(m_model->asc().issuerID(), onboardingIssuerID); // what was typed stays, in memory
 }
 
 void OnboardingTest::skipCompletesFromEveryStep_data()
@@ -396,10 +396,10 @@ void OnboardingTest::keyFieldsEditTheCredentialsInMemory()
     // The path starts as the store's default: the key folder.
     QCOMPARE(m_view->p8PathField()->text(), ASCCredentialsStore::defaultKeyFolder());
 
-    QTest::keyClicks(m_view->keyIDField(), keyID);
-    QTest::keyClicks(m_view->issuerIDField(), issuerID);
-    QCOMPARE(m_model->asc().keyID(), keyID);
-    QCOMPARE(m_model->asc().issuerID(), issuerID);
+    QTest::keyClicks(m_view->keyIDField(), onboardingKeyID);
+    QTest::keyClicks(m_view->issuerIDField(), onboardingIssuerID);
+    QCOMPARE(m_model->asc().keyID(), onboardingKeyID);
+    QCOMPARE(m_model->asc().issuerID(), onboardingIssuerID);
     // All three filled, nothing saved: they work at once, but nothing claims that the
     // next start finds them.
     QVERIFY(m_model->asc().isConfigured());
@@ -422,10 +422,10 @@ void OnboardingTest::saveNeedsBothIDs_data()
     QTest::addColumn<bool>("marked"); // once saved
     QTest::newRow("nothing") << QString() << QString() << QString() << false << false;
     QTest::newRow("path only") << QString() << QString() << u"/k/AuthKey_A.p8"_s << false << false;
-    QTest::newRow("key ID and path") << keyID << QString() << u"/k/AuthKey_A.p8"_s << false << false;
-    QTest::newRow("issuer ID and path") << QString() << issuerID << u"/k/AuthKey_A.p8"_s << false << false;
-    QTest::newRow("both IDs, no path") << keyID << issuerID << QString() << true << false;
-    QTest::newRow("all three") << keyID << issuerID << u"/k/AuthKey_A.p8"_s << true << true;
+    QTest::newRow("key ID and path") << onboardingKeyID << QString() << u"/k/AuthKey_A.p8"_s << false << false;
+    QTest::newRow("issuer ID and path") << QString() << onboardingIssuerID << u"/k/AuthKey_A.p8"_s << false << false;
+    QTest::newRow("both IDs, no path") << onboardingKeyID << onboardingIssuerID << QString() << true << false;
+    QTest::newRow("all three") << onboardingKeyID << onboardingIssuerID << u"/k/AuthKey_A.p8"_s << true << true;
 }
 
 void OnboardingTest::saveNeedsBothIDs()
@@ -452,13 +452,13 @@ void OnboardingTest::saveNeedsBothIDs()
 void OnboardingTest::saveWritesTheKeychain()
 {
     goTo(Step::AppStoreConnect);
-    QTest::keyClicks(m_view->keyIDField(), keyID);
-    QTest::keyClicks(m_view->issuerIDField(), issuerID);
+    QTest::keyClicks(m_view->keyIDField(), onboardingKeyID);
+    QTest::keyClicks(m_view->issuerIDField(), onboardingIssuerID);
     QTest::mouseClick(m_view->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(m_secrets->rawValue(ASCCredentialsStore::p8PathAccount),
                  std::optional(ASCCredentialsStore::defaultKeyFolder().toUtf8()));
-    QCOMPARE(m_secrets->rawValue(ASCCredentialsStore::keyIDAccount), std::optional(keyID.toUtf8()));
-    QCOMPARE(m_secrets->rawValue(ASCCredentialsStore::issuerIDAccount), std::optional(issuerID.toUtf8()));
+    QCOMPARE(m_secrets->rawValue(ASCCredentialsStore::keyIDAccount), std::optional(onboardingKeyID.toUtf8()));
+    QCOMPARE(m_secrets->rawValue(ASCCredentialsStore::issuerIDAccount), std::optional(onboardingIssuerID.toUtf8()));
     QCOMPARE(m_secrets->calls().filter(u"write"_s),
              (QStringList{u"write asc.keyID"_s, u"write asc.issuerID"_s, u"write asc.p8Path"_s}));
     QVERIFY(m_view->configuredMark()->isVisible());
@@ -469,8 +469,8 @@ void OnboardingTest::failedSaveShowsItsMessageAndNoMark()
 {
     goTo(Step::AppStoreConnect);
     m_secrets->failWrites(ASCCredentialsStore::issuerIDAccount, 5);
-    QTest::keyClicks(m_view->keyIDField(), keyID);
-    QTest::keyClicks(m_view->issuerIDField(), issuerID);
+    QTest::keyClicks(m_view->keyIDField(), onboardingKeyID);
+    QTest::keyClicks(m_view->issuerIDField(), onboardingIssuerID);
     QTest::mouseClick(m_view->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(m_view->saveErrorLabel()->isVisible());
     QCOMPARE(m_view->saveErrorLabel()->text(), m_model->asc().saveError());
@@ -483,7 +483,7 @@ void OnboardingTest::failedSaveShowsItsMessageAndNoMark()
     // The three fields are all set, but the Keychain has refused them.
     QVERIFY(m_model->asc().isConfigured());
     QVERIFY(!m_view->configuredMark()->isVisible());
-    QCOMPARE(m_model->asc().issuerID(), issuerID); // kept as typed
+    QCOMPARE(m_model->asc().issuerID(), onboardingIssuerID); // kept as typed
     // Nothing went anywhere else instead.
     QCOMPARE(m_secrets->rawValue(ASCCredentialsStore::issuerIDAccount), std::nullopt);
     QCOMPARE(m_secrets->rawValue(ASCCredentialsStore::p8PathAccount), std::nullopt);
@@ -573,8 +573,8 @@ void OnboardingTest::summaryRows()
     goTo(Step::Done);
     m_model->settings().setProjectsRoot(root);
     if (configured) {
-        m_model->asc().setKeyID(keyID);
-        m_model->asc().setIssuerID(issuerID);
+        m_model->asc().setKeyID(onboardingKeyID);
+        m_model->asc().setIssuerID(onboardingIssuerID);
         m_model->asc().setP8Path(u"/keys/AuthKey_ABC123.p8"_s);
     }
     if (saved) {
@@ -599,8 +599,8 @@ void OnboardingTest::summaryRows()
 
 void OnboardingTest::galleryPages()
 {
-    m_model->asc().setKeyID(keyID);
-    m_model->asc().setIssuerID(issuerID);
+    m_model->asc().setKeyID(onboardingKeyID);
+    m_model->asc().setIssuerID(onboardingIssuerID);
     for (const Step step : OnboardingView::steps) {
         goTo(step);
         QTest::qWait(300); // the indicator's and the card's transitions

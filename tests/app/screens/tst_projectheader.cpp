@@ -22,8 +22,9 @@
 #include "tests/fakes/AscStatusScenarios.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
-#include "tests/support/MarkupProbe.h"
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/MarkupProbe.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/StoreModelFixture.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
@@ -37,8 +38,6 @@
 
 using namespace tsn;
 using namespace tsn::test;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "app/kit/Colors.h"
 #include "app/kit/EmptyStateView.h"
 #include "app/kit/SegmentedPicker.h"
+#include "app/media/MediaBrowserView.h"
 #include "app/model/AppContext.h"
 #include "app/runs/ActivitySpinner.h"
 #include "app/runs/RunCenter.h"
-#include "app/media/MediaBrowserView.h"
 #include "app/screens/AutomationPane.h"
 #include "app/screens/ProjectDetailView.h"
 #include "app/screens/ProjectScreenState.h"
@@ -24,6 +24,7 @@
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/StoreModelFixture.h"
 
 #include <QLabel>
@@ -33,8 +34,6 @@
 using namespace tsn;
 using namespace tsn::test;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<tsn::AppPlatform>)
 Q_DECLARE_METATYPE(QList<tsn::AppPlatform>)
 
 namespace {
@@ -48,7 +47,7 @@ const QString aerowend = QStringLiteral("Aerowend");
 
 QString demoID(const QString &name) { return DemoEnvironment::workspaceURL() + u'/' + name; }
 
-AgentSessionSnapshot saved(qint64 ordinal, ProjectAgent agent)
+AgentSessionSnapshot savedSnapshot(qint64 ordinal, ProjectAgent agent)
 {
     AgentSessionSnapshot snapshot;
     snapshot.ordinal = ordinal;
@@ -219,7 +218,7 @@ void ProjectScreenTest::taskRunsAgainOnlyForAnotherProject()
 
 void ProjectScreenTest::resumeOfferOncePerRun()
 {
-    const AgentResumeStore::Records records{{demoID(glint), {saved(2, ProjectAgent::Codex), saved(1, ProjectAgent::Claude)}}};
+    const AgentResumeStore::Records records{{demoID(glint), {savedSnapshot(2, ProjectAgent::Codex), savedSnapshot(1, ProjectAgent::Claude)}}};
     QVERIFY(m_demo.start(true, {{AgentResumeStore::storageKey, AgentResumeStore::encode(records)}}));
     QCOMPARE(m_demo.id(glint), demoID(glint));
     AppModel &model = *m_demo.model;
@@ -247,8 +246,8 @@ void ProjectScreenTest::resumeOfferOncePerRun()
 
 void ProjectScreenTest::resumeAcceptedAndDeclined()
 {
-    const AgentResumeStore::Records records{{demoID(glint), {saved(1, ProjectAgent::Claude)}},
-                                            {demoID(aerowend), {saved(3, ProjectAgent::Codex)}}};
+    const AgentResumeStore::Records records{{demoID(glint), {savedSnapshot(1, ProjectAgent::Claude)}},
+                                            {demoID(aerowend), {savedSnapshot(3, ProjectAgent::Codex)}}};
     QVERIFY(m_demo.start(true, {{AgentResumeStore::storageKey, AgentResumeStore::encode(records)}}));
     AppModel &model = *m_demo.model;
     AgentTerminalWorkspace &workspace = model.agentSessions().workspace(demoID(glint));

@@ -24,9 +24,9 @@ Q_DECLARE_METATYPE(tsn::AgentProjectActivity)
 
 namespace {
 
-const QString glint = QStringLiteral("Glint Dash");
-const QString chirrupnest = QStringLiteral("Chirrupnest");
-const QString aerowend = QStringLiteral("Aerowend");
+const QString glintName = QStringLiteral("Glint Dash");
+const QString chirrupnestName = QStringLiteral("Chirrupnest");
+const QString aerowendName = QStringLiteral("Aerowend");
 const QString mistvale = QStringLiteral("Mistvale Journal");
 const QString pebble = QStringLiteral("Pebble Focus");
 const QStringList footer{QStringLiteral("—"), QStringLiteral("> App Store Connect"), QStringLiteral("> Einstellungen")};
@@ -133,24 +133,24 @@ void SidebarTest::groupsFollowTheStatuses_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("live, preparing and unknown")
         << QStringList() << false
-        << QStringList{QStringLiteral("# Live"), glint + QStringLiteral(" *"), chirrupnest,
-                       QStringLiteral("# In Vorbereitung"), aerowend, mistvale,
+        << QStringList{QStringLiteral("# Live"), glintName + QStringLiteral(" *"), chirrupnestName,
+                       QStringLiteral("# In Vorbereitung"), aerowendName, mistvale,
                        QStringLiteral("# Weitere Projekte"), pebble} + footer;
     QTest::newRow("only live ones")
-        << QStringList{aerowend, mistvale, pebble} << false
-        << QStringList{QStringLiteral("# Live"), glint + QStringLiteral(" *"), chirrupnest,
+        << QStringList{aerowendName, mistvale, pebble} << false
+        << QStringList{QStringLiteral("# Live"), glintName + QStringLiteral(" *"), chirrupnestName,
                        QStringLiteral("# Weitere Projekte")} + footer;
     QTest::newRow("no status known")
-        << QStringList{glint, chirrupnest, aerowend, mistvale} << false
+        << QStringList{glintName, chirrupnestName, aerowendName, mistvale} << false
         << QStringList{QStringLiteral("# Projekte"), pebble} + footer;
     QTest::newRow("all hidden")
-        << QStringList{glint, chirrupnest, aerowend, mistvale, pebble} << false
+        << QStringList{glintName, chirrupnestName, aerowendName, mistvale, pebble} << false
         << QStringList{QStringLiteral("# Projekte"), QStringLiteral("- Keine Projekte gefunden")} + footer;
     QTest::newRow("hidden ones shown")
-        << QStringList{chirrupnest, pebble} << true
-        << QStringList{QStringLiteral("# Live"), glint + QStringLiteral(" *"),
-                       chirrupnest + QStringLiteral(" (ausgeblendet)"), QStringLiteral("# In Vorbereitung"),
-                       aerowend, mistvale, QStringLiteral("# Weitere Projekte"),
+        << QStringList{chirrupnestName, pebble} << true
+        << QStringList{QStringLiteral("# Live"), glintName + QStringLiteral(" *"),
+                       chirrupnestName + QStringLiteral(" (ausgeblendet)"), QStringLiteral("# In Vorbereitung"),
+                       aerowendName, mistvale, QStringLiteral("# Weitere Projekte"),
                        pebble + QStringLiteral(" (ausgeblendet)")} + footer;
 }
 
@@ -167,7 +167,7 @@ void SidebarTest::groupsFollowTheStatuses()
     const QStringList grouped = lines(SidebarModel::rowsFor(model));
     QCOMPARE(grouped, expected);
     QCOMPARE(lines(view()->listModel()->rows()), expected);
-    model.hidden().hide(m_demo.id(glint));
+    model.hidden().hide(m_demo.id(glintName));
     const QStringList regrouped = lines(SidebarModel::rowsFor(model));
     QCOMPARE(lines(view()->listModel()->rows()), regrouped);
 }
@@ -194,8 +194,8 @@ void SidebarTest::hidingTheSelectedProject_data()
 {
     QTest::addColumn<bool>("showHidden");
     QTest::addColumn<QString>("selectedAfter");
-    QTest::newRow("hidden ones not shown") << false << aerowend; // first in list order
-    QTest::newRow("hidden ones shown") << true << glint;
+    QTest::newRow("hidden ones not shown") << false << aerowendName; // first in list order
+    QTest::newRow("hidden ones shown") << true << glintName;
 }
 
 void SidebarTest::hidingTheSelectedProject()
@@ -204,18 +204,18 @@ void SidebarTest::hidingTheSelectedProject()
     QFETCH(QString, selectedAfter);
     AppModel &model = *m_demo.model;
     model.setShowHidden(showHidden);
-    QCOMPARE(model.sidebarSelection(), SidebarItem::project(m_demo.id(glint)));
+    QCOMPARE(model.sidebarSelection(), SidebarItem::project(m_demo.id(glintName)));
     SidebarModel *rows = view()->listModel();
 
-    std::unique_ptr<QMenu> menu(view()->contextMenu(rows->index(rows->rowOf(SidebarItem::project(m_demo.id(glint))))));
+    std::unique_ptr<QMenu> menu(view()->contextMenu(rows->index(rows->rowOf(SidebarItem::project(m_demo.id(glintName))))));
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Ausblenden"));
     menu->actions().first()->trigger();
 
-    QVERIFY(model.hidden().isHidden(m_demo.id(glint)));
+    QVERIFY(model.hidden().isHidden(m_demo.id(glintName)));
     QCOMPARE(model.sidebarSelection(), SidebarItem::project(m_demo.id(selectedAfter)));
-    const int row = rows->rowOf(SidebarItem::project(m_demo.id(glint)));
+    const int row = rows->rowOf(SidebarItem::project(m_demo.id(glintName)));
     QCOMPARE(row >= 0, showHidden);
     if (showHidden) {
         // Still selected, now at half strength with its marker, and offered back.
@@ -315,32 +315,32 @@ void SidebarTest::agentBadgesFollowTheActivities()
     QVERIFY(QTest::qWaitForWindowExposed(view()));
     const auto rowOf = [&](const QString &name) { return rows->rowOf(SidebarItem::project(m_demo.id(name))); };
 
-    agents.onActivityChange(m_demo.id(chirrupnest), activity({}, {claude, codex}));
-    agents.onActivityChange(m_demo.id(glint), activity({codex}, {claude}));
-    QCOMPARE(rows->row(rowOf(chirrupnest)).activity, activity({}, {claude, codex}));
-    QCOMPARE(rows->data(rows->index(rowOf(chirrupnest)), Qt::AccessibleDescriptionRole).toString(),
+    agents.onActivityChange(m_demo.id(chirrupnestName), activity({}, {claude, codex}));
+    agents.onActivityChange(m_demo.id(glintName), activity({codex}, {claude}));
+    QCOMPARE(rows->row(rowOf(chirrupnestName)).activity, activity({}, {claude, codex}));
+    QCOMPARE(rows->data(rows->index(rowOf(chirrupnestName)), Qt::AccessibleDescriptionRole).toString(),
              QStringLiteral("2 aktive Agent-Sitzungen"));
     QVERIFY(!rows->data(rows->index(rowOf(pebble)), Qt::AccessibleDescriptionRole).isValid());
 
     // A starting session shows a spinner in the badge's place, in the emphasis while
     // its row is selected.
-    QVERIFY(!view()->list()->indexWidget(rows->index(rowOf(chirrupnest))));
-    QWidget *overlay = view()->list()->indexWidget(rows->index(rowOf(glint)));
+    QVERIFY(!view()->list()->indexWidget(rows->index(rowOf(chirrupnestName))));
+    QWidget *overlay = view()->list()->indexWidget(rows->index(rowOf(glintName)));
     QVERIFY(overlay);
     auto *spinner = overlay->findChild<ActivitySpinner *>();
     QCOMPARE(spinner->accessibleName(), QStringLiteral("1 Agent-Sitzungen starten"));
     QCOMPARE(spinner->colour(), Colors::sidebarEmphasis());
     QTRY_VERIFY(spinner->isSpinning());
-    const QRect badge = SidebarRowDelegate::badgeRect(rows->row(rowOf(glint)), view()->list()->visualRect(rows->index(rowOf(glint))));
+    const QRect badge = SidebarRowDelegate::badgeRect(rows->row(rowOf(glintName)), view()->list()->visualRect(rows->index(rowOf(glintName))));
     QVERIFY(overlay->geometry().contains(spinner->mapTo(view()->list()->viewport(), spinner->rect().center())));
     QVERIFY(badge.contains(spinner->mapTo(view()->list()->viewport(), spinner->rect().center())));
 
-    m_demo.model->setSidebarSelection(SidebarItem::project(m_demo.id(aerowend)));
+    m_demo.model->setSidebarSelection(SidebarItem::project(m_demo.id(aerowendName)));
     QCOMPARE(spinner->colour(), Colors::accent(view()));
 
-    agents.onActivityChange(m_demo.id(glint), std::nullopt);
-    QVERIFY(!rows->row(rowOf(glint)).activity);
-    QVERIFY(!view()->list()->indexWidget(rows->index(rowOf(glint))));
+    agents.onActivityChange(m_demo.id(glintName), std::nullopt);
+    QVERIFY(!rows->row(rowOf(glintName)).activity);
+    QVERIFY(!view()->list()->indexWidget(rows->index(rowOf(glintName))));
 }
 
 void SidebarTest::toolRow()
@@ -349,7 +349,7 @@ void SidebarTest::toolRow()
     PlainSymbolButton *toggle = view()->hiddenToggle();
     QVERIFY(toggle->isHidden());
     model.hidden().hide(m_demo.id(pebble));
-    model.hidden().hide(m_demo.id(aerowend));
+    model.hidden().hide(m_demo.id(aerowendName));
     QVERIFY(!toggle->isHidden());
     QCOMPARE(toggle->toolTip(), QStringLiteral("2 ausgeblendete anzeigen"));
     QCOMPARE(toggle->symbol(), Symbol("eye.slash"));
@@ -361,7 +361,7 @@ void SidebarTest::toolRow()
 
     // Showing the last one again takes the toggle away; the model keeps its choice.
     model.hidden().unhide(m_demo.id(pebble));
-    model.hidden().unhide(m_demo.id(aerowend));
+    model.hidden().unhide(m_demo.id(aerowendName));
     QVERIFY(toggle->isHidden());
     QVERIFY(model.showHidden());
 
@@ -377,9 +377,9 @@ void SidebarTest::galleryShot()
 {
     AppModel &model = *m_demo.model;
     AgentTerminalSessionStore &agents = model.agentSessions();
-    agents.onActivityChange(m_demo.id(glint), activity({}, {claude, codex}));
+    agents.onActivityChange(m_demo.id(glintName), activity({}, {claude, codex}));
     agents.onActivityChange(m_demo.id(mistvale), activity({}, {claude}));
-    agents.onActivityChange(m_demo.id(aerowend), activity({codex}, {}));
+    agents.onActivityChange(m_demo.id(aerowendName), activity({codex}, {}));
     model.hidden().hide(m_demo.id(pebble));
     model.setShowHidden(true);
     model.setSidebarSelection(SidebarItem::project(m_demo.id(mistvale)));

@@ -3,9 +3,10 @@
 #include "app/runs/PlainSymbolButton.h"
 #include "app/shell/UpdateBanner.h"
 #include "core/UserDefaults.h"
+#include "tests/fakes/FakeHttpServer.h"
+#include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
-#include "tests/fakes/FakeHttpServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QJsonArray>
@@ -20,20 +21,11 @@ using namespace tsn;
 using namespace std::chrono_literals;
 using test::FakeHttpResponse;
 using test::FakeHttpServer;
+using test::RecordingDesktop;
 
 namespace {
 
 const QUrl productConfig(QStringLiteral("https://crest.example.com/api/config"));
-
-class RecordingDesktop : public Desktop {
-public:
-    bool openUrl(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-    QList<QUrl> opened;
-};
 
 QByteArray configBody(const QJsonObject &crest) { return QJsonDocument(QJsonObject{{"crest", crest}}).toJson(); }
 
