@@ -47,15 +47,17 @@ run: build
 bench: build
 	@cmake --build $(BUILD) --target bench
 
-# Debug keeps Q_ASSERT and assert() on; -O1 keeps the instrumented suite quick. A report
-# ends the program with an error, so the test fails; leaks of the system's own libraries
-# are suppressed by name in tests/support/lsan.supp. The sanitizer prints the stack
-# itself; QtTest's own stack dump would attach gdb, which hangs where ptrace is refused
-# (containers) until the test times out.
+# Debug keeps Q_ASSERT and assert() on; -O1 keeps the instrumented suite quick. -g1 gives
+# the sanitizers' stacks their functions, files and lines, without the debug information
+# of every local variable, which made its compiles a third slower and its objects twice as
+# large. A report ends the program with an error, so the test fails; leaks of the system's
+# own libraries are suppressed by name in tests/support/lsan.supp. The sanitizer prints the
+# stack itself; QtTest's own stack dump would attach gdb, which hangs where ptrace is
+# refused (containers) until the test times out.
 check: deps
 	@if [ ! -f $(CHECK_BUILD)/build.ninja ]; then \
 	  cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTSN_SANITIZE=ON; \
+	    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTSN_SANITIZE=ON; \
 	fi
 	@cmake --build $(CHECK_BUILD) -j $(JOBS)
 	@cd $(CHECK_BUILD) && QT_QPA_PLATFORM=offscreen QTEST_DISABLE_STACK_DUMP=1 \

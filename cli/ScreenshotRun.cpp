@@ -30,11 +30,6 @@ void printNow(const QString &line)
     flushOutput();
 }
 
-QString quoted(const QString &text)
-{
-    return QStringLiteral("„") + text + QStringLiteral("“");
-}
-
 // The record's project: the last component of the "--project" text as typed.
 QString projectName(QString project)
 {

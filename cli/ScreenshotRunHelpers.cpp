@@ -26,17 +26,12 @@ std::filesystem::path fsPath(const QString &path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-QString fileName(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
+} // namespace
 
 QString quoted(const QString &text)
 {
     return QStringLiteral("„") + text + QStringLiteral("“");
 }
-
-} // namespace
 
 BackupResult backupLegacy(const QString &fastlaneDir, const QString &subfolder, const QDateTime &now)
 {
@@ -217,7 +212,7 @@ bool registerSelection(const QString &fastlaneDir, const QString &subfolder, con
                 continue;
             QStringList &entry = selection[folder];
             for (const QString &image : images) {
-                const QString name = fileName(image);
+                const QString name = lastPathComponent(image);
                 if (!entry.contains(name))
                     entry.append(name);
             }

@@ -12,6 +12,9 @@
 // extending the upload selection. Single-threaded; nothing here ends the process.
 namespace tsn::cli {
 
+// `text` in German quotation marks: „text“.
+QString quoted(const QString &text);
+
 struct BackupResult {
     enum class Outcome { NothingToBackUp, BackedUp, Failed };
     Outcome outcome = Outcome::NothingToBackUp;

@@ -1,4 +1,5 @@
 #include "cli/ScreenshotValidation.h"
+#include "core/support/Text.h"
 
 #include "cli/CommandLine.h"
 #include "core/ImageHeader.h"
@@ -21,11 +22,6 @@ QStringList sorted(const QSet<QString> &set)
     QStringList list(set.cbegin(), set.cend());
     std::sort(list.begin(), list.end());
     return list;
-}
-
-QString fileName(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 } // namespace
@@ -54,7 +50,7 @@ int screenshotsValidate(const QStringList &args)
                 present[locale].insert(slot->ascType);
                 presentClasses.insert(slot->deviceClass());
             } else {
-                misfits[locale].append(fileName(image) + QLatin1String(" (") + QString::number(size->width())
+                misfits[locale].append(lastPathComponent(image) + QLatin1String(" (") + QString::number(size->width())
                                        + QChar(0x00D7) + QString::number(size->height()) + QLatin1Char(')'));
             }
         }

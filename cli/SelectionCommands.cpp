@@ -25,11 +25,6 @@ namespace {
 
 const QString libraryFolder = QStringLiteral("screenshots");
 
-QString fileNameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 QString joinPath(const QString &folder, const QString &name)
 {
     if (folder.endsWith(QLatin1Char('/')))
@@ -91,7 +86,7 @@ QList<OrderedImage> orderedImages(const QString &ordered)
         // A FIFO or device would block or never end the copy.
         if (!info.isFile())
             fail(QStringLiteral("Keine normale Datei: ") + image.item, 1);
-        image.name = fileNameOf(image.path);
+        image.name = lastPathComponent(image.path);
         const qsizetype dot = image.name.lastIndexOf(QLatin1Char('.'));
         const QString extension = dot > 0 ? image.name.mid(dot + 1).toLower() : QString();
         if (extension != QLatin1String("png") && extension != QLatin1String("jpg")
@@ -220,7 +215,7 @@ int runClear(const QStringList &args)
     for (const QString &image : images) {
         QString reason;
         if (!removeFile(image, fastlane, &reason))
-            notDeleted.append(fileNameOf(image) + QStringLiteral(" (") + reason + QLatin1Char(')'));
+            notDeleted.append(lastPathComponent(image) + QStringLiteral(" (") + reason + QLatin1Char(')'));
     }
     if (!notDeleted.isEmpty())
         fail(QStringLiteral("Auswahl von ") + locale + QStringLiteral(" geleert, aber nicht gelöscht: ")
@@ -292,7 +287,7 @@ int runList(const QStringList &args)
     };
     QList<Project> projects;
     if (isProject(root))
-        projects.append({root == QLatin1String("/") ? root : fileNameOf(root), root});
+        projects.append({root == QLatin1String("/") ? root : lastPathComponent(root), root});
     const QStringList entries =
         QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : entries) {

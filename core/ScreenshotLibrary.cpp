@@ -44,11 +44,6 @@ bool isImageName(const QString &name)
     return isImageName(QByteArrayView(name.toUtf8()));
 }
 
-QString fileNameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 QString childPath(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name;
@@ -170,7 +165,7 @@ public:
                             .arg(folder, outsideFolderReason(m_fastlane)));
         if (!ensureFolder(folder))
             return fail(QStringLiteral("Ordner konnte nicht angelegt werden: %1").arg(folder));
-        const QString name = fileNameOf(source);
+        const QString name = lastPathComponent(source);
         const QString target = childPath(folder, name);
         if (isSamePlace(source, target)) {
             m_inPlace[locale].insert(name);
@@ -283,7 +278,7 @@ private:
         if (!bytes)
             return std::nullopt;
         std::optional<QString> temporary =
-            writeTemporaryFile(childPath(folder, fileNameOf(source)), *bytes, reason, info.permissions());
+            writeTemporaryFile(childPath(folder, lastPathComponent(source)), *bytes, reason, info.permissions());
         if (temporary)
             setModificationTime(*temporary, info.lastModified());
         return temporary;
@@ -384,7 +379,7 @@ QMap<QString, int> counts(const QString &fastlaneDirectory, const QString &subfo
 void sortInUploadOrder(QStringList &paths)
 {
     std::stable_sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
-        return naturalLess(fileNameOf(a), fileNameOf(b));
+        return naturalLess(lastPathComponent(a), lastPathComponent(b));
     });
 }
 
@@ -399,7 +394,7 @@ QSet<QString> supersededOriginals(const QStringList &images)
 {
     QHash<QString, QString> pathByName;
     for (auto it = images.crbegin(); it != images.crend(); ++it)
-        pathByName.insert(fileNameOf(*it), *it); // walked backwards: the first path wins
+        pathByName.insert(lastPathComponent(*it), *it); // walked backwards: the first path wins
 
     return supersededAmong(QSet<QString>(pathByName.keyBegin(), pathByName.keyEnd()), [&](const QString &name) {
         const QDateTime date = QFileInfo(pathByName.value(name)).lastModified();
@@ -487,7 +482,7 @@ TransferResult replaceImages(const QString &fastlaneDirectory, const QString &fr
             continue;
         const QSet<QString> kept = transfer.namesInPlace(it.key());
         for (const QString &old : it.value()) {
-            if (!kept.contains(fileNameOf(old)))
+            if (!kept.contains(lastPathComponent(old)))
                 removeFile(old, fastlaneDirectory); // an image that stays is no loss
         }
     }

@@ -1,4 +1,5 @@
 #include "core/XcodeProjectScanner.h"
+#include "core/support/Text.h"
 
 #include "core/PbxprojIndex.h"
 #include "core/PbxprojText.h"
@@ -37,11 +38,6 @@ QString parentPath(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash > 0 ? path.left(slash) : QStringLiteral("/");
-}
-
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // The folder that holds the package of a project file (<folder>/<x>.xcodeproj/project.pbxproj).
@@ -466,7 +462,7 @@ QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(cons
     sortPlain(folders);
     QList<ProjectGroup> groups;
     for (const QString &folder : std::as_const(folders))
-        groups.append(groupOf(preferredItem(buckets.value(folder)), folder, lastComponent(folder)));
+        groups.append(groupOf(preferredItem(buckets.value(folder)), folder, lastPathComponent(folder)));
     return groups;
 }
 

@@ -25,9 +25,9 @@ namespace tsn {
 
 namespace {
 
-constexpr int sideMargin = 16;
-constexpr int verticalMargin = 10;
-constexpr int spacing = 12;
+constexpr int toolbarSideMargin = 16;
+constexpr int toolbarVerticalMargin = 10;
+constexpr int toolbarSpacing = 12;
 constexpr int labelSpacing = 6;
 constexpr int lineSpacing = 8;
 
@@ -48,7 +48,7 @@ const WorkflowItem workflowItems[] = {
     {AgentWorkflow::Project, "Frei"},
 };
 
-// One control of the row's flow; `spacing` apart when it holds several widgets. All take
+// One control of the row's flow; `toolbarSpacing` apart when it holds several widgets. All take
 // one height (evenUnits()), so that a line of them stays centred.
 QWidget *unit(QWidget *parent, QHBoxLayout *&layout)
 {
@@ -105,12 +105,12 @@ AgentPaneToolbar::AgentPaneToolbar(AgentTerminalPane &pane, QWidget *parent) : Q
 {
     setObjectName(QStringLiteral("toolbar"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(sideMargin, verticalMargin, sideMargin, verticalMargin);
-    row->setSpacing(spacing);
+    row->setContentsMargins(toolbarSideMargin, toolbarVerticalMargin, toolbarSideMargin, toolbarVerticalMargin);
+    row->setSpacing(toolbarSpacing);
     // The session's controls wrap onto further lines where the pane is narrow; the
     // buttons keep to the end of the first.
     auto *controls = new QWidget(this);
-    auto *flow = new FlowLayout(spacing, lineSpacing, controls);
+    auto *flow = new FlowLayout(toolbarSpacing, lineSpacing, controls);
     controls->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     m_sessions = new QComboBox(this);

@@ -135,7 +135,7 @@ QString formatSeconds(double seconds, const QLocale &locale)
 
 namespace {
 
-constexpr SwipeDirection directions[] = {SwipeDirection::Up, SwipeDirection::Down, SwipeDirection::Left,
+constexpr SwipeDirection swipeDirections[] = {SwipeDirection::Up, SwipeDirection::Down, SwipeDirection::Left,
                                          SwipeDirection::Right};
 
 // A derived binding: reads and writes one field of the step, following the step.
@@ -317,13 +317,13 @@ void StepRow::buildEditor()
                 m_direction = new QComboBox(m_editor);
                 m_direction->setAccessibleName(QStringLiteral("Richtung"));
                 m_direction->setFixedWidth(110);
-                for (SwipeDirection direction : directions)
+                for (SwipeDirection direction : swipeDirections)
                     m_direction->addItem(StepFields::directionTitle(direction), QVariant::fromValue(int(direction)));
                 m_direction->setCurrentIndex(int(StepFields::direction(step)));
                 leaveDropsToRow(m_direction);
                 connect(m_direction, &QComboBox::activated, this, [this](int index) {
                     const ShotStep current = m_step.value();
-                    const ShotStep changed = StepFields::withDirection(current, directions[index]);
+                    const ShotStep changed = StepFields::withDirection(current, swipeDirections[index]);
                     if (!(changed == current))
                         m_step.setValue(changed);
                 });

@@ -8,8 +8,8 @@
 namespace tsn {
 
 namespace {
-constexpr int padding = 20;
-constexpr int spacing = 12;
+constexpr int glassCardPadding = 20;
+constexpr int glassCardSpacing = 12;
 constexpr qreal cornerRadius = 20;
 } // namespace
 
@@ -18,8 +18,8 @@ GlassCard::GlassCard(const QString &title, Symbol systemImage, QWidget *content,
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(padding, padding, padding, padding);
-    m_column->setSpacing(spacing);
+    m_column->setContentsMargins(glassCardPadding, glassCardPadding, glassCardPadding, glassCardPadding);
+    m_column->setSpacing(glassCardSpacing);
     m_title = new SymbolLabel(systemImage, title, this);
     m_title->setTextFont(Fonts::style(TextStyle::Headline));
     m_column->addWidget(m_title, 0, Qt::AlignLeft);

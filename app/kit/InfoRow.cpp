@@ -15,7 +15,7 @@ namespace tsn {
 
 namespace {
 constexpr qreal columnWidth = 16;
-constexpr qreal spacing = 8;
+constexpr qreal infoSpacing = 8;
 } // namespace
 
 InfoRow::InfoRow(Symbol icon, const QString &text, QWidget *parent) : QWidget(parent)
@@ -40,7 +40,7 @@ void InfoRow::setText(const QString &text) { m_text->setText(text); }
 void InfoRow::applyTheme(const SettingsTheme &theme)
 {
     const QFont font = SettingsFonts::footnote(theme);
-    layout()->setSpacing(int(std::lround(theme.scaled(spacing))));
+    layout()->setSpacing(int(std::lround(theme.scaled(infoSpacing))));
     m_column->setFixedWidth(int(std::lround(theme.scaled(columnWidth))));
     m_icon->setSymbolSize(std::min(m_column->width(), Symbols::sizeFor(font)));
     m_icon->setColour(theme.accent);

@@ -1,6 +1,7 @@
 #include "app/kit/SettingsCardHeader.h"
 
 #include "app/kit/Labels.h"
+#include "app/kit/SettingsCardParts.h"
 #include "app/kit/SettingsFonts.h"
 #include "app/kit/SettingsTheme.h"
 #include "app/kit/Symbols.h"
@@ -49,10 +50,6 @@ private:
     qreal m_angle = 0;
 };
 
-namespace {
-int points(qreal value) { return int(std::lround(value)); }
-} // namespace
-
 SettingsCardHeader::SettingsCardHeader(const QString &title, std::optional<Symbol> icon, bool chevron, QWidget *parent)
     : QWidget(parent)
 {
@@ -88,12 +85,12 @@ qreal SettingsCardHeader::chevronAngle() const { return m_chevron ? m_chevron->a
 void SettingsCardHeader::applyTheme(const SettingsTheme &theme)
 {
     auto *row = static_cast<QHBoxLayout *>(layout());
-    row->setSpacing(points(theme.scaled(12)));
-    const int horizontal = points(theme.scaled(20));
-    const int vertical = points(theme.scaled(16));
+    row->setSpacing(cardparts::points(theme.scaled(12)));
+    const int horizontal = cardparts::points(theme.scaled(20));
+    const int vertical = cardparts::points(theme.scaled(16));
     row->setContentsMargins(horizontal, vertical, horizontal, vertical);
     if (m_iconFrame) {
-        m_iconFrame->setFixedWidth(points(theme.scaled(24)));
+        m_iconFrame->setFixedWidth(cardparts::points(theme.scaled(24)));
         m_icon->setSymbolSize(Symbols::sizeFor(SettingsFonts::cardIcon(theme)));
         m_icon->setColour(theme.accent);
     }

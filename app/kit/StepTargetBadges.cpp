@@ -18,7 +18,7 @@
 namespace tsn {
 
 namespace {
-constexpr int spacing = 8;
+constexpr int targetBadgeSpacing = 8;
 constexpr int chipSymbolSpacing = 6;
 constexpr QMargins chipPadding(9, 4, 9, 4);
 constexpr qreal chipFillOpacity = 0.12;
@@ -92,7 +92,7 @@ StepTargetBadges::StepTargetBadges(const QString &label, std::optional<NormPoint
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
+    row->setSpacing(targetBadgeSpacing);
     if (!label.isEmpty()) {
         m_labelChip = new Chip("text.alignleft", label, chipFont(), this);
         row->addWidget(m_labelChip, 0, Qt::AlignVCenter);

@@ -17,7 +17,7 @@ namespace tsn {
 
 namespace {
 constexpr int padding = 20;
-constexpr int spacing = 16;
+constexpr int developerCardSpacing = 16;
 constexpr int headerSpacing = 8;
 constexpr int lineSpacing = 8;
 constexpr int linkSpacing = 12;
@@ -57,7 +57,7 @@ DeveloperInfoCard::DeveloperInfoCard(const LegalEntity &entity, int copyrightYea
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(spacing);
+    stack->setSpacing(developerCardSpacing);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(headerSpacing);

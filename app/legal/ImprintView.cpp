@@ -23,7 +23,7 @@ namespace tsn {
 namespace {
 
 constexpr int contactSpacing = 16;
-constexpr int lineSpacing = 8;
+constexpr int imprintLineSpacing = 8;
 constexpr int disclaimerSpacing = 20;
 
 // The standard disclaimer: title and paragraph keys of its three blocks.
@@ -116,7 +116,7 @@ QWidget *ImprintView::contactRowsFor(const LegalEntity &entity, Desktop &desktop
 QWidget *ImprintView::vatContent(const QString &vatID)
 {
     auto *content = new QWidget;
-    QVBoxLayout *column = leadingColumn(content, lineSpacing);
+    QVBoxLayout *column = leadingColumn(content, imprintLineSpacing);
     m_vatLabel = captionLine(content);
     const QFont valueFont = Fonts::style(TextStyle::Body, QFont::DemiBold, FontDesign::Monospaced);
     m_vatValue = Labels::plain(vatID, content);
@@ -131,7 +131,7 @@ QWidget *ImprintView::vatContent(const QString &vatID)
 QWidget *ImprintView::responsibleContent(const LegalEntity &entity)
 {
     auto *content = new QWidget;
-    QVBoxLayout *column = leadingColumn(content, lineSpacing);
+    QVBoxLayout *column = leadingColumn(content, imprintLineSpacing);
     m_responsibleNote = captionLine(content);
     column->addWidget(m_responsibleNote);
     column->addWidget(new Divider(Qt::Horizontal, content));

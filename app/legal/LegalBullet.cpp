@@ -14,7 +14,7 @@ namespace tsn {
 
 namespace {
 constexpr int iconColumnWidth = 20;
-constexpr int spacing = 12;
+constexpr int bulletSpacing = 12;
 } // namespace
 
 LegalBullet::LegalBullet(Symbol icon, const QString &text, QWidget *parent) : QWidget(parent)
@@ -22,7 +22,7 @@ LegalBullet::LegalBullet(Symbol icon, const QString &text, QWidget *parent) : QW
     const QFont body = Fonts::style(TextStyle::Body);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
+    row->setSpacing(bulletSpacing);
     m_icon = new SymbolView(icon, QColor(), std::min(iconColumnWidth, Symbols::sizeFor(body)), this);
     m_icon->setFixedWidth(iconColumnWidth);
     m_text = Labels::plain(text, this);

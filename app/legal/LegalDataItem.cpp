@@ -15,8 +15,8 @@
 namespace tsn {
 
 namespace {
-constexpr int padding = 12;
-constexpr qreal cornerRadius = 8;
+constexpr int itemPadding = 12;
+constexpr qreal itemCornerRadius = 8;
 constexpr qreal tint = 0.05;
 
 QLabel *wrapping(const QString &text, const QFont &font, QWidget *parent)
@@ -34,7 +34,7 @@ LegalDataItem::LegalDataItem(const QString &title, const QString &description, c
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     const QFont caption = Fonts::style(TextStyle::Caption);
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setContentsMargins(itemPadding, itemPadding, itemPadding, itemPadding);
     stack->setSpacing(6);
     m_title = wrapping(title, Fonts::style(TextStyle::Body, QFont::DemiBold), this);
     m_description = wrapping(description, caption, this);
@@ -60,7 +60,7 @@ LegalDataItem::LegalDataItem(const QString &title, const QString &description, c
 void LegalDataItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintLegalTint(painter, rect(), cornerRadius, Env<SettingsTheme>::of(this).accent, tint);
+    paintLegalTint(painter, rect(), itemCornerRadius, Env<SettingsTheme>::of(this).accent, tint);
 }
 
 } // namespace tsn

@@ -19,10 +19,10 @@
 namespace tsn {
 
 namespace {
-constexpr int padding = 12;
+constexpr int linkPadding = 12;
 constexpr int spacing = 12;
 constexpr int iconColumnWidth = 24;
-constexpr qreal cornerRadius = 8;
+constexpr qreal linkCornerRadius = 8;
 constexpr qreal linkTint = 0.1;
 constexpr qreal displayOnlyTint = 0.05;
 } // namespace
@@ -38,7 +38,7 @@ LegalLinkRow::LegalLinkRow(Symbol icon, const QString &label, const QString &val
     const QFont body = Fonts::style(TextStyle::Body);
     const QFont caption = Fonts::style(TextStyle::Caption);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding, padding, padding, padding);
+    row->setContentsMargins(linkPadding, linkPadding, linkPadding, linkPadding);
     row->setSpacing(spacing);
     m_icon = new SymbolView(icon, QColor(), std::min(iconColumnWidth, Symbols::sizeFor(body)), this);
     m_icon->setFixedWidth(iconColumnWidth);
@@ -113,7 +113,7 @@ bool LegalLinkRow::hitButton(const QPoint &pos) const
 void LegalLinkRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintLegalTint(painter, rect(), cornerRadius, Env<SettingsTheme>::of(this).accent,
+    paintLegalTint(painter, rect(), linkCornerRadius, Env<SettingsTheme>::of(this).accent,
                    m_displayOnly ? displayOnlyTint : linkTint);
     if (!m_displayOnly)
         paintFocusRing(painter, this, rect());

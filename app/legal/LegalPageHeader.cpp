@@ -14,16 +14,16 @@ namespace tsn {
 
 namespace {
 constexpr qreal iconDesignSize = 48;
-constexpr int verticalPadding = 24;
-constexpr int spacing = 12;
+constexpr int headerVerticalPadding = 24;
+constexpr int headerSpacing = 12;
 } // namespace
 
 LegalPageHeader::LegalPageHeader(Symbol icon, const QString &tagline, QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, verticalPadding, 0, verticalPadding);
-    stack->setSpacing(spacing);
+    stack->setContentsMargins(0, headerVerticalPadding, 0, headerVerticalPadding);
+    stack->setSpacing(headerSpacing);
     m_icon = new SymbolView(icon, QColor(), Symbols::sizeFor(Fonts::system(iconDesignSize)), this);
     stack->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_tagline = Labels::plain(tagline, this);

@@ -17,7 +17,7 @@ namespace tsn {
 namespace {
 constexpr int horizontalPadding = 12;
 constexpr int verticalPadding = 6;
-constexpr int spacing = 4;
+constexpr int versionBadgeSpacing = 4;
 constexpr qreal textOpacity = 0.9;
 constexpr qreal fillOpacity = 0.2;
 } // namespace
@@ -27,7 +27,7 @@ VersionBadge::VersionBadge(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
-    row->setSpacing(spacing);
+    row->setSpacing(versionBadgeSpacing);
     m_version = Labels::plain(QString(), this);
     m_version->setFont(Fonts::system(14, QFont::Bold, FontDesign::Monospaced));
     m_build = Labels::plain(QString(), this);

@@ -18,13 +18,13 @@
 namespace tsn {
 
 namespace {
-constexpr int rowSpacing = 8;
+constexpr int labelRowSpacing = 8;
 
 QVBoxLayout *column(QWidget *widget)
 {
     auto *layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(labelRowSpacing);
     return layout;
 }
 
@@ -43,7 +43,7 @@ ComposerAILabelEditor::ComposerAILabelEditor(MarketingComposerModel &model, QWid
     auto *layout = column(this);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(rowSpacing);
+    header->setSpacing(labelRowSpacing);
     header->addWidget(ComposerControls::sectionTitle(QStringLiteral("KI-Label"), this), 0, Qt::AlignVCenter);
     header->addStretch(1);
 

@@ -3,6 +3,7 @@
 #include "app/marketing/MarketingComposerModel.h"
 
 #include "app/marketing/MarketingAILabel.h"
+#include "core/support/Text.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -10,11 +11,6 @@
 namespace tsn {
 
 namespace {
-
-QString fileName(const QString &path)
-{
-    return QFileInfo(path).fileName();
-}
 
 // The name without its last extension: "01_home.png" → "01_home".
 QString baseName(const QString &name)
@@ -86,7 +82,7 @@ QList<MarketingRenderJob> MarketingComposerModel::makeRenderJobs(
     const QSet<QString> names(chosen.cbegin(), chosen.cend());
     QList<MarketingRenderJob> jobs;
     for (const QString &path : images) {
-        const QString name = fileName(path);
+        const QString name = lastPathComponent(path);
         if (!names.contains(name) || !isFrameable(path))
             continue;
         jobs.append({path, outputPath(folder, name), headline(name), config(name), locale, baseName(name)});
@@ -126,7 +122,7 @@ std::optional<MarketingJobTemplate> MarketingComposerModel::makeJobTemplate(cons
                                                                             const QString &targetLocale,
                                                                             const QString &targetFolder) const
 {
-    const QString name = fileName(source);
+    const QString name = lastPathComponent(source);
     // A smaller size that only follows its larger source is not carried over on its own.
     if (!m_frameOn.value(name) || !isFrameable(source))
         return std::nullopt;

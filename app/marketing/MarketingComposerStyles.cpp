@@ -5,6 +5,7 @@
 
 #include "app/marketing/MarketingShotRenderer.h"
 #include "core/AppleScreenshotSpec.h"
+#include "core/support/Text.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -12,11 +13,6 @@
 namespace tsn {
 
 namespace {
-
-QString fileName(const QString &path)
-{
-    return QFileInfo(path).fileName();
-}
 
 QList<QColor> parsedColors(const MktGradient &gradient)
 {
@@ -181,7 +177,7 @@ void MarketingComposerModel::pasteStyle()
 QString MarketingComposerModel::imageURL(const QString &name) const
 {
     for (const QString &path : m_input.images) {
-        if (fileName(path) == name)
+        if (lastPathComponent(path) == name)
             return path;
     }
     return localeFolder(m_input.locale) + QLatin1Char('/') + name;
@@ -285,7 +281,7 @@ QList<MarketingSizeTransfer::Image> MarketingComposerModel::frameableImages() co
     for (const QString &path : m_input.images) {
         if (isFrameable(path)) {
             const QSize size = *cachedPixelSize(path);
-            images.append({fileName(path), size.width(), size.height()});
+            images.append({lastPathComponent(path), size.width(), size.height()});
         }
     }
     return images;
@@ -327,8 +323,8 @@ QStringList MarketingComposerModel::chosenNames() const
     const QSet<QString> selection = expandedSelection().selection;
     QStringList names;
     for (const QString &path : m_input.images) {
-        if (selection.contains(fileName(path)))
-            names.append(fileName(path));
+        if (selection.contains(lastPathComponent(path)))
+            names.append(lastPathComponent(path));
     }
     return names;
 }
@@ -347,7 +343,7 @@ QStringList MarketingComposerModel::frameableNames() const
     const QSet<QString> generated = expandedSelection().targets;
     QStringList names;
     for (const QString &path : m_input.images) {
-        const QString name = fileName(path);
+        const QString name = lastPathComponent(path);
         if (isFrameable(path) && !generated.contains(name))
             names.append(name);
     }
@@ -388,7 +384,7 @@ std::optional<ComposerPanoramaCandidates> MarketingComposerModel::panoramaCandid
 {
     QStringList kept;
     for (const QString &path : m_input.images) {
-        if (m_frameOn.value(fileName(path)) && isFrameable(path))
+        if (m_frameOn.value(lastPathComponent(path)) && isFrameable(path))
             kept.append(path);
     }
     if (kept.size() < 2)

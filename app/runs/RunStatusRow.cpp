@@ -24,8 +24,8 @@
 namespace tsn {
 
 namespace {
-constexpr int rowSpacing = 12;
-constexpr int textSpacing = 2;
+constexpr int statusRowSpacing = 12;
+constexpr int statusTextSpacing = 2;
 
 // A small bordered push button; destructive ones write their title in red.
 QPushButton *smallButton(const QString &title, bool destructive, QWidget *parent)
@@ -47,7 +47,7 @@ RunStatusRow::RunStatusRow(RunCenter &runs, LaneRunModel &run, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(rowSpacing);
+    row->setSpacing(statusRowSpacing);
 
     const int iconSize = Symbols::sizeFor(Fonts::style(TextStyle::Callout));
     m_spinner = new ActivitySpinner(iconSize, this);
@@ -56,7 +56,7 @@ RunStatusRow::RunStatusRow(RunCenter &runs, LaneRunModel &run, QWidget *parent)
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(textSpacing);
+    texts->setSpacing(statusTextSpacing);
     // Long titles and status lines end in "…" rather than push the buttons out of the window.
     m_title = new ElidedLabel(run.title(), Qt::ElideRight, this);
     m_title->setFont(Fonts::style(TextStyle::Callout, QFont::Medium));

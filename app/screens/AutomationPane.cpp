@@ -36,7 +36,7 @@ constexpr int columnSpacing = 20;
 constexpr int columnSideMargin = 24;
 constexpr int cardRadius = 14;
 constexpr int cardPadding = 14;
-constexpr int rowSpacing = 14;
+constexpr int paneRowSpacing = 14;
 constexpr int rowSideMargin = 18;
 constexpr int rowTopMargin = 12;
 constexpr int rowTextSpacing = 2;
@@ -58,7 +58,7 @@ SurfaceWidget *card(QWidget *parent, int spacing, const QMargins &padding, QHBox
 
 SurfaceWidget *rowCard(QWidget *parent, QHBoxLayout *&row)
 {
-    return card(parent, rowSpacing, QMargins(rowSideMargin, rowTopMargin, rowSideMargin, rowTopMargin), row);
+    return card(parent, paneRowSpacing, QMargins(rowSideMargin, rowTopMargin, rowSideMargin, rowTopMargin), row);
 }
 
 QLabel *heading(const QString &text, QWidget *parent)

@@ -21,7 +21,7 @@ constexpr int headerHeight = 28;
 constexpr int emptyStateHeight = 24;
 constexpr int gapHeight = 14;
 constexpr int textInset = 16; // titles and the empty state, in line with the rows' icons
-constexpr int spacing = 8;
+constexpr int sidebarRowSpacing = 8;
 constexpr int badgeSpacing = 2;
 constexpr qreal highlightRadius = 6;
 
@@ -142,7 +142,7 @@ void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     int trailing = content.right() + 1;
     const QRect badge = badgeRect(*row, rect);
     if (!badge.isEmpty()) {
-        trailing = badge.left() - spacing;
+        trailing = badge.left() - sidebarRowSpacing;
         if (row->activity->starting.isEmpty()) {
             const QColor tint = row->isSelected ? emphasis : accent;
             Symbols::paint(*painter, squareAt(badge.left(), content, badgeSymbolSize()), "brain.head.profile", tint);
@@ -159,10 +159,10 @@ void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         const QColor marker = row->isSelected ? faded(emphasis, 0.8) : Colors::tertiaryLabel(widget);
         trailing -= symbolSize;
         Symbols::paint(*painter, squareAt(trailing, content, symbolSize), "eye.slash", marker);
-        trailing -= spacing;
+        trailing -= sidebarRowSpacing;
     }
 
-    const int textLeft = content.left() + symbolSize + spacing;
+    const int textLeft = content.left() + symbolSize + sidebarRowSpacing;
     const QRect textArea(textLeft, content.top(), std::max(0, trailing - 4 - textLeft), content.height());
     painter->setFont(rowFont());
     painter->setPen(row->isSelected ? emphasis : Colors::label(widget));

@@ -28,7 +28,7 @@ namespace tsn {
 namespace {
 
 constexpr int padding = 32;
-constexpr int spacing = 12;
+constexpr int aboutSpacing = 12;
 constexpr int linksTopPadding = 4;
 constexpr int linkRowSpacing = 6;
 constexpr int linkSpacing = 14;
@@ -115,7 +115,7 @@ AboutView::AboutView(Desktop &desktop, QWidget *parent) : QWidget(parent), m_des
     setFixedWidth(fixedWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(spacing);
+    column->setSpacing(aboutSpacing);
     column->setAlignment(Qt::AlignHCenter);
 
     const QIcon appIcon = QGuiApplication::windowIcon();

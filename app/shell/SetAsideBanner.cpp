@@ -15,9 +15,9 @@
 namespace tsn {
 
 namespace {
-constexpr int spacing = 12;
-constexpr int horizontalPadding = 14;
-constexpr int verticalPadding = 8;
+constexpr int noticeSpacing = 12;
+constexpr int noticeHorizontalPadding = 14;
+constexpr int noticeVerticalPadding = 8;
 } // namespace
 
 SetAsideBanner::SetAsideBanner(AppModel &model, QWidget *parent)
@@ -26,8 +26,8 @@ SetAsideBanner::SetAsideBanner(AppModel &model, QWidget *parent)
     setObjectName(QStringLiteral("setAsideBanner"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
-    row->setSpacing(spacing);
+    row->setContentsMargins(noticeHorizontalPadding, noticeVerticalPadding, noticeHorizontalPadding, noticeVerticalPadding);
+    row->setSpacing(noticeSpacing);
 
     const QFont font = Fonts::style(TextStyle::Callout);
     m_icon = new SymbolView("exclamationmark.triangle.fill", Colors::orange(), Symbols::sizeFor(font), this);

@@ -17,9 +17,9 @@
 namespace tsn {
 
 namespace {
-constexpr int spacing = 12;
-constexpr int horizontalPadding = 14;
-constexpr int verticalPadding = 8;
+constexpr int updateSpacing = 12;
+constexpr int updateHorizontalPadding = 14;
+constexpr int updateVerticalPadding = 8;
 constexpr int minimumGap = 8;
 } // namespace
 
@@ -28,8 +28,8 @@ UpdateBanner::UpdateBanner(UpdateChecker &updates, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
-    row->setSpacing(spacing);
+    row->setContentsMargins(updateHorizontalPadding, updateVerticalPadding, updateHorizontalPadding, updateVerticalPadding);
+    row->setSpacing(updateSpacing);
 
     const QFont font = Fonts::style(TextStyle::Callout, QFont::Medium);
     m_icon = new SymbolView("arrow.down.circle.fill", QColor(), Symbols::sizeFor(font), this);
@@ -41,7 +41,7 @@ UpdateBanner::UpdateBanner(UpdateChecker &updates, QWidget *parent)
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addWidget(m_message, 0, Qt::AlignVCenter);
     // The flexible space keeps at least its own width between text and buttons.
-    row->addSpacing(minimumGap - spacing);
+    row->addSpacing(minimumGap - updateSpacing);
     row->addStretch(1);
     row->addWidget(m_download, 0, Qt::AlignVCenter);
     row->addWidget(m_dismiss, 0, Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "core/support/Files.h"
 #include "core/support/FileBuffer.h"
+#include "core/support/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,11 +72,6 @@ QString parentOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-QString nameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 QString joined(const QString &folder, const QString &name)
 {
     return folder == QLatin1String("/") ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
@@ -100,10 +96,10 @@ QString resolvedPath(const QString &path, bool followLast)
     if (current == QLatin1String("/"))
         return current;
     QString existing = parentOf(current);
-    QStringList rest{nameOf(current)};
+    QStringList rest{lastPathComponent(current)};
     QString canonical = QFileInfo(existing).canonicalFilePath();
     while (canonical.isEmpty() && existing != QLatin1String("/")) {
-        rest.prepend(nameOf(existing));
+        rest.prepend(lastPathComponent(existing));
         existing = parentOf(existing);
         canonical = QFileInfo(existing).canonicalFilePath();
     }
@@ -397,7 +393,7 @@ std::optional<QString> writeTemporaryFile(const QString &target, const QByteArra
     QString path;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        path = joined(parentOf(target), QLatin1Char('.') + nameOf(target)) + QStringLiteral(".tsn-")
+        path = joined(parentOf(target), QLatin1Char('.') + lastPathComponent(target)) + QStringLiteral(".tsn-")
             + QString::number(QRandomGenerator::global()->generate64(), 36);
         // With explicit permissions the file is never readable by others, not even empty.
         fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
@@ -542,7 +538,7 @@ bool createFolder(const QString &path, QString *error, const QString &insideFold
     while (::stat(native(existing).constData(), &info) != 0) {
         if (!isMissing(errno))
             return setSystemError(error, errno);
-        missing.prepend(nameOf(existing));
+        missing.prepend(lastPathComponent(existing));
         const QString parent = parentOf(existing);
         if (parent == existing)
             break;

@@ -197,4 +197,9 @@ bool codePointLess(const QString &a, const QString &b)
     return a.size() < b.size();
 }
 
+QString lastPathComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 } // namespace tsn

@@ -24,6 +24,10 @@ QString escapedControlCharacters(const QString &text);
 // `text` without spaces and tabs at both ends; line breaks and other white space stay.
 QString trimmedSpacesAndTabs(const QString &text);
 
+// The last component of a "/"-separated path ("a/b/c.png" gives "c.png"); the whole text
+// when it holds no "/".
+QString lastPathComponent(const QString &path);
+
 // The file browser's order of names: numbers inside names compared by value,
 // letter case ignored, the user's locale collating. Negative, zero or positive.
 // Thread-safe (one collator per thread).
