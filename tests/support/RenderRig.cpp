@@ -1,5 +1,6 @@
 #include "tests/support/RenderRig.h"
 #include "core/support/Files.h"
+#include "tests/support/FastPng.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -103,7 +104,7 @@ void writeFlatScreenshot(const QString &path, QSize size, QColor colour)
     painter.fillRect(QRect(w * 7 / 12, h * 7 / 20, w * 4 / 12, h / 4), QColor(0x34, 0xc7, 0x59));
     painter.fillRect(QRect(0, h * 9 / 10, w, h / 10), QColor(0xf2, 0xf2, 0xf7));
     painter.end();
-    if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path, "png"))
+    if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path, "png", fastPngQuality))
         qFatal("cannot write the screenshot %s", qPrintable(path));
 }
 

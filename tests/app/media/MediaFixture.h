@@ -3,6 +3,7 @@
 // the sizes the tests ask for.
 #include "app/model/DemoEnvironment.h"
 #include "core/XcodeProject.h"
+#include "tests/support/FastPng.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -17,9 +18,6 @@
 namespace tsn::test {
 
 enum class Pixels { Opaque, OpaqueRgba, TransparentBlock, OnePixelHole, Jpeg };
-
-// For QImage::save(): Qt maps a PNG's quality to zlib's level, 80 and above to the fastest.
-constexpr int fastPngQuality = 80;
 
 // Writes an image of `size` at `path` (folders made): a gradient so that it looks like
 // something, in the pixel form asked for.
@@ -36,8 +34,7 @@ inline bool writeImage(const QString &path, QSize size, Pixels pixels = Pixels::
     } else if (pixels == Pixels::OnePixelHole) {
         image.setPixel(size.width() / 2, size.height() / 2, qRgba(0, 0, 0, 0));
     }
-    // A PNG at zlib's fastest level: the images are flat, and writing them at the default
-    // level took most of the media tests' time.
+    // Writing the flat images at the default level took most of the media tests' time.
     if (pixels == Pixels::Jpeg)
         return image.save(path, "JPEG");
     return image.save(path, "PNG", fastPngQuality);
