@@ -6,6 +6,9 @@ BUILD    ?= build
 CHECK_BUILD ?= build-check
 PROJECTS ?= $(HOME)/workspace
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+# Tests spend part of their time waiting on the programs they start and on timers, so
+# twice as many as there are cores keep the cores busy; the suite is made to pass so.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 .PHONY: all deps configure build test run bench check clean
 
@@ -28,7 +31,7 @@ test: configure
 	@start=$$(date +%s); cmake --build $(BUILD) -j $(JOBS); status=$$?; \
 	built="Build: $$(( $$(date +%s) - start )) s wall time"; echo "$$built"; \
 	if [ $$status -ne 0 ]; then exit $$status; fi; \
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS); \
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(TEST_JOBS); \
 	status=$$?; echo "$$built"; exit $$status
 
 run: build
