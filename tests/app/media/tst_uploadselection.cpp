@@ -132,11 +132,13 @@ std::unique_ptr<MediaBrowserModel> UploadSelectionTest::browserWith(const Images
     auto browser = std::make_unique<MediaBrowserModel>(m_model->marketingRun(), m_model->notifications(),
                                                        *m_defaults, m_project, std::nullopt);
     browser->reload();
+    // Generous: the waits end as soon as the library is read, and a machine busy with
+    // other builds can take many seconds to read even a few images.
     if (!QTest::qWaitFor([&] { return !browser->isBusy() && browser->deviceByFile().size() == images.size(); },
-                         20000))
+                         60000))
         qFatal("the library was not read");
     browser->setSelectedLocale("de-DE");
-    if (!QTest::qWaitFor([&] { return !browser->isBusy(); }, 20000) || browser->selectedLocale() != "de-DE")
+    if (!QTest::qWaitFor([&] { return !browser->isBusy(); }, 60000) || browser->selectedLocale() != "de-DE")
         qFatal("de-DE is not shown");
     return browser;
 }
