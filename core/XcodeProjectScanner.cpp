@@ -1,10 +1,10 @@
 #include "core/XcodeProjectScanner.h"
-#include "core/support/Text.h"
 
 #include "core/PbxprojIndex.h"
 #include "core/PbxprojText.h"
 #include "core/ScreenshotLibrary.h"
 #include "core/support/Files.h"
+#include "core/support/Text.h"
 
 #include <QCollator>
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "tests/app/agent/AgentPaneRig.h"
 #include "tests/support/AgentStubs.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/MetaTypes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -56,7 +57,6 @@ bool runSelected(PaneRig &rig)
 } // namespace
 
 Q_DECLARE_METATYPE(tsn::AgentTerminalState)
-Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(Setup)
 
 class AgentPaneHeaderTest : public QObject {

@@ -4,6 +4,7 @@
 #include "app/platform/TerminalView.h"
 #include "tests/app/platform/TerminalTesting.h"
 #include "tests/app/runs/ProcessProbe.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QInputMethodEvent>
@@ -15,8 +16,6 @@
 #include <sys/wait.h>
 
 using namespace tsn;
-
-Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 
