@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace tsn::FastfileLanes {
@@ -115,29 +116,31 @@ bool hasWildcard(const QString &component)
            || component.contains(QLatin1Char('['));
 }
 
-// The files an import's path names, relative to `folder` unless absolute: the path itself,
-// or for a glob the entries matching it component by component, each folder's matches in
-// name order and hidden entries left out, as Ruby's glob gives them. At most
-// maxImportedFiles.
+// The files an import's path names, relative to `folder` unless absolute. Only the path as
+// written can hold a glob: its components with wildcards match the entries of the folder
+// reached so far, in name order and without hidden ones, as Ruby's glob gives them; the
+// folder's own name is taken as it is. At most maxImportedFiles.
 QStringList importedFiles(const QString &folder, const QString &path)
 {
     if (path.startsWith(QLatin1Char('~')))
         return {}; // the home folder: never inside a project
-    const QString full = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : folder + QLatin1Char('/') + path);
-    if (!hasWildcard(full))
-        return {full};
-    QStringList matches{QString()};
-    for (const QString &component : full.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    QStringList matches{QDir::isAbsolutePath(path) ? QString() : folder}; // "" is the root
+    for (const QString &component : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         QStringList next;
         for (const QString &prefix : std::as_const(matches)) {
-            if (!hasWildcard(component)) {
+            if (component == QLatin1String(".")) {
+                next.append(prefix);
+            } else if (component == QLatin1String("..")) {
+                next.append(prefix.left(std::max<qsizetype>(prefix.lastIndexOf(QLatin1Char('/')), 0)));
+            } else if (!hasWildcard(component)) {
                 next.append(prefix + QLatin1Char('/') + component);
-                continue;
+            } else {
+                const QDir dir(prefix.isEmpty() ? QStringLiteral("/") : prefix);
+                const QStringList names =
+                    dir.entryList({component}, QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+                for (const QString &name : names)
+                    next.append(prefix + QLatin1Char('/') + name);
             }
-            const QDir dir(prefix.isEmpty() ? QStringLiteral("/") : prefix);
-            const QStringList names = dir.entryList({component}, QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-            for (const QString &name : names)
-                next.append(prefix + QLatin1Char('/') + name);
         }
         matches = next.mid(0, maxImportedFiles);
     }
@@ -148,9 +151,8 @@ QStringList importedFiles(const QString &folder, const QString &path)
 class Reader {
 public:
     Reader(const QString &fastfile, const QString &projectFolder)
-        : m_folder(QFileInfo(fastfile).absolutePath()), m_inside(QFileInfo(projectFolder).canonicalFilePath())
+        : m_fastfile(fastfile), m_folder(QFileInfo(fastfile).absolutePath()), m_projectFolder(projectFolder)
     {
-        m_seen.insert(QFileInfo(fastfile).canonicalFilePath());
     }
 
     void read(QByteArrayView text)
@@ -162,6 +164,13 @@ public:
             else if (auto path = importedPath(line))
                 imports.append(*path);
         });
+        if (imports.isEmpty())
+            return;
+        if (m_inside.isNull()) {
+            // Resolved once, and only for a Fastfile that imports: most do not.
+            m_inside = QFileInfo(m_projectFolder).canonicalFilePath();
+            m_seen.insert(QFileInfo(m_fastfile).canonicalFilePath());
+        }
         for (const QString &path : std::as_const(imports)) {
             for (const QString &file : importedFiles(m_folder, path)) {
                 if (m_imported >= maxImportedFiles)
@@ -184,13 +193,14 @@ public:
 private:
     bool isInside(const QString &path) const
     {
-        if (m_inside.isEmpty())
-            return false;
-        return m_inside == QLatin1String("/") || path.startsWith(m_inside + QLatin1Char('/'));
+        return !m_inside.isEmpty()
+               && (m_inside == QLatin1String("/") || path.startsWith(m_inside + QLatin1Char('/')));
     }
 
+    QString m_fastfile;
     QString m_folder; // imports are relative to the Fastfile's folder, in imported files too
-    QString m_inside;
+    QString m_projectFolder;
+    QString m_inside; // m_projectFolder with links resolved; null until the first import
     QSet<QString> m_seen;
     int m_imported = 0;
     QStringList m_names;

@@ -77,7 +77,8 @@ void FastfileLanesTest::importedLaneFiles()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString project = dir.filePath(QStringLiteral("App"));
+    // Brackets in a folder's name are no glob: only the imported path as written can be one.
+    const QString project = dir.filePath(QStringLiteral("App [1]"));
     const QString fastlane = project + QStringLiteral("/fastlane");
     write(fastlane + QStringLiteral("/Fastfile"),
           "lane :own do\nend\n"
