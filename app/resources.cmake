@@ -79,3 +79,12 @@ qt_add_resources(TessarinStudioApp tsn_automation_templates
   PREFIX "/automation/templates"
   BASE "${CMAKE_CURRENT_SOURCE_DIR}/automation/templates"
   FILES ${tsn_automation_templates})
+
+# The screenshot templates that an agent's first prompt points to; the agent pane puts
+# them into the templates folder (app/agent/ScreenshotTemplates).
+file(GLOB tsn_screenshot_templates CONFIGURE_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/agent/screenshot-templates/*")
+qt_add_resources(TessarinStudioApp tsn_screenshot_templates
+  PREFIX "/agent/screenshot-templates"
+  BASE "${CMAKE_CURRENT_SOURCE_DIR}/agent/screenshot-templates"
+  FILES ${tsn_screenshot_templates})

@@ -1,5 +1,6 @@
 #include "app/agent/AgentTerminalNSView.h"
 #include "app/agent/AgentLaunchCommand.h"
+#include "app/agent/ScreenshotTemplates.h"
 
 #include <QRegularExpression>
 #include <QWheelEvent>
@@ -95,6 +96,12 @@ void AgentTerminalNSView::startProcessIfNeeded()
     if (m_didStart)
         return;
     m_didStart = true;
+    // The first prompt of these workflows sends the agent to the templates folder: it
+    // holds this build's templates before the agent starts. A folder that cannot be
+    // written is found by the agent, which says so in the terminal.
+    if (m_configuration.launchMode == AgentLaunchMode::NewConversation
+        && m_configuration.workflow != AgentWorkflow::Metadata)
+        ScreenshotTemplates::install(m_configuration.screenshotTemplatesFolder);
     const AgentLaunchCommand command(m_configuration);
     start(AgentLaunchCommand::shell, command.shellArguments(), std::nullopt, command.workingFolder());
     setFocus(Qt::OtherFocusReason);

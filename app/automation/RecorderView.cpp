@@ -66,6 +66,10 @@ const QString emptyText = QStringLiteral(
     "Klick oben auf App mit Recorder starten. Tessarin Studio baut und startet deine App im Simulator und injiziert "
     "den Recorder nur für diesen Lauf, dein Projekt bleibt unangetastet. Dann navigierst du per Hand, jeder Tap "
     "erscheint hier als Schritt.");
+// After a failed start: the panel above holds the reason and the log.
+const QString failedText = QStringLiteral(
+    "Die App konnte nicht gebaut oder im Simulator gestartet werden. Den Grund nennt das Protokoll oben. "
+    "Behebe ihn und klick dann erneut auf App mit Recorder starten.");
 
 // A selected step row gets a faint accent behind it. The platform's selection fills the
 // row with the accent itself, in which the kind icon and the target badges (drawn in the
@@ -339,19 +343,23 @@ QWidget *RecorderView::buildSteps()
     auto *column = new QVBoxLayout(m_empty);
     column->setContentsMargins(emptyPadding, emptyPadding, emptyPadding, emptyPadding);
     column->setSpacing(12);
-    column->addWidget(new SymbolView("dot.radiowaves.left.and.right", Colors::accent(this), emptySymbolSize, m_empty),
-                      0, Qt::AlignHCenter);
-    QLabel *title = Labels::plain(QStringLiteral("Bereit zum Aufnehmen"), m_empty);
-    title->setFont(Fonts::style(TextStyle::Title3, QFont::Bold));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    QLabel *text = Labels::plain(emptyText, m_empty);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignHCenter);
-    Labels::setStyle(text, Fonts::style(TextStyle::Callout), Colors::secondaryLabel(this));
-    // Centred in its column, the label would get one line's height: give it its lines.
-    text->setFixedWidth(emptyWidth);
-    text->setMinimumHeight(text->heightForWidth(emptyWidth));
-    column->addWidget(text);
+    m_emptySymbol = new SymbolView("dot.radiowaves.left.and.right", Colors::accent(this), emptySymbolSize, m_empty);
+    column->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    m_emptyTitle = Labels::plain(QStringLiteral("Bereit zum Aufnehmen"), m_empty);
+    m_emptyTitle->setFont(Fonts::style(TextStyle::Title3, QFont::Bold));
+    column->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    m_emptyText = Labels::plain(emptyText, m_empty);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setAlignment(Qt::AlignHCenter);
+    Labels::setStyle(m_emptyText, Fonts::style(TextStyle::Callout), Colors::secondaryLabel(this));
+    // Centred in its column, the label would get one line's height: give it the lines of
+    // the longer of its two texts.
+    m_emptyText->setFixedWidth(emptyWidth);
+    m_emptyText->setText(failedText);
+    const int failedHeight = m_emptyText->heightForWidth(emptyWidth);
+    m_emptyText->setText(emptyText);
+    m_emptyText->setMinimumHeight(std::max(failedHeight, m_emptyText->heightForWidth(emptyWidth)));
+    column->addWidget(m_emptyText);
     if (m_inputs.project.bundleIdentifier) {
         QLabel *bundle = Labels::plain(*m_inputs.project.bundleIdentifier, m_empty);
         Labels::setStyle(bundle, Fonts::style(TextStyle::Caption, QFont::Normal, FontDesign::Monospaced),
@@ -483,6 +491,9 @@ void RecorderView::connectionChanged()
 QString RecorderView::statusText() const
 {
     const RecorderListener::Status &status = m_listener->status();
+    // A failed start outranks waiting: no app is coming until the user starts again.
+    if (launchFailed() && !m_listener->isConnected() && status.kind != ListenerStatus::Kind::Failed)
+        return QStringLiteral("Start fehlgeschlagen — Grund im Protokoll, dann erneut App mit Recorder starten");
     switch (status.kind) {
     case ListenerStatus::Kind::Idle:
         return QStringLiteral("Listener startet…");
@@ -510,6 +521,9 @@ void RecorderView::showStatus()
     } else if (connected) {
         icon->setSymbol("pause.circle.fill");
         icon->setColour(Colors::orange());
+    } else if (launchFailed() && kind != ListenerStatus::Kind::Failed) {
+        icon->setSymbol("exclamationmark.triangle.fill");
+        icon->setColour(Colors::red());
     } else if (kind == ListenerStatus::Kind::Listening) {
         icon->setSymbol("dot.radiowaves.left.and.right");
         icon->setColour(Colors::secondaryLabel(this));
@@ -553,6 +567,22 @@ void RecorderView::showControls()
     m_stepCount->setText(QString::number(m_steps.size()) + QStringLiteral(" Schritte"));
     m_clearButton->setEnabled(!m_steps.isEmpty());
     m_saveButton->setEnabled(!m_steps.isEmpty() && !resolving);
+}
+
+bool RecorderView::launchFailed() const
+{
+    return m_launchRun && !m_launchRun->isRunning() && m_launchRun->progress().exitCode != 0;
+}
+
+void RecorderView::showEmptyState()
+{
+    if (!m_emptyTitle)
+        return;
+    const bool failed = launchFailed();
+    m_emptySymbol->setSymbol(failed ? Symbol("exclamationmark.triangle.fill") : Symbol("dot.radiowaves.left.and.right"));
+    m_emptySymbol->setColour(failed ? Colors::red() : Colors::accent(this));
+    m_emptyTitle->setText(failed ? QStringLiteral("Start fehlgeschlagen") : QStringLiteral("Bereit zum Aufnehmen"));
+    m_emptyText->setText(failed ? failedText : emptyText);
 }
 
 bool RecorderView::isResolving() const
@@ -869,6 +899,9 @@ std::optional<double> RecorderView::launchFraction() const
 void RecorderView::showLaunch()
 {
     m_launchPanel->setVisible(m_launchRun != nullptr);
+    // A start that failed or went changes what the header and the empty steps say.
+    showEmptyState();
+    showStatus();
     if (!m_launchRun)
         return;
     const bool running = m_launchRun->isRunning();

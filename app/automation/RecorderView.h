@@ -119,6 +119,8 @@ public:
     QListWidget *stepList() const { return m_list; }
     QList<StepEditorRow *> rows() const;
     QWidget *emptyState() const { return m_empty; }
+    QLabel *emptyTitleLabel() const { return m_emptyTitle; }
+    QLabel *emptyTextLabel() const { return m_emptyText; }
     QToolButton *addMenuButton() const { return m_addMenu; }
     QPushButton *clearButton() const { return m_clearButton; }
     QCheckBox *stabilizeBox() const { return m_stabilize; }
@@ -153,6 +155,9 @@ private:
     void deliver(const QList<ShotStepItem> &steps);
     void confirm(const QString &title, const QString &text, const QString &action, std::function<void()> onConfirm);
     bool isResolving() const;
+    // The last start of the app ended with an error and its panel is still up.
+    bool launchFailed() const;
+    void showEmptyState();
 
     Inputs m_inputs;
     UserDefaults &m_defaults;
@@ -187,6 +192,9 @@ private:
     QStackedWidget *m_stepsStack = nullptr;
     QListWidget *m_list = nullptr;
     QWidget *m_empty = nullptr;
+    SymbolView *m_emptySymbol = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QLabel *m_emptyText = nullptr;
     QToolButton *m_addMenu = nullptr;
     QPushButton *m_clearButton = nullptr;
     ActivitySpinner *m_resolverSpinner = nullptr;

@@ -109,7 +109,7 @@ QWidget *SimulatorLocationSheet::makeSearchRow()
 
     m_queryField = new QLineEdit(row);
     m_queryField->setObjectName(QStringLiteral("query"));
-    m_queryField->setPlaceholderText(QStringLiteral("Ort suchen, z. B. Berlin oder Eiffelturm"));
+    m_queryField->setPlaceholderText(QStringLiteral("Ort suchen, z. B. Wien oder Berlin"));
     m_queryField->setClearButtonEnabled(true);
     connect(m_queryField, &QLineEdit::textChanged, this, &SimulatorLocationSheet::updateSearchButton);
     connect(m_queryField, &QLineEdit::returnPressed, this, &SimulatorLocationSheet::search);

@@ -6,7 +6,12 @@
 #include <QHash>
 #include <QtConcurrent>
 
+#include <unicode/locid.h>
+#include <unicode/tznames.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace tsn {
@@ -14,6 +19,7 @@ namespace tsn {
 namespace {
 
 struct ZoneLine {
+    QString zoneId; // "Europe/Vienna"
     QString city;
     QString countryCode; // the country of the zone's principal location
     GeoCoordinate coordinate;
@@ -84,7 +90,7 @@ QList<ZoneLine> zones(const QByteArray &table)
         const QString city = fields.at(2).section(QLatin1Char('/'), -1).replace(QLatin1Char('_'), QLatin1Char(' '));
         if (!where || city.isEmpty())
             continue;
-        result.append({city, fields.at(0).section(QLatin1Char(','), 0, 0), *where});
+        result.append({fields.at(2), city, fields.at(0).section(QLatin1Char(','), 0, 0), *where});
     }
     return result;
 }
@@ -101,6 +107,49 @@ QHash<QString, QString> countryNames(const QString &folder)
     }
     return names;
 }
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// The German names of the zones' cities and countries, which ICU's locale data carry
+// ("Europe/Vienna" → "Wien", "AT" → "Österreich"); empty where it has none, so that the
+// table's English name stands.
+class GermanNames {
+public:
+    GermanNames()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_zones.reset(icu::TimeZoneNames::createInstance(m_locale, status));
+        if (U_FAILURE(status))
+            m_zones.reset();
+    }
+
+    QString city(const QString &zoneId) const
+    {
+        if (!m_zones)
+            return {};
+        icu::UnicodeString name;
+        m_zones->getExemplarLocationName(
+            icu::UnicodeString(reinterpret_cast<const char16_t *>(zoneId.utf16()), int32_t(zoneId.size())), name);
+        return fromIcu(name);
+    }
+
+    QString country(const QString &code) const
+    {
+        if (code.size() != 2)
+            return {};
+        icu::UnicodeString name;
+        icu::Locale("", code.toLatin1().constData()).getDisplayCountry(m_locale, name);
+        const QString text = fromIcu(name);
+        return text == code ? QString() : text; // ICU repeats a code it cannot name
+    }
+
+private:
+    icu::Locale m_locale{"de"};
+    std::unique_ptr<icu::TimeZoneNames> m_zones;
+};
 
 // 0 for an exact match, 1 when `key` begins with the query, 2 when it contains it.
 std::optional<int> matchTier(const QString &key, const QString &query)
@@ -155,15 +204,23 @@ PlaceSearchResult ZoneTablePlaceSearch::searchNow(const QString &zoneinfoFolder,
     if (wanted.isEmpty())
         return {};
     const QHash<QString, QString> countries = countryNames(zoneinfoFolder);
+    const GermanNames german;
     QList<std::pair<int, Place>> found;
     for (const ZoneLine &zone : zones(*table)) {
         const QString country = countries.value(zone.countryCode);
-        std::optional<int> tier = matchTier(matchKey(zone.city), wanted);
-        if (const std::optional<int> byCountry = matchTier(matchKey(country), wanted))
-            tier = std::min(tier.value_or(*byCountry), *byCountry);
+        const QString germanCity = german.city(zone.zoneId);
+        const QString germanCountry = german.country(zone.countryCode);
+        // The German and the English names both find a place ("Wien" and "Vienna").
+        std::optional<int> tier;
+        for (const QString &name : {zone.city, germanCity, country, germanCountry}) {
+            if (const std::optional<int> match = matchTier(matchKey(name), wanted))
+                tier = std::min(tier.value_or(*match), *match);
+        }
         if (!tier)
             continue;
-        const QString name = country.isEmpty() ? zone.city : zone.city + QStringLiteral(", ") + country;
+        const QString city = germanCity.isEmpty() ? zone.city : germanCity;
+        const QString countryName = germanCountry.isEmpty() ? country : germanCountry;
+        const QString name = countryName.isEmpty() ? city : city + QStringLiteral(", ") + countryName;
         found.append({*tier, Place{name, zone.coordinate}});
     }
     std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });

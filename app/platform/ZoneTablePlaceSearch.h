@@ -7,9 +7,10 @@ namespace tsn {
 
 // Place search without a network: the cities of the time-zone tables that every system
 // carries ("zone1970.tab", else "zone.tab", in the zoneinfo folder), each at the
-// principal location of its zone, named "City, Country" with the country names of
-// "iso3166.tab". A query matches a city or the name of the country the city lies in,
-// ignoring case and accents: exact matches first, then those that begin with the
+// principal location of its zone, named "City, Country" in German where ICU's locale
+// data name the zone's city and country ("Wien, Österreich"), else with the table's own
+// names and the country names of "iso3166.tab". A query matches a city or the name of
+// the country the city lies in, in German or in English, ignoring case and accents: exact matches first, then those that begin with the
 // query, then those that contain it, each group in the table's order. A table that
 // exists but cannot be read fails the search. The tables are read on the thread pool
 // at each search.

@@ -679,8 +679,16 @@ void RecorderViewTest::launchWithoutXcodeStartsNoScript()
     QCOMPARE(rig.view->launchSummaryLabel()->text(), message);
     rig.view->launchLogButton()->click();
     QCOMPARE(rig.view->launchLog()->lines(), QStringList{message});
+    // Header and body say that the start failed, not that the app is awaited.
+    QVERIFY(rig.view->statusText().startsWith(QStringLiteral("Start fehlgeschlagen")));
+    QCOMPARE(rig.view->emptyTitleLabel()->text(), QStringLiteral("Start fehlgeschlagen"));
+    QVERIFY(rig.view->emptyTextLabel()->text().contains(QStringLiteral("Protokoll")));
     QTest::qWait(200);
     QVERIFY(test::loggedCalls(stubs.log()).isEmpty());
+    // Once the panel is dismissed, the recorder waits for a new start again.
+    rig.view->launchHideButton()->click();
+    QCOMPARE(rig.view->statusText(), QStringLiteral("Warte auf die App — klick oben auf App mit Recorder starten"));
+    QCOMPARE(rig.view->emptyTitleLabel()->text(), QStringLiteral("Bereit zum Aufnehmen"));
 }
 
 // The recorder at the size it opens with, busy: steps of every kind, a long recorded

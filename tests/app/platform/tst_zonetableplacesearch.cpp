@@ -22,10 +22,11 @@ const QByteArray zone1970 = "# tzdb timezone descriptions\n"
                             "US\t+404251-0740023\tAmerica/New_York\tEastern (most areas)\n"
                             "BR\t-2332-04637\tAmerica/Sao_Paulo\tBrazil (southeast)\n"
                             "AR\t-3436-05827\tAmerica/Argentina/Buenos_Aires\n"
+                            "AT\t+4813+01620\tEurope/Vienna\n"
                             "ZZ\tnot-a-coordinate\tEurope/Nowhere\n"
                             "\n";
 const QByteArray iso3166 = "# ISO 3166 alpha-2 country codes\n"
-                           "AR\tArgentina\nBR\tBrazil\nDE\tGermany\nDK\tDenmark\nUS\tUnited States\n";
+                           "AR\tArgentina\nAT\tAustria\nBR\tBrazil\nDE\tGermany\nDK\tDenmark\nUS\tUnited States\n";
 
 double degrees(double d, double m, double s = 0) { return d + m / 60 + s / 3600; }
 
@@ -62,17 +63,22 @@ void ZoneTablePlaceSearchTest::matches_data()
     QTest::addColumn<double>("latitude"); // of the first place
     QTest::addColumn<double>("longitude");
     QTest::newRow("Berlin: exact, then prefix, then substring")
-        << "Berlin" << QStringList{"Berlin, Germany", "Berlingen", "New Berlin, United States"} << degrees(52, 30)
+        << "Berlin" << QStringList{"Berlin, Deutschland", "Berlingen", "New Berlin, Vereinigte Staaten"} << degrees(52, 30)
         << degrees(13, 22);
     QTest::newRow("lower case, seconds in the coordinate")
-        << "new york" << QStringList{"New York, United States"} << degrees(40, 42, 51) << -degrees(74, 0, 23);
-    QTest::newRow("accents against the table's plain name")
-        << "  São  Paulo " << QStringList{"Sao Paulo, Brazil"} << -degrees(23, 32) << -degrees(46, 37);
-    QTest::newRow("last part of a three-part zone") << "buenos" << QStringList{"Buenos Aires, Argentina"}
+        << "new york" << QStringList{"New York, Vereinigte Staaten"} << degrees(40, 42, 51) << -degrees(74, 0, 23);
+    QTest::newRow("accents, the German name of the zone")
+        << "  São  Paulo " << QStringList{"São Paulo, Brasilien"} << -degrees(23, 32) << -degrees(46, 37);
+    QTest::newRow("last part of a three-part zone") << "buenos" << QStringList{"Buenos Aires, Argentinien"}
                                                     << -degrees(34, 36) << -degrees(58, 27);
-    QTest::newRow("a country finds its cities") << "germany" << QStringList{"Berlin, Germany"} << degrees(52, 30)
+    QTest::newRow("a country finds its cities") << "germany" << QStringList{"Berlin, Deutschland"} << degrees(52, 30)
                                                 << degrees(13, 22);
     QTest::newRow("a country listed second does not") << "Denmark" << QStringList{} << 0.0 << 0.0;
+    QTest::newRow("German city name") << "Wien" << QStringList{"Wien, Österreich"} << degrees(48, 13) << degrees(16, 20);
+    QTest::newRow("English city name, German place")
+        << "vienna" << QStringList{"Wien, Österreich"} << degrees(48, 13) << degrees(16, 20);
+    QTest::newRow("German country name") << "Österreich" << QStringList{"Wien, Österreich"} << degrees(48, 13)
+                                         << degrees(16, 20);
     QTest::newRow("no such place") << "Eiffelturm" << QStringList{} << 0.0 << 0.0;
     QTest::newRow("a malformed line is skipped") << "Nowhere" << QStringList{} << 0.0 << 0.0;
 }
@@ -109,7 +115,7 @@ void ZoneTablePlaceSearchTest::olderTableWhenTheNewOneIsAbsent()
     QVERIFY(writeFileAtomically(path(QStringLiteral("zone.tab")), "NO\t+5955+01045\tEurope/Oslo\n"));
     const PlaceSearchResult result = ZoneTablePlaceSearch::searchNow(m_dir->path(), QStringLiteral("oslo"));
     QCOMPARE(result.error, std::nullopt);
-    QCOMPARE(result.places, (QList<Place>{{QStringLiteral("Oslo"), {degrees(59, 55), degrees(10, 45)}}}));
+    QCOMPARE(result.places, (QList<Place>{{QStringLiteral("Oslo, Norwegen"), {degrees(59, 55), degrees(10, 45)}}}));
 }
 
 void ZoneTablePlaceSearchTest::unreadableTableFails_data()
