@@ -49,7 +49,12 @@ void printLine(const QString &text);
 // Writes the bytes to standard output as they are.
 void printRaw(const QByteArray &bytes);
 // Writes the text and one line feed to standard error, after what standard output holds.
+// Warnings and failures quote files, folders and tools' answers, so every control
+// character but the line feeds of the text itself is written visibly (\x1B …).
 void printWarning(const QString &text);
+// The failure line: "Fehler: " and the message to standard error in one write, so that an
+// interleaved reader sees whole lines; control characters as in printWarning().
+void printFailure(const QString &message);
 
 // Sends what standard output holds on at once (progress the user follows live).
 void flushOutput();

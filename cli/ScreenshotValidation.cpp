@@ -33,7 +33,7 @@ int screenshotsValidate(const QStringList &args)
 
     const QMap<QString, int> counts = ScreenshotLibrary::counts(fastlane, subfolder);
     if (counts.isEmpty()) {
-        printLine(QLatin1String("Keine Screenshots unter ") + subfolder + QLatin1String("/."));
+        printLine(QLatin1String("Keine Screenshots unter ") + escapedControlCharacters(subfolder) + QLatin1String("/."));
         return 0;
     }
 
@@ -68,7 +68,8 @@ int screenshotsValidate(const QStringList &args)
         const QString &locale = it.key();
         if (AppStoreLocales::isSupported(locale))
             continue;
-        QString line = QStringLiteral("⚠️  ") + locale + QStringLiteral(": kein gültiger App-Store-Connect-Locale-Code");
+        QString line = QStringLiteral("⚠️  ") + escapedControlCharacters(locale)
+            + QStringLiteral(": kein gültiger App-Store-Connect-Locale-Code");
         if (const auto suggestion = AppStoreLocales::suggestion(locale))
             line += QStringLiteral(" – meinst du ") + *suggestion + QLatin1Char('?');
         line += QStringLiteral(" (wird beim Upload übersprungen)");
@@ -85,7 +86,8 @@ int screenshotsValidate(const QStringList &args)
         QStringList suffixes;
         for (const QString &type : sorted(types))
             suffixes.append(slotSuffix(type));
-        printLine((fine ? QStringLiteral("✅ ") : QStringLiteral("⚠️  ")) + locale + QLatin1String(": ")
+        printLine((fine ? QStringLiteral("✅ ") : QStringLiteral("⚠️  ")) + escapedControlCharacters(locale)
+                  + QLatin1String(": ")
                   + QString::number(it.value()) + QLatin1String(" Bilder, Slots ")
                   + suffixes.join(QLatin1String(", ")));
         for (const QString &type : missing) {
@@ -93,7 +95,7 @@ int screenshotsValidate(const QStringList &args)
             ++problems;
         }
         for (const QString &misfit : localeMisfits) {
-            printLine(QLatin1String("     passt in keinen ASC-Slot: ") + misfit);
+            printLine(QLatin1String("     passt in keinen ASC-Slot: ") + escapedControlCharacters(misfit));
             ++problems;
         }
     }

@@ -198,7 +198,6 @@ int runClear(const QStringList &args)
     const QString fastlane = fastlaneDir(project);
     const bool deleteFiles = hasFlag(u"--delete-files", args);
 
-    QStringList notDeleted;
     const QStringList images =
         deleteFiles ? ScreenshotLibrary::imageURLs(fastlane, locale, libraryFolder) : QStringList();
     // A locale folder linked from elsewhere is not ours to empty: refuse before anything.
@@ -212,15 +211,13 @@ int runClear(const QStringList &args)
     // there for the selection that names them. An image that stays is deselected all the
     // same: nothing of the language goes up.
     updateSelection(fastlane, [&](ScreenshotSelection &selection) { selection.insert(locale, {}); });
-    for (const QString &image : images) {
-        QString reason;
-        if (!removeFile(image, fastlane, &reason))
-            notDeleted.append(lastPathComponent(image) + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    if (deleteFiles) {
+        const QStringList notDeleted = ScreenshotLibrary::removeImages(fastlane, locale, libraryFolder);
+        if (!notDeleted.isEmpty())
+            fail(QStringLiteral("Auswahl von ") + locale + QStringLiteral(" geleert, aber nicht gelöscht: ")
+                     + notDeleted.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                 1);
     }
-    if (!notDeleted.isEmpty())
-        fail(QStringLiteral("Auswahl von ") + locale + QStringLiteral(" geleert, aber nicht gelöscht: ")
-                 + notDeleted.join(QStringLiteral(", ")) + QLatin1Char('.'),
-             1);
     printLine(QStringLiteral("Geleert: ") + locale + (deleteFiles ? QStringLiteral(" (inkl. Bilder)") : QString())
               + QLatin1Char('.'));
     return 0;
