@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ScreenshotSets.h"
 #include "core/support/Error.h"
 
 #include <QString>
@@ -11,7 +12,7 @@
 namespace tsn::cli {
 
 // The most images of one display type in a language's upload selection.
-inline constexpr int maxPerDevice = 10;
+inline constexpr int maxPerDevice = ScreenshotSets::maxPerSet;
 
 // A command ended early. main() writes "Fehler: " and the message to standard error and
 // exits with code(): 1 when the operation failed, 2 when the call itself is wrong.
