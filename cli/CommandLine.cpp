@@ -88,11 +88,31 @@ void flushOutput()
         noteOutputFailure();
 }
 
+namespace {
+
+// The line feeds of a message are its own (a help text); the rest of what it quotes must
+// not reach the terminal as a command.
+QString visibleLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = escapedControlCharacters(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void printWarning(const QString &text)
 {
     flushOutput();
-    const QByteArray bytes = text.toUtf8() + '\n';
+    const QByteArray bytes = visibleLines(text).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+void printFailure(const QString &message)
+{
+    const QByteArray line = "Fehler: " + visibleLines(message).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
 
 std::optional<QString> outputError()

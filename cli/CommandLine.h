@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ScreenshotSets.h"
 #include "core/support/Error.h"
 
 #include <QString>
@@ -11,7 +12,7 @@
 namespace tsn::cli {
 
 // The most images of one display type in a language's upload selection.
-inline constexpr int maxPerDevice = 10;
+inline constexpr int maxPerDevice = ScreenshotSets::maxPerSet;
 
 // A command ended early. main() writes "Fehler: " and the message to standard error and
 // exits with code(): 1 when the operation failed, 2 when the call itself is wrong.
@@ -49,7 +50,12 @@ void printLine(const QString &text);
 // Writes the bytes to standard output as they are.
 void printRaw(const QByteArray &bytes);
 // Writes the text and one line feed to standard error, after what standard output holds.
+// Warnings and failures quote files, folders and tools' answers, so every control
+// character but the line feeds of the text itself is written visibly (\x1B …).
 void printWarning(const QString &text);
+// The failure line: "Fehler: " and the message to standard error in one write, so that an
+// interleaved reader sees whole lines; control characters as in printWarning().
+void printFailure(const QString &message);
 
 // Sends what standard output holds on at once (progress the user follows live).
 void flushOutput();

@@ -115,20 +115,22 @@ int runVersionSet(const QStringList &args)
                                 ".xcconfig/Variable. Dort setzen."),
                  1);
         if (current.size() > 1)
-            fail(QStringLiteral("Mehrere MARKETING_VERSION-Werte (") + current.join(QLatin1String(", "))
+            fail(QStringLiteral("Mehrere MARKETING_VERSION-Werte (")
+                     + escapedControlCharacters(current.join(QLatin1String(", ")))
                      + QStringLiteral(") — bitte --from <wert> angeben, welcher ersetzt wird."),
                  2);
         oldVersion = current.first();
     }
     if (version == oldVersion) {
-        printLine(QStringLiteral("MARKETING_VERSION ist bereits ") + version + QStringLiteral(" — nichts zu tun."));
+        printLine(QStringLiteral("MARKETING_VERSION ist bereits ") + escapedControlCharacters(version)
+                  + QStringLiteral(" — nichts zu tun."));
         return 0;
     }
 
     const auto plan = MarketingVersionWriter::plan(*text, oldVersion, version);
     const auto changed = plan ? MarketingVersionWriter::apply(*text, oldVersion, version) : std::nullopt;
     if (!changed)
-        fail(QStringLiteral("MARKETING_VERSION ") + oldVersion
+        fail(QStringLiteral("MARKETING_VERSION ") + escapedControlCharacters(oldVersion)
                  + QStringLiteral(" steht nicht literal in der pbxproj — nichts geschrieben."),
              1);
     if (!writeFileAtomically(pbxproj, *changed, &reason, WriteOptions::inside(root)))
@@ -136,7 +138,8 @@ int runVersionSet(const QStringList &args)
              1);
 
     const qint64 occurrences = plan->occurrences;
-    printLine(QStringLiteral("MARKETING_VERSION ") + plan->oldValue + QStringLiteral(" → ") + version
+    printLine(QStringLiteral("MARKETING_VERSION ") + escapedControlCharacters(plan->oldValue) + QStringLiteral(" → ")
+              + escapedControlCharacters(version)
               + QStringLiteral(" (") + QString::number(occurrences) + QStringLiteral(" Stelle")
               + (occurrences == 1 ? QString() : QStringLiteral("n")) + QStringLiteral(" in ")
               + QFileInfo(*xcodeproj).fileName() + QStringLiteral(")."));

@@ -106,15 +106,18 @@ QString shownValue(const QString &text)
     return shown;
 }
 
+// Store texts and folder names come from the project (a cloned repository's too): what
+// the terminal would take as a command is written visibly.
 void dump(const QString &title, const MetadataValues &values)
 {
-    printLine(title + QLatin1Char(':'));
+    printLine(escapedControlCharacters(title) + QLatin1Char(':'));
     if (values.isEmpty()) {
         printLine(QStringLiteral("  (leer)"));
         return;
     }
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        printLine(QLatin1String("  ") + it.key() + QLatin1String(": ") + shownValue(it.value()));
+        printLine(QLatin1String("  ") + escapedControlCharacters(it.key()) + QLatin1String(": ")
+                  + escapedControlCharacters(shownValue(it.value())));
 }
 
 } // namespace

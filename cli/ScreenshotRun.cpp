@@ -23,10 +23,12 @@ namespace {
 
 using Slot = ScreenshotConfig::Slot;
 
-// Progress lines go out at once: the user and the application follow the run live.
+// Progress lines go out at once: the user and the application follow the run live. They
+// quote the configuration and the test run's output, so control characters are written
+// visibly.
 void printNow(const QString &line)
 {
-    printLine(line);
+    printLine(escapedControlCharacters(line));
     flushOutput();
 }
 

@@ -7,7 +7,10 @@
 #include "core/AppStoreLocales.h"
 #include "core/AppleScreenshotSpec.h"
 #include "core/ScreenshotLibrary.h"
+#include "core/ScreenshotSelectionStore.h"
+#include "core/ScreenshotSets.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
@@ -33,27 +36,41 @@ int screenshotsValidate(const QStringList &args)
 
     const QMap<QString, int> counts = ScreenshotLibrary::counts(fastlane, subfolder);
     if (counts.isEmpty()) {
-        printLine(QLatin1String("Keine Screenshots unter ") + subfolder + QLatin1String("/."));
+        printLine(QLatin1String("Keine Screenshots unter ") + escapedControlCharacters(subfolder) + QLatin1String("/."));
         return 0;
     }
 
+    // Read leniently: a damaged file gives the default selection, which `status` names.
+    const ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlane);
     QMap<QString, QSet<QString>> present;
     QMap<QString, QStringList> misfits;
+    QMap<QString, QMap<QString, int>> overfull; // locale → display type → images asked for
     QSet<QString> presentClasses;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         const QString &locale = it.key();
-        for (const QString &image : ScreenshotLibrary::imageURLs(fastlane, locale, subfolder)) {
+        const QStringList images = ScreenshotLibrary::imageURLs(fastlane, locale, subfolder);
+        QHash<QString, QString> setByName;
+        for (const QString &image : images) {
             const std::optional<QSize> size = pixelSize(image);
             if (!size)
                 continue;
             if (const auto slot = AppleScreenshotSpec::slot(size->width(), size->height())) {
                 present[locale].insert(slot->ascType);
                 presentClasses.insert(slot->deviceClass());
+                setByName.insert(lastPathComponent(image), slot->ascType);
             } else {
                 misfits[locale].append(lastPathComponent(image) + QLatin1String(" (") + QString::number(size->width())
                                        + QChar(0x00D7) + QString::number(size->height()) + QLatin1Char(')'));
             }
         }
+        const QMap<QString, int> over = ScreenshotSelectionStore::setsOverCap(
+            locale, selection, images, ScreenshotLibrary::supersededOriginals(images),
+            [&setByName](const QString &name) {
+                const auto set = setByName.constFind(name);
+                return set != setByName.cend() ? std::optional(*set) : std::nullopt;
+            });
+        if (!over.isEmpty())
+            overfull.insert(locale, over);
     }
 
     QSet<QString> required;
@@ -68,7 +85,8 @@ int screenshotsValidate(const QStringList &args)
         const QString &locale = it.key();
         if (AppStoreLocales::isSupported(locale))
             continue;
-        QString line = QStringLiteral("⚠️  ") + locale + QStringLiteral(": kein gültiger App-Store-Connect-Locale-Code");
+        QString line = QStringLiteral("⚠️  ") + escapedControlCharacters(locale)
+            + QStringLiteral(": kein gültiger App-Store-Connect-Locale-Code");
         if (const auto suggestion = AppStoreLocales::suggestion(locale))
             line += QStringLiteral(" – meinst du ") + *suggestion + QLatin1Char('?');
         line += QStringLiteral(" (wird beim Upload übersprungen)");
@@ -81,11 +99,13 @@ int screenshotsValidate(const QStringList &args)
         const QSet<QString> types = present.value(locale);
         const QStringList missing = sorted(required - types);
         const QStringList localeMisfits = misfits.value(locale);
-        const bool fine = missing.isEmpty() && localeMisfits.isEmpty();
+        const QMap<QString, int> localeOverfull = overfull.value(locale);
+        const bool fine = missing.isEmpty() && localeMisfits.isEmpty() && localeOverfull.isEmpty();
         QStringList suffixes;
         for (const QString &type : sorted(types))
             suffixes.append(slotSuffix(type));
-        printLine((fine ? QStringLiteral("✅ ") : QStringLiteral("⚠️  ")) + locale + QLatin1String(": ")
+        printLine((fine ? QStringLiteral("✅ ") : QStringLiteral("⚠️  ")) + escapedControlCharacters(locale)
+                  + QLatin1String(": ")
                   + QString::number(it.value()) + QLatin1String(" Bilder, Slots ")
                   + suffixes.join(QLatin1String(", ")));
         for (const QString &type : missing) {
@@ -93,7 +113,11 @@ int screenshotsValidate(const QStringList &args)
             ++problems;
         }
         for (const QString &misfit : localeMisfits) {
-            printLine(QLatin1String("     passt in keinen ASC-Slot: ") + misfit);
+            printLine(QLatin1String("     passt in keinen ASC-Slot: ") + escapedControlCharacters(misfit));
+            ++problems;
+        }
+        for (auto set = localeOverfull.cbegin(); set != localeOverfull.cend(); ++set) {
+            printLine(QStringLiteral("     Set über der Grenze: ") + ScreenshotSets::overfullText(set.key(), set.value()));
             ++problems;
         }
     }

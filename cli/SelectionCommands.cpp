@@ -7,6 +7,7 @@
 #include "core/ScreenshotDevice.h"
 #include "core/ScreenshotLibrary.h"
 #include "core/ScreenshotSelectionStore.h"
+#include "core/ScreenshotSets.h"
 #include "core/support/Files.h"
 #include "core/support/Text.h"
 
@@ -51,16 +52,6 @@ void updateSelection(const QString &fastlane, const std::function<void(Screensho
         printWarning(QStringLiteral("⚠️  ") + notice);
     if (!saved)
         fail(error, 1);
-}
-
-// The label of the first slot of that display type, else the type itself.
-QString slotLabel(const QString &ascType)
-{
-    for (const AppleScreenshotSpec::Slot &slot : AppleScreenshotSpec::slots()) {
-        if (slot.ascType == ascType)
-            return slot.label;
-    }
-    return ascType;
 }
 
 struct OrderedImage {
@@ -142,6 +133,79 @@ bool isSameFile(const QString &a, const QString &b)
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
+// One image of a locale folder as status shows it.
+struct StatusImage {
+    std::optional<QSize> size;
+    std::optional<AppleScreenshotSpec::Slot> slot;
+    ScreenshotDevice device = ScreenshotDevice::Other;
+};
+
+// The device an image is listed under. Numbers run within a set, as the media browser
+// numbers them: where a device's images fill several sets, each names its set, and an
+// image that fits no slot is numbered in a group of its own and says so.
+QString statusLabel(const StatusImage &image, bool deviceHasSeveralSets)
+{
+    if (image.slot)
+        return deviceHasSeveralSets ? rawValue(image.device) + QLatin1Char(' ') + image.slot->ascType
+                                    : rawValue(image.device);
+    if (!image.size)
+        return rawValue(image.device) + QStringLiteral(" (Größe unbekannt)");
+    return rawValue(image.device) + QStringLiteral(" (") + ScreenshotSets::sizeText(image.size)
+        + QStringLiteral(", kein Apple-Format)");
+}
+
+// The count line of one locale, its selected images numbered as the media browser numbers
+// them (within their set), and each set over the store's cap.
+void printLocaleStatus(const QString &fastlane, const QString &subfolder, const QString &locale,
+                       const ScreenshotSelection &selection, int count)
+{
+    const QString folder = fastlane + QLatin1Char('/') + subfolder + QLatin1Char('/') + locale;
+    const QStringList paths =
+        isSafeFileName(locale) ? ScreenshotLibrary::imageURLs(fastlane, locale, subfolder) : QStringList();
+    QHash<QString, StatusImage> images;
+    for (const QString &path : paths) {
+        StatusImage image;
+        image.size = pixelSize(path);
+        if (image.size)
+            image.slot = AppleScreenshotSpec::slot(image.size->width(), image.size->height());
+        const QString name = lastPathComponent(path);
+        image.device = classifyScreenshotDevice(name, image.size ? std::optional(image.size->width()) : std::nullopt,
+                                                image.size ? std::optional(image.size->height()) : std::nullopt);
+        images.insert(name, image);
+    }
+    const ScreenshotSets::SetOf setOf = [&images](const QString &name) -> std::optional<QString> {
+        const std::optional<AppleScreenshotSpec::Slot> slot = images.value(name).slot;
+        return slot ? std::optional(slot->ascType) : std::nullopt;
+    };
+    const QSet<QString> superseded = ScreenshotLibrary::supersededOriginals(paths);
+    const QStringList names = ScreenshotSelectionStore::effectiveFilenames(locale, selection, paths, superseded, setOf);
+
+    printLine(escapedControlCharacters(locale) + QLatin1String(": ") + QString::number(names.size()) + QLatin1Char('/')
+              + QString::number(count) + QStringLiteral(" ausgewählt"));
+    QMap<QString, QString> groups;
+    QMap<ScreenshotDevice, QSet<QString>> setsOfDevice;
+    for (const QString &name : names) {
+        const StatusImage image = images.value(name);
+        groups.insert(name, ScreenshotSets::numberingGroup(image.slot, image.device, ScreenshotSets::sizeText(image.size)));
+        if (image.slot)
+            setsOfDevice[image.device].insert(image.slot->ascType);
+    }
+    const QMap<QString, int> numbers = selectionNumbers(names, groups);
+    for (const QString &name : names) {
+        const StatusImage image = images.value(name);
+        printLine(QLatin1String("  ") + statusLabel(image, setsOfDevice.value(image.device).size() > 1) + QLatin1String(" #")
+                  + QString::number(numbers.value(name)) + QLatin1String("  ") + escapedControlCharacters(name));
+    }
+    const QMap<QString, int> overfull =
+        ScreenshotSelectionStore::setsOverCap(locale, selection, paths, superseded, setOf);
+    const QString consequence = selection.contains(locale)
+        ? QStringLiteral(" Der Upload lehnt diese Auswahl ab.")
+        : QStringLiteral(" Ohne gespeicherte Auswahl gehen die ersten ") + QString::number(ScreenshotSets::maxPerSet)
+            + QStringLiteral(".");
+    for (auto it = overfull.cbegin(); it != overfull.cend(); ++it)
+        printLine(QStringLiteral("  ⚠️  ") + ScreenshotSets::overfullText(it.key(), it.value()) + consequence);
+}
+
 } // namespace
 
 int runSet(const QStringList &args)
@@ -156,11 +220,8 @@ int runSet(const QStringList &args)
     const QList<OrderedImage> images = orderedImages(*ordered);
     const SlotCounts counts = countSlots(images);
     for (auto it = counts.byType.cbegin(); it != counts.byType.cend(); ++it) {
-        if (it.value() > maxPerDevice)
-            fail(slotLabel(it.key()) + QLatin1String(" (") + it.key() + QLatin1String("): ")
-                     + QString::number(it.value()) + QStringLiteral(" Bilder, App Store Connect nimmt höchstens ")
-                     + QString::number(maxPerDevice) + QLatin1String(" pro Screenshot-Set (Display-Typ)."),
-                 1);
+        if (it.value() > ScreenshotSets::maxPerSet)
+            fail(ScreenshotSets::overfullText(it.key(), it.value()), 1);
     }
 
     const QString folder = fastlane + QLatin1Char('/') + libraryFolder + QLatin1Char('/') + locale;
@@ -183,7 +244,7 @@ int runSet(const QStringList &args)
 
     QStringList summary;
     for (auto it = counts.byType.cbegin(); it != counts.byType.cend(); ++it)
-        summary.append(slotLabel(it.key()) + QLatin1String(": ") + QString::number(it.value()));
+        summary.append(ScreenshotSets::slotLabel(it.key()) + QLatin1String(": ") + QString::number(it.value()));
     if (counts.others > 0)
         summary.append(QStringLiteral("sonstige: ") + QString::number(counts.others));
     printLine(QStringLiteral("Gesetzt: ") + locale + QStringLiteral(" → ") + QString::number(names.size())
@@ -198,7 +259,6 @@ int runClear(const QStringList &args)
     const QString fastlane = fastlaneDir(project);
     const bool deleteFiles = hasFlag(u"--delete-files", args);
 
-    QStringList notDeleted;
     const QStringList images =
         deleteFiles ? ScreenshotLibrary::imageURLs(fastlane, locale, libraryFolder) : QStringList();
     // A locale folder linked from elsewhere is not ours to empty: refuse before anything.
@@ -212,15 +272,13 @@ int runClear(const QStringList &args)
     // there for the selection that names them. An image that stays is deselected all the
     // same: nothing of the language goes up.
     updateSelection(fastlane, [&](ScreenshotSelection &selection) { selection.insert(locale, {}); });
-    for (const QString &image : images) {
-        QString reason;
-        if (!removeFile(image, fastlane, &reason))
-            notDeleted.append(lastPathComponent(image) + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    if (deleteFiles) {
+        const QStringList notDeleted = ScreenshotLibrary::removeImages(fastlane, locale, libraryFolder);
+        if (!notDeleted.isEmpty())
+            fail(QStringLiteral("Auswahl von ") + locale + QStringLiteral(" geleert, aber nicht gelöscht: ")
+                     + notDeleted.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                 1);
     }
-    if (!notDeleted.isEmpty())
-        fail(QStringLiteral("Auswahl von ") + locale + QStringLiteral(" geleert, aber nicht gelöscht: ")
-                 + notDeleted.join(QStringLiteral(", ")) + QLatin1Char('.'),
-             1);
     printLine(QStringLiteral("Geleert: ") + locale + (deleteFiles ? QStringLiteral(" (inkl. Bilder)") : QString())
               + QLatin1Char('.'));
     return 0;
@@ -253,23 +311,8 @@ int runStatus(const QStringList &args)
         }
     }
 
-    for (const QString &locale : std::as_const(locales)) {
-        const QStringList names =
-            ScreenshotSelectionStore::effectiveFilenames(locale, selection, fastlane, subfolder);
-        printLine(escapedControlCharacters(locale) + QLatin1String(": ") + QString::number(names.size())
-                  + QLatin1Char('/') + QString::number(counts.value(locale)) + QStringLiteral(" ausgewählt"));
-        const QString folder = fastlane + QLatin1Char('/') + subfolder + QLatin1Char('/') + locale;
-        QMap<ScreenshotDevice, int> perDevice;
-        for (const QString &name : names) {
-            const std::optional<QSize> size = pixelSize(folder + QLatin1Char('/') + name);
-            const ScreenshotDevice device =
-                classifyScreenshotDevice(name, size ? std::optional(size->width()) : std::nullopt,
-                                         size ? std::optional(size->height()) : std::nullopt);
-            const int number = ++perDevice[device];
-            printLine(QLatin1String("  ") + rawValue(device) + QLatin1String(" #") + QString::number(number)
-                      + QLatin1String("  ") + escapedControlCharacters(name));
-        }
-    }
+    for (const QString &locale : std::as_const(locales))
+        printLocaleStatus(fastlane, subfolder, locale, selection, counts.value(locale));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/ScreenshotsCommand.h"
 #include "cli/SelectionCommands.h"
 #include "cli/SlotCommands.h"
+#include "core/support/Text.h"
 
 #include <cstdio>
 #include <span>
@@ -124,7 +125,7 @@ int dispatch(const QString &word, const QStringList &rest)
         printRaw(usage);
         return 0;
     }
-    const QByteArray message = "Unbekannter Befehl: " + word.toUtf8() + "\n\n";
+    const QByteArray message = "Unbekannter Befehl: " + tsn::escapedControlCharacters(word).toUtf8() + "\n\n";
     std::fwrite(message.constData(), 1, size_t(message.size()), stderr);
     printRaw(usage);
     return 2;
@@ -137,11 +138,6 @@ int main(int argc, char **argv)
     QStringList rest;
     for (int i = 2; i < argc; ++i)
         rest.append(QString::fromLocal8Bit(argv[i]));
-    // Failures go out in one write so that an interleaved reader sees whole lines.
-    const auto report = [](const QString &message) {
-        const QByteArray line = "Fehler: " + message.toUtf8() + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    };
     int code = 2;
     try {
         if (argc < 2)
@@ -149,13 +145,13 @@ int main(int argc, char **argv)
         else
             code = dispatch(QString::fromLocal8Bit(argv[1]), rest);
     } catch (const tsn::Error &failure) {
-        report(failure.message());
+        printFailure(failure.message());
         const auto *cliFailure = dynamic_cast<const CliFailure *>(&failure);
         code = cliFailure ? cliFailure->code() : 1;
     }
     // Output that never arrived (a full disk, a closed pipe) is no success.
     if (const std::optional<QString> error = outputError()) {
-        report(QStringLiteral("Ausgabe konnte nicht geschrieben werden: ") + *error);
+        printFailure(QStringLiteral("Ausgabe konnte nicht geschrieben werden: ") + *error);
         if (code == 0)
             code = 1;
     }

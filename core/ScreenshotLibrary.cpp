@@ -376,6 +376,49 @@ QMap<QString, int> counts(const QString &fastlaneDirectory, const QString &subfo
     return result;
 }
 
+QStringList removeImages(const QString &fastlaneDirectory, const QString &locale, const QString &subfolder)
+{
+    const QString folder = childPath(childPath(fastlaneDirectory, subfolder), locale);
+    if (!isInsideFolder(folder, fastlaneDirectory))
+        return {folder + QStringLiteral(" (") + outsideFolderReason(fastlaneDirectory) + QLatin1Char(')')};
+    const QByteArray native = QFile::encodeName(folder);
+    const auto listImages = [&native] {
+        QList<QByteArray> names;
+        forEachEntry(native, [&names](const dirent &entry, int handle) {
+            if (isImageName(QByteArrayView(entry.d_name)) && isRegularEntry(handle, entry.d_name, entry.d_type))
+                names.append(QByteArray(entry.d_name));
+        });
+        return names;
+    };
+
+    QMap<QByteArray, QString> failures;
+    const QList<QByteArray> listed = listImages();
+    if (!listed.isEmpty()) {
+        DIR *dir = opendir(native.constData());
+        const int openError = errno;
+        for (const QByteArray &name : listed) {
+            // The listed name itself, not a decoded and encoded again copy of it: a name that
+            // is not valid UTF-8 would come back as another one, and "no such file" would
+            // pass for done while the image stays.
+            if (!dir)
+                failures.insert(name, systemErrorText(openError));
+            else if (::unlinkat(dirfd(dir), name.constData(), 0) != 0)
+                failures.insert(name, systemErrorText(errno));
+        }
+        if (dir)
+            closedir(dir);
+    }
+    // Whatever happened on the way, an image that is still listed is not removed.
+    QStringList remaining;
+    for (const QByteArray &name : listImages()) {
+        if (!listed.contains(name))
+            continue; // put there since: not ours
+        const QString reason = failures.value(name, QStringLiteral("noch vorhanden"));
+        remaining.append(QFile::decodeName(name) + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    }
+    return remaining;
+}
+
 void sortInUploadOrder(QStringList &paths)
 {
     std::stable_sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {

@@ -48,6 +48,14 @@ QList<ScannedImage> scanImages(const QString &fastlaneDirectory, const QString &
 // listed.
 QMap<QString, int> counts(const QString &fastlaneDirectory, const QString &subfolder);
 
+// Removes every image counts() counts in one locale folder, each by the name the folder
+// lists (so also one whose name is not valid UTF-8, which no path text can name), and
+// lists the folder again afterwards. The images still there, each as its name (decoded
+// for display) and the reason in parentheses; empty when every one is gone. Nothing is
+// removed when the locale folder, links resolved, lies outside the fastlane folder: the
+// result then holds that one reason.
+QStringList removeImages(const QString &fastlaneDirectory, const QString &locale, const QString &subfolder);
+
 // Sorts paths (or bare names) into upload order: the file browser's order of their file
 // names, stable for names that compare the same.
 void sortInUploadOrder(QStringList &paths);

@@ -150,11 +150,14 @@ QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection 
     if (!isSafeFileName(locale))
         return {};
     const QStringList images = ScreenshotLibrary::imageURLs(fastlaneDirectory, locale, subfolder);
-    return effectiveFilenames(locale, selection, images, ScreenshotLibrary::supersededOriginals(images));
+    const QString folder = fastlaneDirectory + QLatin1Char('/') + subfolder + QLatin1Char('/') + locale;
+    return effectiveFilenames(locale, selection, images, ScreenshotLibrary::supersededOriginals(images),
+                              ScreenshotSets::setsInFolder(folder));
 }
 
 QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,
-                               const QStringList &images, const QSet<QString> &superseded)
+                               const QStringList &images, const QSet<QString> &superseded,
+                               const ScreenshotSets::SetOf &setOf)
 {
     if (!isSafeFileName(locale))
         return {};
@@ -170,7 +173,8 @@ QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection 
             if (!superseded.contains(name))
                 result.append(name);
         }
-        return result;
+        // The store would refuse a set past its cap: nobody chose these, so the first ones go.
+        return ScreenshotSets::withinCap(result, setOf);
     }
     QStringList result;
     for (const QString &name : followingSupersededStoreVariants(*entry, superseded, available)) {
@@ -178,6 +182,15 @@ QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection 
             result.append(name);
     }
     return result;
+}
+
+QMap<QString, int> setsOverCap(const QString &locale, const ScreenshotSelection &selection,
+                               const QStringList &images, const QSet<QString> &superseded,
+                               const ScreenshotSets::SetOf &setOf)
+{
+    const auto uncapped = [](const QString &) { return std::optional<QString>(); };
+    const QStringList asked = effectiveFilenames(locale, selection, images, superseded, uncapped);
+    return ScreenshotSets::overfull(asked, setOf);
 }
 
 QStringList effectiveURLs(const QString &locale, const ScreenshotSelection &selection,

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ScreenshotSets.h"
+
 #include <QMap>
 #include <functional>
 #include <memory>
@@ -60,17 +62,26 @@ bool update(const QString &fastlaneDirectory, const std::function<void(Screensho
 
 // The file names to upload for one locale of one subfolder, in upload order. With an entry:
 // its names in its order, superseded originals swapped for their store variants, names
-// without a file in the folder dropped, each name once. Without one: every image of the
-// folder except superseded originals. A locale or name that is not a plain file name
-// ("../x.png", "a/b.png") gives nothing.
+// without a file in the folder dropped, each name once; an entry is taken as the user
+// made it, also over the store's cap (the upload refuses it). Without one: every image of
+// the folder except superseded originals, at most ScreenshotSets::maxPerSet of each set.
+// A locale or name that is not a plain file name ("../x.png", "a/b.png") gives nothing.
 QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,
                                const QString &fastlaneDirectory, const QString &subfolder);
 
 // The same for a locale folder's listing the caller holds: `images` as imageURLs() gives
 // them (or their bare names; the result keeps their order), `superseded` as
-// supersededOriginals() of them.
+// supersededOriginals() of them, `setOf` the set of each name (asked only without an entry).
 QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,
-                               const QStringList &images, const QSet<QString> &superseded);
+                               const QStringList &images, const QSet<QString> &superseded,
+                               const ScreenshotSets::SetOf &setOf);
+// The sets of one locale that hold more than the store takes (display type → images) in
+// what the selection asks for: the entry's effective names, or, without an entry, every
+// image but the superseded originals, of which effectiveFilenames() takes only the first
+// ScreenshotSets::maxPerSet per set. Arguments as for effectiveFilenames().
+QMap<QString, int> setsOverCap(const QString &locale, const ScreenshotSelection &selection,
+                               const QStringList &images, const QSet<QString> &superseded,
+                               const ScreenshotSets::SetOf &setOf);
 // effectiveFilenames() as paths in that locale folder.
 QStringList effectiveURLs(const QString &locale, const ScreenshotSelection &selection,
                           const QString &fastlaneDirectory, const QString &subfolder);

@@ -7,7 +7,9 @@
 #include "app/appstoreconnect/ASCLookup.h"
 #include "app/appstoreconnect/JsonApiValues.h"
 #include "core/AppleScreenshotSpec.h"
+#include "core/ImageHeader.h"
 #include "core/ScreenshotLibrary.h"
+#include "core/ScreenshotSets.h"
 #include "core/support/FileBuffer.h"
 #include "core/support/Files.h"
 
@@ -107,6 +109,28 @@ QList<UploadImage> uploadableImages(const QStringList &files, QList<QByteArray> 
     return images;
 }
 
+// The store takes at most ScreenshotSets::maxPerSet images into a set and refuses the next
+// one only after the set was emptied and refilled: a language with a set over the cap ends
+// the upload before the first request, so the store keeps every set as it was.
+void refuseOverfullSets(const QMap<QString, QStringList> &screenshots)
+{
+    const auto setOf = [](const QString &file) -> std::optional<QString> {
+        const std::optional<QSize> size = pixelSize(file);
+        return size ? AppleScreenshotSpec::ascDisplayType(size->width(), size->height()) : std::nullopt;
+    };
+    for (auto it = screenshots.cbegin(); it != screenshots.cend(); ++it) {
+        const QMap<QString, int> overfull = ScreenshotSets::overfull(it.value(), setOf);
+        if (overfull.isEmpty())
+            continue;
+        QStringList sets;
+        for (auto set = overfull.cbegin(); set != overfull.cend(); ++set)
+            sets.append(ScreenshotSets::overfullText(set.key(), set.value()));
+        throw Error(QStringLiteral("Upload abgebrochen, in App Store Connect wurde nichts geändert. ") + it.key()
+                    + QStringLiteral(": ") + sets.join(u' ') + QStringLiteral(" Wähle in der Library höchstens ")
+                    + QString::number(ScreenshotSets::maxPerSet) + QStringLiteral(" Bilder je Set aus."));
+    }
+}
+
 // The image address of a screenshot: its template with size and format filled in.
 std::optional<QString> imageAddress(const QJsonObject &screenshot)
 {
@@ -178,6 +202,7 @@ ASCScreenshotOperations::upload(const QString &bundleID, const QMap<QString, QSt
                                 const ASCTransport::ProgressCallback &onProgress,
                                 const ASCTransport::FractionCallback &onFraction)
 {
+    refuseOverfullSets(screenshots);
     qsizetype total = 0;
     for (const QStringList &files : screenshots)
         total += files.size();

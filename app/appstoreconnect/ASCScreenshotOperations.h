@@ -35,7 +35,8 @@ public:
     // editable version. Images that cannot be read, have no size or fit no uploadable
     // slot are left out; an image whose upload instructions are unusable is not
     // committed (one progress line). Throws ASCError::appNotFound and
-    // ASCError::noEditableVersion.
+    // ASCError::noEditableVersion, and tsn::Error before the first request when a locale
+    // holds more images of one display type than a set takes (ScreenshotSets::maxPerSet).
     UploadResult upload(const QString &bundleID, const QMap<QString, QStringList> &screenshots,
                         std::optional<AppPlatform> platform,
                         const ASCTransport::ProgressCallback &onProgress,

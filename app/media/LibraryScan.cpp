@@ -2,6 +2,7 @@
 
 #include "core/ImageHeader.h"
 #include "core/ScreenshotLibrary.h"
+#include "core/ScreenshotSets.h"
 #include "core/support/Files.h"
 
 #include <QFile>
@@ -143,25 +144,18 @@ std::optional<SizeAndAlpha> pixelSizeAndAlpha(const QString &path)
     return SizeAndAlpha{*size, hasTransparency(reader)};
 }
 
-QString dimensionsText(const std::optional<QSize> &size)
-{
-    if (!size)
-        return QStringLiteral("unbekannt");
-    return QStringLiteral("%1 × %2").arg(size->width()).arg(size->height());
-}
-
 ClassifiedImage classifyImage(const QString &path)
 {
     const std::optional<SizeAndAlpha> probe = pixelSizeAndAlpha(path);
     ClassifiedImage record;
     record.url = path;
     if (probe) {
-        record.format.dimensions = dimensionsText(probe->size);
+        record.format.dimensions = ScreenshotSets::sizeText(probe->size);
         record.format.slot = AppleScreenshotSpec::slot(probe->size.width(), probe->size.height());
         record.format.hasAlpha = probe->hasAlpha;
         record.device = deviceOf(QFileInfo(path).fileName(), probe->size);
     } else {
-        record.format.dimensions = dimensionsText(std::nullopt);
+        record.format.dimensions = ScreenshotSets::sizeText(std::nullopt);
         record.device = deviceOf(QFileInfo(path).fileName(), std::nullopt);
     }
     return record;
@@ -187,6 +181,7 @@ LocaleDeviceRow matrixRow(const QString &locale, const QString &fastlaneFolder, 
     LocaleDeviceRow row{locale, {}, {}};
     QHash<QString, ScreenshotDevice> deviceByName;
     deviceByName.reserve(images.size());
+    QHash<QString, QString> setByName;
     QStringList names;
     names.reserve(images.size());
     for (const ScreenshotLibrary::ScannedImage &image : images) {
@@ -200,9 +195,15 @@ LocaleDeviceRow matrixRow(const QString &locale, const QString &fastlaneFolder, 
                          : readerSize(fastlaneFolder + u'/' + subfolder + u'/' + locale + u'/' + image.name);
         const ScreenshotDevice device = deviceOf(image.name, size);
         deviceByName.insert(image.name, device);
+        if (const std::optional<QString> set = ScreenshotSets::setOfSize(size))
+            setByName.insert(image.name, *set);
         row.counts[device] += 1;
     }
-    for (const QString &name : ScreenshotSelectionStore::effectiveFilenames(locale, selection, names, superseded)) {
+    for (const QString &name : ScreenshotSelectionStore::effectiveFilenames(
+             locale, selection, names, superseded, [&setByName](const QString &name) {
+                 const auto set = setByName.constFind(name);
+                 return set != setByName.cend() ? std::optional(*set) : std::nullopt;
+             })) {
         const auto found = deviceByName.constFind(name);
         if (found != deviceByName.constEnd())
             row.selected[*found] += 1;

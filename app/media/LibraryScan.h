@@ -45,9 +45,6 @@ std::optional<SizeAndAlpha> pixelSizeAndAlpha(const QString &path);
 // the scaling.
 bool hasTransparency(QImageReader &reader);
 
-// "1290 × 2796"; "unbekannt" for no size.
-QString dimensionsText(const std::optional<QSize> &size);
-
 // Device, size check and alpha test of each image, in the order given.
 ClassifiedImage classifyImage(const QString &path);
 QList<ClassifiedImage> classifyImages(const QStringList &paths, QThreadPool *pool);

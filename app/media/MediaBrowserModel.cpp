@@ -257,7 +257,10 @@ QStringList MediaBrowserModel::defaultSelection() const
             names.append(it.key());
     }
     ScreenshotLibrary::sortInUploadOrder(names);
-    return names;
+    return ScreenshotSets::withinCap(names, [this](const QString &name) -> std::optional<QString> {
+        const std::optional<AppleScreenshotSpec::Slot> slot = m_formatByFile.value(name).slot;
+        return slot ? std::optional(slot->ascType) : std::nullopt;
+    });
 }
 
 void MediaBrowserModel::toggleSelection(const QString &name)
@@ -356,11 +359,10 @@ int MediaBrowserModel::selectedCount(const QString &nameInSlot) const
 QString MediaBrowserModel::groupKey(const QString &name) const
 {
     const auto format = m_formatByFile.constFind(name);
-    if (format != m_formatByFile.constEnd() && format->slot)
-        return format->slot->ascType;
-    const auto device = m_deviceByFile.constFind(name);
-    return (device != m_deviceByFile.constEnd() ? rawValue(*device) : QString()) + QLatin1Char('#')
-        + (format != m_formatByFile.constEnd() ? format->dimensions : QString());
+    const bool known = format != m_formatByFile.constEnd();
+    return ScreenshotSets::numberingGroup(known ? format->slot : std::nullopt,
+                                          m_deviceByFile.value(name, ScreenshotDevice::Other),
+                                          known ? format->dimensions : QString());
 }
 
 QMap<QString, int> MediaBrowserModel::badgeNumbers() const

@@ -5,6 +5,7 @@
 #include "core/AppPlatform.h"
 #include "core/ScreenshotLibrary.h"
 #include "core/ScreenshotSelectionStore.h"
+#include "core/ScreenshotSets.h"
 #include "core/XcodeProject.h"
 
 #include <QFutureWatcher>
@@ -113,10 +114,11 @@ public:
 
     // ---- The upload selection of the shown language ----
     // An App Store slot takes at most this many screenshots per language.
-    static constexpr int slotCap = 10;
+    static constexpr int slotCap = ScreenshotSets::maxPerSet;
     // The saved list of the shown language, or, without a saved entry, defaultSelection().
     QStringList currentSelection() const;
-    // Every image of the shown language but the hidden originals, in upload order.
+    // Every image of the shown language but the hidden originals, in upload order, the
+    // first slotCap of each slot only: what the upload takes without a saved entry.
     QStringList defaultSelection() const;
     // A click on an image outside selection mode: takes it out of the list, or adds it at
     // the end unless its slot is full. Saves and recounts the matrix row.

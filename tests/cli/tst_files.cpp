@@ -98,6 +98,9 @@ private Q_SLOTS:
     void controlCharactersInNames_data();
     void controlCharactersInNames();
     void listEscapesControlCharacters();
+    void projectTextIsShownEscaped_data();
+    void projectTextIsShownEscaped();
+    void clearDeletesNamesThatAreNotUtf8();
 };
 
 void FilesTest::fullDiskFailsAndKeepsEveryFile_data()
@@ -413,6 +416,95 @@ void FilesTest::listEscapesControlCharacters()
     const CliResult result = runBounded({"list", "--root", root}, root);
     QCOMPARE(QString::fromUtf8(result.out), "Evil\\nFake\\t\t" + root + "/Evil\\nFake\\t\nGood\t" + root + "/Good\n");
     QCOMPARE(result.code, 0);
+}
+
+// Sequences a cloned project could carry: the terminal title (OSC 0), the clipboard
+// (OSC 52), a cleared screen and a colour.
+const QByteArray title = "\x1b]0;pwned\x07";
+const QByteArray clipboard = "\x1b]52;c;cm0gLXJmIH4=\x07";
+const QByteArray clearScreen = "\x1b[2J";
+const QByteArray red = "\x1b[31m";
+
+void FilesTest::projectTextIsShownEscaped_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("shown"); // on standard output or standard error
+    // The MARKETING_VERSION values of the project file, "|" between them; a value ends at ";".
+    QTest::addColumn<QByteArray>("versions");
+    const QByteArray both = "1.0" + clearScreen + "|2.0";
+    QTest::newRow("metadata show: store text")
+        << QStringList{"metadata", "show", "--project", "App"} << "  name: A\\x1B]0;pwned\\x07B" << both;
+    QTest::newRow("metadata show: language folder")
+        << QStringList{"metadata", "show", "--project", "App"} << "Sprache fr\\x1B[2J:" << both;
+    QTest::newRow("metadata show: review text")
+        << QStringList{"metadata", "show", "--project", "App"} << "  notes: \\x1B]52;c;cm0gLXJmIH4=\\x07" << both;
+    QTest::newRow("validate: folder and image")
+        << QStringList{"screenshots", "validate", "--project", "App"}
+        << "     passt in keinen ASC-Slot: x\\x1B[31m.png (1000×1000)" << both;
+    QTest::newRow("validate: locale warning")
+        << QStringList{"screenshots", "validate", "--project", "App"} << "⚠️  fr\\x1B[2J: kein gültiger" << both;
+    QTest::newRow("status: image") << QStringList{"status", "--project", "App"} << "  x\\x1B[31m.png" << both;
+    QTest::newRow("version set: several values")
+        << QStringList{"version", "set", "3.0", "--project", "App"}
+        << "Fehler: Mehrere MARKETING_VERSION-Werte (1.0\\x1B[2J, 2.0)" << both;
+    QTest::newRow("version set: old value")
+        << QStringList{"version", "set", "3.0", "--project", "App"}
+        << "MARKETING_VERSION 1.0\\x1B[2J → 3.0" << QByteArray("1.0" + clearScreen);
+}
+
+// Whatever a project holds, the terminal gets no control sequence from it: the text is
+// shown with its control characters written out.
+void FilesTest::projectTextIsShownEscaped()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, versions);
+    QTemporaryDir dir;
+    const QString fastlane = dir.path() + "/App/fastlane";
+    QVERIFY(writeFileIn(fastlane + "/metadata/de-DE/name.txt", "A" + title + "B\n"));
+    QVERIFY(writeFileIn(fastlane + "/metadata/fr" + QString::fromLatin1(clearScreen) + "/name.txt", "Nom\n"));
+    QVERIFY(writeFileIn(fastlane + "/metadata/review_information/notes.txt", clipboard + "\n"));
+    QVERIFY(writeFileIn(fastlane + "/screenshots/de-DE/x" + QString::fromLatin1(red) + ".png", pngBytes(1000, 1000)));
+    QVERIFY(writeFileIn(fastlane + "/screenshots/fr" + QString::fromLatin1(clearScreen) + "/a.png", pngBytes(1206, 2622)));
+    QByteArray pbxproj;
+    for (const QByteArray &version : versions.split('|'))
+        pbxproj += "\t\tMARKETING_VERSION = " + version + ";\n";
+    QVERIFY(writeFileIn(dir.path() + "/App/App.xcodeproj/project.pbxproj", pbxproj));
+
+    const CliResult result = runBounded(args, dir.path());
+    const QString output = QString::fromUtf8(result.out + result.err);
+    QVERIFY2(output.contains(shown), qPrintable(output));
+    for (const QChar c : output)
+        QVERIFY2(c == QLatin1Char('\n') || (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F)),
+                 qPrintable(output));
+}
+
+// A name that is not valid UTF-8 cannot be written as a path text: the image is removed by
+// the name the folder gives, and status counted it as clear removes it.
+void FilesTest::clearDeletesNamesThatAreNotUtf8()
+{
+    QTemporaryDir dir;
+    writeProject(dir.path());
+    const QByteArray folder = QFile::encodeName(dir.path() + "/App/fastlane/screenshots/de-DE");
+    const QByteArray odd = folder + "/x\xFF.png";
+    {
+        QFile file(QFile::decodeName(folder) + "/placeholder");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(pngBytes(1206, 2622)) > 0);
+    }
+    QVERIFY(::rename(QByteArray(folder + "/placeholder").constData(), odd.constData()) == 0);
+
+    QVERIFY(runBounded({"status", "--project", "App", "--locale", "de-DE"}, dir.path())
+                .out.startsWith("de-DE: 1/2 ausgewählt\n"));
+    const CliResult result = runBounded({"clear", "--project", "App", "--locale", "de-DE", "--delete-files"}, dir.path());
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(QString::fromUtf8(result.out), QString("Geleert: de-DE (inkl. Bilder).\n"));
+    QCOMPARE(result.code, 0);
+    struct stat info;
+    QCOMPARE(::lstat(odd.constData(), &info), -1);
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(folder) + "/a.png"));
+    QCOMPARE(runBounded({"status", "--project", "App", "--locale", "de-DE"}, dir.path()).out,
+             QByteArray("de-DE: 0/0 ausgewählt\n"));
 }
 
 QTEST_GUILESS_MAIN(FilesTest)

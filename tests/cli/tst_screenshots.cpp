@@ -31,10 +31,15 @@ void addImages(const QString &project, const QString &subfolder, const QList<Ima
     }
 }
 
-void writeConfig(const QString &project, const QByteArray &json)
+void writeConfigFile(const QString &project, const QString &name, const QByteArray &json)
 {
     QVERIFY(QDir().mkpath(project + "/fastlane/tessarinstudio"));
-    QVERIFY(writeBytes(project + "/fastlane/tessarinstudio/tessarin-screenshots.json", json));
+    QVERIFY(writeBytes(project + "/fastlane/tessarinstudio/" + name, json));
+}
+
+void writeConfig(const QString &project, const QByteArray &json)
+{
+    writeConfigFile(project, "tessarin-screenshots.json", json);
 }
 
 QByteArray configJson(const char *platform, const char *folder, const char *ascType)
@@ -51,6 +56,8 @@ class ScreenshotsTest : public QObject {
 private Q_SLOTS:
     void validateReport_data();
     void validateReport();
+    void validateNamesASetOverTheCap_data();
+    void validateNamesASetOverTheCap();
     void libraryFolder_data();
     void libraryFolder();
     void projectPaths_data();
@@ -127,6 +134,47 @@ void ScreenshotsTest::validateReport()
     addImages(dir.path(), "screenshots", images);
     QVERIFY(QDir().mkpath(dir.path() + "/fastlane/screenshots/.hidden"));
     addImages(dir.path(), "screenshots", {{".cache", "x.png", 1000, 1000}});
+
+    const CliResult result = runTessarin({"screenshots", "validate", "--project", dir.path()});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(QString::fromUtf8(result.out), out);
+    QCOMPARE(result.code, code);
+}
+
+void ScreenshotsTest::validateNamesASetOverTheCap_data()
+{
+    QTest::addColumn<QByteArray>("selection");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    const QString report = "⚠️  de-DE: 12 Bilder, Slots iphone61, iphone67\n"
+                           "     Set über der Grenze: iPhone, großes Display (6,9\") (APP_IPHONE_67): 11 Bilder, "
+                           "App Store Connect nimmt höchstens 10 pro Screenshot-Set (Display-Typ).\n"
+                           "\n1 Problem(e). `tessarin specs` zeigt die geforderten Maße.\n";
+    // Without a saved selection the upload would leave the eleventh out unasked.
+    QTest::newRow("no saved selection") << QByteArray() << 1 << report;
+    QTest::newRow("a saved selection of eleven")
+        << QByteArray("{\"de-DE\":[\"a.png\",\"01.png\",\"02.png\",\"03.png\",\"04.png\",\"05.png\",\"06.png\","
+                      "\"07.png\",\"08.png\",\"09.png\",\"10.png\",\"11.png\"]}")
+        << 1 << report;
+    QTest::newRow("a saved selection of ten")
+        << QByteArray("{\"de-DE\":[\"a.png\",\"01.png\",\"02.png\",\"03.png\",\"04.png\",\"05.png\",\"06.png\","
+                      "\"07.png\",\"08.png\",\"09.png\",\"10.png\"]}")
+        << 0 << "✅ de-DE: 12 Bilder, Slots iphone61, iphone67\n\nAlles im Rahmen der ASC-Specs.\n";
+}
+
+void ScreenshotsTest::validateNamesASetOverTheCap()
+{
+    QFETCH(QByteArray, selection);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QTemporaryDir dir;
+    addImages(dir.path(), "screenshots", {{"de-DE", "a.png", 1206, 2622}});
+    for (int i = 1; i <= 11; ++i) {
+        const QByteArray name = QString("%1.png").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+        addImages(dir.path(), "screenshots", {{"de-DE", name.constData(), 1290, 2796}});
+    }
+    if (!selection.isEmpty())
+        writeConfigFile(dir.path(), "upload-selection.json", selection);
 
     const CliResult result = runTessarin({"screenshots", "validate", "--project", dir.path()});
     QCOMPARE(QString::fromUtf8(result.err), QString());

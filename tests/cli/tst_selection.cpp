@@ -57,6 +57,8 @@ private Q_SLOTS:
     void clear();
     void status_data();
     void status();
+    void statusNamesASetOverTheCap_data();
+    void statusNamesASetOverTheCap();
     void list();
 };
 
@@ -284,11 +286,13 @@ void SelectionTest::status_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("out");
 
+    // Numbered within each set, as the media browser numbers them; an iPhone of two sizes
+    // names its sets.
     const QString german = "de-DE: 4/5 ausgewählt\n"
-                           "  iPhone #1  01.png\n"
-                           "  iPhone #2  02.png\n"
+                           "  iPhone APP_IPHONE_61 #1  01.png\n"
+                           "  iPhone APP_IPHONE_61 #2  02.png\n"
                            "  iPad #1  03_ipad.png\n"
-                           "  iPhone #3  04_shot-store.png\n";
+                           "  iPhone APP_IPHONE_67 #1  04_shot-store.png\n";
     const QString english = "en-US: 2/3 ausgewählt\n"
                             "  Apple Watch #1  b.png\n"
                             "  iPhone #1  a.png\n";
@@ -328,6 +332,46 @@ void SelectionTest::status()
 
     QTemporaryDir empty;
     QCOMPARE(runTessarin({"status", "--project", empty.path()}).out, QByteArray("Keine Screenshots in diesem Projekt.\n"));
+}
+
+void SelectionTest::statusNamesASetOverTheCap_data()
+{
+    QTest::addColumn<QByteArray>("selection");
+    QTest::addColumn<QString>("out");
+    QString firstTen;
+    for (int i = 1; i <= 10; ++i)
+        firstTen += QString("  iPhone #%1  n%2.png\n").arg(i).arg(i, 2, 10, QLatin1Char('0'));
+    const QString over = QString("  ⚠️  iPhone, großes Display (6,9\") (APP_IPHONE_67): 11 Bilder, App Store Connect "
+                                 "nimmt höchstens 10 pro Screenshot-Set (Display-Typ).");
+    // The image that fits no slot is numbered on its own, as the media browser groups it.
+    const QString odd = "  iPhone (1000 × 1000, kein Apple-Format) #1  odd.png\n";
+    QTest::newRow("no saved selection: the first ten go")
+        << QByteArray() << "de-DE: 11/12 ausgewählt\n" + firstTen + odd + over + " Ohne gespeicherte Auswahl gehen die ersten 10.\n";
+    QByteArray all = "{\"de-DE\":[";
+    for (int i = 1; i <= 11; ++i)
+        all += QString("\"n%1.png\",").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+    all += "\"odd.png\"]}";
+    QTest::newRow("saved selection of eleven: the upload refuses it")
+        << all << "de-DE: 12/12 ausgewählt\n" + firstTen + "  iPhone #11  n11.png\n" + odd + over
+               + " Der Upload lehnt diese Auswahl ab.\n";
+}
+
+void SelectionTest::statusNamesASetOverTheCap()
+{
+    QFETCH(QByteArray, selection);
+    QFETCH(QString, out);
+    QTemporaryDir dir;
+    for (int i = 1; i <= 11; ++i)
+        QVERIFY(writeImage(dir.path() + QString("/fastlane/screenshots/de-DE/n%1.png").arg(i, 2, 10, QLatin1Char('0')),
+                           1290, 2796));
+    QVERIFY(writeImage(dir.path() + "/fastlane/screenshots/de-DE/odd.png", 1000, 1000));
+    if (!selection.isEmpty())
+        writeSelection(dir.path(), selection);
+
+    const CliResult result = runTessarin({"status", "--project", dir.path()});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(QString::fromUtf8(result.out), out);
+    QCOMPARE(result.code, 0);
 }
 
 void SelectionTest::list()

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void failedAdoptionLeavesDestinationAsItWas();
     void transfersStayInsideTheFastlaneFolder();
     void fileImageReplacesOneImageWhole();
+    void removeImagesRemovesWhatCountsCounts();
+    void removeImagesStaysInsideTheFastlaneFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -465,6 +467,46 @@ void ScreenshotLibraryTest::fileImageReplacesOneImageWhole()
     QVERIFY(!ScreenshotLibrary::fileImage("x", m_fastlane, subfolder, QStringLiteral("fr-FR"),
                                           QStringLiteral("x.png"), &error));
     QCOMPARE(tree(outside), (QMap<QString, QByteArray>{}));
+}
+
+// A name that is not valid UTF-8 has no path text: decoded and encoded again it names
+// another file. It counts as an image, so it is removed as one, by its own bytes.
+void ScreenshotLibraryTest::removeImagesRemovesWhatCountsCounts()
+{
+    put(path(QStringLiteral("screenshots/de-DE/a.png")));
+    put(path(QStringLiteral("screenshots/de-DE/B.JPEG")));
+    put(path(QStringLiteral("screenshots/de-DE/notes.txt")));
+    put(path(QStringLiteral("screenshots/de-DE/folder.png/inner.png")));
+    put(path(QStringLiteral("screenshots/en-US/a.png")));
+    const QByteArray folder = QFile::encodeName(path(QStringLiteral("screenshots/de-DE")));
+    QVERIFY(::rename(QFile::encodeName(path(QStringLiteral("screenshots/de-DE/a.png"))).constData(),
+                     QByteArray(folder + "/x\xFF.png").constData())
+            == 0);
+    QCOMPARE(ScreenshotLibrary::counts(m_fastlane, QStringLiteral("screenshots")).value(QStringLiteral("de-DE")), 2);
+
+    QCOMPARE(ScreenshotLibrary::removeImages(m_fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots")),
+             QStringList());
+    QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{QStringLiteral("folder.png"), QStringLiteral("notes.txt")}));
+    struct stat info;
+    QCOMPARE(::lstat(QByteArray(folder + "/x\xFF.png").constData(), &info), -1);
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("screenshots/en-US/a.png"))));
+    QCOMPARE(ScreenshotLibrary::removeImages(m_fastlane, QStringLiteral("fr-FR"), QStringLiteral("screenshots")),
+             QStringList());
+}
+
+void ScreenshotLibraryTest::removeImagesStaysInsideTheFastlaneFolder()
+{
+    QTemporaryDir outside;
+    put(outside.filePath(QStringLiteral("a.png")));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("screenshots"))));
+    QVERIFY(QFile::link(outside.path(), path(QStringLiteral("screenshots/de-DE"))));
+    const QStringList remaining =
+        ScreenshotLibrary::removeImages(m_fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots"));
+    QCOMPARE(remaining.size(), 1);
+    QVERIFY2(remaining.first().startsWith(path(QStringLiteral("screenshots/de-DE (")) + outsideFolderReason(m_fastlane)),
+             qPrintable(remaining.first()));
+    QVERIFY(QFileInfo::exists(outside.filePath(QStringLiteral("a.png"))));
 }
 
 QTEST_GUILESS_MAIN(ScreenshotLibraryTest)

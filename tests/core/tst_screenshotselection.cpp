@@ -1,5 +1,6 @@
 #include "core/ScreenshotSelectionStore.h"
 #include "core/support/Files.h"
+#include "tests/cli/ImageBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDateTime>
@@ -42,6 +43,9 @@ private Q_SLOTS:
     void effectiveFilenames_data();
     void effectiveFilenames();
     void effectiveNamesDependOnTheSubfolder();
+    void defaultSelectionTakesTenPerSet();
+    void setsOverCapCountWhatIsAsked();
+    void numberingGroupKeepsMisfitsApart();
     void localeOutsideTheSubfolderGivesNothing();
     void followingVariantsDropsUnavailableOnes();
     void deduplicatedSelection();
@@ -264,6 +268,84 @@ void ScreenshotSelectionTest::effectiveNamesDependOnTheSubfolder()
     QCOMPARE(ScreenshotSelectionStore::effectiveFilenames(QStringLiteral("de-DE"), selection,
                                                           m_fastlane, QStringLiteral("screenshots_ios")),
              QStringList{});
+}
+
+// The store takes ten images into a set. Nobody chose the eleventh: without an entry the
+// first ten of each set go, images of other sets and of no set all stay; an entry is taken
+// as the user made it.
+void ScreenshotSelectionTest::defaultSelectionTakesTenPerSet()
+{
+    QStringList large;
+    for (int i = 1; i <= 11; ++i) {
+        large.append(QStringLiteral("large%1.png").arg(i));
+        putShot(m_fastlane + QStringLiteral("/screenshots/de-DE/") + large.last(), test::pngBytes(1290, 2796));
+    }
+    putShot(m_fastlane + QStringLiteral("/screenshots/de-DE/middle.png"), test::pngBytes(1206, 2622));
+    putShot(m_fastlane + QStringLiteral("/screenshots/de-DE/odd.png"), test::pngBytes(1000, 1000));
+    putShot(m_fastlane + QStringLiteral("/screenshots/de-DE/text.png"), "no image");
+
+    QStringList expected = large.mid(0, 10);
+    expected += {QStringLiteral("middle.png"), QStringLiteral("odd.png"), QStringLiteral("text.png")};
+    const QString locale = QStringLiteral("de-DE");
+    const QString subfolder = QStringLiteral("screenshots");
+    QCOMPARE(ScreenshotSelectionStore::effectiveFilenames(locale, {}, m_fastlane, subfolder), expected);
+    const ScreenshotSelection chosen{{locale, large}};
+    QCOMPARE(ScreenshotSelectionStore::effectiveFilenames(locale, chosen, m_fastlane, subfolder), large);
+}
+
+// What the selection asks for is counted: the entry, or, without one, every image but the
+// superseded originals (of which only the first ten of a set are then taken).
+void ScreenshotSelectionTest::setsOverCapCountWhatIsAsked()
+{
+    QStringList names;
+    for (int i = 1; i <= 11; ++i)
+        names.append(QStringLiteral("a%1.png").arg(i));
+    names += {QStringLiteral("b1.png"), QStringLiteral("w.png")};
+    const ScreenshotSets::SetOf setOf = [](const QString &name) -> std::optional<QString> {
+        if (name.startsWith(u'a'))
+            return QStringLiteral("APP_IPHONE_67");
+        if (name.startsWith(u'b'))
+            return QStringLiteral("APP_IPHONE_61");
+        return std::nullopt;
+    };
+    const QString locale = QStringLiteral("de-DE");
+    const QMap<QString, int> eleven{{QStringLiteral("APP_IPHONE_67"), 11}};
+    const QMap<QString, int> none;
+    QCOMPARE(ScreenshotSelectionStore::setsOverCap(locale, {}, names, {}, setOf), eleven);
+    QCOMPARE(ScreenshotSelectionStore::effectiveFilenames(locale, {}, names, {}, setOf),
+             names.mid(0, 10) + names.mid(11));
+    const QSet<QString> superseded{QStringLiteral("a3.png")};
+    QCOMPARE(ScreenshotSelectionStore::setsOverCap(locale, {}, names, superseded, setOf), none);
+    const ScreenshotSelection all{{locale, names}};
+    QCOMPARE(ScreenshotSelectionStore::setsOverCap(locale, all, names, {}, setOf), eleven);
+    const ScreenshotSelection ten{{locale, names.mid(1)}};
+    QCOMPARE(ScreenshotSelectionStore::setsOverCap(locale, ten, names, {}, setOf), none);
+}
+
+// An image that fits no slot is numbered with the images of its own device and size, never
+// within a set: the media browser and the tool number alike.
+void ScreenshotSelectionTest::numberingGroupKeepsMisfitsApart()
+{
+    const auto group = [](int width, int height) {
+        const ScreenshotDevice device = classifyScreenshotDevice(QString(), width, height);
+        return ScreenshotSets::numberingGroup(AppleScreenshotSpec::slot(width, height), device,
+                                              ScreenshotSets::sizeText(QSize(width, height)));
+    };
+    const QMap<QString, QString> groups{{QStringLiteral("a"), group(1206, 2622)},
+                                        {QStringLiteral("odd"), group(1000, 1000)},
+                                        {QStringLiteral("b"), group(1206, 2622)},
+                                        {QStringLiteral("large"), group(1290, 2796)},
+                                        {QStringLiteral("odd2"), group(1000, 1000)},
+                                        {QStringLiteral("wide"), group(800, 1200)}};
+    QCOMPARE(groups.value(QStringLiteral("a")), QStringLiteral("APP_IPHONE_61"));
+    QCOMPARE(groups.value(QStringLiteral("odd")), QStringLiteral("iPhone#1000 × 1000"));
+    const QMap<QString, int> expected{{QStringLiteral("a"), 1},     {QStringLiteral("odd"), 1},
+                                      {QStringLiteral("b"), 2},     {QStringLiteral("large"), 1},
+                                      {QStringLiteral("odd2"), 2},  {QStringLiteral("wide"), 1}};
+    QCOMPARE(tsn::selectionNumbers({QStringLiteral("a"), QStringLiteral("odd"), QStringLiteral("b"), QStringLiteral("large"),
+                               QStringLiteral("odd2"), QStringLiteral("wide")},
+                              groups),
+             expected);
 }
 
 void ScreenshotSelectionTest::localeOutsideTheSubfolderGivesNothing()

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void unusableReservationsFailTheImage();
     void onlyCompleteHeaderPairsAreSent();
     void failedPartStopsTheCall();
+    void overfullSetIsRefusedBeforeAnyRequest();
     void failedDeleteStopsBeforeTheReservation();
     void setCreationWithoutIdSkipsTheImage();
     void emptyAndUnknownLocales();
@@ -321,6 +322,41 @@ void ScreenshotUploadTest::failedPartStopsTheCall()
     QCOMPARE(fileNames(shots), QStringList({"01.png", "02.png", "03.png"}));
     QVERIFY(shots[1].committed);
     QVERIFY(!shots[2].committed); // reserved, left as the service holds it
+}
+
+// The store refuses the eleventh image of a set only after the set was emptied: a set over
+// the cap ends the upload before the first request, for every language.
+void ScreenshotUploadTest::overfullSetIsRefusedBeforeAnyRequest()
+{
+    const QString german = germanVersionWithOldShot();
+    m_fx.rig->store->addLocalization("v-next", "en-US");
+    QStringList english;
+    for (int i = 1; i <= 11; ++i)
+        english.append(writeImage(QString("en-%1.png").arg(i, 2, 10, QChar('0')), png(1290, 2796, i)));
+    // A landscape image of another set and one of no set are not counted.
+    english.append(writeImage("en-ipad.png", png(2752, 2064, 20)));
+    english.append(writeImage("en-odd.png", png(1000, 1000, 21)));
+    const QStringList germanFiles{writeImage("de-01.png", png(1290, 2796, 30))};
+
+    try {
+        upload({{"de-DE", germanFiles}, {"en-US", english}});
+        QFAIL("an over-full set was sent");
+    } catch (const ASCError &) {
+        QFAIL("an over-full set reached the service");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Upload abgebrochen, in App Store Connect wurde nichts geändert. en-US: iPhone, "
+                                "großes Display (6,9\") (APP_IPHONE_67): 11 Bilder, App Store Connect nimmt höchstens "
+                                "10 pro Screenshot-Set (Display-Typ). Wähle in der Library höchstens 10 Bilder je "
+                                "Set aus."));
+    }
+    QCOMPARE(m_fx.rig->server->requests().size(), 0);
+    QCOMPARE(fileNames(m_fx.rig->store->screenshots(*m_fx.rig->store->setID(german, "APP_IPHONE_67"))),
+             QStringList{"old.png"});
+
+    // Ten go up.
+    english.removeAt(10);
+    QCOMPARE(upload({{"en-US", english}}).uploaded, 11);
 }
 
 void ScreenshotUploadTest::failedDeleteStopsBeforeTheReservation()

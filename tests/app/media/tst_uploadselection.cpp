@@ -74,6 +74,7 @@ private Q_SLOTS:
     void clicks_data();
     void clicks();
     void eleventhImageIsRefused();
+    void defaultSelectionTakesTenPerSlot();
     void groupButtons_data();
     void groupButtons();
     void sizeGroupsOrder();
@@ -243,6 +244,21 @@ void UploadSelectionTest::eleventhImageIsRefused()
     QVERIFY(browser->capHint());
     browser->setSelectedLocale("en-US");
     QVERIFY(browser->capHint());
+}
+
+// Nobody chose the eleventh image of a slot: without a saved entry the first ten of each
+// slot are selected and numbered, as the upload and the tool take them.
+void UploadSelectionTest::defaultSelectionTakesTenPerSlot()
+{
+    auto browser = browserWith(numberedImages(11, iphone) + numberedImages(2, ipad, "ipad-"), std::nullopt);
+    const QStringList expected{"01.png", "02.png", "03.png", "04.png", "05.png", "06.png",
+                               "07.png", "08.png", "09.png", "10.png", "ipad-01.png", "ipad-02.png"};
+    QCOMPARE(browser->currentSelection(), expected);
+    QCOMPARE(browser->badgeNumbers().value("10.png"), 10);
+    QVERIFY(!browser->badgeNumbers().contains("11.png"));
+    QCOMPARE(browser->badgeNumbers().value("ipad-02.png"), 2);
+    QCOMPARE(browser->selectedCount("11.png"), 10);
+    QCOMPARE(savedGerman(), QStringList{"<none>"});
 }
 
 void UploadSelectionTest::groupButtons_data()
