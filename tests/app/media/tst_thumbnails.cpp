@@ -6,6 +6,7 @@
 // chevrons, Finder button and Return. The library and the sheet are photographed.
 #include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/media/LibraryOverview.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void droppedRequestIsNotDecoded();
     void budgetKeepsTheNewest();
     void previewSheetPaging();
+    void longFileNameIsElidedInTheTitle();
     void returnClosesTheSheet();
 
 private:
@@ -496,6 +498,37 @@ void ThumbnailsTest::previewSheetPaging()
     QVERIFY(single.counterLabel()->isHidden());
     QVERIFY(single.previousButton()->isHidden() && single.nextButton()->isHidden());
     QVERIFY(single.minimumSize().width() >= 520 && single.minimumSize().height() >= 640);
+}
+
+// Regression: a long file name was cut in the sheet's title mid-letter, without "…".
+void ThumbnailsTest::longFileNameIsElidedInTheTitle()
+{
+    const QString name = QStringLiteral("01_startbildschirm_mit_allen_tankstellen_in_der_naehe_und_preisvergleich_"
+                                        "iphone_69_dunkel_final.png");
+    const QString path = m_dir->filePath(name);
+    QVERIFY(writeImage(path, iphone));
+    ThumbnailCache cache;
+    ScreenshotPreviewSheet sheet({path, path}, 0, cache, &m_desktop);
+    sheet.resize(sheet.minimumSize());
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    settleLayouts();
+    ElidedLabel *title = sheet.nameLabel();
+    QCOMPARE(title->fullText(), name);
+    QVERIFY2(title->isElided(), qPrintable(title->text()));
+    QVERIFY(title->text().contains(u'…'));
+    QVERIFY(title->text().startsWith(QStringLiteral("01_")));
+    QVERIFY(title->text().endsWith(QStringLiteral(".png")));
+    QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
+    QVERIFY(title->mapTo(&sheet, QPoint(title->width(), 0)).x() <= sheet.finderButton()->mapTo(&sheet, QPoint()).x());
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isPageLoaded(), 20000);
+    shoot(&sheet, "media-preview-sheet-long-name");
+    TSN_VERIFY_LAYOUT(&sheet);
+
+    // Wide enough, the whole name shows.
+    sheet.resize(1400, sheet.height());
+    settleLayouts();
+    QCOMPARE(title->text(), name);
 }
 
 void ThumbnailsTest::returnClosesTheSheet()
