@@ -118,7 +118,7 @@ public:
 AgentConversationPickerSheet::AgentConversationPickerSheet(const QString &cwd,
                                                            std::function<void(const AgentConversation &)> onPick,
                                                            QWidget *parent, Loader loader)
-    : SheetDialog("bubble.left.and.bubble.right", QStringLiteral("Unterhaltung wählen"), cwd, parent),
+    : SheetDialog(QStringLiteral("Unterhaltung wählen"), parent),
       m_cwd(cwd), m_onPick(std::move(onPick)),
       m_loader(loader ? std::move(loader) : Loader([](const QString &path) { return AgentConversationListing::load(path); }))
 {

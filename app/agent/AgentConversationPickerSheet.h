@@ -14,7 +14,7 @@ namespace tsn {
 // continue it. Shown with open(), it loads the listing of `cwd` once and shows the
 // conversations newest first, live ones marked; when there are none it shows the
 // transcript folders it searched. Choosing a row calls `onPick` once with that
-// conversation and then closes the sheet; Escape and the close button only close it,
+// conversation and then closes the sheet; Escape and "Schließen" only close it,
 // also while it loads. Deletes itself when closed; a load still running is dropped.
 // GUI thread only.
 class AgentConversationPickerSheet : public SheetDialog {

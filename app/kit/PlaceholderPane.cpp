@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace tsn {
@@ -24,6 +25,30 @@ constexpr qreal cardRadius = 24;
 // The platform's standard padding around a view.
 constexpr int outerPadding = 16;
 constexpr qreal iconDesignSize = 44;
+
+// `title` with a break allowed between the letters of each word too wide for a line of
+// the card (a language code of fifty letters without a hyphen), so that such a word wraps
+// within the card instead of running out over both of its sides; the other words still
+// wrap whole. The breaks are zero-width spaces, which show nothing.
+QString breakableTitle(const QString &title, const QFont &font)
+{
+    const int line = PlaceholderPane::maximumCardWidth - 2 * cardPadding;
+    const QFontMetrics metrics(font);
+    QStringList words = title.split(QLatin1Char(' '));
+    for (QString &word : words) {
+        if (metrics.horizontalAdvance(word) <= line)
+            continue;
+        QString broken;
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, word);
+        for (qsizetype start = 0, end = letters.toNextBoundary(); end > start; start = end, end = letters.toNextBoundary()) {
+            if (start > 0)
+                broken += QChar(0x200B);
+            broken += word.mid(start, end - start);
+        }
+        word = broken;
+    }
+    return words.join(QLatin1Char(' '));
+}
 
 // The card asks for the width its title and lines would take unwrapped, up to the limit,
 // so that long texts fill the card's width before they wrap.
@@ -66,13 +91,15 @@ PlaceholderPane::PlaceholderPane(Symbol icon, const QString &title, const QStrin
 
     m_icon = new SymbolView(icon, QColor(), Symbols::sizeFor(Fonts::system(iconDesignSize)), m_card);
     column->addWidget(m_icon, 0, Qt::AlignHCenter);
-    m_title = Labels::plain(title, m_card);
+    m_title = Labels::plain(QString(), m_card);
     m_title->setObjectName(QStringLiteral("placeholderTitle"));
     m_title->setFont(Fonts::style(TextStyle::Title2, QFont::DemiBold));
     m_title->setAlignment(Qt::AlignHCenter);
     // A long title (a language's full name) wraps within the card rather than spilling
     // over both of its sides.
     m_title->setWordWrap(true);
+    m_title->setText(breakableTitle(title, m_title->font()));
+    m_title->setAccessibleName(title);
     column->addWidget(m_title);
 
     if (!lines.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +23,16 @@ constexpr int titleCaptionSpacing = 2;
 SheetDialog::SheetDialog(Symbol icon, const QString &title, const QString &caption, QWidget *parent)
     : QDialog(parent)
 {
+    build(icon, title, caption);
+}
+
+SheetDialog::SheetDialog(const QString &title, QWidget *parent) : QDialog(parent)
+{
+    build(std::nullopt, title, std::nullopt);
+}
+
+void SheetDialog::build(std::optional<Symbol> icon, const QString &title, std::optional<QString> caption)
+{
     setWindowModality(Qt::WindowModal);
 
     m_header = new QWidget(this);
@@ -29,29 +40,39 @@ SheetDialog::SheetDialog(Symbol icon, const QString &title, const QString &capti
     row->setContentsMargins(headerMargin, headerMargin, headerMargin, headerMargin);
     row->setSpacing(headerSpacing);
 
-    m_icon = new SymbolView(icon, QColor(), Symbols::sizeFor(Fonts::style(TextStyle::Title2)), m_header);
-    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    if (icon) {
+        m_icon = new SymbolView(*icon, QColor(), Symbols::sizeFor(Fonts::style(TextStyle::Title2)), m_header);
+        row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    }
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(titleCaptionSpacing);
     m_title = new QLabel(title, m_header);
     m_title->setTextFormat(Qt::PlainText);
-    m_caption = new QLabel(caption, m_header);
-    m_caption->setTextFormat(Qt::PlainText);
-    m_caption->setWordWrap(true);
     texts->addWidget(m_title);
-    texts->addWidget(m_caption);
+    if (caption) {
+        m_caption = new QLabel(*caption, m_header);
+        m_caption->setTextFormat(Qt::PlainText);
+        m_caption->setWordWrap(true);
+        texts->addWidget(m_caption);
+    }
     row->addLayout(texts, 1);
 
     // Escape rejects the dialog, as this button does.
-    auto *close = new QToolButton(m_header);
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus);
-    close->setToolTip(QStringLiteral("Schließen"));
-    close->setAccessibleName(QStringLiteral("Schließen"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    m_closeButton = close;
-    row->addWidget(close, 0, Qt::AlignVCenter);
+    if (icon) {
+        auto *close = new QToolButton(m_header);
+        close->setAutoRaise(true);
+        close->setFocusPolicy(Qt::NoFocus);
+        close->setToolTip(QStringLiteral("Schließen"));
+        close->setAccessibleName(QStringLiteral("Schließen"));
+        m_closeButton = close;
+    } else {
+        auto *close = new QPushButton(QStringLiteral("Schließen"), m_header);
+        close->setAutoDefault(false); // Return is for the sheet's content
+        m_closeButton = close;
+    }
+    connect(m_closeButton, &QAbstractButton::clicked, this, &QDialog::reject);
+    row->addWidget(m_closeButton, 0, Qt::AlignVCenter);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,9 +86,19 @@ SheetDialog::SheetDialog(Symbol icon, const QString &title, const QString &capti
     applyStyle();
 }
 
-void SheetDialog::setIcon(Symbol icon) { m_icon->setSymbol(icon); }
+void SheetDialog::setIcon(Symbol icon)
+{
+    if (m_icon)
+        m_icon->setSymbol(icon);
+}
+
 void SheetDialog::setTitle(const QString &title) { m_title->setText(title); }
-void SheetDialog::setCaption(const QString &caption) { m_caption->setText(caption); }
+
+void SheetDialog::setCaption(const QString &caption)
+{
+    if (m_caption)
+        m_caption->setText(caption);
+}
 
 bool SheetDialog::event(QEvent *event)
 {
@@ -79,16 +110,20 @@ bool SheetDialog::event(QEvent *event)
 void SheetDialog::applyStyle()
 {
     // Colours and fonts follow the palette and the application font.
-    const int symbolSize = Symbols::sizeFor(Fonts::style(TextStyle::Title2));
-    m_icon->setSymbolSize(symbolSize);
-    m_icon->setColour(Colors::accent(this));
     m_title->setFont(Fonts::style(TextStyle::Headline));
-    m_caption->setFont(Fonts::style(TextStyle::Caption));
-    QPalette captionPalette = m_caption->palette();
-    captionPalette.setColor(QPalette::WindowText, Colors::secondaryLabel(this));
-    m_caption->setPalette(captionPalette);
-    m_closeButton->setIcon(Symbols::icon("xmark.circle.fill", Colors::secondaryLabel(this), symbolSize));
-    m_closeButton->setIconSize(QSize(symbolSize, symbolSize));
+    if (m_caption) {
+        m_caption->setFont(Fonts::style(TextStyle::Caption));
+        QPalette captionPalette = m_caption->palette();
+        captionPalette.setColor(QPalette::WindowText, Colors::secondaryLabel(this));
+        m_caption->setPalette(captionPalette);
+    }
+    if (m_icon) {
+        const int symbolSize = Symbols::sizeFor(Fonts::style(TextStyle::Title2));
+        m_icon->setSymbolSize(symbolSize);
+        m_icon->setColour(Colors::accent(this));
+        m_closeButton->setIcon(Symbols::icon("xmark.circle.fill", Colors::secondaryLabel(this), symbolSize));
+        m_closeButton->setIconSize(QSize(symbolSize, symbolSize));
+    }
 }
 
 } // namespace tsn

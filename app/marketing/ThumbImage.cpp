@@ -1,5 +1,6 @@
 #include "app/marketing/ThumbImage.h"
 
+#include "app/kit/ImageDecoding.h"
 #include "core/support/FutureResult.h"
 #include "core/support/Files.h"
 
@@ -27,11 +28,7 @@ Loaded readThumbnail(const QString &path)
     buffer.setData(*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && qMax(size.width(), size.height()) > ThumbImage::maxPixels)
-        reader.setScaledSize(size.scaled(ThumbImage::maxPixels, ThumbImage::maxPixels, Qt::KeepAspectRatio));
-    return reader.read();
+    return ImageDecoding::fitted(reader, QSize(ThumbImage::maxPixels, ThumbImage::maxPixels));
 }
 
 } // namespace

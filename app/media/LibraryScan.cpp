@@ -1,5 +1,6 @@
 #include "app/media/LibraryScan.h"
 
+#include "app/kit/ImageDecoding.h"
 #include "core/ImageHeader.h"
 #include "core/ScreenshotLibrary.h"
 #include "core/ScreenshotSets.h"
@@ -68,55 +69,15 @@ std::optional<QSize> pixelSize(const QString &path)
     return readerSize(path);
 }
 
-namespace {
-
-// The thumbnail of at most `side` pixels on the long side, made by averaging the area of
-// the image each of its pixels covers and rounding, as the system's thumbnails are.
-// QImageReader's own scaling cuts the average off instead, so one transparent pixel among
-// thousands would still leave a trace.
-QImage areaThumbnail(const QImage &image, int side)
-{
-    const QSize full = image.size();
-    if (std::max(full.width(), full.height()) <= side)
-        return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const QSize small = full.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const QImage source = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    QImage thumbnail(small, QImage::Format_RGBA8888_Premultiplied);
-    for (int ty = 0; ty < small.height(); ++ty) {
-        const int y0 = int(qint64(ty) * full.height() / small.height());
-        const int y1 = std::max(y0 + 1, int(qint64(ty + 1) * full.height() / small.height()));
-        uchar *out = thumbnail.scanLine(ty);
-        for (int tx = 0; tx < small.width(); ++tx) {
-            const int x0 = int(qint64(tx) * full.width() / small.width());
-            const int x1 = std::max(x0 + 1, int(qint64(tx + 1) * full.width() / small.width()));
-            quint64 sums[4] = {0, 0, 0, 0};
-            for (int y = y0; y < y1; ++y) {
-                const uchar *line = source.constScanLine(y);
-                for (int x = x0; x < x1; ++x) {
-                    for (int c = 0; c < 4; ++c)
-                        sums[c] += line[4 * x + c];
-                }
-            }
-            const quint64 count = quint64(y1 - y0) * quint64(x1 - x0);
-            for (int c = 0; c < 4; ++c)
-                out[4 * tx + c] = uchar((sums[c] + count / 2) / count);
-        }
-    }
-    return thumbnail;
-}
-
-} // namespace
-
 bool hasTransparency(QImageReader &reader)
 {
-    const QImage image = reader.read();
-    if (image.isNull() || !image.hasAlphaChannel())
+    const QImage thumbnail = ImageDecoding::fitted(reader, QSize(thumbnailSide, thumbnailSide));
+    if (thumbnail.isNull() || !thumbnail.hasAlphaChannel())
         return false;
-    const QImage thumbnail = areaThumbnail(image, thumbnailSide);
     for (int y = 0; y < thumbnail.height(); ++y) {
-        const uchar *line = thumbnail.constScanLine(y);
+        const auto *line = reinterpret_cast<const QRgb *>(thumbnail.constScanLine(y));
         for (int x = 0; x < thumbnail.width(); ++x) {
-            if (line[4 * x + 3] != 255)
+            if (qAlpha(line[x]) != 255)
                 return true;
         }
     }

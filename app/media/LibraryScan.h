@@ -39,10 +39,11 @@ struct SizeAndAlpha {
 // out alpha are not decoded; the others go through hasTransparency().
 std::optional<SizeAndAlpha> pixelSizeAndAlpha(const QString &path);
 
-// The alpha test on an image opened by `reader`: decoded and averaged down to at most 64
-// pixels on the long side, then true when any pixel's alpha is below 255. An image without an alpha
-// channel, and every failure, count as opaque, as does transparency too small to survive
-// the scaling.
+// The alpha test on an image opened by `reader`: decoded at most 64 pixels on the long
+// side (ImageDecoding::fitted), then true when any pixel's alpha is below 255. Each small
+// pixel averages the area it covers, rounded down, so one transparent pixel among
+// thousands still leaves a trace while an opaque image stays at 255 throughout. An image
+// without an alpha channel, and every failure, count as opaque.
 bool hasTransparency(QImageReader &reader);
 
 // Device, size check and alpha test of each image, in the order given.

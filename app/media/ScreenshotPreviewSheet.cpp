@@ -3,6 +3,7 @@
 #include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/Symbols.h"
@@ -155,7 +156,9 @@ ScreenshotPreviewSheet::ScreenshotPreviewSheet(QStringList urls, int start, Thum
     header->setSpacing(8);
     auto *title = new QVBoxLayout;
     title->setSpacing(2);
-    m_name = Labels::plain(QString()); // a file name from disk
+    // A file name from disk, shown as plain text; a long one gives way to the buttons and
+    // keeps its start and its extension.
+    m_name = new ElidedLabel(QString(), Qt::ElideMiddle);
     m_name->setFont(Fonts::style(TextStyle::Headline));
     m_counter = Labels::plain(QString());
     m_counter->setFont(Fonts::style(TextStyle::Caption2));
@@ -225,7 +228,7 @@ bool ScreenshotPreviewSheet::isPageLoaded() const
 
 void ScreenshotPreviewSheet::showCurrent()
 {
-    m_name->setText(QFileInfo(currentURL()).fileName());
+    m_name->setFullText(QFileInfo(currentURL()).fileName());
     const bool several = m_urls.size() >= 2;
     m_counter->setVisible(several);
     m_counter->setText(QString::number(m_index + 1) + QStringLiteral(" / ") + QString::number(m_urls.size()));

@@ -11,6 +11,7 @@ class QToolButton;
 namespace tsn {
 
 class Desktop;
+class ElidedLabel;
 class PreviewPage;
 class ThumbnailCache;
 
@@ -35,7 +36,8 @@ public:
     void move(int step);
     void revealInFinder();
 
-    QLabel *nameLabel() const { return m_name; }
+    // The file's name, cut in the middle with "…" when the header is too narrow for it.
+    ElidedLabel *nameLabel() const { return m_name; }
     QLabel *counterLabel() const { return m_counter; }
     QToolButton *previousButton() const { return m_previous; }
     QToolButton *nextButton() const { return m_next; }
@@ -58,7 +60,7 @@ private:
     bool m_forward = true;
     bool m_hovering = false;
     Desktop *m_desktop;
-    QLabel *m_name;
+    ElidedLabel *m_name;
     QLabel *m_counter;
     QPushButton *m_finder;
     QPushButton *m_close;

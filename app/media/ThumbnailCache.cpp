@@ -1,5 +1,6 @@
 #include "app/media/ThumbnailCache.h"
 
+#include "app/kit/ImageDecoding.h"
 #include "app/media/LibraryScan.h"
 
 #include <QDateTime>
@@ -13,32 +14,14 @@ namespace tsn {
 
 namespace {
 
-// The image fitted into `pixels`; null when it does not decode. Most images are decoded
-// at that size. A 1-bit or palette image comes out of a scaled decode as noise, so such an
-// image is decoded whole, converted and then scaled.
+// The image fitted into `pixels`; null when it does not decode.
 QImage decodeScaled(const QString &path, QSize pixels)
 {
     const std::unique_ptr<QFile> file = LibraryScan::openImageFile(path);
     if (!file)
         return {};
     QImageReader reader(file.get());
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    const bool shrinks = full.isValid() && (full.width() > pixels.width() || full.height() > pixels.height());
-    const QSize fitted = shrinks ? full.scaled(pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)) : full;
-    const QImage::Format stored = reader.imageFormat();
-    const bool paletted = stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB
-        || stored == QImage::Format_Indexed8;
-    if (shrinks && !paletted)
-        reader.setScaledSize(fitted);
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    // The form the painter draws fastest.
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (shrinks && paletted && image.size() != fitted)
-        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return ImageDecoding::fitted(reader, pixels);
 }
 
 } // namespace

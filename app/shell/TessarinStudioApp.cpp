@@ -1,6 +1,7 @@
 #include "app/shell/TessarinStudioApp.h"
 
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/kit/ScrollWheelGuard.h"
 #include "app/kit/WindowPlacer.h"
 #include "app/model/AppModel.h"
 #include "app/model/DemoEnvironment.h"
@@ -99,6 +100,9 @@ void TessarinStudioApp::configureApplication()
     // window manager would put them.
     if (!qApp->findChild<WindowPlacer *>(QString(), Qt::FindDirectChildrenOnly))
         WindowPlacer::install();
+    // The wheel scrolls the page under the pointer; it changes a slider, combo box or spin
+    // box only once the user has focused it.
+    ScrollWheelGuard::install();
 }
 
 QLocale TessarinStudioApp::qtTextLocale(const QLocale &userLocale)

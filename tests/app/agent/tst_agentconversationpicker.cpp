@@ -179,6 +179,29 @@ private Q_SLOTS:
         QVERIFY(heading);
     }
 
+    // The header is the title, a flexible space and the text button "Schließen": no symbol,
+    // no folder path.
+    void headerIsTitleAndCloseButton()
+    {
+        PickerRig rig;
+        QVERIFY(QTest::qWaitForWindowExposed(rig.sheet));
+        QWidget *header = rig.sheet->header();
+        QStringList texts;
+        for (QLabel *label : header->findChildren<QLabel *>())
+            texts.append(label->text());
+        QCOMPARE(texts, QStringList{QStringLiteral("Unterhaltung wählen")});
+        auto *close = qobject_cast<QPushButton *>(rig.sheet->closeButton());
+        QVERIFY(close && close->isVisible());
+        QCOMPARE(close->text(), QStringLiteral("Schließen"));
+        QVERIFY(close->icon().isNull());
+        QVERIFY(!rig.sheet->iconView());
+        QCOMPARE(header->findChildren<QWidget *>().size(), 2);
+        // The title at the leading edge, the button at the trailing edge.
+        const QLabel *title = header->findChild<QLabel *>();
+        QVERIFY(title->geometry().right() < close->geometry().left());
+        QVERIFY(header->width() - close->geometry().right() <= 20);
+    }
+
     void closingWhileLoading_data()
     {
         QTest::addColumn<bool>("escape");
@@ -284,15 +307,6 @@ private Q_SLOTS:
         rendered.setHtml(QToolTip::text());
         QCOMPARE(rendered.toPlainText(), transcriptShown);
         QToolTip::hideText();
-        // The folder in the caption is plain text as well.
-        bool caption = false;
-        for (QLabel *label : sheet->findChildren<QLabel *>()) {
-            if (label->text() == cwd) {
-                caption = true;
-                QCOMPARE(label->textFormat(), Qt::PlainText);
-            }
-        }
-        QVERIFY(caption);
         sheet->close();
     }
 

@@ -6,6 +6,7 @@
 #include "core/UserDefaults.h"
 #include "core/support/Files.h"
 #include "tests/support/Gallery.h"
+#include "tests/support/PaletteImage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void thumbnailOfAnImage();
     void thumbnailOfNoImageStaysEmpty_data();
     void thumbnailOfNoImageStaysEmpty();
+    void thumbnailOfPalettePngIsNotNoise_data();
+    void thumbnailOfPalettePngIsNotNoise();
     void claimRowEditsTheStripsClaim();
     void stripsWithThumbnailsLook();
 
@@ -79,6 +82,25 @@ void ComposerWidgetsTest::thumbnailOfNoImageStaysEmpty()
     QVERIFY(thumb.image().isNull());
     QCOMPARE(changed.size(), 0);
     thumb.grab(); // painting an empty thumbnail draws nothing and does not fail
+}
+
+void ComposerWidgetsTest::thumbnailOfPalettePngIsNotNoise_data() { test::addPaletteRows(); }
+
+// Regression: the composer's image list showed 1-bit and palette PNGs as black-and-white
+// noise, while the media browser showed the same files right.
+void ComposerWidgetsTest::thumbnailOfPalettePngIsNotNoise()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(int, colours);
+    const QString file = path(QStringLiteral("flach.png"));
+    QVERIFY(test::writePaletteImage(file, QSize(1320, 2868), format, colours));
+    ThumbImage thumb(file);
+    thumb.resize(60, 80);
+    thumb.show();
+    QTRY_VERIFY(!thumb.image().isNull());
+    QCOMPARE(thumb.image().size(), QSize(1320, 2868).scaled(ThumbImage::maxPixels, ThumbImage::maxPixels, Qt::KeepAspectRatio));
+    const QString noise = test::paletteNoise(thumb.image(), colours);
+    QVERIFY2(noise.isEmpty(), qPrintable(noise));
 }
 
 void ComposerWidgetsTest::claimRowEditsTheStripsClaim()

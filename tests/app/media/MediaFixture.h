@@ -17,17 +17,20 @@
 
 namespace tsn::test {
 
-enum class Pixels { Opaque, OpaqueRgba, TransparentBlock, OnePixelHole, Jpeg };
+// Palette: stored with a colour table; PaletteTransparentBlock: the same, one of its
+// colours transparent and covering the top-left block.
+enum class Pixels { Opaque, OpaqueRgba, TransparentBlock, OnePixelHole, Jpeg, Palette, PaletteTransparentBlock };
 
 // Writes an image of `size` at `path` (folders made): a gradient so that it looks like
 // something, in the pixel form asked for.
 inline bool writeImage(const QString &path, QSize size, Pixels pixels = Pixels::Opaque, QColor colour = QColor(70, 110, 200))
 {
     QDir().mkpath(QFileInfo(path).path());
-    const bool alpha = pixels == Pixels::OpaqueRgba || pixels == Pixels::TransparentBlock || pixels == Pixels::OnePixelHole;
+    const bool alpha = pixels == Pixels::OpaqueRgba || pixels == Pixels::TransparentBlock || pixels == Pixels::OnePixelHole
+        || pixels == Pixels::PaletteTransparentBlock;
     QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(colour);
-    if (pixels == Pixels::TransparentBlock) {
+    if (pixels == Pixels::TransparentBlock || pixels == Pixels::PaletteTransparentBlock) {
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
         painter.fillRect(QRect(QPoint(0, 0), size / 4), Qt::transparent);
@@ -37,6 +40,8 @@ inline bool writeImage(const QString &path, QSize size, Pixels pixels = Pixels::
     // Writing the flat images at the default level took most of the media tests' time.
     if (pixels == Pixels::Jpeg)
         return image.save(path, "JPEG");
+    if (pixels == Pixels::Palette || pixels == Pixels::PaletteTransparentBlock)
+        image = image.convertToFormat(QImage::Format_Indexed8);
     return image.save(path, "PNG", fastPngQuality);
 }
 

@@ -3,6 +3,7 @@
 // the header's buttons per state, and adopting or discarding a staged capture. The header
 // in selection mode and the staging sheet are photographed at 1280×800.
 #include "app/kit/ClickNotice.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
 #include "app/media/ScreenshotPreviewSheet.h"
@@ -450,7 +451,7 @@ void FileActionsTest::markedUpFileNameShowsAsText()
 
     browser.setPreview(ImagePreview{QUuid::createUuid(), {library("de-DE") + name}, 0});
     QTRY_VERIFY(view.previewSheet());
-    QCOMPARE(view.previewSheet()->nameLabel()->text(), name);
+    QCOMPARE(view.previewSheet()->nameLabel()->fullText(), name);
     QCOMPARE(markupShownAsRichText(view.previewSheet(), markedUpName), QStringList());
 }
 

@@ -3,6 +3,7 @@
 #include "app/media/LibraryScan.h"
 #include "tests/app/media/MediaFixture.h"
 
+#include <QImageReader>
 #include <QThreadPool>
 
 using namespace tsn;
@@ -15,6 +16,7 @@ class LibraryScanTest : public QObject {
 private Q_SLOTS:
     void alphaTest_data();
     void alphaTest();
+    void alphaTestDecodesAt64Pixels();
     void classification_data();
     void classification();
     void classificationKeepsOrder();
@@ -35,7 +37,10 @@ void LibraryScanTest::alphaTest_data()
     QTest::newRow("rgba png, every pixel opaque") << watch << Pixels::OpaqueRgba << false;
     QTest::newRow("jpeg") << watch << Pixels::Jpeg << false;
     QTest::newRow("transparent block") << watch << Pixels::TransparentBlock << true;
-    QTest::newRow("one-pixel hole lost at 64 pixels") << iphone << Pixels::OnePixelHole << false;
+    // Each pixel of the 64-pixel decode averages the area it covers, rounded down.
+    QTest::newRow("one-pixel hole kept at 64 pixels") << iphone << Pixels::OnePixelHole << true;
+    QTest::newRow("palette png") << iphone << Pixels::Palette << false;
+    QTest::newRow("palette png, one colour transparent") << iphone << Pixels::PaletteTransparentBlock << true;
 }
 
 void LibraryScanTest::alphaTest()
@@ -51,6 +56,20 @@ void LibraryScanTest::alphaTest()
     QCOMPARE(probe->size, size);
     QCOMPARE(probe->hasAlpha, hasAlpha);
     QCOMPARE(LibraryScan::pixelSize(path), std::optional<QSize>(size));
+}
+
+// The alpha test reads the image at the size it looks at, not whole: a screenshot of
+// several megapixels never lies decoded in memory.
+void LibraryScanTest::alphaTestDecodesAt64Pixels()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shot.png");
+    QVERIFY(writeImage(path, iphone, Pixels::TransparentBlock));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QImageReader reader(&file);
+    QVERIFY(LibraryScan::hasTransparency(reader));
+    QCOMPARE(reader.scaledSize(), iphone.scaled(64, 64, Qt::KeepAspectRatio));
 }
 
 void LibraryScanTest::classification_data()

@@ -4,6 +4,7 @@
 // selection save, and the tab itself, photographed at 1280×800.
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/kit/PlaceholderPane.h"
+#include "app/kit/SurfaceWidget.h"
 #include "app/marketing/MarketingRunModel.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
 
     void tabScreens();
     void headerWithoutLanguagesOrCredentials();
+    void longLanguageCodeWrapsInThePlaceholder();
     void composerClosingClearsPanorama();
     void panoramaButtonImportsTheChosenImage();
 
@@ -547,6 +549,35 @@ void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
     TSN_VERIFY_LAYOUT(&view);
     const QStringList inWindow = layoutProblemsInWindowAreas(&view, "media-browser-empty");
     QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
+}
+
+// Regression: "Keine Bilder für …" with a language code of fifty letters without a hyphen
+// or space ran out over both sides of the card.
+void MediaBrowserTest::longLanguageCodeWrapsInThePlaceholder()
+{
+    const QString code = QStringLiteral("zzlangersprachcodeohnebindestrichundohneleerzeichen");
+    QCOMPARE(code.size(), 51);
+    QVERIFY(writeText(fastlane() + "/metadata/" + code + "/name.txt", "Glint"));
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
+    view.resize(screenAreaAtOpening);
+    view.show();
+    QTRY_VERIFY(!view.browser().isBusy());
+    QCOMPARE(view.browser().selectedLocale(), code);
+    auto *placeholder = qobject_cast<PlaceholderPane *>(view.libraryContent());
+    QVERIFY(placeholder);
+    QLabel *title = placeholder->titleLabel();
+    const QString expected = QStringLiteral("Keine Bilder für ") + localeDisplayName(code);
+    QCOMPARE(title->accessibleName(), expected);
+    QCOMPARE(title->text().remove(QChar(0x200B)), expected);
+    const QStringList inWindow = layoutProblemsInWindowAreas(&view, "media-browser-long-language-code");
+    QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
+    for (const QSize area : {screenAreaAtOpening, screenAreaAtLeast}) {
+        view.resize(area);
+        settleLayouts();
+        // Every line of the title inside the card, the code broken between its letters.
+        QVERIFY(placeholder->card()->rect().contains(QRect(title->mapTo(placeholder->card(), QPoint()), title->size())));
+        QVERIFY(title->height() >= 2 * title->fontMetrics().height());
+    }
 }
 
 void MediaBrowserTest::composerClosingClearsPanorama()

@@ -6,6 +6,7 @@
 // chevrons, Finder button and Return. The library and the sheet are photographed.
 #include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/media/LibraryOverview.h"
@@ -22,6 +23,7 @@
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/PaletteImage.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImageReader>
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void droppedRequestIsNotDecoded();
     void budgetKeepsTheNewest();
     void previewSheetPaging();
+    void longFileNameIsElidedInTheTitle();
     void returnClosesTheSheet();
 
 private:
@@ -366,34 +369,16 @@ void ThumbnailsTest::rewrittenFileReloads()
     QCOMPARE(cache.decodeCount(), 3);
 }
 
-void ThumbnailsTest::palettePngIsNotNoise_data()
-{
-    QTest::addColumn<QImage::Format>("format");
-    QTest::addColumn<int>("colours");
-    QTest::newRow("1-bit, one colour") << QImage::Format_Mono << 1;
-    QTest::newRow("1-bit, two colours") << QImage::Format_Mono << 2;
-    QTest::newRow("8-bit palette") << QImage::Format_Indexed8 << 2;
-}
+void ThumbnailsTest::palettePngIsNotNoise_data() { addPaletteRows(); }
 
 // Regression: a flat screenshot saved as a palette PNG came out of the scaled decode as
-// black-and-white noise. Top half in the first colour, bottom half in the second.
+// black-and-white noise.
 void ThumbnailsTest::palettePngIsNotNoise()
 {
     QFETCH(QImage::Format, format);
     QFETCH(int, colours);
-    const QList<QRgb> palette{qRgb(40, 150, 90), qRgb(230, 120, 30)};
-    QImage flat(iphone, format);
-    flat.setColorTable(palette.mid(0, std::max(colours, 2)));
-    flat.fill(0);
-    if (colours == 2) {
-        for (int y = flat.height() / 2; y < flat.height(); ++y) {
-            for (int x = 0; x < flat.width(); ++x)
-                flat.setPixel(x, y, 1);
-        }
-    }
     const QString path = m_dir->filePath("flach.png");
-    QVERIFY(flat.save(path));
-    QCOMPARE(QImageReader(path).imageFormat(), format); // stored with its palette
+    QVERIFY(writePaletteImage(path, iphone, format, colours));
 
     ThumbnailCache cache;
     QSignalSpy ready(&cache, &ThumbnailCache::imageReady);
@@ -401,14 +386,8 @@ void ThumbnailsTest::palettePngIsNotNoise()
     QTRY_COMPARE(ready.size(), 1);
     const QImage shown = cache.request(path, ThumbnailGrid::imageSize).image;
     QCOMPARE(shown.size(), iphone.scaled(ThumbnailGrid::imageSize, Qt::KeepAspectRatio));
-    const int half = shown.height() / 2;
-    for (int y = 0; y < shown.height(); ++y) {
-        if (std::abs(y - half) <= 2)
-            continue; // the seam blends
-        const QColor expected = QColor::fromRgb(palette.at(colours == 2 && y > half ? 1 : 0));
-        for (int x = 0; x < shown.width(); ++x)
-            QVERIFY2(isNear(pixelAt(shown, QPoint(x, y)), expected, 3), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
-    }
+    const QString noise = paletteNoise(shown, colours);
+    QVERIFY2(noise.isEmpty(), qPrintable(noise));
 }
 
 void ThumbnailsTest::droppedRequestIsNotDecoded()
@@ -496,6 +475,37 @@ void ThumbnailsTest::previewSheetPaging()
     QVERIFY(single.counterLabel()->isHidden());
     QVERIFY(single.previousButton()->isHidden() && single.nextButton()->isHidden());
     QVERIFY(single.minimumSize().width() >= 520 && single.minimumSize().height() >= 640);
+}
+
+// Regression: a long file name was cut in the sheet's title mid-letter, without "…".
+void ThumbnailsTest::longFileNameIsElidedInTheTitle()
+{
+    const QString name = QStringLiteral("01_startbildschirm_mit_allen_tankstellen_in_der_naehe_und_preisvergleich_"
+                                        "iphone_69_dunkel_final.png");
+    const QString path = m_dir->filePath(name);
+    QVERIFY(writeImage(path, iphone));
+    ThumbnailCache cache;
+    ScreenshotPreviewSheet sheet({path, path}, 0, cache, &m_desktop);
+    sheet.resize(sheet.minimumSize());
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    settleLayouts();
+    ElidedLabel *title = sheet.nameLabel();
+    QCOMPARE(title->fullText(), name);
+    QVERIFY2(title->isElided(), qPrintable(title->text()));
+    QVERIFY(title->text().contains(u'…'));
+    QVERIFY(title->text().startsWith(QStringLiteral("01_")));
+    QVERIFY(title->text().endsWith(QStringLiteral(".png")));
+    QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
+    QVERIFY(title->mapTo(&sheet, QPoint(title->width(), 0)).x() <= sheet.finderButton()->mapTo(&sheet, QPoint()).x());
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isPageLoaded(), 20000);
+    shoot(&sheet, "media-preview-sheet-long-name");
+    TSN_VERIFY_LAYOUT(&sheet);
+
+    // Wide enough, the whole name shows.
+    sheet.resize(1400, sheet.height());
+    settleLayouts();
+    QCOMPARE(title->text(), name);
 }
 
 void ThumbnailsTest::returnClosesTheSheet()
