@@ -144,9 +144,9 @@ AgentConversationListing::Scan AgentConversationListing::scanTranscripts(const Q
     return scan;
 }
 
-std::optional<QString> AgentConversationListing::transcriptTitle(const QString &path)
+std::optional<QByteArray> AgentConversationListing::transcriptHead(const QString &path)
 {
-    const std::optional<QByteArray> bytes = readHead(path, titleReadLimit);
+    std::optional<QByteArray> bytes = readHead(path, titleReadLimit);
     if (!bytes)
         return std::nullopt;
     // Only the check is wanted, not the text: decode into a buffer kept per thread.
@@ -156,6 +156,14 @@ std::optional<QString> AgentConversationListing::transcriptTitle(const QString &
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     decoder.appendToBuffer(buffer.data(), *bytes);
     if (decoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> AgentConversationListing::transcriptTitle(const QString &path)
+{
+    const std::optional<QByteArray> bytes = transcriptHead(path);
+    if (!bytes)
         return std::nullopt;
     const QByteArrayView text(*bytes);
     for (qsizetype start = 0; start < text.size();) {

@@ -10,7 +10,7 @@
 
 namespace tsn {
 
-// One stored Claude Code conversation of a project folder.
+// One stored conversation of a project folder.
 struct AgentConversation {
     QString id;       // the transcript's base name; the agent takes it as an argument
     QString title;    // the live session's name, else the transcript's summary, else "Unterhaltung"
@@ -60,6 +60,9 @@ struct AgentConversationListing {
     static QString transcriptRoot();
     // Reads the first candidate folder below `root` that holds transcripts.
     static Scan scanTranscripts(const QStringList &candidates, const QString &root);
+    // The first 1,000,000 bytes of a transcript; nothing when they cannot be read or are
+    // not valid UTF-8 as a whole.
+    static std::optional<QByteArray> transcriptHead(const QString &path);
     // The first non-empty "summary" of the transcript's first 1,000,000 bytes; nothing
     // when there is none or those bytes are not valid UTF-8.
     static std::optional<QString> transcriptTitle(const QString &path);

@@ -121,10 +121,9 @@ QString AgentLaunchCommand::guardScript() const
 QStringList AgentLaunchCommand::cliArguments() const
 {
     const AgentLaunchMode mode = m_configuration.launchMode;
-    if (m_configuration.agent == ProjectAgent::Codex && mode == AgentLaunchMode::ResumeLatest) {
-        return {QStringLiteral("--remote"), QStringLiteral("unix://"), QStringLiteral("--cd"), workingFolder(),
-                QStringLiteral("resume"), QStringLiteral("--last")};
-    }
+    if (m_configuration.agent == ProjectAgent::Codex && mode == AgentLaunchMode::ResumeLatest)
+        return QStringList{QStringLiteral("--remote"), QStringLiteral("unix://"), QStringLiteral("--cd"), workingFolder()}
+        + modeArguments();
     if (m_configuration.agent == ProjectAgent::Claude && mode == AgentLaunchMode::Attach) {
         if (const auto id = conversationID())
             return {QStringLiteral("attach"), *id};
@@ -151,15 +150,15 @@ QStringList AgentLaunchCommand::approvalArguments() const
 QStringList AgentLaunchCommand::modeArguments() const
 {
     const bool claude = m_configuration.agent == ProjectAgent::Claude;
-    const std::optional<QString> id = claude ? conversationID() : std::nullopt;
+    const std::optional<QString> id = conversationID();
     switch (m_configuration.launchMode) {
     case AgentLaunchMode::NewConversation:
-        if (id)
+        if (id && claude)
             return {QStringLiteral("--session-id"), *id, initialPrompt()};
         return {initialPrompt()};
     case AgentLaunchMode::ResumeLatest:
-        if (!claude)
-            return {QStringLiteral("resume"), QStringLiteral("--last")};
+        if (!claude) // a conversation the user chose, else the last one
+            return {QStringLiteral("resume"), id.value_or(QStringLiteral("--last"))};
         if (id)
             return {QStringLiteral("--resume"), *id};
         return {QStringLiteral("--resume")};

@@ -12,9 +12,10 @@ AgentResumeStore::AgentResumeStore(UserDefaults &defaults) : m_defaults(defaults
 {
     const QJsonValue stored = m_defaults.value(storageKey);
     if (stored.isString())
-        m_records = decode(stored.toString()).value_or(Records());
-    m_pending = m_records;
+        m_pending = decode(stored.toString()).value_or(Records());
 }
+
+void AgentResumeStore::save() { m_defaults.setString(storageKey, encode(m_records)); }
 
 void AgentResumeStore::setSnapshots(const QList<AgentSessionSnapshot> &snapshots, const QString &projectID)
 {
@@ -22,7 +23,7 @@ void AgentResumeStore::setSnapshots(const QList<AgentSessionSnapshot> &snapshots
         m_records.remove(projectID);
     else
         m_records.insert(projectID, snapshots);
-    m_defaults.setString(storageKey, encode(m_records));
+    save();
 }
 
 std::optional<AgentResumeStore::Records> AgentResumeStore::decode(const QString &text)

@@ -11,10 +11,11 @@ namespace tsn {
 
 class UserDefaults;
 
-// The agent sessions of each project that were starting or running at the last refresh
-// of its workspace, kept in the user defaults so that the project screen can offer to
-// resume them after the next start: once per project and run, with the list found at
-// start.
+// The agent sessions of each project that ran in this run, as at the last refresh of its
+// workspace, kept in the user defaults so that the project screen can offer to resume
+// them after the next start: once per project and run, with the list found at start.
+// Only this run's sessions are kept: a project whose workspace reported nothing since the
+// start is not offered again at the next one, whatever the run before left.
 //
 // Stored under "agents.resumeSessions.v1" as compact JSON text in a string value: an
 // object from project id to an array of snapshots in session order. A value of another
@@ -27,10 +28,10 @@ public:
 
     static inline const QString storageKey = QStringLiteral("agents.resumeSessions.v1");
 
-    // Loads the stored lists into records() and pending(); nothing is prompted yet.
+    // Loads the stored lists into pending(); records() start empty, nothing is prompted yet.
     explicit AgentResumeStore(UserDefaults &defaults);
 
-    // The saved list per project, kept current during the run.
+    // The saved list per project, kept current during the run; empty at start.
     const Records &records() const { return m_records; }
     // The lists as loaded at start: what the resume question of this run offers. Never
     // changes after loading.
@@ -42,6 +43,9 @@ public:
     // Makes `snapshots` the project's saved list (an empty list removes the project's
     // entry) and writes all records, also when nothing changed.
     void setSnapshots(const QList<AgentSessionSnapshot> &snapshots, const QString &projectID);
+    // Writes all records as they are: at quit, so that what the previous run left for
+    // projects untouched in this one goes.
+    void save();
 
     // The records in `text`; nothing when it is not a stored value of this form.
     static std::optional<Records> decode(const QString &text);

@@ -6,6 +6,7 @@
 #include "app/agent/AgentTerminalNSView.h"
 #include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalWorkspace.h"
+#include "app/agent/CodexConversationListing.h"
 #include "app/kit/Confirmation.h"
 #include "app/kit/Divider.h"
 #include "app/kit/ProjectScroll.h"
@@ -62,8 +63,9 @@ int choiceOf(const QMessageBox *box)
 AgentTerminalPane::AgentTerminalPane(XcodeProject project, AgentTerminalWorkspace &workspace,
                                      QWidget *scrollAwayHeader, QWidget *stickyTabBar, QWidget *parent, Loader loader)
     : QWidget(parent), m_project(std::move(project)), m_workspace(&workspace),
-      m_loader(loader ? std::move(loader)
-                      : Loader([](const QString &cwd) { return AgentConversationListing::load(cwd); }))
+      m_loader(loader ? std::move(loader) : Loader([](ProjectAgent agent, const QString &cwd) {
+          return agent == ProjectAgent::Codex ? CodexConversationListing::load(cwd) : AgentConversationListing::load(cwd);
+      }))
 {
     build(scrollAwayHeader, stickyTabBar);
     watchWorkspace();
@@ -238,14 +240,12 @@ AgentTerminalSession *AgentTerminalPane::session(const AgentTerminalWorkspace &w
     return nullptr;
 }
 
-AgentTerminalSession &AgentTerminalPane::resumeTarget(const AgentTerminalWorkspace &workspace,
+AgentTerminalSession *AgentTerminalPane::resumeTarget(const AgentTerminalWorkspace &workspace,
                                                       const std::optional<PendingAgentLaunch> &request)
 {
-    if (request && request->sessionID) {
-        if (AgentTerminalSession *named = session(workspace, *request->sessionID))
-            return *named;
-    }
-    return *workspace.selectedSession();
+    if (request && request->sessionID)
+        return session(workspace, *request->sessionID);
+    return nullptr;
 }
 
 void AgentTerminalPane::assign(AgentTerminalSession &session, ProjectAgent agent, AgentWorkflow workflow,
@@ -278,17 +278,24 @@ void AgentTerminalPane::launch(AgentTerminalWorkspace &workspace, const XcodePro
 }
 
 void AgentTerminalPane::resume(AgentTerminalWorkspace &workspace, const XcodeProject &project,
-                               AgentTerminalSession &target, const PendingAgentLaunch &settings,
+                               AgentTerminalSession *target, const PendingAgentLaunch &settings,
                                const AgentConversation &conversation)
 {
-    workspace.selectSession(target.id());
-    assign(target, settings.agent, settings.workflow, settings.automaticApprovals);
     if (settings.agent == ProjectAgent::Claude) {
         if (const AgentTerminalWorkspace::RecordConversationHandler record = workspace.recordConversationID())
             record(ProjectAgent::Claude, conversation.id);
     }
-    target.launch(project, conversation.isLive ? AgentLaunchMode::Attach : AgentLaunchMode::ResumeLatest,
-                  conversation.id);
+    const AgentLaunchMode mode = conversation.isLive ? AgentLaunchMode::Attach : AgentLaunchMode::ResumeLatest;
+    if (!target) {
+        // A conversation opened beside the others gets a session of its own: taking over
+        // the selected one would end whatever runs there.
+        workspace.addSession(settings.agent, settings.workflow, project, mode, settings.automaticApprovals,
+                             conversation.id);
+        return;
+    }
+    workspace.selectSession(target->id());
+    assign(*target, settings.agent, settings.workflow, settings.automaticApprovals);
+    target->launch(project, mode, conversation.id);
 }
 
 void AgentTerminalPane::resumePickedConversation(const AgentConversation &conversation)
@@ -296,14 +303,15 @@ void AgentTerminalPane::resumePickedConversation(const AgentConversation &conver
     const std::optional<PendingAgentLaunch> request = std::exchange(m_pickerRequest, std::nullopt);
     if (!m_workspace)
         return;
-    AgentTerminalSession &target = resumeTarget(*m_workspace, request);
+    AgentTerminalSession *target = resumeTarget(*m_workspace, request);
     PendingAgentLaunch settings;
     if (request) {
         settings = *request;
     } else {
+        const AgentTerminalSession *selected = m_workspace->selectedSession();
         settings.agent = ProjectAgent::Claude;
-        settings.workflow = target.selectedWorkflow();
-        settings.automaticApprovals = target.automaticApprovals();
+        settings.workflow = selected->selectedWorkflow();
+        settings.automaticApprovals = selected->automaticApprovals();
     }
     resume(*m_workspace, m_project, target, settings, conversation);
 }
@@ -315,7 +323,7 @@ void AgentTerminalPane::resumeLatestClaudeConversation(const PendingAgentLaunch 
         return;
     // Tied to the workspace, not to the pane: a tab switch may delete the pane while the
     // listing loads, and the choice is still carried out.
-    tsn::onResult(m_loader(projectFolder()), workspace,
+    tsn::onResult(m_loader(ProjectAgent::Claude, projectFolder()), workspace,
                   [workspace = QPointer<AgentTerminalWorkspace>(workspace), project = m_project,
                    request](const AgentConversationListing &listing) {
                       if (!workspace)
@@ -324,8 +332,8 @@ void AgentTerminalPane::resumeLatestClaudeConversation(const PendingAgentLaunch 
                           launch(*workspace, project, request, AgentLaunchMode::ResumeLatest);
                           return;
                       }
-                      // Resolved only now: sessions may have been closed or selected meanwhile.
-                      AgentTerminalSession &target = resumeTarget(*workspace, request);
+                      // Resolved only now: the session may have been closed meanwhile.
+                      AgentTerminalSession *target = resumeTarget(*workspace, request);
                       PendingAgentLaunch settings = request;
                       settings.agent = ProjectAgent::Claude; // a Claude Code conversation
                       resume(*workspace, project, target, settings, listing.conversations.first());
@@ -391,8 +399,7 @@ void AgentTerminalPane::openLaunchDialog()
     dialog->setObjectName(QStringLiteral("launchDialog"));
     QPushButton *fresh = addChoice(dialog, QStringLiteral("Neue Unterhaltung"), NewConversation);
     addChoice(dialog, QStringLiteral("Letzte Unterhaltung fortsetzen"), ResumeLatest);
-    if (request.agent == ProjectAgent::Claude)
-        addChoice(dialog, QStringLiteral("Unterhaltung wählen…"), PickConversation);
+    addChoice(dialog, QStringLiteral("Unterhaltung wählen…"), PickConversation);
     dialog->setDefaultButton(fresh); // nothing is lost by starting
     connect(dialog, &QMessageBox::finished, this, [this, dialog] { launchDialogFinished(dialog, choiceOf(dialog)); });
     m_launchDialog = dialog;
@@ -430,9 +437,10 @@ void AgentTerminalPane::openConversationPicker()
 {
     dismiss(std::exchange(m_picker, nullptr), this);
     // The sheet calls back only while it is open, and it is the pane's child.
+    const ProjectAgent agent = m_pickerRequest ? m_pickerRequest->agent : ProjectAgent::Claude;
     auto *picker = new AgentConversationPickerSheet(
         projectFolder(), [this](const AgentConversation &conversation) { resumePickedConversation(conversation); },
-        this, m_loader);
+        this, [loader = m_loader, agent](const QString &cwd) { return loader(agent, cwd); });
     m_picker = picker;
     picker->open();
 }

@@ -31,19 +31,20 @@ class SurfaceWidget;
 //
 // Every start goes through the launch dialog: a start control stores a request
 // (setPendingLaunch()), the dialog asks whether to begin a new conversation, resume the
-// last one or pick one (Claude Code only, in the conversation picker), and the choice
+// last one or pick one in the conversation picker, and the choice
 // restarts the requested session in place or adds a new one. Clearing a session's
 // conversation asks first. Everything shown follows the workspace and the selected
 // session as they change.
 //
 // The workspace and its sessions belong to the session store and outlive the pane; the
 // resolution of "Letzte Unterhaltung fortsetzen" for Claude Code finishes even when the
-// pane is gone by then. `loader` lists a folder's stored conversations (the agent's own
-// listing when empty). The headers (either may be null) go into the pane. GUI thread only.
+// pane is gone by then. `loader` lists a folder's stored conversations of an agent (the
+// agents' own listings when empty). The headers (either may be null) go into the pane. GUI thread only.
 class AgentTerminalPane : public QWidget {
     Q_OBJECT
 public:
-    using Loader = AgentConversationPickerSheet::Loader;
+    // Lists the conversations an agent stored for a folder.
+    using Loader = std::function<QFuture<AgentConversationListing>(ProjectAgent agent, const QString &cwd)>;
 
     AgentTerminalPane(XcodeProject project, AgentTerminalWorkspace &workspace, QWidget *scrollAwayHeader = nullptr,
                       QWidget *stickyTabBar = nullptr, QWidget *parent = nullptr, Loader loader = {});
@@ -79,12 +80,12 @@ public:
     // that is gone).
     void launch(const PendingAgentLaunch &request, AgentLaunchMode mode);
     // The picker's choice: resumes (or, when live, attaches to) the conversation in the
-    // picker request's session, else in the selected one.
+    // picker request's session, else in a new session; a running session is never taken.
     void resumePickedConversation(const AgentConversation &conversation);
     // Restarts the session of the clear confirmation in a new conversation.
     void clearConversation();
     // Lists the project's stored conversations and resumes the newest in the request's
-    // session (else the selected one) once the listing arrives, or launches the request
+    // session (else a new one) once the listing arrives, or launches the request
     // with resumeLatest when there is none. Not tied to the pane.
     void resumeLatestClaudeConversation(const PendingAgentLaunch &request);
     // The first session with that id; null when there is none.
@@ -111,11 +112,13 @@ private:
     // handed, so that they also run after the pane is gone.
     static void launch(AgentTerminalWorkspace &workspace, const XcodeProject &project,
                        const PendingAgentLaunch &request, AgentLaunchMode mode);
-    static void resume(AgentTerminalWorkspace &workspace, const XcodeProject &project, AgentTerminalSession &target,
+    // Continues `conversation` in `target`, or in a session of its own when there is none.
+    static void resume(AgentTerminalWorkspace &workspace, const XcodeProject &project, AgentTerminalSession *target,
                        const PendingAgentLaunch &settings, const AgentConversation &conversation);
     static AgentTerminalSession *session(const AgentTerminalWorkspace &workspace, const QUuid &id);
-    // The target of a resume: the request's session while it exists, else the selected one.
-    static AgentTerminalSession &resumeTarget(const AgentTerminalWorkspace &workspace,
+    // The target of a resume: the session the request names while it exists; none (a
+    // new session) for a request from the new-session menu or for a session gone.
+    static AgentTerminalSession *resumeTarget(const AgentTerminalWorkspace &workspace,
                                               const std::optional<PendingAgentLaunch> &request);
     // Sets what differs of the session's agent, workflow and approvals.
     static void assign(AgentTerminalSession &session, ProjectAgent agent, AgentWorkflow workflow,

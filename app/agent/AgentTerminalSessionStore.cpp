@@ -21,6 +21,7 @@ AgentTerminalSessionStore::~AgentTerminalSessionStore()
         workspace->setRecordConversationID(nullptr);
         workspace->stopAllSessions();
     }
+    m_resume.save();
 }
 
 AgentTerminalWorkspace &AgentTerminalSessionStore::workspace(const QString &projectID)

@@ -58,8 +58,8 @@ std::optional<QString> AgentTerminalWorkspace::conversationID(const AgentTermina
     return std::nullopt;
 }
 
-void AgentTerminalWorkspace::addSession(ProjectAgent agent, AgentWorkflow workflow, const XcodeProject &project,
-                                        AgentLaunchMode launchMode, bool automaticApprovals)
+AgentTerminalSession *AgentTerminalWorkspace::appendSession(ProjectAgent agent, AgentWorkflow workflow,
+                                                            bool automaticApprovals)
 {
     AgentTerminalSession *session = makeSession(m_nextOrdinal);
     setNextOrdinal(m_nextOrdinal + 1);
@@ -69,8 +69,25 @@ void AgentTerminalWorkspace::addSession(ProjectAgent agent, AgentWorkflow workfl
     m_sessions.append(session);
     Q_EMIT sessionsChanged();
     setSelectedSessionID(session->id());
+    return session;
+}
+
+void AgentTerminalWorkspace::addSession(ProjectAgent agent, AgentWorkflow workflow, const XcodeProject &project,
+                                        AgentLaunchMode launchMode, bool automaticApprovals)
+{
+    AgentTerminalSession *session = appendSession(agent, workflow, automaticApprovals);
     // The launch's state change refreshes the activity.
     session->launch(project, launchMode, conversationID(*session, launchMode));
+}
+
+AgentTerminalSession *AgentTerminalWorkspace::addSession(ProjectAgent agent, AgentWorkflow workflow,
+                                                         const XcodeProject &project, AgentLaunchMode launchMode,
+                                                         bool automaticApprovals,
+                                                         const std::optional<QString> &conversationID)
+{
+    AgentTerminalSession *session = appendSession(agent, workflow, automaticApprovals);
+    session->launch(project, launchMode, conversationID);
+    return session;
 }
 
 void AgentTerminalWorkspace::closeSelectedSession()
@@ -186,8 +203,11 @@ void AgentTerminalWorkspace::refreshActivity()
         } else {
             activity.starting.append(agent);
         }
-        snapshots.append({session->ordinal(), session->selectedAgent(), session->selectedWorkflow(),
-                          session->automaticApprovals(), session->conversationID()});
+        // A session whose terminal was never shown has started nothing: no agent ran there.
+        const AgentTerminalNSView *view = session->terminalView();
+        if (state.isRunning() || (view && view->didStart()))
+            snapshots.append({session->ordinal(), session->selectedAgent(), session->selectedWorkflow(),
+                              session->automaticApprovals(), session->conversationID()});
     }
     activity.isSynced = running.size() >= 2 && running == m_syncedSessionIDs;
     if (activity.isSynced)

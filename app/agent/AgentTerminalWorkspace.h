@@ -80,6 +80,11 @@ public:
     // Adds a session with the next ordinal and these choices, selects it and launches it.
     void addSession(ProjectAgent agent, AgentWorkflow workflow, const XcodeProject &project,
                     AgentLaunchMode launchMode, bool automaticApprovals);
+    // The same, launched with `conversationID` as it is (a conversation the user chose),
+    // none resolved. Returns the new session.
+    AgentTerminalSession *addSession(ProjectAgent agent, AgentWorkflow workflow, const XcodeProject &project,
+                                     AgentLaunchMode launchMode, bool automaticApprovals,
+                                     const std::optional<QString> &conversationID);
     // Stops and removes the selected session and selects the one now at its place (or the
     // new last one). Does nothing when it is the only session or none has the selected id.
     void closeSelectedSession();
@@ -114,6 +119,8 @@ Q_SIGNALS:
 
 private:
     AgentTerminalSession *makeSession(qint64 ordinal);
+    // Appends a session with the next ordinal and these choices and selects it, unlaunched.
+    AgentTerminalSession *appendSession(ProjectAgent agent, AgentWorkflow workflow, bool automaticApprovals);
     // Removes the handler, stops the session and deletes it.
     void dropSession(AgentTerminalSession *session);
     void setSelectedSessionID(const QUuid &id);

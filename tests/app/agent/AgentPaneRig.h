@@ -55,6 +55,7 @@ struct PaneRig {
     std::optional<QString> lastClaude;
     QList<QString> recorded;
     QList<std::shared_ptr<QPromise<AgentConversationListing>>> loads;
+    QList<ProjectAgent> loadAgents; // whose conversations each load listed
     QPointer<AgentTerminalPane> pane;
 
     explicit PaneRig(const QString &folder = QStringLiteral("/tmp/Atlas Projekt/Ä"))
@@ -65,7 +66,8 @@ struct PaneRig {
             recorded.append(id);
             lastClaude = id;
         });
-        pane = new AgentTerminalPane(project, workspace, nullptr, nullptr, nullptr, [this](const QString &) {
+        pane = new AgentTerminalPane(project, workspace, nullptr, nullptr, nullptr, [this](ProjectAgent agent, const QString &) {
+            loadAgents.append(agent);
             auto promise = std::make_shared<QPromise<AgentConversationListing>>();
             promise->start();
             loads.append(promise);

@@ -1,4 +1,5 @@
 #include "app/agent/AgentConversationListing.h"
+#include "app/agent/CodexConversationListing.h"
 #include "tests/support/AgentStubs.h"
 
 #include <QElapsedTimer>
@@ -121,6 +122,41 @@ private Q_SLOTS:
         QVERIFY(!scan.resolvedDir);
         QVERIFY(scan.conversations.isEmpty());
         QCOMPARE(scan.triedDirs, (QStringList{root.filePath("-a"), root.filePath("-b")}));
+    }
+
+    void codexScanKeepsTheProjectsConversations()
+    {
+        QTemporaryDir root;
+        const auto session = [](const QString &id, const QString &cwd, const QByteArray &more = {}) -> QByteArray {
+            return "{\"timestamp\":\"2026-12-01T10:00:00Z\",\"type\":\"session_meta\",\"payload\":{\"id\":\""
+                + id.toUtf8() + "\",\"cwd\":\"" + cwd.toUtf8() + "\"}}\n"
+                + "{\"type\":\"response_item\",\"payload\":{\"type\":\"message\",\"role\":\"user\"}}\n" + more;
+        };
+        const QByteArray message =
+            "{\"type\":\"event_msg\",\"payload\":{\"type\":\"user_message\",\"message\":\"  Screenshots "
+            "neu machen\\nfür alle Geräte\"}}\n";
+        const QDateTime older = QDateTime::currentDateTimeUtc().addDays(-3);
+        const QDateTime newer = QDateTime::currentDateTimeUtc().addSecs(-60);
+        QVERIFY(writeFile(root.filePath("2026/11/28/rollout-a.jsonl"), session(idA, "/Users/dev/app/", message), older));
+        QVERIFY(writeFile(root.filePath("2026/12/01/rollout-b.jsonl"), session(idB, "/Users/dev/app"), newer));
+        // Another project's, one whose id could pass for an option, and a broken file.
+        QVERIFY(writeFile(root.filePath("2026/12/01/rollout-c.jsonl"), session(idC, "/Users/dev/other")));
+        QVERIFY(writeFile(root.filePath("2026/12/01/rollout-d.jsonl"), session("--yolo", "/Users/dev/app")));
+        QVERIFY(writeFile(root.filePath("2026/12/01/rollout-e.jsonl"), "\xff\xfe{"));
+
+        const AgentConversationListing listing =
+            CodexConversationListing::scan(AgentConversationListing::candidates("/Users/dev/app"), root.path());
+        QCOMPARE(listing.triedDirs, QStringList{root.path()});
+        QCOMPARE(listing.resolvedDir, root.path());
+        QCOMPARE(ids(listing.conversations), (QStringList{idB, idA})); // newest first
+        QCOMPARE(listing.conversations.at(0).title, QStringLiteral("Unterhaltung"));
+        QCOMPARE(listing.conversations.at(1).title, QStringLiteral("Screenshots neu machen"));
+        QVERIFY(!listing.conversations.at(1).isLive);
+
+        const AgentConversationListing none = CodexConversationListing::scan({"/Users/dev/new"}, root.path());
+        QVERIFY(none.conversations.isEmpty());
+        QVERIFY(!none.resolvedDir);
+        QCOMPARE(none.triedDirs, QStringList{root.path()});
     }
 
     void title_data()

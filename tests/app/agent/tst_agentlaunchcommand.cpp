@@ -89,7 +89,12 @@ void AgentLaunchCommandTest::cliArguments_data()
                                           << QStringList{"--approve-for-me", prompt};
     QTest::newRow("codex resume, automatic") << configuration(codex, M::ResumeLatest, std::nullopt, true)
                                              << codexResume;
-    QTest::newRow("codex resume, manual") << configuration(codex, M::ResumeLatest, conversationId) << codexResume;
+    QTest::newRow("codex resume, manual") << configuration(codex, M::ResumeLatest) << codexResume;
+    QTest::newRow("codex resume of a chosen conversation")
+        << configuration(codex, M::ResumeLatest, conversationId)
+        << QStringList{"--remote", "unix://", "--cd", "/tmp/Demo", "resume", conversationId};
+    QTest::newRow("codex resume, option as id")
+        << configuration(codex, M::ResumeLatest, "--dangerously-bypass-approvals-and-sandbox") << codexResume;
     QTest::newRow("codex attach") << configuration(codex, M::Attach, conversationId, true)
                                   << QStringList{"--approve-for-me"};
     // An id of any other form never reaches the tool; the launch goes on without one.

@@ -127,13 +127,13 @@ void AgentStoresTest::storedValue()
     if (!stored.isUndefined())
         defaults->setValue(key, stored);
     const AgentResumeStore store(*defaults);
-    QCOMPARE(store.records().size(), projects);
-    QCOMPARE(store.pending(), store.records());
+    QCOMPARE(store.pending().size(), projects);
+    QVERIFY(store.records().isEmpty()); // this run has saved nothing yet
     QVERIFY(store.prompted().isEmpty());
     // Whatever could not be read stays until the next write.
     QCOMPARE(defaults->value(key), stored);
     if (projects == 2) {
-        const QList<AgentSessionSnapshot> atlasSessions = store.records().value(QStringLiteral("/p/Atlas"));
+        const QList<AgentSessionSnapshot> atlasSessions = store.pending().value(QStringLiteral("/p/Atlas"));
         QCOMPARE(atlasSessions.size(), 2);
         QCOMPARE(atlasSessions.at(1).agent, ProjectAgent::Codex);
         QCOMPARE(atlasSessions.at(1).workflow, AgentWorkflow::Project);
@@ -158,8 +158,12 @@ void AgentStoresTest::setSnapshotsWritesEveryRecordAsCompactText()
     QCOMPARE(text.count(QStringLiteral("conversationID")), 1);
 
     // A new run offers what the last one saved.
-    const AgentResumeStore next(*defaults);
+    AgentResumeStore next(*defaults);
     QCOMPARE(next.pending(), store.records());
+
+    // A run in which no session of these projects ran leaves nothing to offer after it.
+    next.save();
+    QCOMPARE(AgentResumeStore(*defaults).pending(), AgentResumeStore::Records());
 }
 
 void AgentStoresTest::emptyListRemovesTheProjectAndStillWrites()

@@ -4,6 +4,7 @@
 // gone. Conversation listings are injected; the tests that show a terminal run the stub
 // agents.
 #include "app/agent/AgentContextBar.h"
+#include "app/agent/AgentLaunchCommand.h"
 #include "app/agent/AgentTerminalHost.h"
 #include "app/agent/AgentTerminalNSView.h"
 #include "app/agent/AgentTerminalPane.h"
@@ -16,7 +17,9 @@
 #include "tests/support/Gallery.h"
 #include "tests/support/MetaTypes.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPromise>
@@ -65,6 +68,7 @@ private Q_SLOTS:
     void startButtonRestartsTheSelectedSessionWithItsAgent();
     void pickedConversationIsResumedOrAttached_data();
     void pickedConversationIsResumedOrAttached();
+    void pickedCodexConversationIsResumedByItsID();
     void pickerClosedWithoutPickStartsNothing();
     void clearStartsANewConversation_data();
     void clearStartsANewConversation();
@@ -75,6 +79,7 @@ private Q_SLOTS:
     void resumeLatestOutlivesThePaneAndTheSession();
     void unchangedSettingsNotifyNothing();
     void startShowsTheAgentInThePane();
+    void pickedConversationNeverEndsARunningSession();
 
 private:
     std::unique_ptr<test::AgentStubs> m_stubs;
@@ -202,7 +207,7 @@ void AgentTerminalPaneTest::launchDialogOffersChoicesPerAgent_data()
                             << first.arg(QStringLiteral("Claude Code"));
     QTest::newRow("codex") << ProjectAgent::Codex
                            << QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Letzte Unterhaltung fortsetzen"),
-                                          QStringLiteral("Neue Unterhaltung")}
+                                          QStringLiteral("Neue Unterhaltung"), QStringLiteral("Unterhaltung wählen…")}
                            << first.arg(QStringLiteral("Codex"))
             + QStringLiteral("\n\nBeim Fortsetzen übernimmt Codex die gespeicherten Berechtigungen der Unterhaltung.");
 }
@@ -299,37 +304,76 @@ void AgentTerminalPaneTest::startButtonRestartsTheSelectedSessionWithItsAgent()
 void AgentTerminalPaneTest::pickedConversationIsResumedOrAttached_data()
 {
     QTest::addColumn<bool>("live");
+    QTest::addColumn<bool>("fromMenu");
     QTest::addColumn<AgentLaunchMode>("mode");
-    QTest::newRow("stored") << false << AgentLaunchMode::ResumeLatest;
-    QTest::newRow("live") << true << AgentLaunchMode::Attach;
+    QTest::newRow("stored") << false << false << AgentLaunchMode::ResumeLatest;
+    QTest::newRow("live") << true << false << AgentLaunchMode::Attach;
+    QTest::newRow("stored, from the menu") << false << true << AgentLaunchMode::ResumeLatest;
+    QTest::newRow("live, from the menu") << true << true << AgentLaunchMode::Attach;
 }
 
 void AgentTerminalPaneTest::pickedConversationIsResumedOrAttached()
 {
     QFETCH(bool, live);
+    QFETCH(bool, fromMenu);
     QFETCH(AgentLaunchMode, mode);
     PaneRig rig;
     AgentTerminalSession *first = rig.addCodexAfterCodex();
-    QVERIFY(rig.selected() != first);
+    AgentTerminalSession *second = rig.selected();
+    QVERIFY(second != first);
+    QPointer<AgentTerminalNSView> secondView = second->terminalView();
 
-    // "Unterhaltung wählen…" of the first session's start button opens the picker.
-    rig.choose(request(ProjectAgent::Claude, first->id(), AgentWorkflow::Metadata, true),
+    // "Unterhaltung wählen…" of the first session's start button, or of the new-session
+    // menu, opens the picker.
+    const std::optional<QUuid> named = fromMenu ? std::nullopt : std::optional(first->id());
+    rig.choose(request(ProjectAgent::Claude, named, AgentWorkflow::Metadata, true),
                QStringLiteral("Unterhaltung wählen…"));
     QVERIFY(rig.pane->conversationPicker());
-    QCOMPARE(rig.pane->pickerRequest()->sessionID, first->id());
+    QCOMPARE(rig.pane->pickerRequest()->sessionID, named);
     QTRY_COMPARE(rig.loads.size(), 1); // once the sheet shows
     rig.finishLoad(listingOf({conversation(stored, live)}));
     QTRY_VERIFY(rig.pane->conversationPicker()->listing());
     rig.pane->resumePickedConversation(conversation(stored, live));
 
+    // From the menu the conversation gets a session of its own; the selected Codex
+    // session goes on untouched.
+    AgentTerminalSession *target = fromMenu ? rig.workspace.sessions().last() : first;
     QVERIFY(!rig.pane->pickerRequest());
-    QCOMPARE(rig.selected(), first);
-    QCOMPARE(first->selectedAgent(), ProjectAgent::Claude);
-    QCOMPARE(first->selectedWorkflow(), AgentWorkflow::Metadata);
-    QCOMPARE(rig.configuration(first).launchMode, mode);
-    QCOMPARE(rig.configuration(first).conversationID, stored);
+    QCOMPARE(rig.workspace.sessions().size(), fromMenu ? 3 : 2);
+    QCOMPARE(rig.selected(), target);
+    QCOMPARE(target->ordinal(), fromMenu ? 3 : 1);
+    QCOMPARE(target->selectedAgent(), ProjectAgent::Claude);
+    QCOMPARE(target->selectedWorkflow(), AgentWorkflow::Metadata);
+    QVERIFY(target->automaticApprovals());
+    QCOMPARE(rig.configuration(target).launchMode, mode);
+    QCOMPARE(rig.configuration(target).conversationID, stored);
     QCOMPARE(rig.recorded, QList<QString>{stored});
-    QCOMPARE(rig.workspace.sessions().size(), 2);
+    QCOMPARE(second->selectedAgent(), ProjectAgent::Codex);
+    QCOMPARE(second->terminalView(), secondView.data());
+    QCOMPARE(second->state(), AgentTerminalState::starting(ProjectAgent::Codex));
+}
+
+void AgentTerminalPaneTest::pickedCodexConversationIsResumedByItsID()
+{
+    PaneRig rig;
+    AgentTerminalSession *first = rig.selected();
+    first->setSelectedAgent(ProjectAgent::Codex);
+    rig.choose(request(ProjectAgent::Codex, first->id(), AgentWorkflow::Project, true),
+               QStringLiteral("Unterhaltung wählen…"));
+    QVERIFY(rig.pane->conversationPicker());
+    QTRY_COMPARE(rig.loadAgents, QList<ProjectAgent>{ProjectAgent::Codex}); // Codex's own conversations
+    rig.finishLoad(listingOf({conversation(stored, false)}));
+    QTRY_VERIFY(rig.pane->conversationPicker()->listing());
+    rig.pane->resumePickedConversation(conversation(stored, false));
+
+    QCOMPARE(rig.workspace.sessions().size(), 1);
+    QCOMPARE(first->state(), AgentTerminalState::starting(ProjectAgent::Codex));
+    QCOMPARE(rig.configuration(first).launchMode, AgentLaunchMode::ResumeLatest);
+    QCOMPARE(rig.configuration(first).conversationID, stored);
+    QVERIFY(first->usesSavedPermissions());
+    QVERIFY(rig.recorded.isEmpty()); // no Claude Code conversation
+    const QStringList arguments = AgentLaunchCommand(rig.configuration(first)).cliArguments();
+    QCOMPARE(arguments.mid(arguments.size() - 2), (QStringList{QStringLiteral("resume"), stored}));
 }
 
 void AgentTerminalPaneTest::pickerClosedWithoutPickStartsNothing()
@@ -433,10 +477,12 @@ void AgentTerminalPaneTest::resumeLatestTakesTheNewestConversation()
     QCOMPARE(first->selectedAgent(), ProjectAgent::Codex);
     rig.finishLoad(listingOf({conversation(stored, live), conversation(older, false)}));
 
-    // From the menu: resumed in the selected session; no session is added.
-    AgentTerminalSession *target = fromMenu ? second : first;
-    QTRY_COMPARE(target->selectedAgent(), ProjectAgent::Claude);
-    QCOMPARE(rig.workspace.sessions().size(), 2);
+    // From the menu: resumed in a session of its own, the selected one untouched.
+    QTRY_COMPARE(rig.recorded, QList<QString>{stored});
+    AgentTerminalSession *target = fromMenu ? rig.workspace.sessions().last() : first;
+    QCOMPARE(target->selectedAgent(), ProjectAgent::Claude);
+    QCOMPARE(rig.workspace.sessions().size(), fromMenu ? 3 : 2);
+    QCOMPARE(second->selectedAgent(), ProjectAgent::Codex);
     QCOMPARE(rig.selected(), target);
     QCOMPARE(target->selectedWorkflow(), AgentWorkflow::Project);
     QVERIFY(target->automaticApprovals());
@@ -471,10 +517,13 @@ void AgentTerminalPaneTest::resumeLatestOutlivesThePaneAndTheSession()
     QCOMPARE(rig.selected(), first);
     delete rig.pane;
     rig.finishLoad(listingOf({conversation(stored, false)}));
-    QTRY_VERIFY(first->terminalView());
-    QCOMPARE(first->selectedAgent(), ProjectAgent::Claude);
-    QCOMPARE(first->terminalView()->configuration().conversationID, stored);
-    QCOMPARE(rig.workspace.sessions().size(), 1);
+    // The conversation gets a session of its own; the one left is not taken over.
+    QTRY_COMPARE(rig.workspace.sessions().size(), 2);
+    AgentTerminalSession *added = rig.workspace.sessions().last();
+    QCOMPARE(rig.selected(), added);
+    QCOMPARE(added->selectedAgent(), ProjectAgent::Claude);
+    QCOMPARE(added->terminalView()->configuration().conversationID, stored);
+    QVERIFY(!first->terminalView());
 }
 
 void AgentTerminalPaneTest::unchangedSettingsNotifyNothing()
@@ -487,7 +536,9 @@ void AgentTerminalPaneTest::unchangedSettingsNotifyNothing()
     QSignalSpy approvals(session, &AgentTerminalSession::automaticApprovalsChanged);
     rig.pane->launch(request(ProjectAgent::Claude, session->id(), AgentWorkflow::Metadata, false),
                      AgentLaunchMode::NewConversation);
-    rig.pane->resumePickedConversation(conversation(stored, false)); // no request: the session's own
+    rig.pane->resumePickedConversation(conversation(stored, false)); // no request: a session of its own
+    QCOMPARE(rig.workspace.sessions().size(), 2);
+    QCOMPARE(rig.selected()->selectedWorkflow(), AgentWorkflow::Metadata); // the selected one's choices
     QCOMPARE(agent.size(), 0);
     QCOMPARE(workflow.size(), 0);
     QCOMPARE(approvals.size(), 0);
@@ -512,6 +563,56 @@ void AgentTerminalPaneTest::startShowsTheAgentInThePane()
     QTRY_COMPARE(rig.selected()->state(), AgentTerminalState::running(ProjectAgent::Claude));
     QVERIFY(view->isVisible());
     test::shoot(rig.pane, QStringLiteral("agent-pane-terminal"));
+}
+
+void AgentTerminalPaneTest::pickedConversationNeverEndsARunningSession()
+{
+    qputenv("TSN_STUB_AGENT_LINES", "1"); // the agents wait for a line
+    PaneRig rig(m_stubs->home());
+    rig.pane->resize(960, 900);
+    rig.pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.pane));
+    const auto newSession = [&rig](const QString &item) {
+        const QList<QAction *> actions = rig.pane->toolbarRow()->newSessionButton()->menu()->actions();
+        const auto found = std::ranges::find(actions, item, &QAction::text);
+        QVERIFY(found != actions.end());
+        (*found)->trigger();
+        QVERIFY(rig.pane->launchDialog());
+    };
+
+    // Claude Code 1 and Codex 2 run.
+    rig.pane->findChild<QPushButton *>(QStringLiteral("start-claude"))->click();
+    press(rig.pane->launchDialog(), QStringLiteral("Neue Unterhaltung"));
+    AgentTerminalSession *claude = rig.selected();
+    QTRY_COMPARE_WITH_TIMEOUT(claude->state(), AgentTerminalState::running(ProjectAgent::Claude), stubTimeout);
+    newSession(QStringLiteral("Neue Codex-Session"));
+    press(rig.pane->launchDialog(), QStringLiteral("Neue Unterhaltung"));
+    AgentTerminalSession *codex = rig.selected();
+    QTRY_COMPARE_WITH_TIMEOUT(codex->state(), AgentTerminalState::running(ProjectAgent::Codex), stubTimeout);
+    const QList<AgentTerminalNSView *> views{claude->terminalView(), codex->terminalView()};
+
+    // A saved Claude Code conversation, picked from the new-session menu.
+    newSession(QStringLiteral("Neue Claude Code-Session"));
+    press(rig.pane->launchDialog(), QStringLiteral("Unterhaltung wählen…"));
+    QTRY_COMPARE(rig.loads.size(), 1);
+    rig.finishLoad(listingOf({conversation(stored, false)}));
+    QTRY_VERIFY(rig.pane->conversationPicker() && rig.pane->conversationPicker()->listing());
+    QWidget *rows = rig.pane->conversationPicker()->findChild<QWidget *>(QStringLiteral("rows"));
+    QVERIFY(rows);
+    rows->findChild<QPushButton *>(QString(), Qt::FindDirectChildrenOnly)->click();
+
+    QCOMPARE(rig.workspace.sessions().size(), 3);
+    AgentTerminalSession *resumed = rig.selected();
+    QCOMPARE(resumed->title(), QStringLiteral("Claude Code 3"));
+    QTRY_COMPARE_WITH_TIMEOUT(resumed->state(), AgentTerminalState::running(ProjectAgent::Claude), stubTimeout);
+    QVERIFY(m_stubs->arguments(resumed->terminalView()->processId()).contains(stored));
+    QCOMPARE(claude->title(), QStringLiteral("Claude Code 1"));
+    QCOMPARE(codex->title(), QStringLiteral("Codex 2"));
+    for (AgentTerminalSession *session : {claude, codex}) {
+        QVERIFY(session->state().isRunning());
+        QVERIFY(views.contains(session->terminalView()));
+        QVERIFY(session->terminalView()->isRunning());
+    }
 }
 
 QTEST_MAIN(AgentTerminalPaneTest)

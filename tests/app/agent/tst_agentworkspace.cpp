@@ -81,6 +81,7 @@ private Q_SLOTS:
     void storeWiresEachWorkspaceOnce();
     void storeTeardownKeepsTheSavedSessions();
     void runningSessionsAreOfferedAfterARestart();
+    void resumeOffersOnlyWhatRanAtTheLastQuit();
 
 private:
     std::unique_ptr<test::AgentStubs> m_stubs;
@@ -376,9 +377,13 @@ void AgentWorkspaceTest::restoreReplacesTheSessionsInOrdinalOrder()
     QCOMPARE(workspace.selectedSession(), first);
     QCOMPARE(workspace.nextOrdinal(), 4);
 
-    // Both start again: the report lists them in session order.
+    // Both start again, but nothing runs before their terminals are shown: the report
+    // lists them as starting, and no agent has run that a next start could resume.
     QVERIFY(workspace.hasWorkingSession());
     QCOMPARE(activity, (AgentProjectActivity{{ProjectAgent::Claude, ProjectAgent::Codex}, {}, false, {}}));
+    QVERIFY(saved.isEmpty());
+    first->setState(AgentTerminalState::running(ProjectAgent::Claude));
+    second->setState(AgentTerminalState::running(ProjectAgent::Codex));
     QCOMPARE(saved, (QList{agentSnapshot(1, ProjectAgent::Claude, workspaceConversation), agentSnapshot(3, ProjectAgent::Codex)}));
 
     // One runs, the other ends: only the running one is worth resuming.
@@ -414,6 +419,8 @@ void AgentWorkspaceTest::storeWiresEachWorkspaceOnce()
 
     workspace.sessions().first()->launch(test::agentProject(atlasFolder), AgentLaunchMode::NewConversation, std::nullopt);
     QCOMPARE(store.activity(atlasFolder), (AgentProjectActivity{{ProjectAgent::Claude}, {}, false, {}}));
+    QVERIFY(store.resume().records().value(atlasFolder).isEmpty()); // its terminal never showed
+    workspace.sessions().first()->setState(AgentTerminalState::running(ProjectAgent::Claude));
     QCOMPARE(store.resume().records().value(atlasFolder).size(), 1);
     workspace.sessions().first()->stop();
     QVERIFY(!store.activity(atlasFolder));
@@ -428,6 +435,7 @@ void AgentWorkspaceTest::storeTeardownKeepsTheSavedSessions()
         AgentTerminalSessionStore store(*defaults);
         store.workspace(atlasFolder).restoreSessions({agentSnapshot(2, ProjectAgent::Codex)}, test::agentProject(atlasFolder));
         session = store.workspace(atlasFolder).sessions().first();
+        session->setState(AgentTerminalState::running(ProjectAgent::Codex));
     }
     QVERIFY(!session);
     const AgentResumeStore next(*defaults);
@@ -469,6 +477,36 @@ void AgentWorkspaceTest::runningSessionsAreOfferedAfterARestart()
     QCOMPARE(ordinals(workspace), (QList<qint64>{2, 3}));
     QCOMPARE(workspace.sessions().first()->conversationID(), claudeConversation);
     QCOMPARE(workspace.nextOrdinal(), 4);
+}
+
+void AgentWorkspaceTest::resumeOffersOnlyWhatRanAtTheLastQuit()
+{
+    const std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    const XcodeProject atlas = test::agentProject(atlasFolder);
+    const XcodeProject borealis = test::agentProject(QStringLiteral("/tmp/Borealis"));
+    {
+        // Claude Code 1 and Claude Code 2 run in Atlas, one session in Borealis, at quit.
+        AgentTerminalSessionStore store(*defaults);
+        AgentTerminalWorkspace &workspace = store.workspace(atlas.id);
+        workspace.addSession(ProjectAgent::Claude, AgentWorkflow::Screenshots, atlas,
+                             AgentLaunchMode::NewConversation, false);
+        for (AgentTerminalSession *session : workspace.sessions()) {
+            session->setSelectedAgent(ProjectAgent::Claude);
+            session->setState(AgentTerminalState::running(ProjectAgent::Claude));
+        }
+        store.workspace(borealis.id).sessions().first()->setState(AgentTerminalState::running(ProjectAgent::Codex));
+    }
+    {
+        // The next run restores Atlas's sessions, whose terminals are never shown, and
+        // leaves Borealis alone: at its quit no agent runs.
+        AgentTerminalSessionStore store(*defaults);
+        QCOMPARE(store.resume().pending().value(atlas.id).size(), 2);
+        QCOMPARE(store.resume().pending().value(borealis.id).size(), 1);
+        store.workspace(atlas.id).restoreSessions(store.resume().pending().value(atlas.id), atlas);
+        QCOMPARE(store.workspace(atlas.id).sessions().size(), 2);
+    }
+    const AgentTerminalSessionStore third(*defaults);
+    QVERIFY(third.resume().pending().isEmpty());
 }
 
 QTEST_MAIN(AgentWorkspaceTest)

@@ -265,6 +265,8 @@ void ProjectScreenTest::resumeAcceptedAndDeclined()
     QVERIFY(accepting.isAgentWorking());
     QCOMPARE(accepting.tab(), ProjectTab::Agent);
     QVERIFY(!accepting.showResumePrompt());
+    // Its agent runs once the terminal is shown (not in this test).
+    session->setState(AgentTerminalState::running(ProjectAgent::Claude));
 
     ProjectScreenState declining(model, m_demo.project(aerowend));
     declining.start();
