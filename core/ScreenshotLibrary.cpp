@@ -171,13 +171,14 @@ public:
             m_inPlace[locale].insert(name);
             return true;
         }
+        const bool replacing = QFileInfo::exists(target);
         QString reason;
         const std::optional<QString> temporary = copyToTemporary(source, folder, &reason);
         if (!temporary)
             return fail(QStringLiteral("Screenshot konnte nicht kopiert werden: %1 (%2). "
                                        "Es wurde nichts geändert.")
                             .arg(source, reason));
-        m_staged.append({*temporary, target, locale, name});
+        m_staged.append({*temporary, target, locale, name, replacing});
         return true;
     }
 
@@ -188,6 +189,7 @@ public:
             QFile::remove(staged.temporary);
         m_staged.clear();
         m_inPlace.clear();
+        m_replaced.clear();
         for (auto it = m_createdFolders.crbegin(); it != m_createdFolders.crend(); ++it)
             QDir().rmdir(*it);
         m_createdFolders.clear();
@@ -202,6 +204,8 @@ public:
                             QFile::encodeName(staged.target).constData())
                 == 0) {
                 m_inPlace[staged.locale].insert(staged.name);
+                if (staged.replacing)
+                    m_replaced.append(staged.locale + QLatin1Char('/') + staged.name);
                 continue;
             }
             const QString reason = systemErrorText(errno);
@@ -233,6 +237,7 @@ public:
             result.locales.append(it.key()); // QMap: keys ascending
             result.count += int(it->size());
         }
+        result.replaced = m_replaced;
         return result;
     }
 
@@ -242,6 +247,7 @@ private:
         QString target;
         QString locale;
         QString name;
+        bool replacing = false; // a same-named image lay at the target
     };
 
     bool fail(const QString &message)
@@ -287,6 +293,7 @@ private:
     QString m_fastlane;
     QString m_root;
     QList<Staged> m_staged;
+    QStringList m_replaced; // "<locale>/<name>", in the order they went in place
     QStringList m_createdFolders; // parents before children
     QMap<QString, QSet<QString>> m_inPlace; // locale → names of images now in place
     QSet<QString> m_failedLocales;
@@ -467,27 +474,59 @@ TransferResult importImages(const QString &fastlaneDirectory, const QString &fro
                             const QString &fallbackLocale, const QString &destSubfolder)
 {
     Transfer transfer(fastlaneDirectory, childPath(fastlaneDirectory, destSubfolder));
+    QStringList skipped;
     const auto stageAll = [&](const QStringList &images, const QString &locale) {
-        if (locale.isEmpty())
-            return true;
         for (const QString &image : images) {
             if (!transfer.stage(image, locale))
                 return false;
         }
         return true;
     };
-    if (!stageAll(imagesIn(from), fallbackLocale))
-        return transfer.result();
+    // Only the store's own codes become languages: any other folder would be a language
+    // the upload passes over.
+    QStringList languages;
     for (const QString &name : entryNames(from)) {
-        const QString folder = childPath(from, name);
-        // fastlane's own folders ("android", "default" …) are never taken for a language.
-        if (name.startsWith(QLatin1Char('.')) || !isLanguageFolder(name) || !QFileInfo(folder).isDir())
+        if (name.startsWith(QLatin1Char('.')) || !QFileInfo(childPath(from, name)).isDir())
             continue;
-        if (!stageAll(imagesIn(folder), name))
+        if (AppStoreLocales::all().contains(name))
+            languages.append(name);
+        else
+            skipped.append(QStringLiteral("Ordner „%1“ (kein App-Store-Sprachcode)").arg(name));
+    }
+    // Loose images go into the fallback language only when the folder is a plain folder of
+    // images; beside language folders no language of theirs is known.
+    const QStringList loose = imagesIn(from);
+    const QString looseReason = !languages.isEmpty() ? QStringLiteral("liegt neben den Sprachordnern")
+                                : fallbackLocale.isEmpty() ? QStringLiteral("keine Sprache gewählt")
+                                                           : QString();
+    if (!looseReason.isEmpty()) {
+        for (const QString &image : loose)
+            skipped.append(QStringLiteral("„%1“ (%2)").arg(lastPathComponent(image), looseReason));
+    } else if (!stageAll(loose, fallbackLocale)) {
+        return transfer.result();
+    }
+    for (const QString &name : std::as_const(languages)) {
+        if (!stageAll(imagesIn(childPath(from, name)), name))
             return transfer.result();
     }
     transfer.commit();
-    return transfer.result();
+    TransferResult result = transfer.result();
+    result.skipped = skipped;
+    return result;
+}
+
+QString importNotice(const TransferResult &result)
+{
+    QStringList parts;
+    parts.append(QStringLiteral("Importiert: %1 ").arg(result.count)
+                 + (result.count == 1 ? QStringLiteral("Bild") : QStringLiteral("Bilder")));
+    if (!result.locales.isEmpty())
+        parts.last() += QStringLiteral(" (") + result.locales.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!result.replaced.isEmpty())
+        parts.append(QStringLiteral("ersetzt: ") + result.replaced.join(QStringLiteral(", ")));
+    if (!result.skipped.isEmpty())
+        parts.append(QStringLiteral("übersprungen: ") + result.skipped.join(QStringLiteral(", ")));
+    return parts.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 TransferResult replaceImages(const QString &fastlaneDirectory, const QString &from,

@@ -83,18 +83,25 @@ struct TransferResult {
     QStringList locales; // locale folders that now hold the images, ascending
     int count = 0;       // images now in place
     QString error;       // German message; empty when every image is in place
+    QStringList replaced; // "<locale>/<name>": same-named images an import put its own over
+    QStringList skipped;  // what an import left out, each named with its reason (German)
     bool ok() const { return error.isEmpty(); }
     bool operator==(const TransferResult &) const = default;
 };
 
-// Imports the images the user dropped: those directly in `from` go into `fallbackLocale`
-// (not at all when it is empty), those in each subfolder of `from` not beginning with "."
-// into the locale of that subfolder's name, all below `destSubfolder`. Same-named images
-// of the destination are replaced, other images stay; an image that already lies at its
-// target counts without being copied. Each image is first copied under a temporary name
-// and only put in place when every copy succeeded.
+// Imports the images the user dropped: those in each subfolder of `from` whose name is an
+// App Store language code into that language; those directly in `from` into
+// `fallbackLocale`, unless `from` has language folders or no fallback is given; all below
+// `destSubfolder`. Other subfolders and the loose images not taken are named in `skipped`
+// with the reason; subfolders beginning with "." are passed over. Same-named images of
+// the destination are replaced (named in `replaced`), other images stay; an image that
+// already lies at its target counts without being copied. Each image is first copied
+// under a temporary name and only put in place when every copy succeeded.
 TransferResult importImages(const QString &fastlaneDirectory, const QString &from,
                             const QString &fallbackLocale, const QString &destSubfolder);
+// The one notice after an import: what it imported (into which languages), replaced and
+// skipped, and why.
+QString importNotice(const TransferResult &result);
 
 // Adopts staged images: for every locale with images in subfolder `from`, the images of
 // that locale in subfolder `to` are replaced by the source's. Source images stay. The

@@ -485,8 +485,10 @@ XcodeProject XcodeProjectScanner::project(const ProjectGroup &group, const QStri
         // Imports resolve inside the repository the project was found in.
         p.lanes = lanes(*fastfile, topLevelFolder.isEmpty() ? group.baseDir : topLevelFolder);
         p.fastlaneDirectory = parentPath(*fastfile);
-        p.screenshotCounts = ScreenshotLibrary::counts(*p.fastlaneDirectory, QStringLiteral("screenshots"));
     }
+    // Without a Fastfile the tabs still keep images in the folder "fastlane" of the project
+    // ("Aus Ordner"): the record counts what they show.
+    p.screenshotCounts = ScreenshotLibrary::counts(p.fastlaneFolder(), QStringLiteral("screenshots"));
     return p;
 }
 

@@ -230,33 +230,49 @@ void ScreenshotLibraryTest::supersededOriginals()
     }
 }
 
+// Regression: a folder that is no language became one the upload then passed over, and a
+// loose image beside language folders went silently into the shown language.
 void ScreenshotLibraryTest::importsLooseImagesAndLocaleFolders()
 {
     const QString dropped = m_dir->filePath(QStringLiteral("drop"));
     for (const char *name : {"a.png", "notes.txt", "de-DE/1.png", "de-DE/2.jpg", "fr-FR/1.png",
-                             ".hidden/x.png", "android/1.png"})
+                             ".hidden/x.png", "android/1.png", "Marketing/1.png"})
         put(dropped + QLatin1Char('/') + QLatin1String(name));
     QVERIFY(QDir().mkpath(dropped + QStringLiteral("/it-IT")));
 
     const auto result = ScreenshotLibrary::importImages(m_fastlane, dropped, QStringLiteral("en-US"),
                                                         QStringLiteral("screenshots"));
     QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(result.locales, QStringList({"de-DE", "en-US", "fr-FR"}));
-    QCOMPARE(result.count, 4);
+    QCOMPARE(result.locales, QStringList({"de-DE", "fr-FR"}));
+    QCOMPARE(result.count, 3);
+    QCOMPARE(result.skipped, (QStringList{"Ordner „Marketing“ (kein App-Store-Sprachcode)",
+                                          "Ordner „android“ (kein App-Store-Sprachcode)",
+                                          "Ordner „it-IT“ (kein App-Store-Sprachcode)",
+                                          "„a.png“ (liegt neben den Sprachordnern)"}));
+    QVERIFY(result.replaced.isEmpty());
     const QMap<QString, QByteArray> expected{{"de-DE", "<dir>"},
                                              {"de-DE/1.png", "1.png"},
                                              {"de-DE/2.jpg", "2.jpg"},
-                                             {"en-US", "<dir>"},
-                                             {"en-US/a.png", "a.png"},
                                              {"fr-FR", "<dir>"},
                                              {"fr-FR/1.png", "1.png"}};
     QCOMPARE(tree(path(QStringLiteral("screenshots"))), expected);
     QVERIFY(QFileInfo::exists(dropped + QStringLiteral("/de-DE/1.png"))); // copied, not moved
+    QCOMPARE(ScreenshotLibrary::importNotice(result),
+             "Importiert: 3 Bilder (de-DE, fr-FR); übersprungen: Ordner „Marketing“ (kein App-Store-Sprachcode), "
+             "Ordner „android“ (kein App-Store-Sprachcode), Ordner „it-IT“ (kein App-Store-Sprachcode), „a.png“ "
+             "(liegt neben den Sprachordnern).");
 
-    // Without a fallback locale the loose image stays out.
-    const auto withoutFallback = ScreenshotLibrary::importImages(m_fastlane, dropped, QString(),
+    // A plain folder of images goes into the fallback language; without one it stays out.
+    const QString plain = m_dir->filePath(QStringLiteral("plain"));
+    put(plain + QStringLiteral("/a.png"));
+    const auto intoFallback = ScreenshotLibrary::importImages(m_fastlane, plain, QStringLiteral("en-US"),
+                                                              QStringLiteral("screenshots"));
+    QCOMPARE(intoFallback.locales, QStringList{"en-US"});
+    QCOMPARE(ScreenshotLibrary::importNotice(intoFallback), "Importiert: 1 Bild (en-US).");
+    const auto withoutFallback = ScreenshotLibrary::importImages(m_fastlane, plain, QString(),
                                                                  QStringLiteral("screenshots_ios"));
-    QCOMPARE(withoutFallback.locales, QStringList({"de-DE", "fr-FR"}));
+    QVERIFY(withoutFallback.locales.isEmpty());
+    QCOMPARE(withoutFallback.skipped, QStringList{"„a.png“ (keine Sprache gewählt)"});
 }
 
 void ScreenshotLibraryTest::importReplacesSameNamedImagesOnly()
@@ -274,6 +290,8 @@ void ScreenshotLibraryTest::importReplacesSameNamedImagesOnly()
         {"de-DE", "<dir>"}, {"de-DE/a.png", "new a"}, {"de-DE/b.png", "old b"}};
     QCOMPARE(tree(path(QStringLiteral("screenshots"))), expected);
     QCOMPARE(QFileInfo(path(QStringLiteral("screenshots/de-DE/a.png"))).lastModified(), newer);
+    QCOMPARE(result.replaced, QStringList{"de-DE/a.png"});
+    QCOMPARE(ScreenshotLibrary::importNotice(result), "Importiert: 1 Bild (de-DE); ersetzt: de-DE/a.png.");
 }
 
 void ScreenshotLibraryTest::importOfTheStoreFolderItselfChangesNothing()

@@ -344,6 +344,13 @@ void XcodeProjectScannerTest::topLevelFoldersInLocaleOrder()
     QCOMPARE(projects[0].marketingVersion, std::optional<QString>(QStringLiteral("1.0")));
     QCOMPARE(projects[0].platforms, QList<AppPlatform>{AppPlatform::IOS});
     QVERIFY(!projects[0].hasFastlane && !projects[0].fastlaneDirectory && projects[0].screenshotCounts.isEmpty());
+
+    // Images imported into a project without a Fastfile (in its folder "fastlane", where
+    // the tabs keep them) are counted, and still no Fastfile is claimed.
+    writeFile(root.filePath(QStringLiteral("Alpha/fastlane/screenshots/de-DE/01.png")), "x");
+    const XcodeProject imported = XcodeProjectScanner().scan(root.path()).value(0);
+    QVERIFY(!imported.hasFastlane && !imported.fastlaneDirectory);
+    QCOMPARE(imported.screenshotCounts, (QMap<QString, int>{{"de-DE", 1}}));
 }
 
 void XcodeProjectScannerTest::projectSearchDepthAndSkippedFolders()
