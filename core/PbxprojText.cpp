@@ -163,6 +163,18 @@ qsizetype whiteSpaceBefore(QByteArrayView text, qsizetype pos)
     return lengthBefore<WhiteSpace>(text, pos);
 }
 
+qsizetype lineEnd(QByteArrayView text, qsizetype pos)
+{
+    for (;;) {
+        const qsizetype lf = text.indexOf('\n', pos);
+        if (lf < 0)
+            return text.size();
+        if (lf == 0 || text[lf - 1] != '\r')
+            return lf;
+        pos = lf + 1;
+    }
+}
+
 namespace {
 
 template <typename At, typename Before>

@@ -20,6 +20,11 @@ qsizetype spaceBefore(QByteArrayView text, qsizetype pos);
 qsizetype whiteSpaceAt(QByteArrayView text, qsizetype pos);
 qsizetype whiteSpaceBefore(QByteArrayView text, qsizetype pos);
 
+// Where the line that holds `pos` ends: the next line feed, or the end of the text. Lines of
+// a project file or Fastfile end at a line feed; a carriage return directly before it
+// belongs to the line break, which then does not end the line.
+qsizetype lineEnd(QByteArrayView text, qsizetype pos);
+
 QByteArrayView trimmedSpaces(QByteArrayView text);
 QByteArrayView trimmedWhiteSpace(QByteArrayView text);
 

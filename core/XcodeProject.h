@@ -20,7 +20,7 @@ struct XcodeProject {
     std::optional<QString> bundleIdentifier;
     std::optional<QString> marketingVersion; // first literal MARKETING_VERSION
     bool hasFastlane = false;
-    QStringList lanes; // Fastfile lanes in file order
+    QStringList lanes; // Fastfile lanes in file order, then those of its imports
     std::optional<QString> fastlaneDirectory;
     std::optional<QString> xcodeprojPath;
     QMap<QString, int> screenshotCounts; // locale folder → count

@@ -1,6 +1,7 @@
 #include "core/XcodeProjectScanner.h"
 
 #include "core/AppTargets.h"
+#include "core/FastfileLanes.h"
 #include "core/PbxprojIndex.h"
 #include "core/PbxprojText.h"
 #include "core/ScreenshotLibrary.h"
@@ -25,6 +26,7 @@ namespace tsn {
 namespace {
 
 using PbxprojText::containsReference;
+using PbxprojText::lineEnd;
 using PbxprojText::toQString;
 using PbxprojText::trimmedSpaces;
 
@@ -74,23 +76,10 @@ void sortPlain(QStringList &list)
     std::sort(list.begin(), list.end(), plainLess);
 }
 
-// Lines of a project file or Fastfile end at a line feed; a carriage return directly
-// before it belongs to the line break, which then does not end the line.
+// A line starts after a line feed that is no carriage return's (PbxprojText::lineEnd).
 bool isLineStart(QByteArrayView text, qsizetype pos)
 {
     return pos == 0 || (text[pos - 1] == '\n' && (pos < 2 || text[pos - 2] != '\r'));
-}
-
-qsizetype lineEnd(QByteArrayView text, qsizetype pos)
-{
-    for (;;) {
-        const qsizetype lf = text.indexOf('\n', pos);
-        if (lf < 0)
-            return text.size();
-        if (lf == 0 || text[lf - 1] != '\r')
-            return lf;
-        pos = lf + 1;
-    }
 }
 
 // Calls `visit` with every line whose text, trimmed of spaces, begins with `key` (the
@@ -175,27 +164,6 @@ void forEachAppTarget(const XcodeProjectInspector::TargetsAndSDKRoot &info, Visi
         for (AppPlatform platform : AppTargets::platformsOf(*target, info))
             visit(platform, *target);
     }
-}
-
-// Letters, decimal digits and "_" from the start of `text`; combining marks stay with the
-// character they follow.
-QString identifierRun(const QString &text)
-{
-    qsizetype end = 0;
-    while (end < text.size()) {
-        char32_t cp = text[end].unicode();
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(cp) && end + 1 < text.size() && text[end + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text[end], text[end + 1]);
-            length = 2;
-        }
-        const bool accepted = cp == U'_' || QChar::isLetter(cp) || QChar::isDigit(cp)
-                              || (end > 0 && QChar::isMark(cp));
-        if (!accepted)
-            break;
-        end += length;
-    }
-    return text.left(end);
 }
 
 enum class References { Dropped, Kept };
@@ -600,7 +568,8 @@ XcodeProject XcodeProjectScanner::project(const ProjectGroup &group, const QStri
     p.xcodeprojPath = parentPath(group.pbxproj);
     if (const auto fastfile = findFastfile(group.baseDir, topLevelFolder)) {
         p.hasFastlane = true;
-        p.lanes = lanes(*fastfile);
+        // Imports resolve inside the repository the project was found in.
+        p.lanes = lanes(*fastfile, topLevelFolder.isEmpty() ? group.baseDir : topLevelFolder);
         p.fastlaneDirectory = parentPath(*fastfile);
         p.screenshotCounts = ScreenshotLibrary::counts(*p.fastlaneDirectory, QStringLiteral("screenshots"));
     }
@@ -802,35 +771,9 @@ std::optional<QString> XcodeProjectScanner::findFastfile(const QString &folder)
     return std::nullopt;
 }
 
-QStringList XcodeProjectScanner::lanes(const QString &fastfile)
+QStringList XcodeProjectScanner::lanes(const QString &fastfile, const QString &projectFolder)
 {
-    // Read like a project file: cloned content, so only a regular file of a sane size.
-    const auto text = readFile(fastfile, FileKind::ProjectFile);
-    if (!text)
-        return {};
-    const PbxprojIndex index(*text);
-    if (!index.isValidUtf8())
-        return {};
-    QStringList names;
-    if (fastfile.endsWith(QLatin1String(".swift"))) {
-        // A Swift Fastfile's lanes are its methods named "<lane>Lane".
-        constexpr QByteArrayView key("func ");
-        forEachLineWithKey(index, key, [&names, key](QByteArrayView line) {
-            const QString name = identifierRun(toQString(line.sliced(key.size())));
-            if (name.size() > 4 && name.endsWith(QLatin1String("Lane")))
-                names.append(name.chopped(4));
-            return true;
-        });
-        return names;
-    }
-    constexpr QByteArrayView key("lane :");
-    forEachLineWithKey(index, key, [&names, key](QByteArrayView line) {
-        const QString name = identifierRun(toQString(line.sliced(key.size())));
-        if (!name.isEmpty())
-            names.append(name);
-        return true;
-    });
-    return names;
+    return FastfileLanes::lanes(fastfile, projectFolder);
 }
 
 } // namespace tsn

@@ -108,9 +108,9 @@ public:
     // folders above `folder` up to `topLevelFolder` (the top-level folder it was found in),
     // that one included.
     static std::optional<QString> findFastfile(const QString &folder, const QString &topLevelFolder);
-    // Names of the "lane :name" lines, in file order; of a Swift Fastfile ("*.swift") the
-    // names of its "func <name>Lane" methods. Empty when unreadable.
-    static QStringList lanes(const QString &fastfile);
+    // FastfileLanes::lanes(): the lanes of the Fastfile and of the local files it imports
+    // inside `projectFolder`.
+    static QStringList lanes(const QString &fastfile, const QString &projectFolder = {});
 };
 
 } // namespace tsn
