@@ -88,9 +88,15 @@ Kind kindOf(const Target &target, const Targets &targets)
     return Kind::None;
 }
 
-bool isPreview(const Target &target)
+// Previews of a game's scenes, and the small apps a Mac app embeds to start itself at login
+// ("Launcher", "ProtonVPNStarter", "LaunchAtLogin"): apps of their own to Xcode, but never
+// the one a developer ships.
+bool isSecondary(const Target &target)
 {
-    return target.name.contains(QLatin1String("preview"), Qt::CaseInsensitive);
+    static const char *const words[] = {"preview", "launcher", "starter", "helper", "launchatlogin", "loginitem"};
+    return std::any_of(std::begin(words), std::end(words), [&target](const char *word) {
+        return target.name.contains(QLatin1String(word), Qt::CaseInsensitive);
+    });
 }
 
 // "Simplenote-AppStore" beside "Simplenote": the target that builds what the App Store gets.
@@ -135,7 +141,7 @@ const Target *recordApp(const Targets &targets, const QString &projectName)
     if (candidates.isEmpty())
         return nullptr;
     const auto rank = [&](const Target *target) {
-        return std::tuple(isPreview(*target), !isNamedForTheAppStore(*target), !isNamedLike(*target, projectName),
+        return std::tuple(isSecondary(*target), !isNamedForTheAppStore(*target), !isNamedLike(*target, projectName),
                           platformRank(*target, targets));
     };
     // The first of the best, so that file order decides among equals.

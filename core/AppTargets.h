@@ -20,7 +20,8 @@ using Targets = XcodeProjectInspector::TargetsAndSDKRoot;
 // and App Clips only when the file has none of those (they ship inside a main app).
 QList<const Target *> apps(const Targets &targets);
 
-// The app a record stands for, the one Xcode's scheme list offers first: previews last;
+// The app a record stands for, the one Xcode's scheme list offers first: previews and
+// login helpers ("Launcher", "…Starter") last;
 // then a target named for the App Store ("Simplenote-AppStore"); then the target named
 // like the project file (`projectName`, the .xcodeproj's name without its extension; a
 // platform suffix such as " iOS" ignored); then by platform (iOS, or an SDK the file does

@@ -958,6 +958,62 @@ void XcodeProjectScannerTest::realProjects_data()
     // watchOS apps in one file; the Fastfile lies where fastlane does not look by itself.
     QTest::newRow("vlc-ios") << "vlc-ios" << "VLC for iOS" << "" << "4.0.0" << ios << V{{"iOS", "4.0.0"}} << ""
                              << words("") << words("") << words("");
+    // A screenshot UI-test target with a shorter identifier than the app's, the app's version
+    // only in a configuration file beside a test framework's "1.0" and a widget's 4.36; the
+    // App Store configuration builds the Release identifier. Lane files imported.
+    QTest::newRow("simplenote-ios")
+        << "simplenote-ios" << "Simplenote" << "com.codality.NotationalFlow" << "" << ios << V{}
+        << "simplenote-ios/fastlane"
+        << words("update_metadata_on_app_store_connect build_and_upload_installable_build take_screenshots "
+                 "build_app_for_screenshots take_screenshots_from_app create_promo_screenshots "
+                 "rebuild_screenshot_devices run_unit_tests run_ui_tests pick_test_account_and_run_ui_tests "
+                 "update_certs_and_profiles build_for_app_store_connect upload_to_app_store_connect "
+                 "generate_strings_file_for_glotpress update_appstore_strings "
+                 "download_localized_strings_and_metadata_from_glotpress download_localized_strings_from_glotpress "
+                 "download_localized_metadata_from_glotpress sanitize_appstore_keywords lint_localizations "
+                 "check_translation_progress_all check_translation_progress_strings "
+                 "check_translation_progress_release_notes start_code_freeze complete_code_freeze new_beta_release "
+                 "finalize_release new_hotfix_release finalize_hotfix_release trigger_beta_build "
+                 "trigger_release_build")
+        << words("ar-SA de-DE es-ES fr-FR he id it ja ko nl-NL pt-BR ru sv tr zh-Hans zh-Hant") << words("");
+    // Flutter with iOS and macOS runners of their own identifiers: two apps, both "Runner", named
+    // after the folder above their platform folders and told apart by platform.
+    QTest::newRow("rustdesk iOS") << "rustdesk/flutter/ios" << "flutter (iOS)" << "com.carriez.flutterHbb" << ""
+                                  << ios << V{} << "" << words("") << words("") << words("");
+    QTest::newRow("rustdesk macOS") << "rustdesk/flutter/macos" << "flutter (macOS)" << "com.carriez.rustdesk" << ""
+                                    << mac << V{} << "" << words("") << words("") << words("");
+    // Capacitor: the project is "App", its app target "Logseq" named through $(TARGET_NAME).
+    QTest::newRow("logseq") << "logseq/ios/App" << "Logseq" << "com.logseq.logseq" << "2.0.1" << ios
+                            << V{{"iOS", "2.0.1"}} << "logseq/ios/App/fastlane" << words("beta") << words("")
+                            << words("");
+    // Nine preview apps and an App Clip beside the game, whose identifier ends in "Testing".
+    QTest::newRow("isowords") << "isowords/App" << "isowords" << "co.pointfree.IsoWordsTesting" << "" << ios << V{}
+                              << "" << words("") << words("") << words("");
+    // A VPN client: the iOS app named through $(TARGET_NAME), the macOS app beside its login
+    // helper, both versions references; sample apps of their own identifiers, one of them a Mac
+    // app in an iPhone project by its SUPPORTED_PLATFORMS. One Fastfile at the top, "lane:name".
+    const QStringList protonLanes =
+        words("mac_build_debug ios_prepare_certificates_develop macos_prepare_certificates_develop ios_build_debug "
+              "build_tests run_testplan ios_bugreport_ui_test macos_bugreport_ui_test create_macos_keychain "
+              "delete_macos_keychain create_ios_keychain delete_ios_keychain onboarding_test modals_ios_test "
+              "ios_internal_beta mac_update_build_numbers");
+    QTest::newRow("ios-mac-app iOS") << "ios-mac-app/apps/ios" << "ProtonVPN (iOS)" << "ch.protonmail.vpn" << ""
+                                     << ios << V{} << "ios-mac-app/fastlane" << protonLanes << words("")
+                                     << words("");
+    QTest::newRow("ios-mac-app macOS") << "ios-mac-app/apps/macos" << "ProtonVPN (macOS)" << "ch.protonvpn.mac" << ""
+                                       << mac << V{} << "ios-mac-app/fastlane" << protonLanes << words("")
+                                       << words("");
+    QTest::newRow("ios-mac-app Mac sample")
+        << "ios-mac-app/sampleapps/UIExampleMacApp" << "UIExampleMacApp" << "com.protonvpn.UIExampleMacApp" << "1.0"
+        << mac << V{{"macOS", "1.0"}} << "ios-mac-app/fastlane" << protonLanes << words("") << words("");
+    // Two apps in one project, iOS first; their identifiers come from elsewhere, only the unit
+    // tests write one.
+    QTest::newRow("Aidoku") << "Aidoku" << "Aidoku" << "" << "0.8.4" << both << V{{"iOS", "0.8.4"}, {"macOS", "0.1"}}
+                            << "" << words("") << words("") << words("");
+    // An iMessage-only app.
+    QTest::newRow("ios-sticker-packs-app") << "ios-sticker-packs-app" << "Fluffcorn" << "com.ansonliu.llamacorn"
+                                           << "1.5" << ios << V{{"iOS", "1.5"}} << "" << words("") << words("")
+                                           << words("");
 }
 
 void XcodeProjectScannerTest::realProjects()
@@ -975,13 +1031,15 @@ void XcodeProjectScannerTest::realProjects()
         return p.id == root + QLatin1Char('/') + folder;
     });
     QVERIFY2(found != projects.cend(), "no project for this folder");
-    // One app per repository, whatever else its folders hold.
-    const QString repository = root + u'/' + folder.section(u'/', 0, 0);
+    // One app per repository, whatever else its folders hold, but for those with several.
+    const QMap<QString, int> severalApps{{QStringLiteral("rustdesk"), 2}, {QStringLiteral("ios-mac-app"), 10}};
+    const QString top = folder.section(u'/', 0, 0);
+    const QString repository = root + u'/' + top;
     QCOMPARE(std::count_if(projects.cbegin(), projects.cend(),
                            [&](const XcodeProject &p) {
                                return p.id == repository || p.id.startsWith(repository + u'/');
                            }),
-             1);
+             severalApps.value(top, 1));
     const XcodeProject &p = *found;
     QCOMPARE(p.name, name);
     QCOMPARE(p.bundleIdentifier.value_or(QString()), bundleID);
