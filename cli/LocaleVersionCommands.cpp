@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "core/AppStoreLocales.h"
+#include "core/AppTargets.h"
 #include "core/LocaleScaffold.h"
 #include "core/MarketingVersionWriter.h"
 #include "core/support/Files.h"
@@ -109,7 +110,11 @@ int runVersionSet(const QStringList &args)
     if (from) {
         oldVersion = *from;
     } else {
-        const QStringList current = MarketingVersionWriter::currentValues(*text);
+        // Only the apps' own values: a test bundle's or a framework's "1.0" is not the
+        // app's version, and rewriting it would leave the app unchanged.
+        QStringList current = MarketingVersionWriter::currentValues(*text);
+        if (const std::optional<QStringList> apps = AppTargets::marketingVersions(*text))
+            current.removeIf([&apps](const QString &value) { return !apps->contains(value); });
         if (current.isEmpty())
             fail(QStringLiteral("Keine literale MARKETING_VERSION in der pbxproj — kommt vermutlich aus einer "
                                 ".xcconfig/Variable. Dort setzen."),

@@ -174,6 +174,8 @@ QList<QByteArrayView> configurationIDsOf(const ConfigurationLists &lists, std::o
     return list ? lists.value(*list) : QList<QByteArrayView>();
 }
 
+} // namespace
+
 SimPlatform simPlatformOf(const std::optional<QString> &sdkRoot)
 {
     const QString sdk = sdkRoot.value_or(QString()).toLower();
@@ -189,8 +191,6 @@ SimPlatform simPlatformOf(const std::optional<QString> &sdkRoot)
         return SimPlatform::WatchOS;
     return SimPlatform::IOS;
 }
-
-} // namespace
 
 QList<ObjectBlock> objectBlocks(QByteArrayView section)
 {
@@ -315,11 +315,19 @@ TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index)
         return result;
 
     const ConfigurationLists lists = configurationListsIn(listSection);
-    const auto [sdkRoots, marketingVersions, buildVersions, supportedPlatforms] = buildSettingMaps(
-        buildConfigurations, std::array{QByteArrayView("SDKROOT"), QByteArrayView("MARKETING_VERSION"),
-                                        QByteArrayView("CURRENT_PROJECT_VERSION"),
-                                        QByteArrayView("SUPPORTED_PLATFORMS")});
-
+    // The keys of the names end in " = ": PRODUCT_NAME must not take PRODUCT_NAME_SUFFIX.
+    const auto [sdkRoots, marketingVersions, buildVersions, supportedPlatforms, bundleIdentifiers, displayNames,
+                productNames, configurationNames] =
+        buildSettingMaps(buildConfigurations,
+                         std::array{QByteArrayView("SDKROOT"), QByteArrayView("MARKETING_VERSION"),
+                                    QByteArrayView("CURRENT_PROJECT_VERSION"), QByteArrayView("SUPPORTED_PLATFORMS"),
+                                    QByteArrayView("PRODUCT_BUNDLE_IDENTIFIER = "),
+                                    QByteArrayView("INFOPLIST_KEY_CFBundleDisplayName = "),
+                                    QByteArrayView("PRODUCT_NAME = "), QByteArrayView("name = ")});
+    const auto valueIn = [](const SettingMap &map, QByteArrayView id) -> std::optional<QString> {
+        const auto it = map.constFind(id);
+        return it != map.constEnd() ? std::optional(*it) : std::nullopt;
+    };
     if (nativeTargets) {
         for (const ObjectBlock &block : objectBlocks(*nativeTargets)) {
             if (!block.body.contains(QByteArrayView("isa = PBXNativeTarget")))
@@ -330,10 +338,14 @@ TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index)
             if (!productType)
                 continue;
             const QList<QByteArrayView> ids = configurationIDsOf(lists, listLine);
+            QList<Target::Configuration> configurations;
+            for (QByteArrayView id : ids)
+                configurations.append({configurationNames.value(id), valueIn(bundleIdentifiers, id), valueIn(displayNames, id),
+                                       valueIn(productNames, id), valueIn(marketingVersions, id)});
             result.targets.append({name ? PbxprojText::toQString(*name) : QStringLiteral("?"),
                                    PbxprojText::toQString(*productType), firstValue(sdkRoots, ids),
                                    firstValue(marketingVersions, ids), firstValue(buildVersions, ids),
-                                   allValues(supportedPlatforms, ids)});
+                                   allValues(supportedPlatforms, ids), std::move(configurations)});
         }
     }
 

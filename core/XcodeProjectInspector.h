@@ -25,6 +25,19 @@ class PbxprojIndex;
 namespace tsn::XcodeProjectInspector {
 
 struct Target {
+    // The settings of one of the target's build configurations that a project record takes
+    // from its app, as written (references kept, quotes removed); none where the
+    // configuration has no line for the setting.
+    struct Configuration {
+        QString name;                            // "Debug", "Release" …; empty without a name line
+        std::optional<QString> bundleIdentifier; // PRODUCT_BUNDLE_IDENTIFIER
+        std::optional<QString> displayName;      // INFOPLIST_KEY_CFBundleDisplayName
+        std::optional<QString> productName;      // PRODUCT_NAME
+        std::optional<QString> marketingVersion; // MARKETING_VERSION
+
+        bool operator==(const Configuration &) const = default;
+    };
+
     QString name; // "?" when the target block has no name line
     QString productType;
     std::optional<QString> sdkRoot; // of the first configuration of the target that sets it
@@ -33,6 +46,8 @@ struct Target {
     // SUPPORTED_PLATFORMS of all the target's configurations that set it, joined by a
     // space: which SDKs "SDKROOT = auto" stands for.
     std::optional<QString> supportedPlatforms;
+    // Each build configuration of the target's list, in list order.
+    QList<Configuration> configurations;
 
     bool operator==(const Target &) const = default;
 };
@@ -61,6 +76,9 @@ TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index);
 // The application target (product type exactly "com.apple.product-type.application")
 // ranked by SimPlatform order, file order among equals; none without one.
 std::optional<PrimaryApp> primaryApp(QByteArrayView text);
+// The simulator platform an SDK name stands for (iOS for the iPhone and macOS SDKs, an
+// unknown name and none).
+SimPlatform simPlatformOf(const std::optional<QString> &sdkRoot);
 // The knownRegions list without "Base" and repeats, in file order.
 QStringList knownRegions(QByteArrayView text);
 

@@ -1,5 +1,6 @@
 #include "core/XcodeProjectScanner.h"
 
+#include "core/AppTargets.h"
 #include "core/FastfileLanes.h"
 #include "core/PbxprojIndex.h"
 #include "core/PbxprojText.h"
@@ -154,52 +155,14 @@ void forEachLine(QByteArrayView text, Visit visit)
     }
 }
 
-std::optional<AppPlatform> appPlatformOf(const std::optional<QString> &sdk)
-{
-    if (!sdk)
-        return std::nullopt;
-    const QString lower = sdk->toLower();
-    if (lower.startsWith(QLatin1String("macosx")))
-        return AppPlatform::MacOS;
-    if (lower.startsWith(QLatin1String("iphoneos")) || lower.startsWith(QLatin1String("iphonesimulator")))
-        return AppPlatform::IOS;
-    return std::nullopt;
-}
-
-// The platforms a target is built for: its SDK's, or, for "SDKROOT = auto" (Xcode's
-// multiplatform targets) and a target without an SDK, those of the SDKs its
-// SUPPORTED_PLATFORMS names.
-QList<AppPlatform> appPlatformsOf(const XcodeProjectInspector::Target &target,
-                                  const XcodeProjectInspector::TargetsAndSDKRoot &info)
-{
-    const std::optional<QString> sdk = target.sdkRoot ? target.sdkRoot : info.projectSDKRoot;
-    if (sdk && sdk->compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0) {
-        const auto platform = appPlatformOf(sdk);
-        return platform ? QList<AppPlatform>{*platform} : QList<AppPlatform>();
-    }
-    // A target's own configurations and the project's: one of them may name a platform
-    // only for a configuration of its own ("ReleaseMac").
-    const QString supported = target.supportedPlatforms.value_or(QString()) + QLatin1Char(' ')
-        + info.projectSupportedPlatforms.value_or(QString());
-    QList<AppPlatform> platforms;
-    for (const QString &name : supported.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const auto platform = appPlatformOf(name);
-        if (platform && !platforms.contains(*platform))
-            platforms.append(*platform);
-    }
-    return platforms;
-}
-
-// Calls `visit(platform, target)` for every application target and each of its known
-// platforms.
+// Calls `visit(platform, target)` for every app of the file (AppTargets::apps) and each of
+// its known platforms.
 template <typename Visit>
 void forEachAppTarget(const XcodeProjectInspector::TargetsAndSDKRoot &info, Visit visit)
 {
-    for (const XcodeProjectInspector::Target &target : info.targets) {
-        if (target.productType != QLatin1String("com.apple.product-type.application"))
-            continue;
-        for (AppPlatform platform : appPlatformsOf(target, info))
-            visit(platform, target);
+    for (const XcodeProjectInspector::Target *target : AppTargets::apps(info)) {
+        for (AppPlatform platform : AppTargets::platformsOf(*target, info))
+            visit(platform, *target);
     }
 }
 
@@ -239,6 +202,96 @@ std::optional<QString> firstMarketingVersionIn(const PbxprojIndex &index)
         return !version;
     });
     return version;
+}
+
+// Of several identifiers of one app (Debug "com.example.app.debug", Release
+// "com.example.app"): the fewest components, then the shortest, then the smallest.
+std::optional<QString> shortestIdentifier(const QStringList &values)
+{
+    if (values.isEmpty())
+        return std::nullopt;
+    const auto components = [](const QString &value) { return value.split(QLatin1Char('.'), Qt::SkipEmptyParts).size(); };
+    QString best = values.first();
+    for (qsizetype i = 1; i < values.size(); ++i) {
+        const QString &candidate = values[i];
+        const qsizetype count = components(candidate);
+        const qsizetype bestCount = components(best);
+        const bool better = count != bestCount               ? count < bestCount
+                            : candidate.size() != best.size() ? candidate.size() < best.size()
+                                                              : plainLess(candidate, best);
+        if (better)
+            best = candidate;
+    }
+    return best;
+}
+
+// The name that occurs most often; the first met of equal counts.
+std::optional<QString> mostFrequent(const QStringList &names)
+{
+    QHash<QString, int> counts;
+    for (const QString &name : names)
+        ++counts[name];
+    std::optional<QString> best;
+    int bestCount = 0;
+    for (const QString &name : names) {
+        if (counts.value(name) > bestCount) {
+            best = name;
+            bestCount = counts.value(name);
+        }
+    }
+    return best;
+}
+
+// The name a configuration gives its app: its display name, else its product name with
+// Xcode's default "$(TARGET_NAME)" read as the target's name; platform suffixes removed.
+std::optional<QString> configurationAppName(const XcodeProjectInspector::Target &app,
+                                            const XcodeProjectInspector::Target::Configuration &configuration)
+{
+    std::optional<QString> name;
+    if (configuration.displayName && isLiteral(configuration.displayName->trimmed().toUtf8())) {
+        name = configuration.displayName->trimmed();
+    } else if (configuration.productName) {
+        QString product = *configuration.productName;
+        if (app.name != QLatin1String("?")) {
+            product.replace(QLatin1String("$(TARGET_NAME)"), app.name);
+            product.replace(QLatin1String("${TARGET_NAME}"), app.name);
+        }
+        product = product.trimmed();
+        if (isLiteral(product.toUtf8()))
+            name = product;
+    }
+    return name ? std::optional(XcodeProjectScanner::strippingPlatformSuffix(*name)) : std::nullopt;
+}
+
+// The app's name: of the configurations that build `bundleID` (all when none does), the
+// name most of them give; on a tie the Release configuration's, the one the App Store
+// gets. The names of project templates ("Runner", "App") say nothing about the app: none.
+std::optional<QString> appName(const XcodeProjectInspector::Target &app, const std::optional<QString> &bundleID)
+{
+    QList<const XcodeProjectInspector::Target::Configuration *> configurations;
+    for (const auto &configuration : app.configurations) {
+        if (bundleID && configuration.bundleIdentifier && configuration.bundleIdentifier->trimmed() == *bundleID)
+            configurations.append(&configuration);
+    }
+    if (configurations.isEmpty()) {
+        for (const auto &configuration : app.configurations)
+            configurations.append(&configuration);
+    }
+    QStringList names;
+    std::optional<QString> releaseName;
+    for (const auto *configuration : std::as_const(configurations)) {
+        if (const auto name = configurationAppName(app, *configuration)) {
+            names.append(*name);
+            if (configuration->name == QLatin1String("Release"))
+                releaseName = name;
+        }
+    }
+    std::optional<QString> name = mostFrequent(names);
+    if (name && releaseName && names.count(*releaseName) == names.count(*name))
+        name = releaseName;
+    if (name == QLatin1String("Runner") || name == QLatin1String("App"))
+        return std::nullopt;
+    return name;
 }
 
 std::optional<QString> productNameIn(const PbxprojIndex &index, const std::optional<QString> &preferredBundleID)
@@ -290,20 +343,10 @@ std::optional<QString> productNameIn(const PbxprojIndex &index, const std::optio
         if (preferredSeen)
             return std::nullopt;
     }
-    if (pairs.isEmpty())
-        return std::nullopt;
-    QHash<QString, int> counts;
+    QStringList names;
     for (const Pair &pair : std::as_const(pairs))
-        ++counts[pair.name];
-    QString best;
-    int bestCount = 0;
-    for (const Pair &pair : std::as_const(pairs)) { // file order: the first of equal counts wins
-        if (counts.value(pair.name) > bestCount) {
-            best = pair.name;
-            bestCount = counts.value(pair.name);
-        }
-    }
-    return best;
+        names.append(pair.name);
+    return mostFrequent(names);
 }
 
 // The MiB of project files that all threads may hold at once (a file takes its size,
@@ -316,6 +359,37 @@ QSemaphore &readBudget()
     return budget;
 }
 
+// Two apps of one repository may end up with one name (a Flutter app's iOS and macOS
+// runners, both named after the repository): each then carries its platforms, or where
+// those do not differ, its folder, after the name.
+void tellApartSharedNames(QList<XcodeProject> &projects)
+{
+    QHash<QString, int> counts;
+    for (const XcodeProject &project : std::as_const(projects))
+        ++counts[project.name];
+    const auto platformsText = [](const XcodeProject &project) {
+        QStringList names;
+        for (AppPlatform platform : project.platforms)
+            names.append(rawValue(platform));
+        return names.join(QLatin1String(", "));
+    };
+    QList<QString> suffixes(projects.size());
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        if (counts.value(projects[i].name) < 2)
+            continue;
+        QString suffix = platformsText(projects[i]);
+        for (qsizetype j = 0; j < projects.size() && !suffix.isEmpty(); ++j) {
+            if (j != i && projects[j].name == projects[i].name && platformsText(projects[j]) == suffix)
+                suffix.clear();
+        }
+        suffixes[i] = suffix.isEmpty() ? lastPathComponent(projects[i].id) : suffix;
+    }
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        if (!suffixes[i].isEmpty())
+            projects[i].name += QStringLiteral(" (") + suffixes[i] + QLatin1Char(')');
+    }
+}
+
 // The projects of one top-level folder, or none when it is no folder or holds no package.
 QList<XcodeProject> scanFolder(const QString &folder, const QString &name)
 {
@@ -325,8 +399,9 @@ QList<XcodeProject> scanFolder(const QString &folder, const QString &name)
     const QStringList packages = XcodeProjectScanner::findProjectFiles(folder, 2);
     if (packages.isEmpty())
         return projects;
-    for (const XcodeProjectScanner::ProjectGroup &group : XcodeProjectScanner::groupProjects(packages, name))
+    for (const XcodeProjectScanner::ProjectGroup &group : XcodeProjectScanner::groupProjects(packages, name, folder))
         projects.append(XcodeProjectScanner::project(group, folder));
+    tellApartSharedNames(projects);
     return projects;
 }
 
@@ -398,7 +473,8 @@ QStringList XcodeProjectScanner::findProjectFiles(const QString &folder, int max
 }
 
 QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(const QStringList &packages,
-                                                                            const QString &folderName)
+                                                                            const QString &folderName,
+                                                                            const QString &topLevelFolder)
 {
     QList<Item> items;
     QSet<QString> bundleIDs;
@@ -428,9 +504,19 @@ QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(cons
         buckets[projectFolder(item.pbxproj)].append(std::move(item));
     QStringList folders = buckets.keys();
     sortPlain(folders);
+    // A platform folder ("ios", "macos") names no app: Flutter, React Native and
+    // multiplatform repositories keep one app's projects in several of them.
+    const auto fallbackName = [&topLevelFolder](const QString &folder) {
+        static const QStringList platformFolders{"ios", "macos", "android", "tvos", "watchos", "visionos"};
+        const QString name = lastPathComponent(folder);
+        if (folder == topLevelFolder || !platformFolders.contains(name, Qt::CaseInsensitive))
+            return name;
+        const QString parent = parentPath(folder);
+        return parent == QLatin1String("/") ? name : lastPathComponent(parent);
+    };
     QList<ProjectGroup> groups;
     for (const QString &folder : std::as_const(folders))
-        groups.append(groupOf(preferredItem(buckets.value(folder)), folder, lastPathComponent(folder)));
+        groups.append(groupOf(preferredItem(buckets.value(folder)), folder, fallbackName(folder)));
     return groups;
 }
 
@@ -509,16 +595,44 @@ std::optional<XcodeProjectScanner::FileFacts> XcodeProjectScanner::readFacts(con
     const PbxprojIndex index(*text);
     if (!index.isValidUtf8())
         return std::nullopt;
-    return facts(index);
+    QString projectName = lastPathComponent(parentPath(pbxproj));
+    if (projectName.endsWith(QLatin1String(".xcodeproj")))
+        projectName.chop(qsizetype(qstrlen(".xcodeproj")));
+    return facts(index, projectName);
 }
 
-XcodeProjectScanner::FileFacts XcodeProjectScanner::facts(const PbxprojIndex &index)
+XcodeProjectScanner::FileFacts XcodeProjectScanner::facts(const PbxprojIndex &index, const QString &projectName)
 {
     FileFacts facts;
+    const auto targets = XcodeProjectInspector::targetsAndProjectSDKRoot(index);
+    facts.platforms = platforms(targets);
+    facts.marketingVersionByPlatform = marketingVersionByPlatform(targets);
+    if (const XcodeProjectInspector::Target *app = AppTargets::recordApp(targets, projectName)) {
+        // Identifier, name and version of the one app together: a value the app's own
+        // settings do not write out is none, never an extension's, a test bundle's or
+        // another app's. Its identifier may end in "Tests": it is no test bundle.
+        using Configuration = XcodeProjectInspector::Target::Configuration;
+        facts.bundleID = shortestIdentifier(AppTargets::literalValues(*app, &Configuration::bundleIdentifier));
+        facts.productName = appName(*app, facts.bundleID);
+        const QStringList versions = AppTargets::literalValues(*app, &Configuration::marketingVersion);
+        if (!versions.isEmpty())
+            facts.marketingVersion = versions.first();
+        // The app's own platforms show its version; the other apps keep theirs.
+        for (AppPlatform platform : AppTargets::platformsOf(*app, targets)) {
+            if (facts.marketingVersion)
+                facts.marketingVersionByPlatform.insert(rawValue(platform), *facts.marketingVersion);
+            else
+                facts.marketingVersionByPlatform.remove(rawValue(platform));
+        }
+        return facts;
+    }
+
+    // A file without an app (a library, a tool): the values are chosen over all its
+    // settings.
     constexpr QByteArrayView bundleKey("PRODUCT_BUNDLE_IDENTIFIER");
     const QStringList literals = settingValuesIn(index, bundleKey);
     std::optional<QString> chosen = preferredBundleID(literals);
-    // When only test bundles are written out and the app's own identifier is a reference
+    // When only test bundles are written out and the main identifier is a reference
     // ("${PREFIX}.app", set by a configuration file), the file does not say it: no test
     // bundle stands in for it, and its name is looked for where that reference is.
     if (!literals.isEmpty() && std::all_of(literals.cbegin(), literals.cend(), isTestBundleID)) {
@@ -531,9 +645,6 @@ XcodeProjectScanner::FileFacts XcodeProjectScanner::facts(const PbxprojIndex &in
         facts.bundleID = chosen;
     facts.marketingVersion = firstMarketingVersionIn(index);
     facts.productName = productNameIn(index, chosen);
-    const auto targets = XcodeProjectInspector::targetsAndProjectSDKRoot(index);
-    facts.platforms = platforms(targets);
-    facts.marketingVersionByPlatform = marketingVersionByPlatform(targets);
     return facts;
 }
 
@@ -544,28 +655,12 @@ QStringList XcodeProjectScanner::settingValues(QByteArrayView key, QByteArrayVie
 
 std::optional<QString> XcodeProjectScanner::preferredBundleID(const QStringList &values)
 {
-    if (values.isEmpty())
-        return std::nullopt;
-    const auto components = [](const QString &value) { return value.split(QLatin1Char('.'), Qt::SkipEmptyParts); };
     QStringList candidates;
     for (const QString &value : values) {
         if (!isTestBundleID(value))
             candidates.append(value);
     }
-    if (candidates.isEmpty())
-        candidates = values;
-    QString best = candidates.first();
-    for (qsizetype i = 1; i < candidates.size(); ++i) {
-        const QString &candidate = candidates[i];
-        const qsizetype count = components(candidate).size();
-        const qsizetype bestCount = components(best).size();
-        const bool better = count != bestCount               ? count < bestCount
-                            : candidate.size() != best.size() ? candidate.size() < best.size()
-                                                              : plainLess(candidate, best);
-        if (better)
-            best = candidate;
-    }
-    return best;
+    return shortestIdentifier(candidates.isEmpty() ? values : candidates);
 }
 
 std::optional<QString> XcodeProjectScanner::firstMarketingVersion(QByteArrayView text)

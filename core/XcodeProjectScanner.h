@@ -25,11 +25,12 @@ class PbxprojIndex;
 // and only narrows the result. Paths are absolute, without a trailing "/".
 class XcodeProjectScanner {
 public:
-    // What a scan takes from one project file.
+    // What a scan takes from one project file. Identifier, version and name are those of
+    // its app (AppTargets::recordApp); in a file without an app, chosen over all settings.
     struct FileFacts {
-        std::optional<QString> bundleID; // preferredBundleID() of its bundle identifiers
+        std::optional<QString> bundleID;
         std::optional<QString> marketingVersion;
-        std::optional<QString> productName; // for its own bundle identifier
+        std::optional<QString> productName;
         QList<AppPlatform> platforms;
         QMap<QString, QString> marketingVersionByPlatform;
     };
@@ -61,8 +62,11 @@ public:
     static QStringList findProjectFiles(const QString &folder, int maxDepth);
     // Reads each package's project file once (unreadable or not UTF-8: dropped) and
     // forms the apps: one group unless the files name two or more bundle identifiers,
-    // then one group per folder that holds packages.
-    static QList<ProjectGroup> groupProjects(const QStringList &packages, const QString &folderName);
+    // then one group per folder that holds packages, named after it (after the folder above
+    // it for a platform folder such as "ios" below `topLevelFolder`, the path of the
+    // top-level folder called `folderName`).
+    static QList<ProjectGroup> groupProjects(const QStringList &packages, const QString &folderName,
+                                             const QString &topLevelFolder = {});
     // The item to build the app from; `items` must not be empty.
     static Item preferredItem(const QList<Item> &items);
     // The project record of one group (its file is not read again). Its fastlane folder is
@@ -73,8 +77,9 @@ public:
     // a sane size, cannot be read or is not UTF-8. The text is dropped before returning;
     // files read at the same time on several threads share a bounded memory budget.
     static std::optional<FileFacts> readFacts(const QString &pbxproj);
-    // The facts of a text, from its index.
-    static FileFacts facts(const PbxprojIndex &index);
+    // The facts of a text, from its index. `projectName` (the .xcodeproj's name without its
+    // extension) helps to tell which of several apps the record stands for.
+    static FileFacts facts(const PbxprojIndex &index, const QString &projectName = {});
 
     // Distinct literal values of every line that starts with `key` (a prefix test), in
     // file order.
@@ -90,10 +95,10 @@ public:
                                               const std::optional<QString> &preferredBundleID);
     // " iOS", " macOS", " iPadOS", " tvOS", " watchOS" or " Mac" removed once from the end.
     static QString strippingPlatformSuffix(const QString &name);
-    // Platforms of the application targets, each once, macOS before iOS.
+    // Platforms of the apps (AppTargets::apps), each once, macOS before iOS.
     static QList<AppPlatform> platforms(QByteArrayView text);
     static QList<AppPlatform> platforms(const XcodeProjectInspector::TargetsAndSDKRoot &targets);
-    // Platform raw value → marketing version of that platform's (last) application target.
+    // Platform raw value → marketing version of that platform's (last) app.
     static QMap<QString, QString> marketingVersionByPlatform(QByteArrayView text);
     static QMap<QString, QString> marketingVersionByPlatform(const XcodeProjectInspector::TargetsAndSDKRoot &targets);
     // "<folder>/fastlane/Fastfile", else the first "<child>/fastlane/Fastfile" that exists;

@@ -25,6 +25,35 @@ const QByteArray twoVersions = "\t\t\t\tMARKETING_VERSION = 1.2.0;\n"
 const QByteArray references = "\t\t\t\tMARKETING_VERSION = \"$(FLUTTER_BUILD_NAME)\";\n"
                               "\t\t\t\tMARKETING_VERSION = $(APP_VERSION);\n";
 
+// A project file in Xcode's layout: per target its product type (after
+// "com.apple.product-type.") and the version of its one configuration.
+QByteArray targetsWithVersions(const QList<std::pair<const char *, const char *>> &targets)
+{
+    QByteArray native, configurations, lists;
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        native += "\t\tT" + n + " = {\n\t\t\tisa = PBXNativeTarget;\n\t\t\tbuildConfigurationList = L" + n
+                  + ";\n\t\t\tname = T" + n + ";\n\t\t\tproductType = \"com.apple.product-type." + targets[i].first
+                  + "\";\n\t\t};\n";
+        configurations += "\t\tC" + n + " = {\n\t\t\tisa = XCBuildConfiguration;\n\t\t\tbuildSettings = {\n"
+                          "\t\t\t\tMARKETING_VERSION = " + targets[i].second + ";\n\t\t\t};\n\t\t};\n";
+        lists += "\t\tL" + n + " = {\n\t\t\tisa = XCConfigurationList;\n\t\t\tbuildConfigurations = (\n\t\t\t\tC" + n
+                 + ",\n\t\t\t);\n\t\t};\n";
+    }
+    const auto section = [](const char *kind, const QByteArray &body) -> QByteArray {
+        return QByteArray("/* Begin ") + kind + " section */\n" + body + "/* End " + kind + " section */\n";
+    };
+    return section("PBXNativeTarget", native) + section("XCBuildConfiguration", configurations)
+           + section("XCConfigurationList", lists);
+}
+
+// A Flutter runner: the app's version comes from the build, only its unit tests write one.
+const QByteArray runnerAndTests =
+    targetsWithVersions({{"application", "\"$(FLUTTER_BUILD_NAME)\""}, {"bundle.unit-test", "1.0"}});
+// An app whose extension carries its version, beside a UI-test bundle with its own.
+const QByteArray appExtensionAndTests =
+    targetsWithVersions({{"bundle.ui-testing", "1.0"}, {"application", "1.2.0"}, {"app-extension", "1.2.0"}});
+
 } // namespace
 
 class LocaleVersionTest : public QObject {
@@ -186,6 +215,15 @@ void LocaleVersionTest::versionSet_data()
     row("only references", references, {"1.3.0", "--project", "@"}, 1, "",
         "Fehler: Keine literale MARKETING_VERSION in der pbxproj — kommt vermutlich aus einer "
         ".xcconfig/Variable. Dort setzen.\n");
+    row("an app's version from the build, its tests' literal", runnerAndTests, {"9.9.9", "--project", "@"}, 1, "",
+        "Fehler: Keine literale MARKETING_VERSION in der pbxproj — kommt vermutlich aus einer "
+        ".xcconfig/Variable. Dort setzen.\n");
+    row("the app's value, its extension in step, not the tests'", appExtensionAndTests, {"1.3.0", "--project", "@"},
+        0, "MARKETING_VERSION 1.2.0 → 1.3.0 (2 Stellen in App.xcodeproj).\n", "",
+        QByteArray(appExtensionAndTests).replace("= 1.2.0;", "= 1.3.0;"));
+    row("--from still reaches the tests' value", runnerAndTests, {"2.0", "--project", "@", "--from", "1.0"}, 0,
+        "MARKETING_VERSION 1.0 → 2.0 (1 Stelle in App.xcodeproj).\n", "",
+        QByteArray(runnerAndTests).replace("= 1.0;", "= 2.0;"));
     row("already set", appAndExtension, {"1.2.0", "--project", "@"}, 0,
         "MARKETING_VERSION ist bereits 1.2.0 — nichts zu tun.\n", "");
     row("--from not in the file", appAndExtension, {"1.3.0", "--project", "@", "--from", "9.9"}, 1, "",

@@ -201,13 +201,14 @@ void WorkspaceTest::versionSetOnRealProjectFiles()
     QCOMPARE(targetVersions(changed), expected);
     QCOMPARE(Inspector::primaryApp(changed), Inspector::primaryApp(original));
 
-    // Two values: only the lines of the one named with --from change.
+    // The apps' versions live in configuration files; the literal values are an extension's
+    // and frameworks': without --from nothing is theirs to change, with it only its lines.
     const Project &home = workspaceProjects[1];
     const QByteArray homeOriginal = fileBytes(pbxprojPath(home));
-    const CliResult several = run({"version", "set", "2026.9.0", "--project", "HomeAssistant"});
-    QCOMPARE(QString::fromUtf8(several.err), "Fehler: Mehrere MARKETING_VERSION-Werte (2026.8.0, 1.0) — bitte --from "
-                                             "<wert> angeben, welcher ersetzt wird.\n");
-    QCOMPARE(several.code, 2);
+    const CliResult notTheApps = run({"version", "set", "2026.9.0", "--project", "HomeAssistant"});
+    QCOMPARE(QString::fromUtf8(notTheApps.err), "Fehler: Keine literale MARKETING_VERSION in der pbxproj — kommt "
+                                                "vermutlich aus einer .xcconfig/Variable. Dort setzen.\n");
+    QCOMPARE(notTheApps.code, 1);
     QCOMPARE(fileBytes(pbxprojPath(home)), homeOriginal);
 
     const CliResult chosen = run({"version", "set", "2026.9.0", "--project", "HomeAssistant/fastlane", "--from", "2026.8.0"});
@@ -222,6 +223,15 @@ void WorkspaceTest::versionSetOnRealProjectFiles()
     QVERIFY(homeExpected.filter("=1.0").size() > 0);
     homeExpected.replaceInStrings("=2026.8.0", "=2026.9.0");
     QCOMPARE(targetVersions(homeChanged), homeExpected);
+
+    // Four values in the file, one of them the app's: the frameworks' and widgets' stay.
+    const Project &stats = workspaceProjects[3];
+    const QByteArray statsOriginal = fileBytes(pbxprojPath(stats));
+    const CliResult app = run({"version", "set", "3.1.0", "--project", "Stats"});
+    QCOMPARE(QString::fromUtf8(app.out), "MARKETING_VERSION 3.0.11 → 3.1.0 (2 Stellen in Stats.xcodeproj).\n");
+    QCOMPARE(app.code, 0);
+    QCOMPARE(fileBytes(pbxprojPath(stats)),
+             QByteArray(statsOriginal).replace("MARKETING_VERSION = 3.0.11;", "MARKETING_VERSION = 3.1.0;"));
 }
 
 void WorkspaceTest::versionSetRefusals_data()
@@ -234,9 +244,6 @@ void WorkspaceTest::versionSetRefusals_data()
         << QStringList{"version", "set", "3.0", "--project", "Kraftstoff"} << 1
         << "Fehler: Keine literale MARKETING_VERSION in der pbxproj — kommt vermutlich aus einer .xcconfig/Variable. "
            "Dort setzen.\n";
-    QTest::newRow("four values") << QStringList{"version", "set", "3.1.0", "--project", "Stats"} << 2
-                                 << "Fehler: Mehrere MARKETING_VERSION-Werte (1.0, 1.0.1, 3.0.11, 1.0.0) — bitte "
-                                    "--from <wert> angeben, welcher ersetzt wird.\n";
     QTest::newRow("a value that is not there")
         << QStringList{"version", "set", "3.1.0", "--project", "Stats", "--from", "3.0.1"} << 1
         << "Fehler: MARKETING_VERSION 3.0.1 steht nicht literal in der pbxproj — nichts geschrieben.\n";

@@ -206,7 +206,7 @@ void XcodeProjectInspectorTest::targetBlocksWithoutTypeOrName()
                                           "\t\t\tproductType = \"com.x.y\";\n\t\t};\n");
     const QList<Inspector::Target> targets = Inspector::targets(text);
     QCOMPARE(targets.size(), 1);
-    QCOMPARE(targets[0], (Inspector::Target{QStringLiteral("?"), QStringLiteral("com.x.tool"), {}, {}, {}, {}}));
+    QCOMPARE(targets[0], (Inspector::Target{QStringLiteral("?"), QStringLiteral("com.x.tool"), {}, {}, {}, {}, {}}));
 }
 
 void XcodeProjectInspectorTest::primaryApp_data()

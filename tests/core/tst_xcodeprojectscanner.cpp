@@ -23,21 +23,29 @@ struct App {
     QByteArray name;
 };
 
+// The name and product type of a generated target; the default is an application "App<n>".
+struct Kind {
+    QByteArray target;
+    QByteArray productType;
+};
+
 QByteArray projectSection(const char *kind, const QByteArray &body)
 {
     return QByteArray("/* Begin ") + kind + " section */\n" + body + "/* End " + kind + " section */\n";
 }
 
-// A project file in Xcode's layout with one target, configuration and list per app.
-QByteArray projectText(const QList<App> &apps)
+// A project file in Xcode's layout with one target, configuration and list per app; the
+// targets are applications "App<n>" unless `kinds` says otherwise.
+QByteArray projectText(const QList<App> &apps, const QList<Kind> &kinds = {})
 {
     QByteArray targets, configurations, lists;
     for (qsizetype i = 0; i < apps.size(); ++i) {
         const App &app = apps[i];
         const QByteArray n = QByteArray::number(i + 1);
-        targets += "\t\tT" + n + " /* App" + n + " */ = {\n\t\t\tisa = PBXNativeTarget;\n"
-                   "\t\t\tbuildConfigurationList = L" + n + " /* list */;\n\t\t\tname = App" + n + ";\n"
-                   "\t\t\tproductType = \"com.apple.product-type.application\";\n\t\t};\n";
+        const Kind kind = kinds.value(i, {"App" + n, "application"});
+        targets += "\t\tT" + n + " /* " + kind.target + " */ = {\n\t\t\tisa = PBXNativeTarget;\n"
+                   "\t\t\tbuildConfigurationList = L" + n + " /* list */;\n\t\t\tname = " + kind.target + ";\n"
+                   "\t\t\tproductType = \"com.apple.product-type." + kind.productType + "\";\n\t\t};\n";
         configurations += "\t\tC" + n + " /* Debug */ = {\n\t\t\tisa = XCBuildConfiguration;\n\t\t\tbuildSettings = {\n";
         const std::pair<const char *, QByteArray> settings[] = {{"SDKROOT", app.sdk},
                                                                {"MARKETING_VERSION", app.version},
@@ -113,6 +121,8 @@ private Q_SLOTS:
     void strippingPlatformSuffix();
     void firstMarketingVersionSkipsReferences();
     void referencedAppIdentifierIsNone();
+    void oneAppTargetMakesTheRecord_data();
+    void oneAppTargetMakesTheRecord();
     void platformsAndVersionsOfApplicationTargets();
     void lanesOfAFastfile();
 
@@ -120,6 +130,7 @@ private Q_SLOTS:
     void projectSearchDepthAndSkippedFolders();
     void nestedPackageNamesItsFolder();
     void distinctBundleIDsMakeOneAppPerFolder();
+    void platformFoldersNameNoApp();
     void preferredItemRules();
     void unreadableProjectFilesAreDropped();
     void specialFilesInAClonedProject_data();
@@ -271,6 +282,14 @@ void XcodeProjectScannerTest::platformsAndVersionsOfApplicationTargets()
                  XcodeProjectInspector::targets(projectText({{"", "4.0", "", ""}})), QStringLiteral("macosx"), {}}),
              QList<AppPlatform>{AppPlatform::MacOS});
     QVERIFY(Scanner::platforms(projectText({{"", "4.0", "", ""}})).isEmpty());
+    // A target that names its platforms decides over the project's SDK: a Mac sample app
+    // in an iPhone project.
+    QByteArray sample = projectText({{"", "4.0", "", ""}});
+    sample.replace("MARKETING_VERSION", "SUPPORTED_PLATFORMS = macosx;\n\t\t\t\tMARKETING_VERSION");
+    const XcodeProjectInspector::TargetsAndSDKRoot inPhoneProject{XcodeProjectInspector::targets(sample),
+                                                                  QStringLiteral("iphoneos"), {}};
+    QCOMPARE(Scanner::platforms(inPhoneProject), QList<AppPlatform>{AppPlatform::MacOS});
+    QCOMPARE(Scanner::marketingVersionByPlatform(inPhoneProject), (QMap<QString, QString>{{"macOS", "4.0"}}));
 
     // A reference is no version: the platform falls back to the project's literal one.
     QCOMPARE(Scanner::marketingVersionByPlatform(projectText({{"iphoneos", "\"$(FLUTTER_BUILD_NAME)\"", "", ""},
@@ -297,15 +316,106 @@ void XcodeProjectScannerTest::referencedAppIdentifierIsNone()
     QCOMPARE(facts.productName, std::optional<QString>(QStringLiteral("My App")));
     // A literal identifier of the app is still taken over a referenced extension's.
     const Scanner::FileFacts literal = Scanner::facts(
-        PbxprojIndex(projectText({{"iphoneos", "", "com.example.app", "App"}, {"iphoneos", "", "\"$(A).x\"", "X"}})));
+        PbxprojIndex(projectText({{"iphoneos", "", "com.example.app", "Main"}, {"iphoneos", "", "\"$(A).x\"", "X"}})));
     QCOMPARE(literal.bundleID, std::optional<QString>(QStringLiteral("com.example.app")));
-    QCOMPARE(literal.productName, std::optional<QString>(QStringLiteral("App")));
+    QCOMPARE(literal.productName, std::optional<QString>(QStringLiteral("Main")));
     // Without any identifier written out, the names decide as before: the first of the most
     // frequent.
     const Scanner::FileFacts noneWritten = Scanner::facts(PbxprojIndex(
         projectText({{"iphoneos", "", "", "MyApp"}, {"iphoneos", "", "\"$(APP_ID).share\"", "Share"}})));
     QCOMPARE(noneWritten.bundleID, std::nullopt);
     QCOMPARE(noneWritten.productName, std::optional<QString>(QStringLiteral("MyApp")));
+}
+
+// Identifier, name and version of a record come from one app target together: never from a
+// test bundle, an extension or another app.
+void XcodeProjectScannerTest::oneAppTargetMakesTheRecord_data()
+{
+    QTest::addColumn<QList<App>>("apps");
+    QTest::addColumn<QList<Kind>>("kinds");
+    QTest::addColumn<QString>("projectName");
+    QTest::addColumn<QString>("bundleID"); // empty: none
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QList<AppPlatform>>("platforms");
+    QTest::addColumn<QMap<QString, QString>>("versions");
+
+    using V = QMap<QString, QString>;
+    const QList<AppPlatform> ios{AppPlatform::IOS};
+    const QList<AppPlatform> mac{AppPlatform::MacOS};
+    const QByteArray targetName = "\"$(TARGET_NAME)\"";
+    QTest::newRow("screenshot UI-test target with a shorter identifier")
+        << QList<App>{{"iphoneos", "", "com.example.Screenshots", "Screenshots"},
+                      {"iphoneos", "2.0", "com.example.Example-App", targetName}}
+        << QList<Kind>{{"Screenshots", "bundle.ui-testing"}, {"Example", "application"}} << "Example"
+        << "com.example.Example-App" << "Example" << "2.0" << ios << V{{"iOS", "2.0"}};
+    QTest::newRow("version in a configuration file, a test bundle's literal")
+        << QList<App>{{"macosx", "\"$(FLUTTER_BUILD_NAME)\"", "com.example.app", targetName},
+                      {"macosx", "1.0", "com.example.app.RunnerTests", ""}}
+        << QList<Kind>{{"Runner", "application"}, {"RunnerTests", "bundle.unit-test"}} << "Runner"
+        << "com.example.app" << "" << "" << mac << V{};
+    QTest::newRow("identifier in a configuration file, an extension's literal")
+        << QList<App>{{"iphoneos", "", "\"$(APP_ID)\"", "Home"}, {"iphoneos", "2.0", "io.example.app.Widgets", "Widgets"}}
+        << QList<Kind>{{"Home", "application"}, {"Widgets", "app-extension"}} << "" << "" << "Home" << "" << ios
+        << V{};
+    QTest::newRow("named like the project file, beside previews and an App Clip")
+        << QList<App>{{"iphoneos", "0.1", "com.game.p", "BoardPreview"},
+                      {"iphoneos", "1.0", "com.game.Clip", "Clip"},
+                      {"iphoneos", "3.0", "com.game.GameTests", "Game"},
+                      {"iphoneos", "0.2", "com.game.q", "Other"}}
+        << QList<Kind>{{"BoardPreview", "application"}, {"GameClip", "application.on-demand-install-capable"},
+                       {"Game", "application"}, {"Other", "application"}}
+        << "Game" << "com.game.GameTests" << "Game" << "3.0" << ios << V{{"iOS", "3.0"}};
+    QTest::newRow("previews never win")
+        << QList<App>{{"iphoneos", "0.1", "com.chess.p", "ChessPreviews"}, {"iphoneos", "2.0", "com.chess", "Chess"}}
+        << QList<Kind>{{"ChessPreviews", "application"}, {"Chess", "application"}} << "" << "com.chess" << "Chess"
+        << "2.0" << ios << V{{"iOS", "2.0"}};
+    QTest::newRow("iOS before macOS and watchOS")
+        << QList<App>{{"macosx", "1.1", "com.x.mac", "\"X Mac\""},
+                      {"watchos", "1.2", "com.x.watch", "W"},
+                      {"iphoneos", "1.3", "com.x.ios", "\"X iOS\""}}
+        << QList<Kind>{{"XMac", "application"}, {"XWatch", "application"}, {"XPhone", "application"}} << ""
+        << "com.x.ios" << "X" << "1.3" << QList<AppPlatform>{AppPlatform::MacOS, AppPlatform::IOS}
+        << V{{"macOS", "1.1"}, {"iOS", "1.3"}};
+    QTest::newRow("a target named for the App Store")
+        << QList<App>{{"macosx", "1.0", "com.note.beta", "Note"}, {"macosx", "1.0", "com.note", "Note"}}
+        << QList<Kind>{{"Note", "application"}, {"Note-AppStore", "application"}} << "Note" << "com.note" << "Note"
+        << "1.0" << mac << V{{"macOS", "1.0"}};
+    QTest::newRow("an iMessage app stands on its own")
+        << QList<App>{{"iphoneos", "1.0", "com.m.stickers", "Stickers"}, {"iphoneos", "1.0", "com.m.stickers.ext", "Ext"}}
+        << QList<Kind>{{"Stickers", "application.messages"}, {"StickerPack", "app-extension.messages-sticker-pack"}}
+        << "" << "com.m.stickers" << "Stickers" << "1.0" << ios << V{{"iOS", "1.0"}};
+    QTest::newRow("a watch app without a main app")
+        << QList<App>{{"watchos", "1.0", "com.w.watchkitapp", "Watch"}}
+        << QList<Kind>{{"Watch", "application.watchapp2-container"}} << "" << "com.w.watchkitapp" << "Watch" << "1.0"
+        << QList<AppPlatform>{} << V{};
+    QTest::newRow("$(TARGET_NAME) is the target's name")
+        << QList<App>{{"iphoneos", "", "com.vpn", "\"${TARGET_NAME}\""}} << QList<Kind>{{"ExampleVPN", "application"}}
+        << "iOS" << "com.vpn" << "ExampleVPN" << "" << ios << V{};
+    QTest::newRow("template names say nothing")
+        << QList<App>{{"iphoneos", "", "com.cap", targetName}} << QList<Kind>{{"App", "application"}} << "App"
+        << "com.cap" << "" << "" << ios << V{};
+    QTest::newRow("no app: today's rules over all settings")
+        << QList<App>{{"macosx", "1.0", "com.lib.tests", "LibTests"}, {"macosx", "2.0", "com.lib", "Lib"}}
+        << QList<Kind>{{"LibTests", "bundle.unit-test"}, {"Lib", "framework"}} << "" << "com.lib" << "Lib" << "1.0"
+        << QList<AppPlatform>{} << V{};
+}
+
+void XcodeProjectScannerTest::oneAppTargetMakesTheRecord()
+{
+    QFETCH(QList<App>, apps);
+    QFETCH(QList<Kind>, kinds);
+    QFETCH(QString, projectName);
+    QFETCH(QString, bundleID);
+    QFETCH(QString, name);
+    QFETCH(QString, version);
+    const auto orNone = [](const QString &value) { return value.isEmpty() ? std::nullopt : std::optional(value); };
+    const Scanner::FileFacts facts = Scanner::facts(PbxprojIndex(projectText(apps, kinds)), projectName);
+    QCOMPARE(facts.bundleID, orNone(bundleID));
+    QCOMPARE(facts.productName, orNone(name));
+    QCOMPARE(facts.marketingVersion, orNone(version));
+    QTEST(facts.platforms, "platforms");
+    QTEST(facts.marketingVersionByPlatform, "versions");
 }
 
 void XcodeProjectScannerTest::lanesOfAFastfile()
@@ -374,7 +484,7 @@ void XcodeProjectScannerTest::nestedPackageNamesItsFolder()
 {
     QTemporaryDir root;
     writeProject(root.filePath(QStringLiteral("App/ios/App.xcodeproj")),
-                 projectText({{"iphoneos", "", "com.example.app", "\"$(TARGET_NAME)\""}}));
+                 projectText({{"iphoneos", "", "com.example.app", "\"$(APP_NAME)\""}}));
     const QList<XcodeProject> projects = XcodeProjectScanner().scan(root.path() + QStringLiteral("//"));
     QCOMPARE(projects.size(), 1);
     QCOMPARE(projects[0].id, root.filePath(QStringLiteral("App/ios")));
@@ -400,6 +510,37 @@ void XcodeProjectScannerTest::distinctBundleIDsMakeOneAppPerFolder()
     projects = XcodeProjectScanner().scan(root.path());
     QCOMPARE(names(projects), QStringList{"Suite"});
     QCOMPARE(projects[0].id, suite + QStringLiteral("/AppA"));
+}
+
+void XcodeProjectScannerTest::platformFoldersNameNoApp()
+{
+    // A Flutter app's runners with their own identifiers: named after the repository, told
+    // apart by their platforms.
+    QTemporaryDir root;
+    const QString app = root.filePath(QStringLiteral("wger"));
+    const QByteArray targetName = "\"$(TARGET_NAME)\"";
+    const auto runner = [&targetName](const char *sdk, const char *bundleID) {
+        return projectText({{sdk, "", bundleID, targetName}}, {{"Runner", "application"}});
+    };
+    writeProject(app + QStringLiteral("/ios/Runner.xcodeproj"), runner("iphoneos", "de.wger.app"));
+    writeProject(app + QStringLiteral("/MacOS/Runner.xcodeproj"), runner("macosx", "de.wger.mac"));
+    QList<XcodeProject> projects = XcodeProjectScanner().scan(root.path());
+    QCOMPARE(names(projects), (QStringList{"wger (macOS)", "wger (iOS)"}));
+
+    // Without platforms to tell them apart: their folders.
+    writeProject(app + QStringLiteral("/MacOS/Runner.xcodeproj"), runner("", "de.wger.mac"));
+    writeProject(app + QStringLiteral("/ios/Runner.xcodeproj"), runner("", "de.wger.app"));
+    projects = XcodeProjectScanner().scan(root.path());
+    QCOMPARE(names(projects), (QStringList{"wger (MacOS)", "wger (ios)"}));
+
+    // A platform folder at the top is the only name there is; other folders keep theirs.
+    const QString top = root.filePath(QStringLiteral("ios"));
+    writeProject(top + QStringLiteral("/Runner.xcodeproj"), runner("iphoneos", "com.a"));
+    writeProject(top + QStringLiteral("/Share/Share.xcodeproj"), runner("iphoneos", "com.b"));
+    QCOMPARE(Scanner::groupProjects(Scanner::findProjectFiles(top, 2), QStringLiteral("ios"), top).value(0).name,
+             QStringLiteral("ios"));
+    QCOMPARE(Scanner::groupProjects(Scanner::findProjectFiles(top, 2), QStringLiteral("ios"), top).value(1).name,
+             QStringLiteral("Share"));
 }
 
 void XcodeProjectScannerTest::preferredItemRules()
@@ -652,14 +793,14 @@ void XcodeProjectScannerTest::realWorkspace_data()
     QTest::newRow("codeedit") << "CodeEdit" << "CodeEdit" << "app.codeedit.CodeEdit"
                               << "Change in Info.plist" << mac << V{{"macOS", "Change in Info.plist"}} << lanes("")
                               << C{};
-    QTest::newRow("eidolon") << "eidolon" << "eidolon" << "net.artsy.kiosk.beta" << "" << ios << V{}
+    QTest::newRow("eidolon") << "eidolon" << "Kiosk" << "net.artsy.kiosk.beta" << "" << ios << V{}
                              << lanes("test oss_keys oss deploy storyboard_ids") << C{};
-    QTest::newRow("focus-ios") << "focus-ios/focus-ios" << "focus-ios" << "mozilla.XCUITest" << "1.0" << ios
+    QTest::newRow("focus-ios") << "focus-ios/focus-ios" << "Firefox Klar" << "org.mozilla.ios.Klar" << "" << ios
                                << V{} << lanes("") << C{};
     QTest::newRow("gifski") << "Gifski" << "Gifski" << "com.sindresorhus.Gifski" << "" << mac << V{} << lanes("")
                             << C{};
     QTest::newRow("home-assistant-ios")
-        << "HomeAssistant" << "WatchWidgets" << "io.robbie.HomeAssistant.watchkitapp.WatchWidgets" << "2026.8.0" << mac << V{}
+        << "HomeAssistant" << "Home Assistant" << "" << "" << mac << V{}
         << lanes("lint autocorrect download_provisioning_profiles import_provisioning_profiles update_dsyms "
                  "update_notification_test_cases icons update_swiftgen_config update_strings push_strings "
                  "unused_strings update_lokalise_metadata update_asc_metadata set_version setup_ha_ci test build "
@@ -669,11 +810,10 @@ void XcodeProjectScannerTest::realWorkspace_data()
                                  << lanes("update_certificates update_devices build_only deploy_appstore") << C{};
     QTest::newRow("kraftstoff") << "Kraftstoff" << "Kraftstoff" << "com.github.ingmarstein.kraftstoff" << "" << ios
                                 << V{} << lanes("") << C{};
-    QTest::newRow("localsend") << "localsend/app/macos" << "LocalSend" << "org.localsend.localsendApp.ShareExtension"
-                               << "" << mac << V{} << lanes("") << C{};
+    QTest::newRow("localsend") << "localsend/app/macos" << "localsend" << "" << "" << mac << V{} << lanes("") << C{};
     QTest::newRow("netnewswire") << "NetNewsWire" << "NetNewsWire" << "" << "" << P{} << V{} << lanes("") << C{};
     QTest::newRow("pocket-casts-ios")
-        << "pocket-casts-ios" << "pocket-casts-ios" << "au.com.shiftyjelly.podcasts.Screenshot-Automation" << "1.0" << ios
+        << "pocket-casts-ios" << "podcasts" << "" << "" << ios
         << V{}
         << lanes("test configure_code_signing_app_store configure_code_signing_enterprise code_freeze "
                  "new_beta_release finalize_release new_hotfix_release finalize_hotfix_release trigger_beta_build "
@@ -685,7 +825,7 @@ void XcodeProjectScannerTest::realWorkspace_data()
                  "check_all_translations_progress update_metadata_on_app_store_connect acknowledgments screenshots "
                  "watch_screenshots")
         << C{{"en-US", 1}};
-    QTest::newRow("rectangle") << "Rectangle" << "Rectangle" << "com.knollsoft.Rectangle" << "1.0" << mac
+    QTest::newRow("rectangle") << "Rectangle" << "Rectangle" << "com.knollsoft.Rectangle" << "0.99" << mac
                                << V{{"macOS", "0.99"}}
                                << lanes("test test_app_store_build code_freeze update_appstore_strings "
                                         "new_beta_release new_hotfix_release finalize_hotfix_release finalize_release "
@@ -693,7 +833,7 @@ void XcodeProjectScannerTest::realWorkspace_data()
                                         "upload_app_to_appcenter build_and_upload_app_store trigger_release_build "
                                         "generate_strings_file_for_glotpress download_strings_files_from_glotpress")
                                << C{};
-    QTest::newRow("stats") << "Stats" << "Stats" << "eu.exelban.Stats" << "1.0" << mac << V{{"macOS", "3.0.11"}}
+    QTest::newRow("stats") << "Stats" << "Stats" << "eu.exelban.Stats" << "3.0.11" << mac << V{{"macOS", "3.0.11"}}
                            << lanes("") << C{};
 }
 
@@ -752,9 +892,10 @@ void XcodeProjectScannerTest::realProjects_data()
     };
 
     // React Native: the project in ios/, one fastlane folder at the top for both stores, whose
-    // metadata folder also holds the Play-store texts ("android"); platform blocks.
+    // metadata folder also holds the Play-store texts ("android"); platform blocks. The app's
+    // version lives in its Info.plist; the "1.0" in the file is the share extension's.
     QTest::newRow("mattermost-mobile")
-        << "mattermost-mobile/ios" << "Mattermost" << "com.mattermost.rnbeta" << "1.0" << ios << V{}
+        << "mattermost-mobile/ios" << "Mattermost" << "com.mattermost.rnbeta" << "" << ios << V{}
         << "mattermost-mobile/fastlane"
         << words("set_app_version set_app_build_number set_app_version_build configure link_sentry "
                  "upload_file_to_s3 github certs build unsigned simulator upload_artifacts_to_s3 update_settings "
@@ -795,10 +936,10 @@ void XcodeProjectScannerTest::realProjects_data()
                  "trigger_release_build generate_strings_file_for_glotpress download_strings_files_from_glotpress")
         << words("de-DE en-US es-ES fr-FR id it ja ko nl-NL pt-BR ru sv tr zh-Hans zh-Hant") << words("");
     // tvOS only (no platform of the two this system knows), old format, no fastlane.
-    QTest::newRow("Emergence") << "Emergence" << "Emergence" << "net.artsy.shows" << "" << P{} << V{} << ""
+    QTest::newRow("Emergence") << "Emergence" << "Artsy Shows" << "net.artsy.shows" << "" << P{} << V{} << ""
                                << words("") << words("") << words("");
     // Review and trade-representative folders beside the one language.
-    QTest::newRow("Knuff-iOS") << "Knuff-iOS" << "Knuff-iOS" << "com.madebybowtie.Knuff-iOS" << "" << ios << V{}
+    QTest::newRow("Knuff-iOS") << "Knuff-iOS" << "Knuff" << "com.madebybowtie.Knuff-iOS" << "" << ios << V{}
                                << "Knuff-iOS/fastlane" << words("test beta deploy") << words("en-US")
                                << words("en-US");
     // objectVersion 77 with synchronized folders; "SDKROOT = auto" for iOS and macOS.
@@ -814,15 +955,72 @@ void XcodeProjectScannerTest::realProjects_data()
     QTest::newRow("passepartout")
         << "passepartout/app-apple" << "passepartout" << "" << "" << both << V{} << "passepartout/fastlane"
         << words("beta public_beta asc_metadata asc_screenshots asc_review") << words("") << words("");
-    // iOS and tvOS apps (the first version in the file is the tvOS app's), Swift packages only;
+    // iOS and tvOS apps with their own versions: the iOS app is the record's (the tvOS app's
+    // version comes first in the file); Swift packages only;
     // a Swift Fastfile, and fastlane's own runner project inside the fastlane folder, no app.
-    QTest::newRow("Swiftfin") << "Swiftfin" << "Swiftfin" << "org.jellyfin.swiftfin" << "1.4.1" << ios
+    QTest::newRow("Swiftfin") << "Swiftfin" << "Swiftfin" << "org.jellyfin.swiftfin" << "1.0" << ios
                               << V{{"iOS", "1.0"}}
                               << "Swiftfin/fastlane" << words("testFlight build") << words("") << words("");
     // Identifiers written with braces ("${BUNDLE_IDENTIFIER_PREFIX}.vlc-ios"); iOS, tvOS and
     // watchOS apps in one file; the Fastfile lies where fastlane does not look by itself.
     QTest::newRow("vlc-ios") << "vlc-ios" << "VLC for iOS" << "" << "4.0.0" << ios << V{{"iOS", "4.0.0"}} << ""
                              << words("") << words("") << words("");
+    // A screenshot UI-test target with a shorter identifier than the app's, the app's version
+    // only in a configuration file beside a test framework's "1.0" and a widget's 4.36; the
+    // App Store configuration builds the Release identifier. Lane files imported.
+    QTest::newRow("simplenote-ios")
+        << "simplenote-ios" << "Simplenote" << "com.codality.NotationalFlow" << "" << ios << V{}
+        << "simplenote-ios/fastlane"
+        << words("update_metadata_on_app_store_connect build_and_upload_installable_build take_screenshots "
+                 "build_app_for_screenshots take_screenshots_from_app create_promo_screenshots "
+                 "rebuild_screenshot_devices run_unit_tests run_ui_tests pick_test_account_and_run_ui_tests "
+                 "update_certs_and_profiles build_for_app_store_connect upload_to_app_store_connect "
+                 "generate_strings_file_for_glotpress update_appstore_strings "
+                 "download_localized_strings_and_metadata_from_glotpress download_localized_strings_from_glotpress "
+                 "download_localized_metadata_from_glotpress sanitize_appstore_keywords lint_localizations "
+                 "check_translation_progress_all check_translation_progress_strings "
+                 "check_translation_progress_release_notes start_code_freeze complete_code_freeze new_beta_release "
+                 "finalize_release new_hotfix_release finalize_hotfix_release trigger_beta_build "
+                 "trigger_release_build")
+        << words("ar-SA de-DE es-ES fr-FR he id it ja ko nl-NL pt-BR ru sv tr zh-Hans zh-Hant") << words("");
+    // Flutter with iOS and macOS runners of their own identifiers: two apps, both "Runner", named
+    // after the folder above their platform folders and told apart by platform.
+    QTest::newRow("rustdesk iOS") << "rustdesk/flutter/ios" << "flutter (iOS)" << "com.carriez.flutterHbb" << ""
+                                  << ios << V{} << "" << words("") << words("") << words("");
+    QTest::newRow("rustdesk macOS") << "rustdesk/flutter/macos" << "flutter (macOS)" << "com.carriez.rustdesk" << ""
+                                    << mac << V{} << "" << words("") << words("") << words("");
+    // Capacitor: the project is "App", its app target "Logseq" named through $(TARGET_NAME).
+    QTest::newRow("logseq") << "logseq/ios/App" << "Logseq" << "com.logseq.logseq" << "2.0.1" << ios
+                            << V{{"iOS", "2.0.1"}} << "logseq/ios/App/fastlane" << words("beta") << words("")
+                            << words("");
+    // Nine preview apps and an App Clip beside the game, whose identifier ends in "Testing".
+    QTest::newRow("isowords") << "isowords/App" << "isowords" << "co.pointfree.IsoWordsTesting" << "" << ios << V{}
+                              << "" << words("") << words("") << words("");
+    // A VPN client: the iOS app named through $(TARGET_NAME), the macOS app beside its login
+    // helper, both versions references; sample apps of their own identifiers, one of them a Mac
+    // app in an iPhone project by its SUPPORTED_PLATFORMS. One Fastfile at the top, "lane:name".
+    const QStringList protonLanes =
+        words("mac_build_debug ios_prepare_certificates_develop macos_prepare_certificates_develop ios_build_debug "
+              "build_tests run_testplan ios_bugreport_ui_test macos_bugreport_ui_test create_macos_keychain "
+              "delete_macos_keychain create_ios_keychain delete_ios_keychain onboarding_test modals_ios_test "
+              "ios_internal_beta mac_update_build_numbers");
+    QTest::newRow("ios-mac-app iOS") << "ios-mac-app/apps/ios" << "ProtonVPN (iOS)" << "ch.protonmail.vpn" << ""
+                                     << ios << V{} << "ios-mac-app/fastlane" << protonLanes << words("")
+                                     << words("");
+    QTest::newRow("ios-mac-app macOS") << "ios-mac-app/apps/macos" << "ProtonVPN (macOS)" << "ch.protonvpn.mac" << ""
+                                       << mac << V{} << "ios-mac-app/fastlane" << protonLanes << words("")
+                                       << words("");
+    QTest::newRow("ios-mac-app Mac sample")
+        << "ios-mac-app/sampleapps/UIExampleMacApp" << "UIExampleMacApp" << "com.protonvpn.UIExampleMacApp" << "1.0"
+        << mac << V{{"macOS", "1.0"}} << "ios-mac-app/fastlane" << protonLanes << words("") << words("");
+    // Two apps in one project, iOS first; their identifiers come from elsewhere, only the unit
+    // tests write one.
+    QTest::newRow("Aidoku") << "Aidoku" << "Aidoku" << "" << "0.8.4" << both << V{{"iOS", "0.8.4"}, {"macOS", "0.1"}}
+                            << "" << words("") << words("") << words("");
+    // An iMessage-only app.
+    QTest::newRow("ios-sticker-packs-app") << "ios-sticker-packs-app" << "Fluffcorn" << "com.ansonliu.llamacorn"
+                                           << "1.5" << ios << V{{"iOS", "1.5"}} << "" << words("") << words("")
+                                           << words("");
 }
 
 void XcodeProjectScannerTest::realProjects()
@@ -840,13 +1038,15 @@ void XcodeProjectScannerTest::realProjects()
         return p.id == root + QLatin1Char('/') + folder;
     });
     QVERIFY2(found != projects.cend(), "no project for this folder");
-    // One app per repository, whatever else its folders hold.
-    const QString repository = root + u'/' + folder.section(u'/', 0, 0);
+    // One app per repository, whatever else its folders hold, but for those with several.
+    const QMap<QString, int> severalApps{{QStringLiteral("rustdesk"), 2}, {QStringLiteral("ios-mac-app"), 10}};
+    const QString top = folder.section(u'/', 0, 0);
+    const QString repository = root + u'/' + top;
     QCOMPARE(std::count_if(projects.cbegin(), projects.cend(),
                            [&](const XcodeProject &p) {
                                return p.id == repository || p.id.startsWith(repository + u'/');
                            }),
-             1);
+             severalApps.value(top, 1));
     const XcodeProject &p = *found;
     QCOMPARE(p.name, name);
     QCOMPARE(p.bundleIdentifier.value_or(QString()), bundleID);

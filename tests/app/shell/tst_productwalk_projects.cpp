@@ -89,9 +89,10 @@ struct WalkProject {
 const QList<WalkProject> &walkProjects()
 {
     static const QList<WalkProject> projects{
-        // Fastfile and a store-text tree of 13 languages.
+        // Fastfile and a store-text tree of 13 languages; the app's identifier and version
+        // live in configuration files, so the tile shows none.
         {u"HomeAssistant"_s, u"HomeAssistant.xcodeproj"_s, u"home-assistant-ios"_s, u"home-assistant-ios"_s,
-         u"home-assistant-ios"_s, u"WatchWidgets"_s, u"2026.8.0"_s, u"update_asc_metadata"_s},
+         u"home-assistant-ios"_s, u"Home Assistant"_s, u"–"_s, u"update_asc_metadata"_s},
         // A Fastfile, no store texts.
         {u"IceCubesApp"_s, u"IceCubesApp.xcodeproj"_s, u"icecubesapp"_s, u"mastodon-ios"_s, QString(),
          u"Ice Cubes"_s, u"2.1.4"_s, u"deploy_appstore"_s},

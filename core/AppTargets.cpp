@@ -1,0 +1,193 @@
+#include "core/AppTargets.h"
+
+#include "core/PbxprojText.h"
+#include "core/XcodeProjectScanner.h"
+
+#include <QSet>
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+namespace tsn::AppTargets {
+
+namespace {
+
+bool isAuto(const QString &sdk)
+{
+    return sdk.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<AppPlatform> appPlatformOf(const QString &sdk)
+{
+    const QString lower = sdk.toLower();
+    if (lower.startsWith(QLatin1String("macosx")))
+        return AppPlatform::MacOS;
+    if (lower.startsWith(QLatin1String("iphoneos")) || lower.startsWith(QLatin1String("iphonesimulator")))
+        return AppPlatform::IOS;
+    return std::nullopt;
+}
+
+QStringList words(const std::optional<QString> &list)
+{
+    return list ? list->split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
+}
+
+// The SDK names a target is built with, by the rule of platformsOf().
+QStringList sdksOf(const Target &target, const Targets &targets)
+{
+    if (target.sdkRoot && !isAuto(*target.sdkRoot))
+        return {*target.sdkRoot};
+    const bool projectSDKIsConcrete = targets.projectSDKRoot && !isAuto(*targets.projectSDKRoot);
+    // A target that names its platforms decides over the project's SDK: a Mac sample app
+    // in an iPhone project is built for the Mac only.
+    if (!target.sdkRoot && target.supportedPlatforms && projectSDKIsConcrete)
+        return words(target.supportedPlatforms);
+    if (!target.sdkRoot && projectSDKIsConcrete)
+        return {*targets.projectSDKRoot};
+    // A target's own configurations and the project's: one of them may name a platform
+    // only for a configuration of its own ("ReleaseMac").
+    return words(target.supportedPlatforms) + words(targets.projectSupportedPlatforms);
+}
+
+// Where a target stands in the scheme list: iOS (and an SDK the file does not name, such
+// as one set in a configuration file) first, then macOS, visionOS, tvOS, watchOS. A
+// multiplatform target ranks by its first platform in this order.
+int platformRank(const Target &target, const Targets &targets)
+{
+    const QStringList sdks = sdksOf(target, targets);
+    if (sdks.isEmpty())
+        return 0;
+    int best = std::numeric_limits<int>::max();
+    for (const QString &sdk : sdks) {
+        const SimPlatform platform = XcodeProjectInspector::simPlatformOf(sdk);
+        const int rank = platform != SimPlatform::IOS               ? int(platform) + 1
+                         : appPlatformOf(sdk) == AppPlatform::MacOS ? 1
+                                                                    : 0;
+        best = std::min(best, rank);
+    }
+    return best;
+}
+
+constexpr QLatin1StringView applicationType("com.apple.product-type.application");
+constexpr QLatin1StringView messagesType("com.apple.product-type.application.messages");
+constexpr QLatin1StringView watchAppTypePrefix("com.apple.product-type.application.watchapp");
+constexpr QLatin1StringView appClipType("com.apple.product-type.application.on-demand-install-capable");
+
+enum class Kind { None, Main, Companion };
+
+// A watch app built as a plain application target (Xcode's single-target watch apps) is a
+// companion too.
+Kind kindOf(const Target &target, const Targets &targets)
+{
+    if (target.productType == applicationType)
+        return platformRank(target, targets) == int(SimPlatform::WatchOS) + 1 ? Kind::Companion : Kind::Main;
+    if (target.productType == messagesType)
+        return Kind::Main;
+    if (target.productType.startsWith(watchAppTypePrefix) || target.productType == appClipType)
+        return Kind::Companion;
+    return Kind::None;
+}
+
+// Previews of a game's scenes, and the small apps a Mac app embeds to start itself at login
+// ("Launcher", "ProtonVPNStarter", "LaunchAtLogin"): apps of their own to Xcode, but never
+// the one a developer ships.
+bool isSecondary(const Target &target)
+{
+    static const char *const words[] = {"preview", "launcher", "starter", "helper", "launchatlogin", "loginitem"};
+    return std::any_of(std::begin(words), std::end(words), [&target](const char *word) {
+        return target.name.contains(QLatin1String(word), Qt::CaseInsensitive);
+    });
+}
+
+// "Simplenote-AppStore" beside "Simplenote": the target that builds what the App Store gets.
+bool isNamedForTheAppStore(const Target &target)
+{
+    QString name = target.name;
+    name.remove(QLatin1Char(' '));
+    return name.contains(QLatin1String("appstore"), Qt::CaseInsensitive);
+}
+
+bool isNamedLike(const Target &target, const QString &projectName)
+{
+    if (projectName.isEmpty())
+        return false;
+    return target.name.compare(projectName, Qt::CaseInsensitive) == 0
+           || XcodeProjectScanner::strippingPlatformSuffix(target.name).compare(projectName, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QList<const Target *> apps(const Targets &targets)
+{
+    QList<const Target *> main, companions;
+    for (const Target &target : targets.targets) {
+        switch (kindOf(target, targets)) {
+        case Kind::Main:
+            main.append(&target);
+            break;
+        case Kind::Companion:
+            companions.append(&target);
+            break;
+        case Kind::None:
+            break;
+        }
+    }
+    return main.isEmpty() ? companions : main;
+}
+
+const Target *recordApp(const Targets &targets, const QString &projectName)
+{
+    const QList<const Target *> candidates = apps(targets);
+    if (candidates.isEmpty())
+        return nullptr;
+    const auto rank = [&](const Target *target) {
+        return std::tuple(isSecondary(*target), !isNamedForTheAppStore(*target), !isNamedLike(*target, projectName),
+                          platformRank(*target, targets));
+    };
+    // The first of the best, so that file order decides among equals.
+    return *std::min_element(candidates.cbegin(), candidates.cend(),
+                             [&](const Target *a, const Target *b) { return rank(a) < rank(b); });
+}
+
+QList<AppPlatform> platformsOf(const Target &target, const Targets &targets)
+{
+    QList<AppPlatform> platforms;
+    for (const QString &sdk : sdksOf(target, targets)) {
+        const auto platform = appPlatformOf(sdk);
+        if (platform && !platforms.contains(*platform))
+            platforms.append(*platform);
+    }
+    return platforms;
+}
+
+QStringList literalValues(const Target &target, std::optional<QString> Target::Configuration::*setting)
+{
+    QStringList values;
+    for (const Target::Configuration &configuration : target.configurations) {
+        const std::optional<QString> &value = configuration.*setting;
+        if (!value)
+            continue;
+        const QString trimmed = value->trimmed();
+        if (!trimmed.isEmpty() && !PbxprojText::containsReference(trimmed.toUtf8()) && !values.contains(trimmed))
+            values.append(trimmed);
+    }
+    return values;
+}
+
+std::optional<QStringList> marketingVersions(QByteArrayView text)
+{
+    const Targets targets = XcodeProjectInspector::targetsAndProjectSDKRoot(text);
+    const QList<const Target *> found = apps(targets);
+    if (found.isEmpty())
+        return std::nullopt;
+    QStringList versions;
+    for (const Target *app : found) {
+        for (const QString &version : literalValues(*app, &Target::Configuration::marketingVersion)) {
+            if (!versions.contains(version))
+                versions.append(version);
+        }
+    }
+    return versions;
+}
+
+} // namespace tsn::AppTargets
