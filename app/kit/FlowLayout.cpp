@@ -8,17 +8,30 @@ namespace tsn {
 
 namespace {
 
-// One walk over the children, shared by both passes: calls place(index, x, y) for each
-// child and returns the widest right edge and the bottom of the last line.
+// One walk over the children, shared by both passes: calls place(index, x, y, shown) for
+// each child and returns the widest right edge and the bottom of the last line. A child
+// marked in `separators` stands between two children of one line: at the start of a line,
+// or where the child after it would not fit beside it, it is not shown and takes no place.
 template <typename Place>
-QSizeF flow(const QList<QSizeF> &sizes, qreal available, qreal spacing, qreal lineSpacing, Place place)
+QSizeF flow(const QList<QSizeF> &sizes, const QList<bool> &separators, qreal available, qreal spacing,
+            qreal lineSpacing, Place place)
 {
+    const auto isSeparator = [&separators](qsizetype index) { return separators.value(index, false); };
     qreal x = 0;
     qreal y = 0;
     qreal lineHeight = 0;
     qreal widest = 0;
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         const QSizeF size = sizes[i];
+        if (isSeparator(i)) {
+            qsizetype next = i + 1;
+            while (next < sizes.size() && isSeparator(next))
+                ++next;
+            if (x <= 0 || next >= sizes.size() || x + size.width() + spacing + sizes[next].width() > available) {
+                place(i, x, y, false);
+                continue;
+            }
+        }
         // The gap after the previous child is already in x; a child ending exactly at the
         // available width stays on the line, and the first child of a line never breaks.
         if (x > 0 && x + size.width() > available) {
@@ -26,7 +39,7 @@ QSizeF flow(const QList<QSizeF> &sizes, qreal available, qreal spacing, qreal li
             x = 0;
             lineHeight = 0;
         }
-        place(i, x, y);
+        place(i, x, y, true);
         widest = std::max(widest, x + size.width());
         lineHeight = std::max(lineHeight, size.height());
         x += size.width() + spacing;
@@ -52,7 +65,7 @@ QSizeF FlowLayout::fittingSize(const QList<QSizeF> &sizes, std::optional<qreal> 
                                qreal lineSpacing)
 {
     const qreal available = proposedWidth.value_or(std::numeric_limits<qreal>::infinity());
-    QSizeF size = flow(sizes, available, spacing, lineSpacing, [](qsizetype, qreal, qreal) {});
+    QSizeF size = flow(sizes, {}, available, spacing, lineSpacing, [](qsizetype, qreal, qreal, bool) {});
     if (!std::isinf(available))
         size.setWidth(std::min(available, size.width()));
     return size;
@@ -61,8 +74,8 @@ QSizeF FlowLayout::fittingSize(const QList<QSizeF> &sizes, std::optional<qreal> 
 QList<QPointF> FlowLayout::positions(const QList<QSizeF> &sizes, const QRectF &rect, qreal spacing, qreal lineSpacing)
 {
     QList<QPointF> result(sizes.size());
-    flow(sizes, rect.width(), spacing, lineSpacing,
-         [&](qsizetype index, qreal x, qreal y) { result[index] = rect.topLeft() + QPointF(x, y); });
+    flow(sizes, {}, rect.width(), spacing, lineSpacing,
+         [&](qsizetype index, qreal x, qreal y, bool) { result[index] = rect.topLeft() + QPointF(x, y); });
     return result;
 }
 
@@ -84,11 +97,20 @@ void FlowLayout::addItem(QLayoutItem *item)
     invalidate();
 }
 
+void FlowLayout::addSeparator(QWidget *separator)
+{
+    addChildWidget(separator);
+    auto *item = new QWidgetItem(separator);
+    m_separators.insert(item);
+    addItem(item);
+}
+
 QLayoutItem *FlowLayout::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size())
         return nullptr;
     QLayoutItem *item = m_items.takeAt(index);
+    m_separators.remove(item);
     invalidate();
     return item;
 }
@@ -111,18 +133,28 @@ QList<QSizeF> FlowLayout::visibleSizes() const
     return sizes;
 }
 
+QList<bool> FlowLayout::visibleSeparators() const
+{
+    QList<bool> separators;
+    for (QLayoutItem *item : visibleItems())
+        separators.append(m_separators.contains(item));
+    return separators;
+}
+
 int FlowLayout::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const qreal inner = std::max(0, width - margins.left() - margins.right());
-    const QSizeF size = fittingSize(visibleSizes(), inner, m_spacing, m_lineSpacing);
+    const QSizeF size = flow(visibleSizes(), visibleSeparators(), inner, m_spacing, m_lineSpacing,
+                             [](qsizetype, qreal, qreal, bool) {});
     return qCeil(size.height()) + margins.top() + margins.bottom();
 }
 
 QSize FlowLayout::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    const QSizeF size = fittingSize(visibleSizes(), std::nullopt, m_spacing, m_lineSpacing);
+    const QSizeF size = flow(visibleSizes(), visibleSeparators(), std::numeric_limits<qreal>::infinity(), m_spacing,
+                             m_lineSpacing, [](qsizetype, qreal, qreal, bool) {});
     return QSize(qCeil(size.width()), qCeil(size.height())).grownBy(margins);
 }
 
@@ -145,9 +177,12 @@ void FlowLayout::setGeometry(const QRect &rect)
     QList<QSizeF> sizes;
     for (QLayoutItem *item : items)
         sizes.append(QSizeF(item->sizeHint()));
-    const QList<QPointF> points = positions(sizes, QRectF(inner), m_spacing, m_lineSpacing);
-    for (qsizetype i = 0; i < items.size(); ++i)
-        items[i]->setGeometry(QRect(points[i].toPoint(), sizes[i].toSize()));
+    flow(sizes, visibleSeparators(), inner.width(), m_spacing, m_lineSpacing,
+         [&](qsizetype index, qreal x, qreal y, bool shown) {
+             const QPoint corner = (QPointF(inner.topLeft()) + QPointF(x, y)).toPoint();
+             // A separator left out keeps no room: drawn at no size, it shows nothing.
+             items[index]->setGeometry(QRect(corner, shown ? sizes[index].toSize() : QSize(0, 0)));
+         });
 }
 
 } // namespace tsn

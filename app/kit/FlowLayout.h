@@ -2,6 +2,7 @@
 #include <QLayout>
 #include <QList>
 #include <QPointF>
+#include <QSet>
 #include <QSizeF>
 #include <optional>
 
@@ -11,6 +12,9 @@ namespace tsn {
 // line when the next child would run past the available width. Children of a line share
 // its top edge; lines start at the left edge, lineSpacing apart. A child wider than the
 // layout gets a line of its own at its full width. Hidden children take no place.
+// A separator (addSeparator) stands only between two children of one line: where a line
+// would start or end with it, it is left out, set to no size (so it must allow that: no
+// minimum size).
 class FlowLayout : public QLayout {
     Q_OBJECT
 public:
@@ -32,6 +36,8 @@ public:
     void setSpacing(int spacing) override;
 
     void addItem(QLayoutItem *item) override;
+    // Adds `separator`, a thin rule between groups of children, as the next child.
+    void addSeparator(QWidget *separator);
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem *takeAt(int index) override;
@@ -45,8 +51,10 @@ public:
 private:
     QList<QLayoutItem *> visibleItems() const;
     QList<QSizeF> visibleSizes() const;
+    QList<bool> visibleSeparators() const;
 
     QList<QLayoutItem *> m_items;
+    QSet<QLayoutItem *> m_separators;
     qreal m_spacing;
     qreal m_lineSpacing;
 };

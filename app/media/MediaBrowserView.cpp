@@ -213,7 +213,7 @@ QAbstractButton *MediaBrowserView::addButton(const QString &name, const QString 
 QWidget *MediaBrowserView::addSeparator()
 {
     auto *separator = new HeaderSeparator(m_headerBar);
-    m_headerBar->layout()->addWidget(separator);
+    static_cast<FlowLayout *>(m_headerBar->layout())->addSeparator(separator);
     return separator;
 }
 

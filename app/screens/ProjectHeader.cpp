@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -381,20 +380,14 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     identity->addLayout(names, 1);
     column->addWidget(m_identity);
 
-    auto *scroller = new QScrollArea(card);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidgetResizable(true);
-    scroller->viewport()->setAutoFillBackground(false);
-    auto *tiles = new QWidget;
-    auto *tileRow = new QHBoxLayout(tiles);
-    tileRow->setContentsMargins(0, 4, 0, 4);
-    tileRow->setSpacing(10);
+    // The tiles wrap onto a second line where the card is too narrow for all five, so that
+    // none is cut at its edge.
+    auto *tiles = new QWidget(card);
+    auto *tileFlow = new FlowLayout(10, 10, tiles);
+    tileFlow->setContentsMargins(0, 4, 0, 4);
     const auto tile = [&](const QString &label, Symbol symbol) {
-        auto *made = new StatTile(label, QStringLiteral("–"), symbol,
-                                  std::nullopt, std::nullopt, tiles);
-        tileRow->addWidget(made, 0, Qt::AlignVCenter);
+        auto *made = new StatTile(label, QStringLiteral("–"), symbol, std::nullopt, std::nullopt, tiles);
+        tileFlow->addWidget(made);
         m_tiles.append(made);
     };
     tile(QStringLiteral("Lokal"), "number");
@@ -402,16 +395,7 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     tile(QStringLiteral("Status"), "clock.badge");
     tile(QStringLiteral("Sprachen"), "character.bubble");
     tile(QStringLiteral("Screenshots"), "photo");
-    tileRow->addStretch(1);
-    scroller->setWidget(tiles);
-    // setWidget() makes the content paint the window colour, a grey strip on the card.
-    tiles->setAutoFillBackground(false);
-    // The row scrolls sideways: in a narrow window it may be wider than the page around it
-    // on purpose, which the layout check of the screen tests is told.
-    tiles->setProperty("layoutCheckExempt", QStringLiteral("window"));
-    scroller->setMinimumHeight(tiles->sizeHint().height());
-    scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    column->addWidget(scroller);
+    column->addWidget(tiles);
 
     m_error = Labels::plain(QString(), card);
     m_error->setWordWrap(true);

@@ -11,6 +11,12 @@ using Points = QList<QPointF>;
 
 namespace {
 const Sizes threeChildren{{40, 20}, {40, 30}, {40, 20}};
+
+// A thin rule that asks for 1 × 20 and may be drawn at no size.
+class Rule : public QWidget {
+public:
+    QSize sizeHint() const override { return {1, 20}; }
+};
 }
 
 class FlowLayoutTest : public QObject {
@@ -22,6 +28,8 @@ private Q_SLOTS:
     void place();
     void placingBreaksAgainstGrantedWidth();
     void layoutPlacesWidgets();
+    void separatorStandsOnlyBetweenChildrenOfALine_data();
+    void separatorStandsOnlyBetweenChildrenOfALine();
 };
 
 void FlowLayoutTest::measure_data()
@@ -105,6 +113,52 @@ void FlowLayoutTest::layoutPlacesWidgets()
     QCOMPARE(chips[0]->geometry(), QRect(0, 0, 40, 20));
     QCOMPARE(chips[1]->geometry(), QRect(48, 0, 40, 30));
     QCOMPARE(chips[2]->geometry(), QRect(0, 36, 40, 20));
+}
+
+void FlowLayoutTest::separatorStandsOnlyBetweenChildrenOfALine_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<QRect>>("expected"); // a, separator, b, separator, c
+    // a (40) | b (40) | c (40), 8 apart; the separators 1 wide.
+    QTest::newRow("one line") << 200 << QList<QRect>{{0, 0, 40, 20}, {48, 0, 1, 20}, {57, 0, 40, 20},
+                                                     {105, 0, 1, 20}, {114, 0, 40, 20}};
+    // Regression: the first line of the media header ended with a lone separator.
+    QTest::newRow("no separator at the end of a line")
+        << 110 << QList<QRect>{{0, 0, 40, 20}, {48, 0, 1, 20}, {57, 0, 40, 20}, {105, 0, 0, 0}, {0, 26, 40, 20}};
+    QTest::newRow("nor at the start of the next")
+        << 60 << QList<QRect>{{0, 0, 40, 20}, {48, 0, 0, 0}, {0, 26, 40, 20}, {48, 26, 0, 0}, {0, 52, 40, 20}};
+}
+
+void FlowLayoutTest::separatorStandsOnlyBetweenChildrenOfALine()
+{
+    QFETCH(int, width);
+    QFETCH(QList<QRect>, expected);
+    QWidget host;
+    auto *flow = new FlowLayout(8, 6, &host);
+    QList<QWidget *> children;
+    for (int i = 0; i < 5; ++i) {
+        QWidget *child = i % 2 ? new Rule : new QWidget;
+        if (i % 2) {
+            flow->addSeparator(child);
+        } else {
+            child->setFixedSize(40, 20);
+            flow->addWidget(child);
+        }
+        children << child;
+    }
+    const int height = flow->heightForWidth(width);
+    QCOMPARE(height, expected.last().bottom() + 1);
+    flow->setGeometry(QRect(0, 0, width, height));
+    QList<QRect> placed;
+    for (QWidget *child : children)
+        placed << child->geometry();
+    QCOMPARE(placed, expected);
+
+    // A separator taken out is forgotten as one: added again as a child, it ends the line.
+    delete flow->takeAt(1);
+    flow->addWidget(children[1]);
+    flow->setGeometry(QRect(0, 0, 400, 20));
+    QCOMPARE(children[1]->geometry(), QRect(153, 0, 1, 20));
 }
 
 QTEST_MAIN(FlowLayoutTest)

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void nothingToOpenWithIsToldAtTheButton_data();
     void nothingToOpenWithIsToldAtTheButton();
     void galleryShot();
+    void allFiveTilesShowInTheSmallestWindow();
 
 private:
     ProjectView *view(const XcodeProject &project);
@@ -538,6 +539,31 @@ void ProjectHeaderTest::galleryShot()
     TSN_VERIFY_LAYOUT(screen);
     const QStringList inWindow = layoutProblemsInWindowAreas(screen, QStringLiteral("projectheader-screen"));
     QVERIFY2(inWindow.isEmpty(), qPrintable(inWindow.join(u'\n')));
+}
+
+// Regression: in the smallest window the fifth tile ("Screenshots") was cut at the card's
+// right edge. The tiles wrap instead, each one whole inside the card.
+void ProjectHeaderTest::allFiveTilesShowInTheSmallestWindow()
+{
+    ProjectView *screen = view(m_demo.model->projects().first());
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    for (const QSize area : {screenAreaAtOpening, screenAreaAtLeast}) {
+        screen->resize(area);
+        settleLayouts();
+        auto *card = screen->findChild<ProjectStatusCard *>();
+        const QRect shown = QRect(card->mapTo(screen, QPoint()), card->size()) & screen->rect();
+        for (int i = 0; i < 5; ++i) {
+            StatTile *tile = card->tile(i);
+            QVERIFY(tile->isVisible());
+            const QRect placed(tile->mapTo(screen, QPoint()), tile->size());
+            QVERIFY2(shown.contains(placed), qPrintable(QStringLiteral("%1 at %2 × %3: tile %4")
+                                                           .arg(area.width())
+                                                           .arg(area.height())
+                                                           .arg(i)));
+            QVERIFY(tile->width() >= tile->sizeHint().width());
+        }
+    }
 }
 
 QTEST_MAIN(ProjectHeaderTest)

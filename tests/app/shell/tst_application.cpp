@@ -8,6 +8,7 @@
 #include "app/kit/AppVersion.h"
 #include "app/kit/SettingsValueRow.h"
 #include "app/kit/SplitView.h"
+#include "app/kit/ScrollWheelGuard.h"
 #include "app/kit/WindowPlacer.h"
 #include "app/marketing/MarketingRunSpec.h"
 #include "app/marketing/MarketingShotRenderer.h"
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void failedSettingsWritesShowOnce();
     void unreadableSettingsFileIsTold();
     void windowsOpenCentred();
+    void wheelScrollsPagesOverValueControls();
     void iconEverywhere();
     void qtDialogsSpeakGerman_data();
     void qtDialogsSpeakGerman();
@@ -787,6 +789,14 @@ void ApplicationTest::unreadableSettingsFileIsTold()
     QVERIFY(m_app->model().setAsideNotices().isEmpty());
     QVERIFY(!root()->setAsideBanner()->isVisible());
     QCOMPARE(QDir(QFileInfo(path).path()).entryList({QStringLiteral("defaults.json.unreadable-*")}).size(), 1);
+}
+
+// The guard that keeps a wheel over a slider, combo or spin box from changing it watches
+// the whole application, once.
+void ApplicationTest::wheelScrollsPagesOverValueControls()
+{
+    TessarinStudioApp::configureApplication();
+    QCOMPARE(qApp->findChildren<ScrollWheelGuard *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 void ApplicationTest::windowsOpenCentred()
