@@ -147,7 +147,7 @@ int runVersionSet(const QStringList &args)
               + escapedControlCharacters(version)
               + QStringLiteral(" (") + QString::number(occurrences) + QStringLiteral(" Stelle")
               + (occurrences == 1 ? QString() : QStringLiteral("n")) + QStringLiteral(" in ")
-              + QFileInfo(*xcodeproj).fileName() + QStringLiteral(")."));
+              + escapedControlCharacters(QFileInfo(*xcodeproj).fileName()) + QStringLiteral(")."));
     return 0;
 }
 

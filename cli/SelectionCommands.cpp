@@ -159,7 +159,6 @@ QString statusLabel(const StatusImage &image, bool deviceHasSeveralSets)
 void printLocaleStatus(const QString &fastlane, const QString &subfolder, const QString &locale,
                        const ScreenshotSelection &selection, int count)
 {
-    const QString folder = fastlane + QLatin1Char('/') + subfolder + QLatin1Char('/') + locale;
     const QStringList paths =
         isSafeFileName(locale) ? ScreenshotLibrary::imageURLs(fastlane, locale, subfolder) : QStringList();
     QHash<QString, StatusImage> images;
@@ -169,7 +168,8 @@ void printLocaleStatus(const QString &fastlane, const QString &subfolder, const 
         if (image.size)
             image.slot = AppleScreenshotSpec::slot(image.size->width(), image.size->height());
         const QString name = lastPathComponent(path);
-        image.device = classifyScreenshotDevice(name, image.size ? std::optional(image.size->width()) : std::nullopt,
+        image.device = classifyScreenshotDevice(name,
+                                                image.size ? std::optional(image.size->width()) : std::nullopt,
                                                 image.size ? std::optional(image.size->height()) : std::nullopt);
         images.insert(name, image);
     }
@@ -178,23 +178,26 @@ void printLocaleStatus(const QString &fastlane, const QString &subfolder, const 
         return slot ? std::optional(slot->ascType) : std::nullopt;
     };
     const QSet<QString> superseded = ScreenshotLibrary::supersededOriginals(paths);
-    const QStringList names = ScreenshotSelectionStore::effectiveFilenames(locale, selection, paths, superseded, setOf);
+    const QStringList names =
+        ScreenshotSelectionStore::effectiveFilenames(locale, selection, paths, superseded, setOf);
 
-    printLine(escapedControlCharacters(locale) + QLatin1String(": ") + QString::number(names.size()) + QLatin1Char('/')
-              + QString::number(count) + QStringLiteral(" ausgewählt"));
+    printLine(escapedControlCharacters(locale) + QLatin1String(": ") + QString::number(names.size())
+              + QLatin1Char('/') + QString::number(count) + QStringLiteral(" ausgewählt"));
     QMap<QString, QString> groups;
     QMap<ScreenshotDevice, QSet<QString>> setsOfDevice;
     for (const QString &name : names) {
         const StatusImage image = images.value(name);
-        groups.insert(name, ScreenshotSets::numberingGroup(image.slot, image.device, ScreenshotSets::sizeText(image.size)));
+        groups.insert(name,
+                      ScreenshotSets::numberingGroup(image.slot, image.device, ScreenshotSets::sizeText(image.size)));
         if (image.slot)
             setsOfDevice[image.device].insert(image.slot->ascType);
     }
     const QMap<QString, int> numbers = selectionNumbers(names, groups);
     for (const QString &name : names) {
         const StatusImage image = images.value(name);
-        printLine(QLatin1String("  ") + statusLabel(image, setsOfDevice.value(image.device).size() > 1) + QLatin1String(" #")
-                  + QString::number(numbers.value(name)) + QLatin1String("  ") + escapedControlCharacters(name));
+        printLine(QLatin1String("  ") + statusLabel(image, setsOfDevice.value(image.device).size() > 1)
+                  + QLatin1String(" #") + QString::number(numbers.value(name)) + QLatin1String("  ")
+                  + escapedControlCharacters(name));
     }
     const QMap<QString, int> overfull =
         ScreenshotSelectionStore::setsOverCap(locale, selection, paths, superseded, setOf);

@@ -155,7 +155,8 @@ ConnectionView::ConnectionView(ASCCredentialsStore &store, Desktop &desktop,
 
     scroll->setWidget(page);
     for (const auto changed :
-         {&ASCCredentialsStore::keyIDChanged, &ASCCredentialsStore::issuerIDChanged, &ASCCredentialsStore::p8PathChanged})
+         {&ASCCredentialsStore::keyIDChanged, &ASCCredentialsStore::issuerIDChanged, &ASCCredentialsStore::p8PathChanged,
+          &ASCCredentialsStore::storedChanged, &ASCCredentialsStore::loaded})
         connect(&m_store, changed, this, &ConnectionView::updateActions);
     updateActions();
     applyColours();
@@ -196,7 +197,9 @@ void ConnectionView::updateActions()
     m_save->setEnabled(!m_store.keyID().isEmpty() && !m_store.issuerID().isEmpty());
     m_remove->setEnabled(m_store.isConfigured());
     const bool failed = !m_store.saveError().isEmpty();
-    m_configured->setVisible(m_store.isConfigured() && !failed);
+    // "hinterlegt" only for what the secret store holds: values typed and not yet saved,
+    // or not read back, are not.
+    m_configured->setVisible(m_store.isStored() && !failed);
     m_saveError->setVisible(failed);
 }
 

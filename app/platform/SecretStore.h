@@ -15,7 +15,8 @@ public:
 
     // Message "Speichern in der Keychain fehlgeschlagen: <the reason in words> (Fehler
     // <code>)."; `detail`, the store's own text, is added to the code for errors that the
-    // code alone does not explain.
+    // code alone does not explain. An unspecified failure whose text says that the message
+    // bus has no Secret Service counts as "no service" (code 5).
     explicit KeychainError(int code, const QString &detail = QString());
     int code() const { return m_code; }
 

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void actionsFollowTheValuesInMemory_data();
     void actionsFollowTheValuesInMemory();
     void saveWritesTheKeychainThenLoadsStatuses();
+    void markShowsOnlyWhatIsStored();
     void failedSaveIsShownAndStillLoadsStatuses();
     void disabledButtonsLookDisabled();
     void removeDeletesTheItemsAndKeepsThePath();
@@ -109,7 +110,7 @@ void ConnectionViewTest::actionsFollowTheValuesInMemory_data()
     QTest::addColumn<QString>("issuerID");
     QTest::addColumn<QString>("p8Path");
     QTest::addColumn<bool>("canSave");
-    QTest::addColumn<bool>("configured"); // "hinterlegt" shown, "Entfernen" enabled
+    QTest::addColumn<bool>("configured"); // "Entfernen" enabled; typed is not stored: no "hinterlegt"
     QTest::newRow("nothing but a path") << QString() << QString() << u"/k.p8"_s << false << false;
     QTest::newRow("key ID only") << u"K"_s << QString() << u"/k.p8"_s << false << false;
     QTest::newRow("both IDs, no path") << u"K"_s << u"I"_s << QString() << true << false;
@@ -128,7 +129,7 @@ void ConnectionViewTest::actionsFollowTheValuesInMemory()
     m_store->setP8Path(p8Path);
     QCOMPARE(m_view->saveButton()->isEnabled(), canSave);
     QCOMPARE(m_view->removeButton()->isEnabled(), configured);
-    QCOMPARE(m_view->configuredMark()->isVisibleTo(m_view.get()), configured);
+    QVERIFY(!m_view->configuredMark()->isVisibleTo(m_view.get()));
     QVERIFY(m_view->chooseButton()->isEnabled());
 }
 
@@ -144,6 +145,20 @@ void ConnectionViewTest::saveWritesTheKeychainThenLoadsStatuses()
     QCOMPARE(m_secrets->rawValue(ASCCredentialsStore::p8PathAccount),
              std::optional(ASCCredentialsStore::defaultKeyFolder().toUtf8()));
     QVERIFY(m_view->saveErrorLabel()->isHidden());
+}
+
+// "hinterlegt" says what the next start finds: not values typed before any save, and not
+// a value changed after it.
+void ConnectionViewTest::markShowsOnlyWhatIsStored()
+{
+    m_store->setKeyID(u"K"_s);
+    m_store->setIssuerID(u"I"_s);
+    QVERIFY(m_store->isConfigured());
+    QVERIFY(!m_view->configuredMark()->isVisibleTo(m_view.get()));
+    QTest::mouseClick(m_view->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_view->configuredMark()->isVisibleTo(m_view.get()));
+    QTest::keyClicks(m_view->keyIDField(), u"2"_s);
+    QVERIFY(!m_view->configuredMark()->isVisibleTo(m_view.get()));
 }
 
 void ConnectionViewTest::failedSaveIsShownAndStillLoadsStatuses()
@@ -227,6 +242,7 @@ void ConnectionViewTest::removeDeletesTheItemsAndKeepsThePath()
     QTRY_VERIFY(stored.isLoaded());
     ConnectionView view(stored, m_desktop, [this] { ++m_statusLoads; });
     QVERIFY(view.removeButton()->isEnabled());
+    QVERIFY(view.configuredMark()->isVisibleTo(&view));
     const qsizetype before = m_secrets->calls().size();
 
     QTest::mouseClick(view.removeButton(), Qt::LeftButton);
