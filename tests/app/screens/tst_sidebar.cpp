@@ -322,6 +322,7 @@ void SidebarTest::keyboardMovesAVisibleRowAndReturnOpensIt()
     QCOMPARE(currentText(), entries.value(at + 1));
     QVERIFY(!rows->row(list->currentIndex().row()).isSelected);
     const QImage focused = rowImage();
+    shoot(&window, QStringLiteral("sidebar-keyboard"));
     before->setFocus();
     QTRY_VERIFY(!list->hasFocus());
     QVERIFY2(rowImage() != focused, "the keyboard's row looks like any other");
