@@ -74,19 +74,37 @@ void UserDefaults::setAsideUnreadable()
 
 std::optional<QString> UserDefaults::persist()
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty()) {
+        m_changedKeys.clear();
         return std::nullopt;
+    }
     const QString folder = QFileInfo(m_path).absolutePath();
     const bool wasFailing = !m_lastWriteError.isEmpty();
     if (!moveUnreadableAside())
         return wasFailing ? std::nullopt : std::optional<QString>(m_lastWriteError);
+    // Another copy of the application may have written the file since it was read here:
+    // only the keys changed here go over what the file holds now, so that a copy started
+    // earlier does not put back its old values of every other key.
+    if (const std::optional<QJsonObject> onDisk = jsonObject(readFileChecked(m_path, FileKind::Json))) {
+        QJsonObject merged = *onDisk;
+        for (const QString &key : std::as_const(m_changedKeys)) {
+            const auto found = m_values.constFind(key);
+            if (found == m_values.constEnd())
+                merged.remove(key);
+            else
+                merged.insert(key, *found);
+        }
+        m_values = merged;
+    }
     QString error;
     if (!createFolder(folder, &error)
-        || !writeJson(m_path, m_values, JsonStyle::Pretty, &error, WriteOptions::inside(folder)))
+        || !writeJson(m_path, m_values, JsonStyle::Pretty, &error, WriteOptions::inside(folder))) {
         m_lastWriteError =
             QStringLiteral("Die Einstellungen konnten nicht gesichert werden: %1 (%2)").arg(m_path, error);
-    else
+    } else {
         m_lastWriteError.clear();
+        m_changedKeys.clear(); // on disk now; a later change elsewhere wins over them
+    }
     if (m_lastWriteError.isEmpty() || wasFailing)
         return std::nullopt;
     return m_lastWriteError;
@@ -126,6 +144,7 @@ void UserDefaults::setValue(const QString &key, const QJsonValue &value)
         m_values.remove(key);
     else
         m_values.insert(key, value);
+    m_changedKeys.insert(key);
     report(persist(), lock);
 }
 
@@ -135,6 +154,7 @@ void UserDefaults::remove(const QString &key)
     if (!m_values.contains(key))
         return;
     m_values.remove(key);
+    m_changedKeys.insert(key);
     report(persist(), lock);
 }
 

@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,7 +16,8 @@ namespace tsn {
 // Every set is written at once. Thread-safe.
 //
 // Backends: in memory (tests), or a JSON file (the application's config folder on
-// Linux). A file that cannot be written keeps the value in memory, remembers the error
+// Linux). A write puts only the keys changed here over what the file holds at that
+// moment, so that two copies of the application do not undo each other's settings. A file that cannot be written keeps the value in memory, remembers the error
 // in lastWriteError() and tells the write-failure handler, once per run of failures. A
 // file that is there but cannot be read or decoded (cut short by a full disk, edited by
 // hand) is never overwritten: setAsideUnreadable(), or else the first set, moves it aside
@@ -77,6 +79,7 @@ private:
     mutable QMutex m_mutex;
     QString m_path; // empty: in memory
     QJsonObject m_values;
+    QSet<QString> m_changedKeys; // set or removed here and not yet on disk
     QString m_lastWriteError;
     bool m_fileUnreadable = false; // there at load, but no JSON object
     QString m_unreadableReason;

@@ -16,8 +16,8 @@ class SymbolView;
 // A setting that is on or off: icon, title and an optional subtitle that wraps onto as
 // many lines as it needs, and a switch at the trailing edge (tinted `tint`, else the
 // accent). The switch shows `isOn` and follows its changes; the user's clicks (on the
-// switch or on the text) write the new value through it and emit edited(). No padding
-// of its own. GUI thread only.
+// switch, or a press and release both on the row's text) write the new value through it
+// and emit edited(). No padding of its own. GUI thread only.
 class SettingsToggleRow : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +41,7 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void applyTheme(const SettingsTheme &theme);
@@ -54,6 +55,7 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle = nullptr;
     Switch *m_switch;
+    bool m_pressed = false; // a left press began on the row and has not been released
 };
 
 } // namespace tsn

@@ -7,6 +7,7 @@
 #include "app/marketing/MarketingComposerModel.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -33,6 +34,33 @@ QString ComposerOutputOptions::otherLanguagesLabel(qsizetype count)
         .arg(count == 1 ? QString() : QStringLiteral("n"));
 }
 
+QString ComposerOutputOptions::otherLanguagesHelp(const MarketingTranslationSettings &settings)
+{
+    const QString rest = QStringLiteral(" Was du dort schon getextet hast, bleibt. Der Lauf läuft im Hauptfenster "
+                                        "weiter, auch wenn du hier schließt.");
+    if (settings.onDeviceAvailable)
+        return QStringLiteral("Füllt fehlende Headlines der anderen Projekt-Sprachen on-device mit der Übersetzung aus "
+                              "der Mastersprache und erzeugt dort dieselben Bilder.")
+            + rest;
+    const MarketingTranslationEngine engine = translationEngine(settings);
+    if (engine.kind == MarketingTranslationEngine::Kind::Apple)
+        return QStringLiteral("Erzeugt dieselben Bilder in den anderen Projekt-Sprachen. Eine Übersetzung auf dem "
+                              "Gerät gibt es auf diesem System nicht: fehlende Headlines bleiben leer, solange in den "
+                              "Einstellungen kein anderes Übersetzungsmodell gewählt ist.")
+            + rest;
+    return QStringLiteral("Füllt fehlende Headlines der anderen Projekt-Sprachen mit der Übersetzung aus der "
+                          "Mastersprache (%1) und erzeugt dort dieselben Bilder.")
+               .arg(engine.label())
+        + rest;
+}
+
+bool ComposerOutputOptions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_otherLanguages && event->type() == QEvent::ToolTip)
+        m_otherLanguages->setToolTip(otherLanguagesHelp(m_model.translationSettings()));
+    return QWidget::eventFilter(watched, event);
+}
+
 ComposerOutputOptions::ComposerOutputOptions(MarketingComposerModel &model, QWidget *parent)
     : QWidget(parent), m_model(model)
 {
@@ -53,10 +81,9 @@ ComposerOutputOptions::ComposerOutputOptions(MarketingComposerModel &model, QWid
     column->addWidget(m_smallerIPhonesNote);
 
     m_otherLanguages = new QCheckBox(this);
-    m_otherLanguages->setToolTip(QStringLiteral(
-        "Füllt fehlende Headlines der anderen Projekt-Sprachen on-device mit der Übersetzung aus der Mastersprache "
-        "und erzeugt dort dieselben Bilder. Was du dort schon getextet hast, bleibt. Der Lauf läuft im Hauptfenster "
-        "weiter, auch wenn du hier schließt."));
+    // The settings may change while the sheet is open: the help is written as it shows.
+    m_otherLanguages->setToolTip(otherLanguagesHelp(m_model.translationSettings()));
+    m_otherLanguages->installEventFilter(this);
     column->addWidget(m_otherLanguages);
     m_overwriteRow = new QWidget(this);
     auto *overwriteLayout = new QHBoxLayout(m_overwriteRow);

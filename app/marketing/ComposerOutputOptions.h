@@ -8,6 +8,7 @@ namespace tsn {
 
 class MarketingComposerModel;
 class SymbolLabel;
+struct MarketingTranslationSettings;
 
 // The options column of the composer's footer: what a run makes besides the marked
 // screenshots. In single-image mode the smaller iPhone sizes (when the language has
@@ -21,6 +22,9 @@ public:
 
     // "Auch für 2 andere Sprachen anlegen (übersetzt)"
     static QString otherLanguagesLabel(qsizetype count);
+    // The help of that switch for the engine the settings choose: it promises the
+    // on-device translation only where this system has one.
+    static QString otherLanguagesHelp(const MarketingTranslationSettings &settings);
 
     SymbolLabel *panoramaNote() const { return m_panorama; }
     QCheckBox *smallerIPhones() const { return m_smallerIPhones; }
@@ -29,6 +33,9 @@ public:
     QCheckBox *overwriteTranslations() const { return m_overwrite; }
     SymbolLabel *targetLanguageNote() const { return m_targetNote; }
     QCheckBox *replaceUploadSelection() const { return m_replaceSelection; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow();

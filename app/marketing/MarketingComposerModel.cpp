@@ -480,9 +480,14 @@ void MarketingComposerModel::chooseMasterLanguage(const QString &code)
     setMasterOverride(choice);
 }
 
+MarketingTranslationSettings MarketingComposerModel::translationSettings() const
+{
+    return m_translationSettings ? m_translationSettings() : MarketingTranslationSettings{};
+}
+
 MarketingTranslationEngine MarketingComposerModel::translationEngine() const
 {
-    return tsn::translationEngine(m_translationSettings ? m_translationSettings() : MarketingTranslationSettings{});
+    return tsn::translationEngine(translationSettings());
 }
 
 std::optional<QString> MarketingComposerModel::loadAILabelDoc(const QString &locale) const

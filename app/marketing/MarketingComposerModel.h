@@ -35,6 +35,8 @@ struct MarketingTranslationSettings {
     QString agent; // "claude", "codex" or "local"
     QString localURL;
     QString localModel;
+    // Whether this system has an on-device translation, the engine without an agent.
+    bool onDeviceAvailable = true;
 };
 
 // The settings' engine: on-device without an agent; else Codex for "codex", the local
@@ -158,6 +160,8 @@ public:
     void setPreviewRenderer(std::shared_ptr<ComposerPreviewRenderer> renderer);
     // Reads the application's translation settings whenever a run needs its engine.
     void setTranslationSettings(std::function<MarketingTranslationSettings()> settings);
+    // The settings as they are now; the defaults while none were given.
+    MarketingTranslationSettings translationSettings() const;
 
     const MarketingComposerInput &input() const { return m_input; }
     const QString &fastlaneDirectory() const { return m_input.fastlaneDirectory; }

@@ -235,6 +235,7 @@ public:
     // Whether this system has an on-device translation. Without one, a run that hands it
     // targets says why they stay untranslated, once.
     void setOnDeviceTranslationAvailable(bool available) { m_onDeviceAvailable = available; }
+    bool onDeviceTranslationAvailable() const { return m_onDeviceAvailable; }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -277,8 +278,9 @@ private:
     // An untranslated language of which nothing was rendered (the queue failed or was
     // cancelled before it) is not said to have been rendered with its old text.
     void noteUnrenderedLocales(const Produced &produced);
-    // The warning of a language whose translation failed, rendered with its old headlines or not.
-    static QString untranslatedWarning(const QString &locale, bool rendered);
+    // The warning of a language whose translation failed, rendered with its old headlines or
+    // not; without an on-device translation, that it was missing is the reason given.
+    static QString untranslatedWarning(const QString &locale, bool rendered, bool onDeviceAvailable);
     void appendWarning(const QString &line);
     void prependWarning(const QString &line);
     // Runs `job` off the GUI thread; back on it, `finish` gets the failure unless cancelled,

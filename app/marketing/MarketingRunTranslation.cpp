@@ -217,7 +217,8 @@ void MarketingRunModel::applyTranslations()
     if (!save.written)
         appendWarning(QStringLiteral("marketing.json nicht gespeichert: ") + save.error);
     for (const QString &code : std::as_const(m_failedLocales))
-        appendWarning(untranslatedWarning(code, !plan.templatesByLocale.value(code).isEmpty()));
+        appendWarning(
+            untranslatedWarning(code, !plan.templatesByLocale.value(code).isEmpty(), m_onDeviceAvailable));
     if (filled) {
         m_reminderEngines = fillingEngines;
         setTranslationReminder(true);
@@ -225,13 +226,13 @@ void MarketingRunModel::applyTranslations()
     buildRenderJobs(jobs);
 }
 
-QString MarketingRunModel::untranslatedWarning(const QString &locale, bool rendered)
+QString MarketingRunModel::untranslatedWarning(const QString &locale, bool rendered, bool onDeviceAvailable)
 {
-    return localeDisplayNameOnly(locale)
-        + (rendered ? QStringLiteral(": nicht übersetzt (Sprachpaket fehlt oder Paar nicht unterstützt), mit "
-                                     "vorhandenem Text gerendert, Headline bitte manuell nachtragen.")
-                    : QStringLiteral(": nicht übersetzt (Sprachpaket fehlt oder Paar nicht unterstützt), nichts "
-                                     "gerendert, Headline bitte manuell nachtragen."));
+    const QString reason = onDeviceAvailable ? QStringLiteral("Sprachpaket fehlt oder Paar nicht unterstützt")
+                                             : QStringLiteral("keine Übersetzung auf dem Gerät verfügbar");
+    return localeDisplayNameOnly(locale) + QStringLiteral(": nicht übersetzt (") + reason
+        + (rendered ? QStringLiteral("), mit vorhandenem Text gerendert, Headline bitte manuell nachtragen.")
+                    : QStringLiteral("), nichts gerendert, Headline bitte manuell nachtragen."));
 }
 
 void MarketingRunModel::noteUnrenderedLocales(const Produced &produced)
@@ -240,9 +241,9 @@ void MarketingRunModel::noteUnrenderedLocales(const Produced &produced)
     for (const QString &code : std::as_const(m_failedLocales)) {
         if (!produced.value(code).isEmpty())
             continue;
-        const qsizetype at = warnings.indexOf(untranslatedWarning(code, true));
+        const qsizetype at = warnings.indexOf(untranslatedWarning(code, true, m_onDeviceAvailable));
         if (at >= 0)
-            warnings[at] = untranslatedWarning(code, false);
+            warnings[at] = untranslatedWarning(code, false, m_onDeviceAvailable);
     }
     setWarnings(warnings);
 }

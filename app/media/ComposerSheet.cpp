@@ -15,11 +15,12 @@ QDialog *marketingComposerSheet(AppModel &app, const ComposerSheetRequest &reque
                                              std::make_shared<MarketingShotPreviewRenderer>(), parent);
     MarketingComposerModel &composer = sheet->model();
     SettingsStore *settings = &app.settings();
-    composer.setTranslationSettings([settings] {
-        return MarketingTranslationSettings{settings->translationUseAgent(), settings->translationAgent(),
-                                            settings->translationLocalURL(), settings->translationLocalModel()};
-    });
     MarketingRunModel *run = &app.marketingRun();
+    composer.setTranslationSettings([settings, run] {
+        return MarketingTranslationSettings{settings->translationUseAgent(), settings->translationAgent(),
+                                            settings->translationLocalURL(), settings->translationLocalModel(),
+                                            run->onDeviceTranslationAvailable()};
+    });
     QObject::connect(&composer, &MarketingComposerModel::onRun, run, &MarketingRunModel::startRun);
     QObject::connect(&composer, &MarketingComposerModel::onRunPanorama, run, &MarketingRunModel::startPanorama);
     return sheet;

@@ -19,6 +19,14 @@ namespace tsn {
 
 namespace {
 
+QThreadPool *makeReadPool()
+{
+    auto *pool = new QThreadPool;
+    // Reading the library must never take the processor from the window.
+    pool->setThreadPriority(QThread::LowPriority);
+    return pool;
+}
+
 QSet<QString> fileNames(const QStringList &paths)
 {
     QSet<QString> names;
@@ -34,10 +42,8 @@ MediaBrowserModel::MediaBrowserModel(MarketingRunModel &marketing, NotificationC
                                      std::optional<AppPlatform> platform, QObject *parent)
     : QObject(parent), m_marketing(marketing), m_notifications(notifications), m_defaults(defaults), m_project(std::move(project)),
       m_platform(platform), m_showOriginals(defaults.boolean(showOriginalsKey, false)),
-      m_classifier(&LibraryScan::classifyImage)
+      m_classifier(&LibraryScan::classifyImage), m_pool(makeReadPool())
 {
-    // Reading the library must never take the processor from the window.
-    m_pool->setThreadPriority(QThread::LowPriority);
     connect(&marketing, &MarketingRunModel::finishedCountChanged, this, &MediaBrowserModel::reload);
     for (auto signal : {&MarketingRunModel::warningsChanged, &MarketingRunModel::warningsOwnerPathChanged,
                         &MarketingRunModel::translationReminderChanged})
@@ -63,10 +69,8 @@ void MediaBrowserModel::setProject(const XcodeProject &project)
     const bool other = project.id != m_project.id;
     m_project = project;
     if (other) {
-        endSelectionMode();
         setTransferError({});
-        invalidateResults();
-        reload();
+        startOver();
     }
 }
 
@@ -75,9 +79,7 @@ void MediaBrowserModel::setPlatform(std::optional<AppPlatform> platform)
     if (platform == m_platform)
         return;
     m_platform = platform;
-    endSelectionMode();
-    invalidateResults();
-    reload();
+    startOver();
 }
 
 // ---- Derived values ----
@@ -504,6 +506,32 @@ void MediaBrowserModel::dismissMarketingHints()
 
 // ---- Operations ----
 
+void MediaBrowserModel::startOver()
+{
+    endSelectionMode();
+    invalidateResults();
+    // The reads of the library shown before may hang on a slow network folder. They end
+    // on the pool they started on, counted for no one; this library's reads get a pool of
+    // their own, so they never queue behind them, and the busy state is this library's.
+    releasePool(m_pool);
+    m_pool = makeReadPool();
+    ++m_readEpoch;
+    const bool wasBusy = isBusy();
+    m_reloadsRunning = 0;
+    m_scansRunning = 0;
+    m_matricesRunning = 0;
+    setScanProgress(0, 0);
+    if (wasBusy)
+        Q_EMIT busyChanged();
+    reload();
+}
+
+void MediaBrowserModel::readEnded(int &counter, quint64 epoch)
+{
+    if (epoch == m_readEpoch)
+        changeRunning(counter, -1);
+}
+
 void MediaBrowserModel::invalidateResults()
 {
     ++m_reloadGeneration;
@@ -527,8 +555,8 @@ void MediaBrowserModel::reload()
                                    result.metadataLocales = MetadataStore(fastlane, metadata).locales();
                                    return result;
                                }),
-             this, [this, generation](const ReloadResult &result) {
-                 changeRunning(m_reloadsRunning, -1);
+             this, [this, generation, epoch = m_readEpoch](const ReloadResult &result) {
+                 readEnded(m_reloadsRunning, epoch);
                  if (generation == m_reloadGeneration)
                      applyReload(result);
              });
@@ -610,11 +638,12 @@ void MediaBrowserModel::scanSelectedLocale()
         if (generation == m_scanGeneration)
             setScanProgress(done, total);
     });
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, locale, slices, hidden] {
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, generation, epoch = m_readEpoch, locale, slices, hidden] {
         watcher->deleteLater();
         if (m_scanWatcher == watcher)
             m_scanWatcher = nullptr;
-        changeRunning(m_scansRunning, -1);
+        readEnded(m_scansRunning, epoch);
         // Overtaken by a newer scan, another language, project or platform.
         if (generation != m_scanGeneration || locale != m_selectedLocale || watcher->isCanceled())
             return;
@@ -693,8 +722,8 @@ void MediaBrowserModel::refreshMatrix()
                                    return LibraryScan::computeMatrix(locales, fastlane, subfolder, showOriginals,
                                                                      selection, pool);
                                }),
-             this, [this, generation](const LibraryScan::Matrix &matrix) {
-                 changeRunning(m_matricesRunning, -1);
+             this, [this, generation, epoch = m_readEpoch](const LibraryScan::Matrix &matrix) {
+                 readEnded(m_matricesRunning, epoch);
                  if (generation != m_matrixGeneration || matrix == m_matrix)
                      return;
                  m_matrix = matrix;

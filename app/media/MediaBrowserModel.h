@@ -270,6 +270,10 @@ private:
     void runTransfer(std::function<ScreenshotLibrary::TransferResult()> work);
     void setScanProgress(int done, int total);
     void changeRunning(int &counter, int delta);
+    // A read of `epoch` has ended; one of a library shown before counts for nothing.
+    void readEnded(int &counter, quint64 epoch);
+    // Another project or platform: drops what is on its way and reads the library afresh.
+    void startOver();
     // Drops every result still on its way.
     void invalidateResults();
 
@@ -313,7 +317,9 @@ private:
     int m_scanTotal = 0;
     std::function<ClassifiedImage(const QString &)> m_classifier;
     QFutureWatcher<ClassifiedImage> *m_scanWatcher = nullptr;
-    QThreadPool *m_pool = new QThreadPool; // released, not waited for, by the destructor
+    // Released, not waited for, by the destructor and when another library is shown.
+    QThreadPool *m_pool = nullptr;
+    quint64 m_readEpoch = 0; // counts the libraries shown: a project or platform change
 };
 
 } // namespace tsn

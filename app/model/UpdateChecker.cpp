@@ -165,10 +165,11 @@ void UpdateChecker::dismiss()
     setAvailable(std::nullopt);
 }
 
-void UpdateChecker::openDownload()
+std::optional<QString> UpdateChecker::openDownload()
 {
-    if (m_available)
-        m_desktop.openUrl(m_available->dmgUrl);
+    if (!m_available || m_desktop.openUrl(m_available->dmgUrl))
+        return std::nullopt;
+    return Desktop::cannotOpenMessage(m_available->dmgUrl);
 }
 
 void UpdateChecker::setAvailable(std::optional<Available> available)

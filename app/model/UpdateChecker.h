@@ -58,8 +58,9 @@ public:
     // Remembers the offered version as hidden and clears the offer.
     void dismiss();
     // Opens the offer's download address in the browser; nothing without an offer. The
-    // offer stays.
-    void openDownload();
+    // offer stays. When no program could open it, the notice to show where the user
+    // clicked; nothing otherwise.
+    std::optional<QString> openDownload();
 
     // True when version text `a` is newer than `b`: dot-separated whole numbers compared
     // from the left, a piece that is no number counting as 0, missing pieces as 0.

@@ -10,8 +10,10 @@
 #include "app/runs/PlainSymbolButton.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -185,11 +187,34 @@ CLIInstallView::CLIInstallView(QString bundleCopy, QWidget *parent)
     applyColours();
 }
 
+CLIInstallView::ShellStartFile CLIInstallView::shellStartFile(const QString &shell, const QString &home)
+{
+    const QString name = QFileInfo(shell).fileName();
+    if (name == QLatin1String("zsh"))
+        return {QStringLiteral("~/.zshrc"), pathLine};
+    if (name == QLatin1String("bash")) {
+        // Terminals start bash as an interactive shell, which reads ~/.bashrc; where they
+        // start a login shell, whose file is ~/.bash_profile, that file is usually there.
+        const QDir folder(home);
+        const bool onlyProfile =
+            !folder.exists(QStringLiteral(".bashrc")) && folder.exists(QStringLiteral(".bash_profile"));
+        return {onlyProfile ? QStringLiteral("~/.bash_profile") : QStringLiteral("~/.bashrc"), pathLine};
+    }
+    if (name == QLatin1String("fish"))
+        return {QStringLiteral("~/.config/fish/config.fish"), fishPathLine};
+    return {QStringLiteral("~/.profile"), pathLine};
+}
+
+CLIInstallView::ShellStartFile CLIInstallView::userShellStartFile() const
+{
+    return shellStartFile(qEnvironmentVariable("SHELL"), QDir::homePath());
+}
+
 void CLIInstallView::copyPathLine()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(pathLine);
+    clipboard->setText(userShellStartFile().line);
 }
 
 void CLIInstallView::showEvent(QShowEvent *event)
@@ -224,11 +249,13 @@ void CLIInstallView::showState()
 void CLIInstallView::showPathHint()
 {
     const std::optional<QString> folder = m_installer.pathHint();
+    const ShellStartFile shell = userShellStartFile();
     m_hintText->setText(folder ? RichText::code(*folder)
                                      + RichText::escaped(QStringLiteral(
                                          " ist nicht im PATH. Füge diese Zeile in deine Shell-Config ("))
-                                     + RichText::code(QStringLiteral("~/.zshrc")) + RichText::escaped(QStringLiteral("):"))
+                                     + RichText::code(shell.file) + RichText::escaped(QStringLiteral("):"))
                                : QString());
+    m_pathLine->setText(shell.line);
     m_hint->setVisible(folder.has_value() && m_installer.state().kind != Kind::NotBundled);
 }
 

@@ -13,21 +13,38 @@ class SymbolView;
 
 // The card of the command-line tool: whether `tessarin` is installed in ~/.local/bin and
 // current, one button that installs, updates or installs it again, and, while that
-// folder is not on the search path, the shell line that puts it there with a copy
-// button. Each card owns its installer (made over `bundleCopy`, the tool the
+// folder is not on the search path, the line that puts it there, in the start file of
+// the user's own login shell, with a copy button. Each card owns its installer (made over `bundleCopy`, the tool the
 // application carries) and checks again every time it comes into view; it takes nothing
 // from its host and writes no settings. GUI thread only.
 class CLIInstallView : public QWidget {
     Q_OBJECT
 public:
-    // The line the copy button puts on the clipboard, whatever the hint's path.
+    // The line that puts ~/.local/bin on the search path, whatever the hint's path: for
+    // the shells that read sh's syntax, and for fish.
     static inline const QString pathLine = QStringLiteral("export PATH=\"$HOME/.local/bin:$PATH\"");
+    static inline const QString fishPathLine = QStringLiteral("set -gx PATH $HOME/.local/bin $PATH");
+
+    // The start file of a login shell, as the hint names it, and the line for it.
+    struct ShellStartFile {
+        QString file; // "~/.zshrc"
+        QString line;
+        bool operator==(const ShellStartFile &) const = default;
+    };
+    // For the login shell `shell` (the path in $SHELL, judged by its name) and the home
+    // folder `home`: zsh reads ~/.zshrc; bash ~/.bashrc, or ~/.bash_profile where only
+    // that one is there (a login shell's, as terminals on macOS start); fish its
+    // ~/.config/fish/config.fish with a line of its own syntax; any other shell, or none,
+    // ~/.profile.
+    static ShellStartFile shellStartFile(const QString &shell, const QString &home);
 
     explicit CLIInstallView(QString bundleCopy = CLIInstaller::defaultBundleCopy(), QWidget *parent = nullptr);
 
     CLIInstaller &installer() { return m_installer; }
 
-    // Clears the clipboard, then puts pathLine on it as plain text.
+    // The start file and line of the user's login shell ($SHELL).
+    ShellStartFile userShellStartFile() const;
+    // Clears the clipboard, then puts the line of the user's shell on it as plain text.
     void copyPathLine();
 
     QLabel *descriptionLabel() const { return m_description; }

@@ -9,6 +9,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/model/TelemetryService.h"
+#include "app/platform/OnDeviceTranslation.h"
 #include "app/screens/CLIInstallView.h"
 #include "app/screens/SettingsGridLayout.h"
 #include "app/screens/SettingsPageParts.h"
@@ -73,6 +74,8 @@ SettingsView::SettingsView(const AppContext &context, Options options, QWidget *
     addCard(QStringLiteral("tessarin CLI"), "terminal.fill")->bodyLayout()->addWidget(m_cli);
     buildScreenshots();
     m_translation = new TranslationSettingsView(m_context.model->settings(), m_options.probes);
+    if (m_context.translation)
+        m_translation->setOnDeviceTranslationAvailable(m_context.translation->isAvailable());
     addCard(QStringLiteral("Marketing-Bilder"), "text.bubble.fill")->bodyLayout()->addWidget(m_translation);
     buildPrivacy();
     buildInfo();

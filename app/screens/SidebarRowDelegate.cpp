@@ -24,6 +24,8 @@ constexpr int textInset = 16; // titles and the empty state, in line with the ro
 constexpr int sidebarRowSpacing = 8;
 constexpr int badgeSpacing = 2;
 constexpr qreal highlightRadius = 6;
+constexpr qreal keyboardRowTint = 0.18;
+constexpr qreal keyboardRingWidth = 2;
 
 QFont rowFont() { return Fonts::style(TextStyle::Body); }
 QFont headerFont() { return Fonts::style(TextStyle::Subheadline, QFont::DemiBold); }
@@ -115,10 +117,18 @@ void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QColor emphasis = Colors::sidebarEmphasis();
     const QColor accent = Colors::accent(widget);
     const QRect highlight = rect.adjusted(highlightInset, 1, -highlightInset, -1);
-    if (row->isSelected) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(highlight), highlightRadius, highlightRadius);
-        painter->fillPath(path, accent);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(highlight), highlightRadius, highlightRadius);
+    if (row->isSelected)
+        painter->fillPath(shape, accent);
+    // The keyboard's row while the list has the focus: a tint of the accent and a ring,
+    // in the emphasis colour on the highlighted row, where the accent would vanish.
+    if (option.state & QStyle::State_HasFocus) {
+        if (!row->isSelected)
+            painter->fillPath(shape, faded(accent, keyboardRowTint));
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(highlight).adjusted(1, 1, -1, -1), highlightRadius - 1, highlightRadius - 1);
+        painter->strokePath(ring, QPen(row->isSelected ? emphasis : accent, keyboardRingWidth));
     }
     if (row->isHidden)
         painter->setOpacity(0.5);

@@ -8,7 +8,8 @@ struct SidebarRow;
 // Draws the lines of the project sidebar (SidebarModel): section titles, project rows
 // with their icon, name, hidden marker and agent badge, the empty-state text and the
 // footer entries, each highlighted in the accent with its content in the sidebar
-// emphasis while it is the selection. A starting agent's spinner is a widget the view
+// emphasis while it is the selection; the keyboard's current row carries a ring while
+// the list has the focus. A starting agent's spinner is a widget the view
 // places over the badge's place. The badge shows the agent summary as its help.
 // GUI thread only.
 class SidebarRowDelegate : public QStyledItemDelegate {

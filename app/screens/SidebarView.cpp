@@ -60,6 +60,7 @@ SidebarView::SidebarView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setMouseTracking(true);
     m_list->setAccessibleName(QStringLiteral("Projekte"));
+    m_list->setFocusPolicy(Qt::StrongFocus);
     QPalette clear = m_list->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     m_list->setPalette(clear);
@@ -183,6 +184,25 @@ void SidebarView::syncSelection()
         m_list->selectionModel()->clearSelection();
     else
         m_list->selectionModel()->select(m_rows->index(row), QItemSelectionModel::ClearAndSelect);
+    // The keyboard's row starts at the highlighted one and moves there again whenever the
+    // highlight moves (a click, the settings command); Up and Down go on from there, and
+    // Return opens the row they reached.
+    const QModelIndex current = m_list->currentIndex();
+    if (row != m_highlightedRow || !current.isValid() || !(m_rows->flags(current) & Qt::ItemIsEnabled)) {
+        m_highlightedRow = row;
+        const int start = row >= 0 ? row : firstEntryRow();
+        if (start >= 0)
+            m_list->selectionModel()->setCurrentIndex(m_rows->index(start), QItemSelectionModel::NoUpdate);
+    }
+}
+
+int SidebarView::firstEntryRow() const
+{
+    for (int i = 0; i < m_rows->rowCount(); ++i) {
+        if (m_rows->row(i).item)
+            return i;
+    }
+    return -1;
 }
 
 void SidebarView::placeSpinners()

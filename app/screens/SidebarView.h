@@ -22,7 +22,9 @@ class SidebarModel;
 // Connect" and "Einstellungen". A tool row on top shows and hides the hidden projects
 // and rescans the projects folder. It keeps nothing of its own: it follows the app
 // model, the hidden-projects store and the agent activities, and every click writes the
-// model's sidebar selection. `model` must outlive the view. GUI thread only.
+// model's sidebar selection. By keyboard the list is a stop of the Tab order: Up and
+// Down move a visibly marked row, starting at the highlighted one, and Return or Enter
+// opens it. `model` must outlive the view. GUI thread only.
 class SidebarView : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +62,8 @@ private:
     void showContextMenu(const QPoint &position);
     void updateToolRow();
     void syncSelection();
+    // The first row that selects something; -1 when there is none.
+    int firstEntryRow() const;
     void placeSpinners();
 
     AppModel &m_model;
@@ -67,6 +71,7 @@ private:
     QListView *m_list = nullptr;
     PlainSymbolButton *m_hiddenToggle = nullptr;
     PlainSymbolButton *m_refresh = nullptr;
+    int m_highlightedRow = -1; // the highlighted row the keyboard's row last moved to
 };
 
 } // namespace tsn

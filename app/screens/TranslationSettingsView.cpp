@@ -76,9 +76,7 @@ TranslationSettingsView::TranslationSettingsView(SettingsStore &settings, Transl
     column->addWidget(new Divider(Qt::Horizontal, this));
 
     m_useAgent = new SettingsToggleRow(
-        QStringLiteral("Anderes Übersetzungsmodell verwenden"),
-        QStringLiteral("Claude, Codex oder einen lokalen Modellserver verwenden. Bei einem Fehler übernimmt Apples "
-                       "Übersetzung."),
+        QStringLiteral("Anderes Übersetzungsmodell verwenden"), useAgentSubtitle(true),
         "sparkles", std::nullopt, std::nullopt,
         Binding<bool>::of(&m_settings, &SettingsStore::translationUseAgent, &SettingsStore::setTranslationUseAgent,
                           &SettingsStore::translationUseAgentChanged),
@@ -172,6 +170,20 @@ QWidget *TranslationSettingsView::buildAgentBlock()
     status->addWidget(m_check, 0, Qt::AlignVCenter);
     block->addWidget(statusRow);
     return m_agentBlock;
+}
+
+QString TranslationSettingsView::useAgentSubtitle(bool onDeviceAvailable)
+{
+    const QString choice = QStringLiteral("Claude, Codex oder einen lokalen Modellserver verwenden.");
+    if (onDeviceAvailable)
+        return choice + QStringLiteral(" Bei einem Fehler übernimmt Apples Übersetzung.");
+    return choice + QStringLiteral(" Eine Übersetzung auf dem Gerät gibt es auf diesem System nicht: ohne ein "
+                                   "solches Modell werden Headlines nicht übersetzt.");
+}
+
+void TranslationSettingsView::setOnDeviceTranslationAvailable(bool available)
+{
+    m_useAgent->subtitleLabel()->setText(useAgentSubtitle(available));
 }
 
 QString TranslationSettingsView::languageLabel(const QString &code)

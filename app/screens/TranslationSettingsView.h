@@ -50,6 +50,12 @@ public:
     int agentCheckToken() const { return m_agentCheckToken; }
     bool isSearchingTranslationServer() const { return m_searching; }
 
+    // The switch's subtitle: it names the on-device translation as the fall-back only
+    // where this system has one.
+    static QString useAgentSubtitle(bool onDeviceAvailable);
+    // Whether this system has an on-device translation; assumed until told otherwise.
+    void setOnDeviceTranslationAvailable(bool available);
+
     // Adds one to the check counter, which checks again while the status line shows.
     void recheck();
     // Asks the candidate servers one after the other and enters the first address that

@@ -1,6 +1,7 @@
 #include "app/shell/AboutView.h"
 
 #include "app/kit/AppVersion.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
@@ -161,7 +162,10 @@ AboutView::AboutView(Desktop &desktop, QWidget *parent) : QWidget(parent), m_des
         link->setTextFormat(Qt::RichText);
         link->setFont(index < firstRowLinks ? callout : caption);
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        connect(link, &QLabel::linkActivated, this, [this, url = targets[index].url] { m_desktop.openUrl(url); });
+        connect(link, &QLabel::linkActivated, this, [this, link, url = targets[index].url] {
+            if (!m_desktop.openUrl(url))
+                ClickNotice::show(link, Desktop::cannotOpenMessage(url));
+        });
         row->addWidget(link);
         m_links << link;
     }

@@ -21,7 +21,7 @@ struct AppLinks {
 // tagline, links to the website, support and the legal pages, and the copyright line.
 // It reads no model. 360 points wide and as high as its content (sizeHint()); the window
 // that shows it fixes its size to that. Links open through `desktop`, which must outlive
-// the view. GUI thread only.
+// the view; where no program opens one, a short notice says so beside it. GUI thread only.
 class AboutView : public QWidget {
     Q_OBJECT
 public:

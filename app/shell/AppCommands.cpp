@@ -32,8 +32,10 @@ AppCommands::AppCommands(AppModel &model, std::function<void(const QString &wind
     connect(m_about, &QAction::triggered, this, [openWindow = std::move(openWindow)] {
         openWindow(QStringLiteral("about"));
     });
-    // setSection() notifies only when the section really changes.
-    connect(m_settings, &QAction::triggered, &model, [&model] { model.setSection(AppModel::Section::Settings); });
+    // Through the sidebar's selection, as a click on "Einstellungen" does, so that the
+    // sidebar highlights the settings rather than the project shown before; the model
+    // notifies only of what really changes.
+    connect(m_settings, &QAction::triggered, &model, [&model] { model.setSidebarSelection(SidebarItem::settings()); });
     connect(m_refresh, &QAction::triggered, &model, [&model] { model.refresh(); });
     connect(m_quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

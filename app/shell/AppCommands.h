@@ -12,7 +12,7 @@ namespace tsn {
 class AppModel;
 
 // The menu commands of the main window: "Über Tessarin Studio" opens the about window,
-// "Einstellungen…" (Ctrl/⌘ + comma) shows the settings section, "Projekte aktualisieren"
+// "Einstellungen…" (Ctrl/⌘ + comma) selects the settings in the sidebar, "Projekte aktualisieren"
 // (Ctrl/⌘ + R) starts a refresh of the projects without waiting for it; a refresh
 // already running is no reason not to start another. "Beenden" quits, as the
 // application menu of every desktop offers. On macOS the about, settings and quit items

@@ -1,6 +1,7 @@
 #include "app/shell/UpdateBanner.h"
 
 #include "app/kit/ButtonColours.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
@@ -46,7 +47,10 @@ UpdateBanner::UpdateBanner(UpdateChecker &updates, QWidget *parent)
     row->addWidget(m_download, 0, Qt::AlignVCenter);
     row->addWidget(m_dismiss, 0, Qt::AlignVCenter);
 
-    connect(m_download, &QPushButton::clicked, &updates, &UpdateChecker::openDownload);
+    connect(m_download, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QString> failure = m_updates.openDownload())
+            ClickNotice::show(m_download, *failure);
+    });
     connect(m_dismiss, &QAbstractButton::clicked, &updates, &UpdateChecker::dismiss);
     connect(&updates, &UpdateChecker::availableChanged, this, &UpdateBanner::refresh);
     applyColours();

@@ -12,9 +12,10 @@ class UpdateChecker;
 
 // The banner at the top of the main window's detail column that offers a newer version:
 // "Tessarin Studio Crest <version> ist verfügbar.", "Laden" (opens the download in the
-// browser; the banner stays) and a close control that hides the offer for that version
-// for good. Shown only while the checker offers an update. The checker must outlive the
-// banner. GUI thread only.
+// browser; the banner stays, and says so where it was clicked when no program could
+// open it) and a close control that hides the offer for that version for good. Shown
+// only while the checker offers an update. The checker must outlive the banner. GUI
+// thread only.
 class UpdateBanner : public SurfaceWidget {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@ class UserDefaultsTest : public QObject {
 private Q_SLOTS:
     void typedValuesAndFallbacks();
     void fileBackedSurvivesReopen();
+    void twoCopiesKeepEachOthersSettings();
     void unreadableFileStartsEmpty();
     void brokenFileIsMovedAsideBeforeTheFirstWrite();
     void unusableFileSetAsideWithItsReason_data();
@@ -56,6 +57,37 @@ void UserDefaultsTest::fileBackedSurvivesReopen()
     }
     auto again = UserDefaults::atFile(path);
     QCOMPARE(again->string("agents.lastConversation.v1"), QStringLiteral("abc"));
+}
+
+// A second copy of the application started before a setting was changed in the first:
+// its writes of other keys must not put the old value back.
+void UserDefaultsTest::twoCopiesKeepEachOthersSettings()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config/defaults.json");
+    auto first = UserDefaults::atFile(path);
+    first->setBoolean("translation.useAgent", false);
+    first->setString("projects.root", "/alt");
+    auto second = UserDefaults::atFile(path);
+
+    first->setBoolean("translation.useAgent", true);
+    second->setString("media.lastLocale", "de-DE");
+    second->remove("projects.root");
+    first->setInteger("screenshots.parallelWorkers", 4);
+    QVERIFY(first->lastWriteError().isEmpty() && second->lastWriteError().isEmpty());
+
+    auto restarted = UserDefaults::atFile(path);
+    QCOMPARE(restarted->boolean("translation.useAgent"), true);
+    QCOMPARE(restarted->string("media.lastLocale"), u"de-DE"_s);
+    QVERIFY(!restarted->contains("projects.root"));
+    QCOMPARE(restarted->integer("screenshots.parallelWorkers"), 4);
+
+    // The last change of a key wins, whichever copy made it.
+    second->setBoolean("translation.useAgent", false);
+    first->setString("media.lastLocale", "en-US");
+    auto again = UserDefaults::atFile(path);
+    QCOMPARE(again->boolean("translation.useAgent"), false);
+    QCOMPARE(again->string("media.lastLocale"), u"en-US"_s);
 }
 
 void UserDefaultsTest::unreadableFileStartsEmpty()

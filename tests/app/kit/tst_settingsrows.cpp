@@ -111,6 +111,7 @@ private Q_SLOTS:
     void toggleRowWritesTheUsersChoiceToTheModel_data();
     void toggleRowWritesTheUsersChoiceToTheModel();
     void toggleRowShowsTheModelsValueWhenItRefusesAChange();
+    void toggleRowIgnoresAReleaseWhosePressWentElsewhere();
     void sliderRowWritesSteppedValuesAndReportsEditing_data();
     void sliderRowWritesSteppedValuesAndReportsEditing();
     void sliderRowShowsAnOffStepValueWithoutRewritingIt();
@@ -174,6 +175,31 @@ void SettingsRowsTest::toggleRowShowsTheModelsValueWhenItRefusesAChange()
     QCOMPARE(model.writes, 1);
     QCOMPARE(model.preload(), false);
     QVERIFY(!row.toggle()->isChecked()); // not left showing a value the model does not hold
+}
+
+void SettingsRowsTest::toggleRowIgnoresAReleaseWhosePressWentElsewhere()
+{
+    FakeSettings model;
+    model.setPreload(true);
+    SettingsToggleRow row(QStringLiteral("Anderes Übersetzungsmodell verwenden"),
+                          QStringLiteral("Claude, Codex oder ein lokaler Modellserver."), "sparkles", std::nullopt,
+                          std::nullopt, preloadBinding(model, false));
+    row.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    QSignalSpy edited(&row, &SettingsToggleRow::edited);
+
+    // A release whose press went elsewhere (the press that closed a drop-down list, one
+    // in another window) reaches whatever row is under the pointer.
+    QTest::mouseRelease(row.subtitleLabel(), Qt::LeftButton);
+    QTest::mouseRelease(row.titleLabel(), Qt::LeftButton);
+    QCOMPARE(model.preload(), true);
+    QVERIFY(row.toggle()->isChecked());
+    QCOMPARE(edited.size(), 0);
+
+    // A whole click on the row's own text still flips it.
+    QTest::mouseClick(row.subtitleLabel(), Qt::LeftButton);
+    QCOMPARE(model.preload(), false);
+    QCOMPARE(edited.size(), 1);
 }
 
 void SettingsRowsTest::sliderRowWritesSteppedValuesAndReportsEditing_data()

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace tsn;
@@ -87,6 +89,8 @@ private Q_SLOTS:
     void outputOptions_data();
     void outputOptions();
     void languageFlagsAreKeptPerProject();
+    void otherLanguagesHelpNamesTheRealEngine_data();
+    void otherLanguagesHelpNamesTheRealEngine();
 
     void selectAllLeavesHiddenAndUnframeable();
 
@@ -634,6 +638,52 @@ void ComposerControlsTest::languageFlagsAreKeptPerProject()
     const auto reopened = open();
     QVERIFY(!reopened->replaceUploadSelection());
     QVERIFY(reopened->overwriteTranslations());
+}
+
+void ComposerControlsTest::otherLanguagesHelpNamesTheRealEngine_data()
+{
+    QTest::addColumn<bool>("onDevice");
+    QTest::addColumn<bool>("useAgent");
+    QTest::addColumn<QString>("agent");
+    QTest::addColumn<QString>("start"); // how the help begins
+    const QString fills = QStringLiteral("Füllt fehlende Headlines der anderen Projekt-Sprachen ");
+    QTest::newRow("on-device there") << true << false << QString() << fills + "on-device mit der Übersetzung";
+    QTest::newRow("none, no model chosen")
+        << false << false << QString()
+        << "Erzeugt dieselben Bilder in den anderen Projekt-Sprachen. Eine Übersetzung auf dem Gerät gibt es auf "
+           "diesem System nicht: fehlende Headlines bleiben leer, solange in den Einstellungen kein anderes "
+           "Übersetzungsmodell gewählt ist.";
+    QTest::newRow("none, local model") << false << true << "local"
+                                       << fills + "mit der Übersetzung aus der Mastersprache (Lokales Modell)";
+    QTest::newRow("none, Codex") << false << true << "codex"
+                                 << fills + "mit der Übersetzung aus der Mastersprache (Codex)";
+}
+
+void ComposerControlsTest::otherLanguagesHelpNamesTheRealEngine()
+{
+    QFETCH(bool, onDevice);
+    QFETCH(bool, useAgent);
+    QFETCH(QString, agent);
+    QFETCH(QString, start);
+    const QStringList locales{QStringLiteral("de-DE"), QStringLiteral("en-US")};
+    const auto model = open(input(project(QTest::currentDataTag(), locales), locales.constFirst()));
+    MarketingTranslationSettings settings;
+    ComposerOutputOptions options(*model);
+    // The settings may change while the sheet is open: the help follows them.
+    model->setTranslationSettings([&settings] { return settings; });
+    settings.onDeviceAvailable = onDevice;
+    settings.useAgent = useAgent;
+    settings.agent = agent;
+
+    QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), QPoint(4, 4));
+    QCoreApplication::sendEvent(options.otherLanguages(), &hover);
+    const QString help = options.otherLanguages()->toolTip();
+    QVERIFY2(help.startsWith(start), qPrintable(help));
+    QVERIFY(help.endsWith(QStringLiteral("Was du dort schon getextet hast, bleibt. Der Lauf läuft im Hauptfenster "
+                                         "weiter, auch wenn du hier schließt.")));
+    QCOMPARE(help.contains(QStringLiteral("on-device")), onDevice);
+    QCOMPARE(help, ComposerOutputOptions::otherLanguagesHelp(settings));
+    QToolTip::hideText();
 }
 
 // --- select all ---

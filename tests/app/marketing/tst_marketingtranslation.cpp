@@ -514,7 +514,7 @@ void MarketingTranslationTest::warningsStandInOrder()
 
     // Without an on-device layer nobody takes over; and the render stopped before the
     // untranslated languages, so they are not said to be rendered.
-    const QString untranslated = QStringLiteral(": nicht übersetzt (Sprachpaket fehlt oder Paar nicht unterstützt), "
+    const QString untranslated = QStringLiteral(": nicht übersetzt (keine Übersetzung auf dem Gerät verfügbar), "
                                                 "nichts gerendert, Headline bitte manuell nachtragen.");
     QCOMPARE(m_model->warnings(),
              (QStringList{"Render-Fehler: kaputt", "Lokales Modell nicht verfügbar.",

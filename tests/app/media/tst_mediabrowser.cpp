@@ -32,6 +32,7 @@
 #include <QJsonDocument>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <atomic>
 #include <sys/stat.h>
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void marketingNoticesStandUnderTheirHeadings();
     void markedUpHeadlineShowsAsText();
     void overtakenScanIsDropped();
+    void stuckReadOfAnotherProjectHoldsNothing();
     void failedSaveShowsItsMessage();
     void fastlaneFoldersAreNoLanguages();
     void fifoNamedLikeAnImageHoldsNothing();
@@ -447,6 +449,49 @@ void MediaBrowserTest::fifoNamedLikeAnImageHoldsNothing()
     gate->release(10);
     watchdog.join();
     QVERIFY2(!releasedByWatchdog, "destroying the model waited for a read that could not end");
+}
+
+// The first project's library hangs (a slow network folder) in more reads than the pool
+// has threads: the next project reads its own library at once and is not busy, and the
+// late results of the first never reach it.
+void MediaBrowserTest::stuckReadOfAnotherProjectHoldsNothing()
+{
+    const int stuck = std::max(4, QThread::idealThreadCount() * 2);
+    for (int i = 0; i < stuck; ++i)
+        QVERIFY(writeImage(library("de-DE") + QStringLiteral("%1.png").arg(i), watch));
+    QTemporaryDir second;
+    QVERIFY(writeImage(second.path() + "/fastlane/screenshots/en-US/iphone.png", iphone));
+
+    auto model = browser(projectIn(m_dir->path()));
+    settle(*model);
+    auto gate = std::make_shared<QSemaphore>();
+    auto waiting = std::make_shared<std::atomic_int>(0);
+    const QString first = m_dir->path();
+    model->setClassifier([gate, waiting, first](const QString &path) {
+        if (path.startsWith(first)) {
+            ++*waiting;
+            gate->acquire();
+        }
+        return LibraryScan::classifyImage(path);
+    });
+    model->scanSelectedLocale();
+    QVERIFY(model->isBusy());
+    // Every thread of the pool hangs in the first project's library.
+    QTRY_COMPARE(*waiting, std::min(stuck, model->pool().maxThreadCount()));
+
+    model->setProject(projectIn(second.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(!model->isBusy(), 20000);
+    QCOMPARE(model->selectedLocale(), QStringLiteral("en-US"));
+    QCOMPARE(model->deviceByFile().keys(), QStringList{"iphone.png"});
+
+    QSignalSpy library(model.get(), &MediaBrowserModel::libraryChanged);
+    QSignalSpy busy(model.get(), &MediaBrowserModel::busyChanged);
+    gate->release(stuck);
+    QTest::qWait(300);
+    QCOMPARE(library.count(), 0);
+    QCOMPARE(busy.count(), 0);
+    QVERIFY(!model->isBusy());
+    QCOMPARE(model->deviceByFile().keys(), QStringList{"iphone.png"});
 }
 
 // "tessarinstudio" is a plain file, so the selection cannot be written (read-only modes

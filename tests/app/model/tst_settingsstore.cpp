@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMetaProperty>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tsn;
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void assignmentWritesStoredForm();
     void sameValueIsWrittenAgainWithoutNotice();
     void constructionWritesNothing();
+    void everySettingSurvivesARestart();
 };
 
 void SettingsStoreTest::emptyDefaultsGiveTheDefaults()
@@ -184,6 +186,47 @@ void SettingsStoreTest::constructionWritesNothing()
          {SettingsStore::projectsRootKey, SettingsStore::connectionModeKey, SettingsStore::parallelWorkersKey,
           SettingsStore::versionPreferenceKey, SettingsStore::telemetryOptOutKey, SettingsStore::ascBaseURLKey})
         QVERIFY2(!defaults->contains(key), qPrintable(key));
+}
+
+// Each writable setting changed away from its default, written to a settings file, and
+// read back by a new store over a new reading of the same file, as at the next start.
+void SettingsStoreTest::everySettingSurvivesARestart()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("config/defaults.json"));
+    const QMetaObject &meta = SettingsStore::staticMetaObject;
+    QMap<QByteArray, QVariant> written;
+    {
+        const auto defaults = UserDefaults::atFile(file);
+        SettingsStore store(*defaults);
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+            const QMetaProperty property = meta.property(i);
+            if (!property.isWritable())
+                continue;
+            const QVariant current = property.read(&store);
+            QVariant changed;
+            if (current.typeId() == QMetaType::Bool)
+                changed = !current.toBool();
+            else if (current.typeId() == QMetaType::Int)
+                changed = current.toInt() + 2;
+            else if (current.typeId() == QMetaType::QString)
+                changed = QString(QStringLiteral("geändert-") + QString::fromLatin1(property.name()));
+            else if (current.canConvert<VersionSource>())
+                changed = QVariant::fromValue(current.value<VersionSource>() == VersionSource::Live
+                                                  ? VersionSource::EditableThenLive
+                                                  : VersionSource::Live);
+            QVERIFY2(changed.isValid(), property.name());
+            QVERIFY2(property.write(&store, changed), property.name());
+            written.insert(property.name(), property.read(&store));
+        }
+        QVERIFY(defaults->lastWriteError().isEmpty());
+    }
+    QVERIFY(written.contains("translationUseAgent"));
+    const auto reread = UserDefaults::atFile(file);
+    const SettingsStore restarted(*reread);
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        QCOMPARE(propertyOf(it.key().constData()).read(&restarted), it.value());
 }
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void twoCardsKeepTheirOwnInstallers();
     void copiesTheFixedLine();
     void textsSetTheirWordsAsCode();
+    void hintNamesTheLoginShellsFile_data();
+    void hintNamesTheLoginShellsFile();
 
 private:
     QString binFolder() const { return m_home->path() + u"/.local/bin"_s; }
@@ -69,6 +71,7 @@ private:
     QString m_bundleCopy;
     QByteArray m_oldHome;
     QByteArray m_oldPath;
+    QByteArray m_oldShell;
 };
 
 void CLIInstallViewTest::init()
@@ -78,7 +81,9 @@ void CLIInstallViewTest::init()
     QVERIFY(m_home->isValid());
     m_oldHome = qgetenv("HOME");
     m_oldPath = qgetenv("PATH");
+    m_oldShell = qgetenv("SHELL");
     qputenv("HOME", QFile::encodeName(m_home->path()));
+    qputenv("SHELL", "/bin/zsh");
     m_bundleCopy = m_home->path() + u"/app/libexec/tessarin"_s;
     QVERIFY(QDir().mkpath(QFileInfo(m_bundleCopy).path()));
     QVERIFY(writeFileAtomically(m_bundleCopy, tool));
@@ -89,6 +94,7 @@ void CLIInstallViewTest::cleanup()
 {
     qputenv("HOME", m_oldHome);
     qputenv("PATH", m_oldPath);
+    qputenv("SHELL", m_oldShell);
 }
 
 void CLIInstallViewTest::setPathHasBinFolder(bool onPath)
@@ -294,6 +300,48 @@ void CLIInstallViewTest::textsSetTheirWordsAsCode()
              binFolder() + u" ist nicht im PATH. Füge diese Zeile in deine Shell-Config (~/.zshrc):"_s);
     QVERIFY(card->hintLabel()->text().contains(u"<code>"_s + binFolder().toHtmlEscaped() + u"</code>"_s));
     QVERIFY(card->hintLabel()->text().contains(u"<code>~/.zshrc</code>"_s));
+}
+
+void CLIInstallViewTest::hintNamesTheLoginShellsFile_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QStringList>("homeFiles");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("line");
+    const QString posix = CLIInstallView::pathLine;
+    QTest::newRow("zsh") << u"/bin/zsh"_s << QStringList() << u"~/.zshrc"_s << posix;
+    QTest::newRow("zsh from Homebrew") << u"/opt/homebrew/bin/zsh"_s << QStringList() << u"~/.zshrc"_s << posix;
+    QTest::newRow("bash, no files yet") << u"/bin/bash"_s << QStringList() << u"~/.bashrc"_s << posix;
+    QTest::newRow("bash with both files") << u"/usr/bin/bash"_s << QStringList{u".bashrc"_s, u".bash_profile"_s}
+                                          << u"~/.bashrc"_s << posix;
+    QTest::newRow("bash with a login profile only") << u"/bin/bash"_s << QStringList{u".bash_profile"_s}
+                                                    << u"~/.bash_profile"_s << posix;
+    QTest::newRow("fish") << u"/usr/bin/fish"_s << QStringList() << u"~/.config/fish/config.fish"_s
+                          << u"set -gx PATH $HOME/.local/bin $PATH"_s;
+    QTest::newRow("dash") << u"/bin/dash"_s << QStringList() << u"~/.profile"_s << posix;
+    QTest::newRow("no SHELL") << QString() << QStringList() << u"~/.profile"_s << posix;
+}
+
+void CLIInstallViewTest::hintNamesTheLoginShellsFile()
+{
+    QFETCH(QString, shell);
+    QFETCH(QStringList, homeFiles);
+    QFETCH(QString, file);
+    QFETCH(QString, line);
+    for (const QString &name : homeFiles)
+        QVERIFY(writeFileAtomically(m_home->path() + u'/' + name, "# start file\n"));
+    if (shell.isNull())
+        qunsetenv("SHELL");
+    else
+        qputenv("SHELL", QFile::encodeName(shell));
+    QCOMPARE(CLIInstallView::shellStartFile(shell, m_home->path()), (CLIInstallView::ShellStartFile{file, line}));
+
+    const std::unique_ptr<CLIInstallView> card = shownCard();
+    QCOMPARE(plainText(card->hintLabel()),
+             binFolder() + u" ist nicht im PATH. Füge diese Zeile in deine Shell-Config ("_s + file + u"):"_s);
+    QCOMPARE(card->pathLineLabel()->text(), line);
+    QTest::mouseClick(card->copyButton(), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), line);
 }
 
 QTEST_MAIN(CLIInstallViewTest)

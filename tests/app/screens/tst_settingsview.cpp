@@ -10,10 +10,12 @@
 #include "app/model/AppModel.h"
 #include "app/model/TelemetryService.h"
 #include "app/platform/MemorySecretStore.h"
+#include "app/platform/OnDeviceTranslation.h"
 #include "app/screens/CLIInstallView.h"
 #include "app/screens/SettingsGridLayout.h"
 #include "app/screens/SettingsStepper.h"
 #include "app/screens/SettingsView.h"
+#include "app/screens/TranslationSettingsView.h"
 #include "core/UserDefaults.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/support/Gallery.h"
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void fitsTheWindow_data();
     void fitsTheWindow();
     void screenshots();
+    void translationSwitchPromisesOnlyAFallBackThatExists();
 
 private:
     // The page at `width` × `height`, on screen.
@@ -82,6 +85,8 @@ private:
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<FakeHttpServer> m_tracker;
     std::unique_ptr<TelemetryService> m_telemetry;
+    // This system's: none on Linux.
+    std::unique_ptr<OnDeviceTranslation> m_translation = OnDeviceTranslation::system();
     std::unique_ptr<SettingsView> m_view;
 };
 
@@ -124,6 +129,7 @@ SettingsView *SettingsViewTest::open(int width, int height, SettingsView::Progra
     AppContext context;
     context.model = m_model.get();
     context.telemetry = m_telemetry.get();
+    context.translation = m_translation.get();
     context.openWindow = [this](const QString &id) { opened.append(id); };
     SettingsView::Options options;
     options.info = std::move(info);
@@ -381,6 +387,18 @@ void SettingsViewTest::screenshots()
     view->setAutoFillBackground(true);
     QCOMPARE(Env<SettingsTheme>::of(view->cards().first()).textPrimary, QColor(Qt::white));
     shoot(view, QStringLiteral("settings-page-720-dark"));
+}
+
+void SettingsViewTest::translationSwitchPromisesOnlyAFallBackThatExists()
+{
+    QVERIFY(!m_translation->isAvailable());
+    const QLabel *subtitle = open()->translation()->useAgentRow()->subtitleLabel();
+    QCOMPARE(subtitle->text(), QStringLiteral("Claude, Codex oder einen lokalen Modellserver verwenden. Eine "
+                                              "Übersetzung auf dem Gerät gibt es auf diesem System nicht: ohne ein "
+                                              "solches Modell werden Headlines nicht übersetzt."));
+    QCOMPARE(TranslationSettingsView::useAgentSubtitle(true),
+             QStringLiteral("Claude, Codex oder einen lokalen Modellserver verwenden. Bei einem Fehler übernimmt "
+                            "Apples Übersetzung."));
 }
 
 QTEST_MAIN(SettingsViewTest)

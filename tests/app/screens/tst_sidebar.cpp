@@ -13,6 +13,9 @@
 #include "tests/support/LayoutCheck.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
@@ -79,6 +82,7 @@ private Q_SLOTS:
     void hidingTheSelectedProject();
     void hiddenProjectsComeBack();
     void footerTakesTheHighlight();
+    void keyboardMovesAVisibleRowAndReturnOpensIt();
     void agentActivitySummary_data();
     void agentActivitySummary();
     void agentBadgesFollowTheActivities();
@@ -276,6 +280,72 @@ void SidebarTest::footerTakesTheHighlight()
     // Titles and the empty state select nothing.
     clickRow(QStringLiteral("Live"));
     QCOMPARE(model.selectedProjectID(), m_demo.id(mistvale));
+}
+
+void SidebarTest::keyboardMovesAVisibleRowAndReturnOpensIt()
+{
+    AppModel &model = *m_demo.model;
+    model.setSidebarSelection(SidebarItem::project(m_demo.id(mistvale)));
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    column->addWidget(before);
+    auto *sidebar = new SidebarView(model, &window);
+    column->addWidget(sidebar);
+    window.resize(280, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QListView *list = sidebar->list();
+    SidebarModel *rows = sidebar->listModel();
+    const auto currentText = [&] { return rows->row(list->currentIndex().row()).text; };
+    const auto rowImage = [&] { return list->viewport()->grab(list->visualRect(list->currentIndex())).toImage(); };
+
+    // The list is a stop of the Tab order, and its row starts at the highlighted one.
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+    for (int i = 0; i < 6 && !list->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(list->hasFocus());
+    QCOMPARE(currentText(), mistvale);
+
+    // Down skips titles and marks the row it reaches, which the highlight does not.
+    const QStringList entries = [&] {
+        QStringList texts;
+        for (const SidebarRow &row : rows->rows()) {
+            if (row.item)
+                texts.append(row.text);
+        }
+        return texts;
+    }();
+    const qsizetype at = entries.indexOf(mistvale);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(currentText(), entries.value(at + 1));
+    QVERIFY(!rows->row(list->currentIndex().row()).isSelected);
+    const QImage focused = rowImage();
+    shoot(&window, QStringLiteral("sidebar-keyboard"));
+    before->setFocus();
+    QTRY_VERIFY(!list->hasFocus());
+    QVERIFY2(rowImage() != focused, "the keyboard's row looks like any other");
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+
+    // Return opens the marked row.
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(model.sidebarSelection(), SidebarItem::project(m_demo.id(entries.value(at + 1))));
+
+    // Up and Down stop at the ends; the last entry is the settings.
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(currentText(), QStringLiteral("Einstellungen"));
+    QTest::keyClick(list, Qt::Key_Enter);
+    QCOMPARE(model.section(), AppModel::Section::Settings);
+
+    // A highlight moved elsewhere (a click, the settings command) takes the row along.
+    model.setSidebarSelection(SidebarItem::project(m_demo.id(glintName)));
+    QCOMPARE(currentText(), glintName);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(currentText(), entries.first());
 }
 
 void SidebarTest::agentActivitySummary_data()

@@ -1,5 +1,6 @@
 // The about window's content: its facts and their fallbacks, its layout, its links, and
 // a picture of it in the gallery.
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Symbols.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void layoutAndFallbackIcon();
     void applicationIconFillsTheFrame();
     void linksOpenTheirAddresses();
+    void linkWithoutAProgramSaysSo();
 
 private:
     RecordingDesktop m_desktop;
@@ -42,6 +44,8 @@ private:
 void AboutViewTest::cleanup()
 {
     QGuiApplication::setWindowIcon(QIcon());
+    m_desktop.opened.clear();
+    m_desktop.opens = true;
 }
 
 void AboutViewTest::facts_data()
@@ -168,6 +172,25 @@ void AboutViewTest::linksOpenTheirAddresses()
                                     std::pair{AppLinks::imprint(), u"/de/imprint"_s}}) {
         QCOMPARE(url.path(), path);
         QCOMPARE(url.host(), AppLinks::website().host());
+    }
+}
+
+void AboutViewTest::linkWithoutAProgramSaysSo()
+{
+    m_desktop.opens = false;
+    AboutView view(m_desktop);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QList<QUrl> addresses{AppLinks::website(), AppLinks::support(), AppLinks::privacy(), AppLinks::terms(),
+                                AppLinks::imprint()};
+    for (qsizetype i = 0; i < view.links().size(); ++i) {
+        QLabel *link = view.links().at(i);
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QList<ClickNotice *> notices;
+        // The notice of the link before goes as the new one comes.
+        QTRY_COMPARE((notices = view.findChildren<ClickNotice *>()).size(), 1);
+        QCOMPARE(notices.first()->text(), Desktop::cannotOpenMessage(addresses.at(i)));
+        QCOMPARE(notices.first()->anchor(), link);
     }
 }
 

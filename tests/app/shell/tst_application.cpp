@@ -30,6 +30,7 @@
 #include "app/screens/OnboardingView.h"
 #include "app/screens/ProjectDetailView.h"
 #include "app/screens/SettingsView.h"
+#include "app/screens/SidebarModel.h"
 #include "app/screens/SidebarView.h"
 #include "app/shell/AboutView.h"
 #include "app/shell/AboutWindow.h"
@@ -341,11 +342,23 @@ void ApplicationTest::aboutOpensOneWindow()
 void ApplicationTest::settingsCommandWritesOnlyAChange()
 {
     TessarinStudioApp &app = start({demoArgument});
+    // A project is shown first: the command moves the sidebar's highlight off it.
+    QTRY_VERIFY_WITH_TIMEOUT(app.model().sidebarSelection(), 20000);
+    QCOMPARE(app.model().sidebarSelection()->kind, SidebarItem::Kind::Project);
     QSignalSpy changed(&app.model(), &AppModel::sectionChanged);
     QAction *settings = app.mainWindow()->commands()->settingsAction();
     settings->trigger();
     QCOMPARE(app.model().section(), Section::Settings);
     QCOMPARE(changed.size(), 1);
+    QCOMPARE(app.model().sidebarSelection(), std::optional(SidebarItem::settings()));
+    const auto *sidebar = qobject_cast<SidebarView *>(root()->sidebar());
+    QVERIFY(sidebar);
+    QStringList highlighted;
+    for (const SidebarRow &row : sidebar->listModel()->rows()) {
+        if (row.isSelected)
+            highlighted.append(row.text);
+    }
+    QCOMPARE(highlighted, QStringList{QStringLiteral("Einstellungen")});
     QWidget *page = root()->currentScreen();
     QVERIFY(qobject_cast<SettingsView *>(page));
     // The section did not change: the page stays as it is.

@@ -1,4 +1,5 @@
 #include "app/model/UpdateChecker.h"
+#include "app/kit/ClickNotice.h"
 #include "app/platform/Desktop.h"
 #include "app/runs/PlainSymbolButton.h"
 #include "app/shell/UpdateBanner.h"
@@ -69,6 +70,7 @@ void UpdateCheckerTest::init()
 {
     m_defaults = UserDefaults::inMemory();
     m_desktop.opened.clear();
+    m_desktop.opens = true;
 }
 
 std::unique_ptr<UpdateChecker> UpdateCheckerTest::checker(const QString &address, const QString &running,
@@ -296,12 +298,18 @@ void UpdateCheckerTest::openDownloadKeepsTheOffer()
         return FakeHttpResponse{200, offerBody("3.1", "https://127.0.0.1/dl/Crest-3.1.dmg")};
     });
     auto updates = checker(server.baseUrl(), QStringLiteral("3.0.9"));
-    updates->openDownload();
+    QCOMPARE(updates->openDownload(), std::nullopt);
     QVERIFY(m_desktop.opened.isEmpty());
 
     runCheck(*updates);
-    updates->openDownload();
-    QCOMPARE(m_desktop.opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/dl/Crest-3.1.dmg"))});
+    const QUrl download(QStringLiteral("https://127.0.0.1/dl/Crest-3.1.dmg"));
+    QCOMPARE(updates->openDownload(), std::nullopt);
+    QCOMPARE(m_desktop.opened, QList<QUrl>{download});
+    QVERIFY(updates->available());
+
+    // No program for the address: the notice to show, and the offer still stands.
+    m_desktop.opens = false;
+    QCOMPARE(updates->openDownload(), std::optional(Desktop::cannotOpenMessage(download)));
     QVERIFY(updates->available());
 }
 
@@ -332,6 +340,14 @@ void UpdateCheckerTest::bannerOffersAndHides()
     QTest::mouseClick(banner->downloadButton(), Qt::LeftButton);
     QCOMPARE(m_desktop.opened.size(), 1);
     QVERIFY(banner->isVisible());
+    QVERIFY(window.findChildren<ClickNotice *>().isEmpty());
+    m_desktop.opens = false;
+    QTest::mouseClick(banner->downloadButton(), Qt::LeftButton);
+    const QList<ClickNotice *> notices = window.findChildren<ClickNotice *>();
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first()->text(),
+             Desktop::cannotOpenMessage(QUrl(QStringLiteral("https://127.0.0.1/Crest-1.10.dmg"))));
+    QCOMPARE(notices.first()->anchor(), banner->downloadButton());
 
     QTest::mouseClick(banner->dismissButton(), Qt::LeftButton);
     QVERIFY(!banner->isVisible());
