@@ -69,30 +69,22 @@ void SettingsToggleRow::setOn(bool on)
 
 void SettingsToggleRow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (!m_click.press(event))
         QWidget::mousePressEvent(event);
-        return;
-    }
-    m_pressed = true;
-    event->accept(); // so that the release comes here
 }
 
 void SettingsToggleRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    // The title and subtitle are the switch's label: a click on them flips it too. Only a
-    // click that began here counts: a release whose press went elsewhere (the press that
-    // closed a drop-down list, or one in another window) lands on whatever row is under
-    // the pointer, which would flip a setting nobody clicked.
-    const bool pressedHere = std::exchange(m_pressed, false);
-    if (pressedHere && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-        && m_switch->isEnabled())
+    // The title and subtitle are the switch's label: a click on them flips it too, but
+    // only a click that began here (a stray release would flip a setting nobody clicked).
+    if (m_click.release(event, *this) && m_switch->isEnabled())
         m_switch->click();
     QWidget::mouseReleaseEvent(event);
 }
 
 void SettingsToggleRow::hideEvent(QHideEvent *event)
 {
-    m_pressed = false;
+    m_click.reset();
     QWidget::hideEvent(event);
 }
 

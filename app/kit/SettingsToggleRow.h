@@ -1,6 +1,7 @@
 #pragma once
 #include "app/kit/Binding.h"
 #include "app/kit/Symbol.h"
+#include "app/kit/WidgetClick.h"
 
 #include <QColor>
 #include <QWidget>
@@ -55,7 +56,7 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle = nullptr;
     Switch *m_switch;
-    bool m_pressed = false; // a left press began on the row and has not been released
+    WidgetClick m_click;
 };
 
 } // namespace tsn

@@ -229,11 +229,23 @@ bool ComposerImageCard::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ComposerImageCard::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_click.press(event))
+        QWidget::mousePressEvent(event);
+}
+
 void ComposerImageCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (m_click.release(event, *this))
         m_model.choosePreview(m_name, m_frameable);
     QWidget::mouseReleaseEvent(event);
+}
+
+void ComposerImageCard::hideEvent(QHideEvent *event)
+{
+    m_click.reset();
+    QWidget::hideEvent(event);
 }
 
 void ComposerImageCard::paintEvent(QPaintEvent *)

@@ -1,4 +1,6 @@
 #pragma once
+#include "app/kit/WidgetClick.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -43,7 +45,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -54,6 +58,7 @@ private:
     MarketingComposerModel &m_model;
     QString m_name;
     bool m_frameable;
+    WidgetClick m_click;
 
     ThumbImage *m_thumbnail = nullptr;
     ElidedLabel *m_nameLabel = nullptr;

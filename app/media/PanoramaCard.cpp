@@ -4,6 +4,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
+#include "app/kit/WidgetClick.h"
 #include "app/media/ThumbnailCache.h"
 #include "app/runs/ActivitySpinner.h"
 
@@ -70,16 +71,23 @@ protected:
         spinner->move((width() - spinner->width()) / 2, (height() - spinner->height()) / 2);
     }
 
-    void mousePressEvent(QMouseEvent *event) override { event->setAccepted(event->button() == Qt::LeftButton); }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!m_click.press(event))
+            event->ignore();
+    }
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_card.m_actions.onToggle)
+        if (m_click.release(event, *this) && m_card.m_actions.onToggle)
             m_card.m_actions.onToggle();
     }
 
+    void hideEvent(QHideEvent *) override { m_click.reset(); }
+
 private:
     PanoramaCard &m_card;
+    WidgetClick m_click;
 };
 
 PanoramaCard::PanoramaCard(QString wideURL, int sliceCount, std::optional<QString> badge, bool selected,

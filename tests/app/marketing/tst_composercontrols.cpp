@@ -393,6 +393,11 @@ void ComposerControlsTest::focusFollowsFocusedField()
     QTRY_VERIFY(list.card(home69)->firstLine()->hasFocus());
     QCOMPARE(model->previewFile(), home69);
 
+    // A release whose press went elsewhere (the press closed a drop-down list) is no click.
+    model->setFocusedField(home69);
+    QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 3));
+    QCOMPARE(model->previewFile(), home69);
+
     // A click on a card previews it and leaves no field with the focus.
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 3));
     QCOMPARE(model->previewFile(), list69);

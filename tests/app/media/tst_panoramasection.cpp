@@ -353,6 +353,10 @@ void PanoramaSectionTest::importedPanoramaBecomesACard()
     QCOMPARE(browser.groups().size(), 1);
     QCOMPARE(browser.groups().first().urls.size(), 2);
 
+    // A release whose press went elsewhere selects nothing.
+    QTest::mouseRelease(importedCard->imageArea(), Qt::LeftButton, {}, importedCard->imageArea()->rect().center());
+    QVERIFY(!importedCard->isSelected());
+
     // A click selects the imported strips after the others, numbered on.
     clickImage(importedCard);
     QCOMPARE(ScreenshotSelectionStore::load(fastlane).value("de-DE"),
