@@ -21,6 +21,9 @@ public:
 
     // "Auch für 2 andere Sprachen anlegen (übersetzt)"
     static QString otherLanguagesLabel(qsizetype count);
+    // The note that the master language of the settings changed from `before` to `now`,
+    // which makes the headlines of `before` translation targets.
+    static QString masterChangeNote(const QString &before, const QString &now);
 
     SymbolLabel *panoramaNote() const { return m_panorama; }
     QCheckBox *smallerIPhones() const { return m_smallerIPhones; }
@@ -28,6 +31,7 @@ public:
     QCheckBox *otherLanguages() const { return m_otherLanguages; }
     QCheckBox *overwriteTranslations() const { return m_overwrite; }
     SymbolLabel *targetLanguageNote() const { return m_targetNote; }
+    SymbolLabel *masterChangeNoteLabel() const { return m_masterNote; }
     QCheckBox *replaceUploadSelection() const { return m_replaceSelection; }
 
 private:
@@ -41,6 +45,7 @@ private:
     QWidget *m_overwriteRow = nullptr;
     QCheckBox *m_overwrite = nullptr;
     SymbolLabel *m_targetNote = nullptr;
+    SymbolLabel *m_masterNote = nullptr;
     QCheckBox *m_replaceSelection = nullptr;
 };
 
