@@ -61,6 +61,15 @@ bool ComposerOutputOptions::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QString ComposerOutputOptions::masterChangeNote(const QString &before, const QString &now)
+{
+    return QStringLiteral("Die Mastersprache aus den Einstellungen ist jetzt ") + now + QStringLiteral(" statt ")
+        + before + QStringLiteral(": die Headlines in ") + before
+        + QStringLiteral(" sind damit Übersetzungsziel und werden beim Übersetzen gefüllt, mit „Vorhandene "
+                         "Headlines dabei überschreiben“ auch ersetzt. Soll ")
+        + before + QStringLiteral(" die Quelle bleiben, oben als Mastersprache wählen.");
+}
+
 ComposerOutputOptions::ComposerOutputOptions(MarketingComposerModel &model, QWidget *parent)
     : QWidget(parent), m_model(model)
 {
@@ -100,6 +109,9 @@ ComposerOutputOptions::ComposerOutputOptions(MarketingComposerModel &model, QWid
     column->addWidget(m_overwriteRow);
     m_targetNote = note("character.bubble", this);
     column->addWidget(m_targetNote);
+    m_masterNote = note("character.bubble", this);
+    m_masterNote->setObjectName(QStringLiteral("masterChangeNote"));
+    column->addWidget(m_masterNote);
 
     m_replaceSelection = new QCheckBox(QStringLiteral("Neue Bilder auswählen und bisherige Reihenfolge ersetzen"), this);
     m_replaceSelection->setToolTip(
@@ -116,7 +128,7 @@ ComposerOutputOptions::ComposerOutputOptions(MarketingComposerModel &model, QWid
     for (const auto changed : {&M::panoramaModeChanged, &M::frameOnChanged, &M::sizeTransferImagesChanged,
                                &M::alsoSmallerIPhonesChanged, &M::alsoOtherLanguagesChanged,
                                &M::overwriteTranslationsChanged, &M::replaceUploadSelectionChanged,
-                               &M::otherLocalesChanged, &M::masterOverrideChanged})
+                               &M::otherLocalesChanged, &M::masterOverrideChanged, &M::translatedFromChanged})
         connect(&m_model, changed, this, &ComposerOutputOptions::follow);
     follow();
 }
@@ -148,6 +160,9 @@ void ComposerOutputOptions::follow()
     m_targetNote->setText(QStringLiteral("Zielsprache, Text wird aus ") + master
                           + QStringLiteral(" übersetzt. Zum Übersetzen in die Mastersprache wechseln."));
     m_targetNote->setVisible(languages && !isMaster);
+    const std::optional<QString> before = m_model.masterChangedFrom();
+    m_masterNote->setText(masterChangeNote(before.value_or(QString()), master));
+    m_masterNote->setVisible(languages && before.has_value());
 
     m_replaceSelection->setChecked(m_model.replaceUploadSelection());
 }

@@ -25,6 +25,9 @@ public:
     // The help of that switch for the engine the settings choose: it promises the
     // on-device translation only where this system has one.
     static QString otherLanguagesHelp(const MarketingTranslationSettings &settings);
+    // The note that the master language of the settings changed from `before` to `now`,
+    // which makes the headlines of `before` translation targets.
+    static QString masterChangeNote(const QString &before, const QString &now);
 
     SymbolLabel *panoramaNote() const { return m_panorama; }
     QCheckBox *smallerIPhones() const { return m_smallerIPhones; }
@@ -32,6 +35,7 @@ public:
     QCheckBox *otherLanguages() const { return m_otherLanguages; }
     QCheckBox *overwriteTranslations() const { return m_overwrite; }
     SymbolLabel *targetLanguageNote() const { return m_targetNote; }
+    SymbolLabel *masterChangeNoteLabel() const { return m_masterNote; }
     QCheckBox *replaceUploadSelection() const { return m_replaceSelection; }
 
 protected:
@@ -48,6 +52,7 @@ private:
     QWidget *m_overwriteRow = nullptr;
     QCheckBox *m_overwrite = nullptr;
     SymbolLabel *m_targetNote = nullptr;
+    SymbolLabel *m_masterNote = nullptr;
     QCheckBox *m_replaceSelection = nullptr;
 };
 

@@ -104,4 +104,14 @@ void chooseMasterLanguage(UserDefaults &defaults, const QString &fastlaneDirecto
     defaults.setString(key(masterKey, fastlaneDirectory), code);
 }
 
+std::optional<QString> translatedFrom(const UserDefaults &defaults, const QString &fastlaneDirectory)
+{
+    return defaults.optionalString(key(translatedFromKey, fastlaneDirectory));
+}
+
+void setTranslatedFrom(UserDefaults &defaults, const QString &fastlaneDirectory, const QString &code)
+{
+    defaults.setString(key(translatedFromKey, fastlaneDirectory), code);
+}
+
 } // namespace tsn::ComposerSettings

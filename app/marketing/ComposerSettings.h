@@ -55,6 +55,8 @@ inline constexpr QStringView smallerIPhonesKey = u"composer.smallerIPhones.";
 inline constexpr QStringView alsoOtherLanguagesKey = u"composer.alsoOtherLanguages";
 inline constexpr QStringView translateOverwriteKey = u"composer.translateOverwrite";
 inline constexpr QStringView masterKey = u"composer.master.";
+// The master language the project's headlines were last translated from (or last chosen).
+inline constexpr QStringView translatedFromKey = u"composer.translatedFrom.";
 
 // The application-wide master language of translations, edited on the settings screen.
 inline constexpr QStringView translationMasterLanguageKey = u"translation.masterLanguage";
@@ -90,6 +92,10 @@ QString masterLanguage(const UserDefaults &defaults, const QString &locale, cons
 // what masterLanguage() gave anyway.
 void chooseMasterLanguage(UserDefaults &defaults, const QString &fastlaneDirectory, const QString &code,
                           std::optional<QString> &masterOverride);
+
+// The master language the project last translated from; nothing before the first record.
+std::optional<QString> translatedFrom(const UserDefaults &defaults, const QString &fastlaneDirectory);
+void setTranslatedFrom(UserDefaults &defaults, const QString &fastlaneDirectory, const QString &code);
 
 } // namespace ComposerSettings
 

@@ -196,7 +196,7 @@ ComposerFontEditor::ComposerFontEditor(MarketingComposerModel &model, QWidget *p
     // Copy and paste, on the platform's copy and paste keys, named as this platform names them.
     const QKeySequence copyKeys(QKeySequence::Copy);
     const QKeySequence pasteKeys(QKeySequence::Paste);
-    const QString clipHelp = QStringLiteral("Schrift und Headline der gewählten Karte kopieren (%1) und auf eine "
+    const QString clipHelp = QStringLiteral("Hintergrund und Schrift der gewählten Karte kopieren (%1) und auf eine "
                                             "andere übertragen (%2).")
                                  .arg(copyKeys.toString(QKeySequence::NativeText),
                                       pasteKeys.toString(QKeySequence::NativeText));

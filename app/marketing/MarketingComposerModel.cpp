@@ -6,6 +6,7 @@
 #include "core/AILabelDefaults.h"
 #include "core/AppleScreenshotSpec.h"
 #include "core/UserDefaults.h"
+#include "core/support/AssignIfChanged.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -282,6 +283,14 @@ void MarketingComposerModel::loadComposerState()
     setOverwriteTranslations(switches.overwriteTranslations);
     setOtherLocales(ComposerSettings::detectOtherLocales(fastlane, m_input.subfolder, m_input.locale));
     setMasterOverride(switches.masterOverride);
+    // The first opening notes the master language, so that a later change in the settings shows.
+    std::optional<QString> translatedFrom = ComposerSettings::translatedFrom(m_defaults, fastlane);
+    if (!translatedFrom && !m_otherLocales.isEmpty()) {
+        translatedFrom = masterLanguage();
+        ComposerSettings::setTranslatedFrom(m_defaults, fastlane, *translatedFrom);
+    }
+    if (assignIfChanged(m_translatedFrom, translatedFrom))
+        Q_EMIT translatedFromChanged();
 
     setGlobalBg(MktGradient{gradientHex()});
     setGlobalText(currentTextStyle());
@@ -478,6 +487,26 @@ void MarketingComposerModel::chooseMasterLanguage(const QString &code)
     std::optional<QString> choice;
     ComposerSettings::chooseMasterLanguage(m_defaults, m_input.fastlaneDirectory, code, choice);
     setMasterOverride(choice);
+    noteTranslatedFrom(code);
+}
+
+void MarketingComposerModel::noteTranslatedFrom(const QString &code)
+{
+    ComposerSettings::setTranslatedFrom(m_defaults, m_input.fastlaneDirectory, code);
+    if (assignIfChanged(m_translatedFrom, std::optional(code)))
+        Q_EMIT translatedFromChanged();
+}
+
+std::optional<QString> MarketingComposerModel::masterChangedFrom() const
+{
+    const QStringList choices = languageChoices();
+    if (!m_translatedFrom || !choices.contains(*m_translatedFrom))
+        return std::nullopt;
+    if (m_masterOverride && choices.contains(*m_masterOverride))
+        return std::nullopt; // the project's own choice, made knowingly
+    if (masterLanguage() == *m_translatedFrom)
+        return std::nullopt;
+    return m_translatedFrom;
 }
 
 MarketingTranslationSettings MarketingComposerModel::translationSettings() const

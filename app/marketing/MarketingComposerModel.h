@@ -285,6 +285,13 @@ public:
     QString masterLanguage() const;
     // The picker's choice: the override, stored for the project.
     void chooseMasterLanguage(const QString &code);
+    // The language the project's headlines came from until the master language of the
+    // settings changed: it is one of the project's languages, the project did not choose
+    // its master itself, and the master is now another. Nothing otherwise. Its headlines,
+    // written by hand perhaps, are translation targets from now on.
+    std::optional<QString> masterChangedFrom() const;
+    // Records `code` as the language the headlines now come from.
+    void noteTranslatedFrom(const QString &code);
 
     // --- style between records and controls ---
     QList<QColor> gradientColors() const; // top, middle when useMid, bottom
@@ -495,6 +502,7 @@ Q_SIGNALS:
     void aiOverridesChanged();
     void otherLocalesChanged();
     void masterOverrideChanged();
+    void translatedFromChanged();
     void currentConfigChanged();
 
 private:
@@ -607,6 +615,7 @@ private:
     AILabels m_aiOverrides;
     QStringList m_otherLocales;
     std::optional<QString> m_masterOverride;
+    std::optional<QString> m_translatedFrom; // the master of the last translation, or the first one seen
 };
 
 } // namespace tsn

@@ -35,7 +35,10 @@ void MarketingComposerModel::startProduction()
             return;
         Q_EMIT onRunPanorama(*spec);
     } else {
-        Q_EMIT onRun(makeRunSpec());
+        const MarketingRunSpec spec = makeRunSpec();
+        if (spec.translation)
+            noteTranslatedFrom(spec.translation->sourceLocale);
+        Q_EMIT onRun(spec);
     }
     Q_EMIT dismissRequested();
 }

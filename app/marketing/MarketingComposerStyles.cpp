@@ -156,11 +156,10 @@ void MarketingComposerModel::pasteStyle()
     if (!m_previewFile || !m_clip)
         return;
     ChangeScope scope(*this);
+    // The style only: the target's headline is its own text, which a paste must not
+    // overwrite (there is no undo).
     const QString name = *m_previewFile;
     const MktClip clip = *m_clip;
-    Texts headlines = m_headlines;
-    headlines.insert(name, clip.headline);
-    setHeadlines(headlines);
     Gradients backgrounds = m_bgOverrides;
     backgrounds.insert(name, clip.bg);
     setBgOverrides(backgrounds);

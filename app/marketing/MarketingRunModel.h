@@ -262,6 +262,11 @@ private:
     void beginWork(const QString &fastlaneDirectory, bool replaceUploadSelection);
     // The run's translation step; it ends in rendering, always.
     void startTranslation();
+    // Decides what to translate for which target. Without overwriting, a target's
+    // headline that is already written stays, so its source is not asked for; a target
+    // with nothing to fill is not translated at all.
+    void planTranslations();
+    const QStringList &sourcesFor(const QString &target) const;
     // Hands the next queued target to the on-device translation, or merges when none is left.
     void translateNext();
     // The local-model or agent engine: availability, then one target after the other.
@@ -281,6 +286,9 @@ private:
     // The warning of a language whose translation failed, rendered with its old headlines or
     // not; without an on-device translation, that it was missing is the reason given.
     static QString untranslatedWarning(const QString &locale, bool rendered, bool onDeviceAvailable);
+    // The notice of the languages whose headlines stayed as written, since translations
+    // do not overwrite them.
+    static QString keptHeadlinesNotice(const QStringList &locales);
     void appendWarning(const QString &line);
     void prependWarning(const QString &line);
     // Runs `job` off the GUI thread; back on it, `finish` gets the failure unless cancelled,
@@ -331,6 +339,10 @@ private:
     bool m_onDeviceExplained = false; // the current run already said why on-device fails
     QStringList m_longHeadlines;          // the long-headline lines of the current warnings
     QHash<QString, QString> m_translatedBy; // target → label of the engine whose result it holds
+    // What the current run translates: the targets with a headline to fill, and for each
+    // the source texts it needs (all of the plan's when every headline is replaced).
+    QStringList m_translationTargets;
+    QHash<QString, QStringList> m_targetSources;
     QStringList m_reminderEngines;
     QThreadPool m_workers;
     std::unique_ptr<RenderQueue> m_render;

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
 
 namespace tsn {
 
@@ -44,17 +45,57 @@ bool MarketingRunModel::isCurrentTranslation(int generation) const
     return generation == m_translationGeneration && m_phase.kind != Phase::Kind::Idle;
 }
 
+void MarketingRunModel::planTranslations()
+{
+    const MarketingTranslationPlan &plan = *m_plan;
+    m_translationTargets = plan.targets;
+    m_targetSources.clear();
+    if (plan.overwriteExisting || !m_fastlaneDirectory)
+        return;
+    const MarketingEntries document = loadMarketingEntries(*m_fastlaneDirectory);
+    m_translationTargets.clear();
+    for (const QString &target : plan.targets) {
+        const QMap<QString, MktEntry> entries = document.value(target);
+        QSet<QString> wanted;
+        for (const MarketingJobTemplate &job : plan.templatesByLocale.value(target)) {
+            if (isBlank(entries.value(QFileInfo(job.src).fileName()).headline))
+                wanted.insert(job.sourceHeadline);
+        }
+        // In the plan's order, as the plan has them.
+        QStringList needed;
+        for (const QString &text : plan.sources) {
+            if (wanted.contains(text))
+                needed.append(text);
+        }
+        if (needed.isEmpty())
+            continue;
+        m_translationTargets.append(target);
+        m_targetSources.insert(target, needed);
+    }
+}
+
+const QStringList &MarketingRunModel::sourcesFor(const QString &target) const
+{
+    const auto found = m_targetSources.constFind(target);
+    return found != m_targetSources.cend() ? *found : m_plan->sources;
+}
+
 void MarketingRunModel::startTranslation()
 {
     const int generation = ++m_translationGeneration;
     m_onDeviceExplained = false;
+    planTranslations();
     const MarketingTranslationPlan &plan = *m_plan;
+    if (m_translationTargets.isEmpty()) {
+        applyTranslations();
+        return;
+    }
     if (plan.engine.kind == MarketingTranslationEngine::Kind::Apple) {
-        setQueue(plan.targets);
+        setQueue(m_translationTargets);
         translateNext();
         return;
     }
-    setPhase(Phase::translating(localeDisplayNameOnly(plan.targets.constFirst())));
+    setPhase(Phase::translating(localeDisplayNameOnly(m_translationTargets.constFirst())));
     const CancelToken token;
     setTranslationTask(token);
     runEngineTranslation(generation, token);
@@ -71,7 +112,7 @@ void MarketingRunModel::runEngineTranslation(int generation, const CancelToken &
         }
         setTranslationTask(std::nullopt);
         appendWarning(notAvailableWarning(m_plan->engine.label(), m_onDeviceAvailable));
-        setQueue(m_plan->targets);
+        setQueue(m_translationTargets);
         translateNext();
     });
 }
@@ -80,7 +121,7 @@ void MarketingRunModel::translateWithEngine(int generation, const CancelToken &t
                                             QStringList incomplete)
 {
     const MarketingTranslationPlan &plan = *m_plan;
-    if (index >= plan.targets.size()) {
+    if (index >= m_translationTargets.size()) {
         setTranslationTask(std::nullopt);
         if (incomplete.isEmpty()) {
             applyTranslations();
@@ -91,15 +132,15 @@ void MarketingRunModel::translateWithEngine(int generation, const CancelToken &t
         translateNext();
         return;
     }
-    const QString target = plan.targets.at(index);
+    const QString target = m_translationTargets.at(index);
     setPhase(Phase::translating(localeDisplayNameOnly(target)));
-    m_engines->translate(plan.engine, plan.sources, plan.sourceLocale, target, token)
+    m_engines->translate(plan.engine, sourcesFor(target), plan.sourceLocale, target, token)
         .then(this, [this, generation, token, index, target, incomplete](
                         const std::optional<MarketingTranslationEngines::Translations> &translations) mutable {
             if (!isCurrentTranslation(generation))
                 return;
             // Equal sources pair into fewer entries: one of them would stay untranslated.
-            if (translations && translations->size() == m_plan->sources.size()) {
+            if (translations && translations->size() == sourcesFor(target).size()) {
                 m_translatedBy.insert(target, m_plan->engine.label());
                 Results results = m_results;
                 results.insert(target, *translations);
@@ -128,7 +169,7 @@ void MarketingRunModel::translateNext()
     {
         QMutexLocker locker(&m_tBox.lock);
         m_tBox.target = target;
-        m_tBox.sources = m_plan->sources;
+        m_tBox.sources = sourcesFor(target);
     }
     setPhase(Phase::translating(localeDisplayNameOnly(target)));
     if (!m_onDeviceAvailable && !m_onDeviceExplained) {
@@ -180,6 +221,7 @@ void MarketingRunModel::applyTranslations()
     QList<MarketingRenderJob> jobs = m_sourceJobs;
     bool filled = false;
     QStringList fillingEngines;
+    QStringList kept;
     for (const QString &target : plan.targets) {
         const bool failed = m_failedLocales.contains(target);
         const QHash<QString, QString> translations = m_results.value(target);
@@ -198,6 +240,8 @@ void MarketingRunModel::applyTranslations()
                 const QString engine = m_translatedBy.value(target);
                 if (!failed && !engine.isEmpty() && !fillingEngines.contains(engine))
                     fillingEngines.append(engine);
+            } else if (!failed && !kept.contains(target)) {
+                kept.append(target);
             }
             MktEntry entry = existing.value_or(MktEntry{});
             entry.on = true;
@@ -219,6 +263,8 @@ void MarketingRunModel::applyTranslations()
     for (const QString &code : std::as_const(m_failedLocales))
         appendWarning(
             untranslatedWarning(code, !plan.templatesByLocale.value(code).isEmpty(), m_onDeviceAvailable));
+    if (!kept.isEmpty())
+        appendWarning(keptHeadlinesNotice(kept));
     if (filled) {
         m_reminderEngines = fillingEngines;
         setTranslationReminder(true);
@@ -233,6 +279,16 @@ QString MarketingRunModel::untranslatedWarning(const QString &locale, bool rende
     return localeDisplayNameOnly(locale) + QStringLiteral(": nicht übersetzt (") + reason
         + (rendered ? QStringLiteral("), mit vorhandenem Text gerendert, Headline bitte manuell nachtragen.")
                     : QStringLiteral("), nichts gerendert, Headline bitte manuell nachtragen."));
+}
+
+QString MarketingRunModel::keptHeadlinesNotice(const QStringList &locales)
+{
+    QStringList names;
+    for (const QString &locale : locales)
+        names.append(localeDisplayNameOnly(locale));
+    return names.join(QStringLiteral(", "))
+        + QStringLiteral(": vorhandene Headlines behalten, nicht neu übersetzt („Vorhandene Headlines dabei "
+                         "überschreiben“ ist aus). Wurde die Master-Headline geändert, dort bitte prüfen.");
 }
 
 void MarketingRunModel::noteUnrenderedLocales(const Produced &produced)

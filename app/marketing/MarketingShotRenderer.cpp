@@ -50,16 +50,19 @@ QString gradient(const QString &top, const QString &bottom)
     return QStringLiteral("gradient:") + top + u'-' + bottom;
 }
 
-// Places the framed device on the canvas and writes "base.png": phones at a fixed
-// width and offset, tablets and the Mac fitted into the area beside the headline band.
+// Places the framed device on the canvas and writes "base.png", fitted into the area
+// beside the headline band, which it never reaches into. Phones are 84.7 % of the image
+// wide and start at a fixed offset: under a headline they run off the canvas's bottom
+// edge; over one they are made smaller until they end 1.5 % of the height before it.
+// Tablets and the Mac are fitted into their area, centred when its width limits them.
 QStringList placementArguments(const QString &type, int width, int height, QSize frame, bool textAbove,
                                const MagickWorkFolder &work)
 {
     const double ratio = double(frame.height()) / frame.width();
+    const Renderer::Band band = Renderer::headlineBand(width, height, textAbove);
     int deviceWidth = 0;
     int y = 0;
     if (type.contains(QLatin1StringView("IPAD")) || type == QLatin1StringView("APP_DESKTOP")) {
-        const Renderer::Band band = Renderer::headlineBand(width, height, textAbove);
         const double top = textAbove ? band.height + band.margin + 0.015 : 0.045;
         const double bottom = textAbove ? 0.95 : 1 - band.margin - band.height - 0.015;
         const double available = (bottom - top) * height;
@@ -68,9 +71,12 @@ QStringList placementArguments(const QString &type, int width, int height, QSize
         // Centred in its area when the width limit makes it shorter than the area.
         y = int(top * height + std::max(0.0, (available - deviceHeight) * 0.5));
     } else {
-        // Phones keep their width; what reaches below the canvas is cut off.
         deviceWidth = int(width * 0.847);
         y = int(height * (textAbove ? 0.185 : 0.045));
+        if (!textAbove) {
+            const double available = (band.top - 0.015) * height - y;
+            deviceWidth = std::max(1, std::min(deviceWidth, int(available / ratio)));
+        }
     }
     return {work.file(QLatin1StringView("canvas.png")),
             QStringLiteral("("),
@@ -86,6 +92,22 @@ QStringList placementArguments(const QString &type, int width, int height, QSize
             QStringLiteral("over"),
             QStringLiteral("-composite"),
             work.file(QLatin1StringView("base.png"))};
+}
+
+// The height of the devices' centre line in a panorama: 57 % of the strip's height, moved
+// away from the claims' band as far as the most tilted device, zigzag included, needs to
+// stay 1.5 % of the height clear of it.
+int panoramaCentreHeight(QSize device, double tilt, int stripWidth, int stripHeight, int stagger, bool textAbove)
+{
+    const double radians = std::abs(tilt) * M_PI / 180;
+    const double tiltedHeight = device.width() * std::abs(std::sin(radians)) + device.height() * std::abs(std::cos(radians));
+    const Renderer::Band band = Renderer::headlineBand(stripWidth, stripHeight, textAbove);
+    const double gap = 0.015 * stripHeight;
+    const double centre = 0.57 * stripHeight;
+    const double reach = stagger + tiltedHeight / 2;
+    if (textAbove)
+        return int(std::max(centre, (band.top + band.height) * stripHeight + gap + reach));
+    return int(std::min(centre, band.top * stripHeight - gap - reach));
 }
 
 // Where one framing writes: the screenshot centred on the frame-sized canvas, the same
@@ -430,9 +452,10 @@ QImage MarketingShotRenderer::renderPanorama(const QStringList &screenshots, con
     const QSize frameSize = imageSize(framePath).value_or(panoramaFallbackFrameSize);
     const int deviceWidth = int(0.64 * slotWidth);
     const int deviceHeight = int(qint64(deviceWidth) * frameSize.height() / frameSize.width());
-    const int centreHeight = int(0.57 * slotHeight);
     const int stagger = int(0.03 * slotHeight);
     const qsizetype devices = std::min<qsizetype>(stripCount, screenshots.size());
+    const int centreHeight = panoramaCentreHeight(QSize(deviceWidth, deviceHeight), devices >= 2 ? tilt : 0.0,
+                                                  slotWidth, slotHeight, stagger, config.textAbove);
     const double centre = (devices - 1) * 0.5;
 
     for (qsizetype i = 0; i < devices; ++i) {

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <climits>
+#include <cstring>
 
 namespace tsn::test {
 
@@ -139,6 +140,31 @@ QRect changedArea(const QImage &image, QColor background, QRect area)
         }
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+int lowestRowOffGradient(const QImage &image, int tolerance)
+{
+    for (int y = image.height() - 1; y >= 0; --y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const QRgb edge = row[0];
+        for (int x = 1; x < image.width(); ++x) {
+            if (std::abs(qRed(row[x]) - qRed(edge)) > tolerance || std::abs(qGreen(row[x]) - qGreen(edge)) > tolerance
+                || std::abs(qBlue(row[x]) - qBlue(edge)) > tolerance)
+                return y;
+        }
+    }
+    return -1;
+}
+
+int firstChangedRow(const QImage &before, const QImage &after)
+{
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+        if (std::memcmp(before.constScanLine(y), after.constScanLine(y),
+                        size_t(std::min(before.bytesPerLine(), after.bytesPerLine())))
+            != 0)
+            return y;
+    }
+    return -1;
 }
 
 void RecordingMagickRunner::run(const QString &program, const QStringList &arguments)

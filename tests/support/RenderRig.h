@@ -33,6 +33,13 @@ void writeFlatScreenshot(const QString &path, QSize size, QColor colour = QColor
 // differs from `background`; null when none does. For RGB32 images.
 QRect changedArea(const QImage &image, QColor background, QRect area = {});
 
+// The lowest row with a pixel whose colour is more than `tolerance` off (in any channel)
+// the row's first pixel: the lowest row of whatever was drawn on a gradient that runs
+// from top to bottom. -1 when there is none. For RGB32 images.
+int lowestRowOffGradient(const QImage &image, int tolerance = 24);
+// The first row in which `after` differs from `before` (of the same size); -1 when none.
+int firstChangedRow(const QImage &before, const QImage &after);
+
 // What a PNG file's header (its IHDR chunk) says: size, bits per channel and colour type
 // (2 is RGB without alpha, 6 RGB with alpha, 0 grey, 3 a palette).
 struct PngHeader {

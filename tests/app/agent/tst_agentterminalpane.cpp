@@ -224,6 +224,7 @@ void AgentTerminalPaneTest::launchDialogOffersChoicesPerAgent()
     QCOMPARE(dialog->text(), QStringLiteral("Unterhaltung mit ") + displayName(agent) + QStringLiteral(" starten"));
     QCOMPARE(dialog->informativeText(), message);
     QCOMPARE(buttonTexts(dialog), buttons);
+    test::shoot(dialog, QStringLiteral("agent-launch-dialog-") + rawValue(agent));
     QCOMPARE(AgentTerminalPane::launchDialogTitle(std::nullopt), QStringLiteral("Unterhaltung mit Agent starten"));
 
     // Cancelling starts nothing and drops the request.

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void languageFlagsAreKeptPerProject();
     void otherLanguagesHelpNamesTheRealEngine_data();
     void otherLanguagesHelpNamesTheRealEngine();
+    void masterChangeInTheSettingsIsSaid();
 
     void selectAllLeavesHiddenAndUnframeable();
 
@@ -508,7 +509,7 @@ void ComposerControlsTest::pasteCreatesOwnEntries()
 {
     const auto model = open();
     ComposerFontEditor font(*model);
-    model->setHeadlines({{home69, QStringLiteral("Alles im Blick")}});
+    model->setHeadlines({{home69, QStringLiteral("Alles im Blick")}, {list69, QStringLiteral("Deine Listen")}});
     QVERIFY(!font.copiedLabel()->isVisibleTo(&font));
     QVERIFY(!font.pasteButton()->isEnabled());
     font.copyButton()->click();
@@ -517,7 +518,7 @@ void ComposerControlsTest::pasteCreatesOwnEntries()
     model->choosePreview(list69, true);
     QVERIFY(font.pasteButton()->isEnabled());
     font.pasteButton()->click();
-    QCOMPARE(model->headlines().value(list69), QStringLiteral("Alles im Blick"));
+    QCOMPARE(model->headlines().value(list69), QStringLiteral("Deine Listen")); // the style only
     QCOMPARE(model->bgOverrides().value(list69), model->globalBg());
     QCOMPARE(model->textOverrides().value(list69), model->globalText());
     const QJsonObject saved = entry(list69);
@@ -535,7 +536,7 @@ void ComposerControlsTest::copyAndPasteNeedASelectionAndNoFocus()
         QCOMPARE(font.pasteButton()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
         // The help names the keys as this platform does, not a Mac's "Cmd".
         QCOMPARE(font.copyButton()->toolTip(),
-                 QStringLiteral("Schrift und Headline der gewählten Karte kopieren (Ctrl+C) und auf eine andere "
+                 QStringLiteral("Hintergrund und Schrift der gewählten Karte kopieren (Ctrl+C) und auf eine andere "
                                 "übertragen (Ctrl+V)."));
         font.copyButton()->click();
         QVERIFY(font.pasteButton()->isEnabled());
@@ -612,6 +613,41 @@ void ComposerControlsTest::outputOptions()
     QVERIFY(!options.overwriteTranslations()->isVisibleTo(&options));
     QVERIFY(options.replaceUploadSelection()->isVisibleTo(&options));
     QVERIFY(!options.replaceUploadSelection()->isChecked());
+}
+
+void ComposerControlsTest::masterChangeInTheSettingsIsSaid()
+{
+    const QStringList locales{QStringLiteral("de-DE"), QStringLiteral("en-US")};
+    const QString fastlane = project(QStringLiteral("master"), locales);
+    {
+        // The first opening notes German as the language the headlines come from.
+        const auto model = open(input(fastlane, QStringLiteral("de-DE")));
+        ComposerOutputOptions options(*model);
+        QVERIFY(!options.masterChangeNoteLabel()->isVisibleTo(&options));
+    }
+    // The settings make English the master: German, written by hand, is a target now.
+    m_defaults->setString(QStringLiteral("translation.masterLanguage"), QStringLiteral("en-US"));
+    for (const QString &locale : locales) {
+        const auto model = open(input(fastlane, locale));
+        ComposerOutputOptions options(*model);
+        options.resize(420, options.sizeHint().height());
+        QCOMPARE(model->masterLanguage(), QStringLiteral("en-US"));
+        QVERIFY(options.masterChangeNoteLabel()->isVisibleTo(&options));
+        QCOMPARE(options.masterChangeNoteLabel()->text(),
+                 QStringLiteral("Die Mastersprache aus den Einstellungen ist jetzt en-US statt de-DE: die Headlines "
+                                "in de-DE sind damit Übersetzungsziel und werden beim Übersetzen gefüllt, mit "
+                                "„Vorhandene Headlines dabei überschreiben“ auch ersetzt. Soll de-DE die Quelle "
+                                "bleiben, oben als Mastersprache wählen."));
+        if (locale == QStringLiteral("en-US"))
+            test::shoot(&options, QStringLiteral("composer-master-change-note"));
+    }
+    // Choosing the master for the project settles it, either way.
+    const auto model = open(input(fastlane, QStringLiteral("en-US")));
+    ComposerOutputOptions options(*model);
+    model->chooseMasterLanguage(QStringLiteral("en-US"));
+    QVERIFY(!options.masterChangeNoteLabel()->isVisibleTo(&options));
+    m_defaults->setString(QStringLiteral("translation.masterLanguage"), QStringLiteral("de-DE"));
+    QVERIFY(!open(input(fastlane, QStringLiteral("en-US")))->masterChangedFrom());
 }
 
 void ComposerControlsTest::languageFlagsAreKeptPerProject()

@@ -62,7 +62,7 @@ private Q_SLOTS:
     void configOfImage();
     void effectiveAILabel_data();
     void effectiveAILabel();
-    void pasteStyleGivesOwnEntries();
+    void pasteStyleGivesOwnEntriesAndKeepsTheHeadline();
     void imageURL();
     void previewInfo_data();
     void previewInfo();
@@ -543,12 +543,13 @@ void ComposerModelTest::effectiveAILabel()
     QCOMPARE(model->config(list69).aiLabel, model->effectiveAILabel(list69));
 }
 
-void ComposerModelTest::pasteStyleGivesOwnEntries()
+void ComposerModelTest::pasteStyleGivesOwnEntriesAndKeepsTheHeadline()
 {
     const auto model = open();
     model->pasteStyle(); // nothing copied yet
     QVERIFY(model->bgOverrides().isEmpty());
 
+    setHeadline(*model, list69, QStringLiteral("Deine Listen"));
     setHeadline(*model, home69, QStringLiteral("Alles im Blick"));
     model->setGradTop(QColor(0x20, 0x20, 0x20));
     model->copyStyle();
@@ -556,10 +557,13 @@ void ComposerModelTest::pasteStyleGivesOwnEntries()
     model->setGradTop(QColor(0x40, 0x40, 0x40)); // the common style changes under the clip
     model->pasteStyle();
 
+    // The style goes over; the target keeps its own headline, in the model and on disk.
     QCOMPARE(model->gradTop(), QColor(0x20, 0x20, 0x20));
+    QCOMPARE(model->headlines().value(list69), QStringLiteral("Deine Listen"));
+    QCOMPARE(model->headlines().value(home69), QStringLiteral("Alles im Blick"));
     const QJsonObject entry =
         test::readJsonObject(marketingPath(m_fastlane)).value("de-DE").toObject().value(list69).toObject();
-    QCOMPARE(entry.value("headline"), QJsonValue("Alles im Blick"));
+    QCOMPARE(entry.value("headline"), QJsonValue("Deine Listen"));
     QCOMPARE(entry.value("bg").toObject().value("colors").toArray().first(), QJsonValue("#202020"));
     QCOMPARE(entry.value("text").toObject().value("textColor"), QJsonValue(hexString(MktDefaults::textColor())));
     QVERIFY(model->clip().has_value());

@@ -65,6 +65,7 @@ public:
                                                   const CancelToken &cancel) override
     {
         asked.append(target);
+        askedSources.append(sources);
         const std::optional<Translations> answer =
             answers.contains(target) ? answers.value(target) : std::optional(translationsOf(target, sources));
         if (!hold)
@@ -85,6 +86,7 @@ public:
     bool isAvailable = true;
     QHash<QString, std::optional<Translations>> answers;
     QStringList asked;
+    QList<QStringList> askedSources;
     bool hold = false;
     std::shared_ptr<QPromise<std::optional<Translations>>> held;
     std::optional<Translations> heldAnswer;
@@ -115,6 +117,7 @@ struct OnDeviceHost {
             sources = model.tBox().sources;
         }
         configs.append(config->source + QLatin1Char('>') + config->target);
+        askedSources.append(sources);
         QCOMPARE(target, config->target);
         if (mode == Mode::Silent)
             return;
@@ -131,6 +134,7 @@ struct OnDeviceHost {
     Mode mode = Mode::Answer;
     QStringList failing;
     QStringList configs; // "<source>><target>" of every pair asked for
+    QList<QStringList> askedSources;
     int depth = 0;
     int maxDepth = 0;
 };
@@ -165,6 +169,8 @@ private Q_SLOTS:
     void localModelServer_data();
     void localModelServer();
     void warningsStandInOrder();
+    void writtenHeadlinesAreNotTranslatedWithoutOverwrite_data();
+    void writtenHeadlinesAreNotTranslatedWithoutOverwrite();
     void cancelDuringSecondOnDeviceTargetKeepsTheFirst();
     void engineAnswerAfterCancelIsDropped();
     void unreadableMarketingJsonIsMovedAside();
@@ -492,6 +498,71 @@ void MarketingTranslationTest::localModelServer()
     } else {
         QCOMPARE(m_host->configs, (QStringList{"de-DE>en-US", "de-DE>fr-FR"}));
     }
+}
+
+void MarketingTranslationTest::writtenHeadlinesAreNotTranslatedWithoutOverwrite_data()
+{
+    QTest::addColumn<bool>("onDevice");
+    QTest::newRow("on-device") << true;
+    QTest::newRow("local model") << false;
+}
+
+void MarketingTranslationTest::writtenHeadlinesAreNotTranslatedWithoutOverwrite()
+{
+    QFETCH(bool, onDevice);
+    // English has both headlines written (a changed master headline included), French
+    // one of them, Italian none.
+    MarketingEntries before;
+    before[englishUS]["one.png"] = MktEntry{true, "Hello", {}, {}, {}};
+    before[englishUS]["two.png"] = MktEntry{true, "World", {}, {}, {}};
+    before[frenchFR]["one.png"] = MktEntry{true, "Bonjour", {}, {}, {}};
+    writeMarketing(before);
+    auto fakes = std::make_unique<FakeEngines>();
+    FakeEngines &fake = *fakes;
+    useEngines(std::move(fakes));
+
+    const Engine engine = onDevice ? Engine::apple() : Engine::local("http://127.0.0.1:1/v1", "m");
+    m_model->startRun(spec(engine, {englishUS, frenchFR, italian}));
+    QTRY_COMPARE(m_model->phase(), Phase::idle());
+
+    // Only what fills an empty headline is asked for; English not at all.
+    const QList<QStringList> sources{{"Welt"}, {"Hallo", "Welt"}};
+    if (onDevice) {
+        QCOMPARE(m_host->configs, (QStringList{source + '>' + frenchFR, source + '>' + italian}));
+        QCOMPARE(m_host->askedSources, sources);
+        QVERIFY(fake.asked.isEmpty());
+    } else {
+        QCOMPARE(fake.asked, (QStringList{frenchFR, italian}));
+        QCOMPARE(fake.askedSources, sources);
+        QVERIFY(m_host->configs.isEmpty());
+    }
+    const MarketingEntries after = savedEntries();
+    QCOMPARE(after.value(englishUS).value("two.png").headline, QStringLiteral("World"));
+    QCOMPARE(after.value(frenchFR).value("one.png").headline, QStringLiteral("Bonjour"));
+    QCOMPARE(after.value(frenchFR).value("two.png").headline, translated(frenchFR, "Welt"));
+    QCOMPARE(after.value(italian).value("one.png").headline, translated(italian, "Hallo"));
+    // The languages that kept written text are named.
+    QCOMPARE(m_model->warnings(),
+             QStringList{localeDisplayNameOnly(englishUS) + ", " + localeDisplayNameOnly(frenchFR)
+                         + ": vorhandene Headlines behalten, nicht neu übersetzt („Vorhandene Headlines dabei "
+                           "überschreiben“ ist aus). Wurde die Master-Headline geändert, dort bitte prüfen."});
+    QVERIFY(m_model->translationReminder());
+
+    // Every headline written: nothing is asked for, and the run still renders.
+    m_host->configs.clear();
+    fake.asked.clear();
+    before[frenchFR]["two.png"] = MktEntry{true, "Monde", {}, {}, {}};
+    before[italian]["one.png"] = MktEntry{true, "Ciao", {}, {}, {}};
+    before[italian]["two.png"] = MktEntry{true, "Mondo", {}, {}, {}};
+    writeMarketing(before);
+    m_rendered.clear();
+    m_model->startRun(spec(engine, {englishUS, frenchFR, italian}));
+    QTRY_COMPARE(m_model->phase(), Phase::idle());
+    QVERIFY(m_host->configs.isEmpty());
+    QVERIFY(fake.asked.isEmpty());
+    QCOMPARE(rendered().size(), 8);
+    QCOMPARE(savedEntries(), before);
+    QVERIFY(!m_model->translationReminder());
 }
 
 void MarketingTranslationTest::warningsStandInOrder()

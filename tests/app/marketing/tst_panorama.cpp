@@ -37,6 +37,7 @@ private Q_SLOTS:
     void sliceReal();
     void realRender_data();
     void realRender();
+    void claimsBelowNeverTouchTheDevices();
 };
 
 namespace {
@@ -663,6 +664,32 @@ void PanoramaTest::realRender()
     }
     QCOMPARE(QImage(marked).size(), wide.size());
     QVERIFY(rig.leftovers().isEmpty());
+}
+
+void PanoramaTest::claimsBelowNeverTouchTheDevices()
+{
+    // Tilted devices over claims of four lines: the row of devices rises until its lowest
+    // corner ends above the claims' band. Half the store's size, for speed.
+    const int w = 660;
+    const int h = 1434;
+    test::RenderRig rig;
+    QVERIFY2(rig.tools().magickPath, "ImageMagick is needed");
+    const MarketingConfig config = claimConfig(false);
+    QImage wide;
+    try {
+        wide = Renderer::renderPanorama(screenshots(rig, 3, {w, h}), QStringLiteral("APP_IPHONE_67"), w, h, 3, 12,
+                                        colours, {}, config, rig.tools());
+    } catch (const Error &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    const QStringList claims{"Plane\ndeine\nReisen\nschnell", "Alles\nan\neinem\nOrt", "Teile\nsie\nmit\nFreunden"};
+    const QImage withClaims = Renderer::drawClaims(wide, claims, w, config);
+    const int devicesBottom = test::lowestRowOffGradient(wide);
+    const int claimsTop = test::firstChangedRow(wide, withClaims);
+    QVERIFY2(devicesBottom > h / 2 && devicesBottom < claimsTop,
+             qPrintable(QStringLiteral("devices to row %1, claims from row %2").arg(devicesBottom).arg(claimsTop)));
+    QVERIFY(claimsTop >= int(0.82 * h));
+    Renderer::writePNG(withClaims, test::buildDir() + QStringLiteral("/panorama-claims-below.png"), test::buildDir());
 }
 
 QTEST_MAIN(PanoramaTest)

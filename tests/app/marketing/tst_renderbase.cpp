@@ -33,6 +33,7 @@ private Q_SLOTS:
     void realPhone_data();
     void realPhone();
     void realWatch();
+    void headlineBelowNeverTouchesThePhone();
 };
 
 namespace {
@@ -131,8 +132,11 @@ void RenderBaseTest::layouts_data()
     QTest::addColumn<QString>("resize");
     QTest::addColumn<QString>("geometry");
 
-    QTest::newRow("6.9-inch iPhone, text below") << QSize(1320, 2868) << false << "1470x3000" << "1320x" << "1118x"
+    // Made smaller to end 1.5 % of the height above the band: (0.805 × 2868 − 129) / (3000 / 1470).
+    QTest::newRow("6.9-inch iPhone, text below") << QSize(1320, 2868) << false << "1470x3000" << "1320x" << "1068x"
                                                  << "+0+129";
+    QTest::newRow("6.1-inch iPhone, text below") << QSize(1206, 2622) << false << "1350x2760" << "1206x" << "975x"
+                                                 << "+0+117";
     QTest::newRow("6.1-inch iPhone, text above") << QSize(1206, 2622) << true << "1350x2760" << "1206x" << "1021x"
                                                  << "+0+485";
     // Large band: the device area runs from 26 % to 95 % of the height.
@@ -335,9 +339,10 @@ void RenderBaseTest::realPhone_data()
     QTest::addColumn<bool>("above");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("top");
-    QTest::newRow("text above: device at row 530") << true << "shot.png" << 530;
+    QTest::addColumn<int>("width");
+    QTest::newRow("text above: device at row 530") << true << "shot.png" << 530 << 1118;
     QTest::newRow("text below: device at row 129, a name ImageMagick would misread")
-        << false << "-@a%d[1].png" << 129;
+        << false << "-@a%d[1].png" << 129 << 1068;
 }
 
 void RenderBaseTest::realPhone()
@@ -345,6 +350,7 @@ void RenderBaseTest::realPhone()
     QFETCH(bool, above);
     QFETCH(QString, name);
     QFETCH(int, top);
+    QFETCH(int, width);
     test::RenderRig rig;
     QVERIFY2(rig.tools().magickPath, "ImageMagick is needed");
     QImage base;
@@ -358,10 +364,10 @@ void RenderBaseTest::realPhone()
     QVERIFY(rig.leftovers().isEmpty());
 
     // The frame's top edge at `top` in the middle column, the gradient above it, the
-    // screenshot inside the opening (scale 1118 / 1470).
+    // screenshot inside the opening (scale width / 1470).
     QVERIFY(nearBase(base.pixel(660, top + 2), bodyColour));
     QVERIFY(!nearBase(base.pixel(660, top - 2), bodyColour, 30));
-    QVERIFY(nearBase(base.pixel(660, top + int((66 + 1434) * 1118.0 / 1470)), screenColour));
+    QVERIFY(nearBase(base.pixel(660, top + int((66 + 1434) * width / 1470.0)), screenColour));
     // The corners of the canvas keep the gradient: orange on top, blue at the bottom.
     QVERIFY(nearBase(base.pixel(5, 0), baseColours[0], 3));
     QVERIFY(nearBase(base.pixel(5, 2867), baseColours[1], 3));
@@ -384,6 +390,32 @@ void RenderBaseTest::realWatch()
     QVERIFY(!nearBase(base.pixel(40, 300), screenColour, 30));
     QVERIFY(rig.leftovers().isEmpty());
     saveFinished(base, QStringLiteral("watch"), true);
+}
+
+void RenderBaseTest::headlineBelowNeverTouchesThePhone()
+{
+    // The worst case: under the phone, a headline of four lines at the largest size,
+    // shrunk into its band; between the phone's lowest row and the text's first one the
+    // gradient shows.
+    test::RenderRig rig;
+    QVERIFY2(rig.tools().magickPath, "ImageMagick is needed");
+    const QImage base = Renderer::renderBase(screenshotOf(rig, {1320, 2868}), baseColours, false, rig.tools());
+    MarketingConfig config;
+    config.textColor = Qt::white;
+    config.fontWeightValue = 900;
+    config.fontSizeRatio = 0.1;
+    config.textAbove = false;
+    const QString headline = QStringLiteral("Plane\nReisen\nin\nSekunden");
+    QVERIFY(Renderer::fitHeadline(headline, config, 1320, 0.135 * 2868).fits);
+    const QImage finished = Renderer::drawHeadline(base, headline, config);
+
+    const int phoneBottom = test::lowestRowOffGradient(base);
+    const int textTop = test::firstChangedRow(base, finished);
+    QVERIFY2(phoneBottom > 2000 && textTop > 0, qPrintable(QStringLiteral("%1 %2").arg(phoneBottom).arg(textTop)));
+    QVERIFY2(phoneBottom < textTop, qPrintable(QStringLiteral("phone to row %1, text from row %2").arg(phoneBottom).arg(textTop)));
+    QVERIFY(textTop >= int(0.82 * 2868)); // in its band
+    Renderer::writePNG(finished, test::buildDir() + QStringLiteral("/marketing-phone-below-four-lines.png"),
+                       test::buildDir());
 }
 
 QTEST_MAIN(RenderBaseTest)
