@@ -110,7 +110,8 @@ QWidget *RunLogView::makeFooter()
     // A failed operation's own error may run long: it wraps beside the buttons.
     m_outcome->textLabel()->setWordWrap(true);
     m_outcome->textLabel()->setTextFormat(Qt::PlainText);
-    row->addWidget(m_outcome, 1, Qt::AlignVCenter);
+    row->addWidget(m_outcome, 0, Qt::AlignVCenter);
+    row->addStretch(1);
 
     m_background = new QPushButton(QStringLiteral("Im Hintergrund weiter"), footer);
     m_background->setAutoDefault(false);
