@@ -243,6 +243,13 @@ void FileActionsTest::importChooserImportsTheChosenFolder()
     view.importChooser()->close();
     awaitTransfer(browser, finished);
     QVERIFY(QFile::exists(library("en-US") + "neu.png"));
+    // What it did stays in the status strip until closed.
+    auto *notice = view.statusStrip()->findChild<QWidget *>("importNotice");
+    QVERIFY(notice);
+    QVERIFY(!view.statusStrip()->isHidden());
+    view.resize(screenAreaAtLeast);
+    shoot(&view, "media-browser-import-notice");
+    TSN_VERIFY_LAYOUT(&view);
 }
 
 void FileActionsTest::deleteOne_data()
