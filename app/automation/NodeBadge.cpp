@@ -91,6 +91,7 @@ void NodeBadge::paintCircle()
     std::optional<Symbol> icon;
     QColor iconColour = Qt::white;
     bool dashedRing = false;
+    bool dash = false;
     switch (m_state) {
     case RunNodeState::Pending:
         fill = Colors::quaternaryLabel(this);
@@ -111,6 +112,12 @@ void NodeBadge::paintCircle()
         fill = Colors::red();
         icon = Symbol("xmark");
         break;
+    case RunNodeState::Skipped:
+        // Not run: the run ended before it. No ring, which would read as still waiting.
+        fill = Colors::quaternaryLabel(this);
+        iconColour = Colors::secondaryLabel(this);
+        dash = true;
+        break;
     }
     painter.setBrush(fill);
     painter.drawEllipse(QRectF(0, 0, circleSize, circleSize));
@@ -118,6 +125,13 @@ void NodeBadge::paintCircle()
     if (icon) {
         const QRectF glyph((circleSize - size) / 2, (circleSize - size) / 2, size, size);
         Symbols::paint(painter, glyph, *icon, iconColour);
+    }
+    if (dash) {
+        QPen pen(iconColour, std::max(2.0, size / 8));
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        const QPointF centre(circleSize / 2.0, circleSize / 2.0);
+        painter.drawLine(centre - QPointF(size * 0.3, 0), centre + QPointF(size * 0.3, 0));
     }
     if (dashedRing) {
         QPen pen(iconColour, std::max(1.5, size / 12));

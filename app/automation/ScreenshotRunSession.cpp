@@ -103,6 +103,11 @@ void ScreenshotRunSession::start()
         return;
     }
 
+    // Shots a run that ended passed over wait again.
+    for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+        if (m_nodes.at(i).state == RunNodeState::Skipped)
+            setNodeState(i, RunNodeState::Pending);
+    }
     setPhase(Phase::running());
     setBuildSteps(0);
     setImportedCount(0);
@@ -126,7 +131,7 @@ void ScreenshotRunSession::cancel()
     m_logChanges.flush();
     if (m_phase.kind != Phase::Kind::Running)
         return;
-    setRunningNodes(RunNodeState::Failed);
+    endUnfinishedNodes();
     setPhase(Phase::failed(QStringLiteral("Abgebrochen.")));
 }
 
@@ -200,7 +205,7 @@ void ScreenshotRunSession::finish(int exitCode)
     m_logChanges.flush();
     releaseChild();
     if (exitCode != 0) {
-        setRunningNodes(RunNodeState::Failed);
+        endUnfinishedNodes();
         setPhase(Phase::failed(QStringLiteral("Lauf fehlgeschlagen (Code ") + QString::number(exitCode)
                                + QStringLiteral("). Siehe Protokoll.")));
         return;
@@ -246,6 +251,16 @@ void ScreenshotRunSession::setRunningNodes(RunNodeState state)
     for (qsizetype i = 0; i < m_nodes.size(); ++i) {
         if (m_nodes.at(i).state == RunNodeState::Running)
             setNodeState(i, state);
+    }
+}
+
+void ScreenshotRunSession::endUnfinishedNodes()
+{
+    for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+        if (m_nodes.at(i).state == RunNodeState::Running)
+            setNodeState(i, RunNodeState::Failed);
+        else if (m_nodes.at(i).state == RunNodeState::Pending)
+            setNodeState(i, RunNodeState::Skipped);
     }
 }
 

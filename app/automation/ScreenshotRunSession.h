@@ -17,7 +17,8 @@ class ChildProcess;
 class NotificationCenter;
 class UserDefaults;
 
-enum class RunNodeState { Pending, Running, Done, Failed };
+// Skipped: the run ended (failed or cancelled) before it came to the shot.
+enum class RunNodeState { Pending, Running, Done, Failed, Skipped };
 
 // One language and one shot of a screenshot run.
 struct ShotNode {
@@ -118,6 +119,9 @@ public:
     // The first word after `marker` at the start of `line`; nothing without one.
     static std::optional<QString> markerArgument(const QString &marker, const QString &line);
     void setRunningNodes(RunNodeState state);
+    // The run ended without success: what was running failed, what was waiting is skipped,
+    // so that no mark goes on looking as if the run went on.
+    void endUnfinishedNodes();
     void markFirstPending(const QString &language, RunNodeState state);
     void markNode(const QString &language, const QString &shot, RunNodeState state);
     // Runs "xcrun simctl location <device> set <coordinates>" off the GUI thread; its

@@ -7,6 +7,7 @@
 #include "app/automation/PlanLaunchOptions.h"
 #include "app/automation/ScreenshotRunSession.h"
 #include "app/kit/ButtonColours.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/Colors.h"
 #include "app/kit/DisclosureLine.h"
 #include "app/kit/Fonts.h"
@@ -267,8 +268,13 @@ QWidget *ShotPlanEditorView::makeFooter()
     m_export->setToolTip(QStringLiteral("Erzeugt eine XCUITest-Datei im fastlane-snapshot-Stil "
                                         "(fastlane/tessarinstudio/) zum Einbinden in ein eigenes UITest-Target"));
     auto *menu = new QMenu(m_export);
-    menu->addAction(QStringLiteral("Als fastlane-snapshot-Test exportieren"), m_model,
-                    &ShotPlanEditorModel::exportSnapshotTest);
+    menu->addAction(QStringLiteral("Als fastlane-snapshot-Test exportieren"), this, [this] {
+        m_model->exportSnapshotTest();
+        // Told at the button that was clicked, for as long as the path takes to read; the
+        // note line sits at the end of a page that is usually scrolled further up.
+        if (!m_model->saveError() && m_model->saveNote())
+            ClickNotice::show(m_export, *m_model->saveNote(), ClickNotice::Kind::Confirmation);
+    });
     m_export->setMenu(menu);
     row->addWidget(m_export);
     column->addLayout(row);

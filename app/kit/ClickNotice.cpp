@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 
 namespace tsn {
 
@@ -19,7 +20,13 @@ constexpr int margin = 8; // kept free at the window's edges
 
 } // namespace
 
-ClickNotice *ClickNotice::show(QWidget *anchor, const QString &text)
+std::chrono::milliseconds ClickNotice::duration(const QString &text)
+{
+    // About twelve characters a second after a first look, as a path is read part by part.
+    return std::max(shownFor, std::chrono::milliseconds(2000 + 80 * text.size()));
+}
+
+ClickNotice *ClickNotice::show(QWidget *anchor, const QString &text, Kind kind)
 {
     Q_ASSERT(anchor);
     QWidget *window = anchor->window();
@@ -27,15 +34,16 @@ ClickNotice *ClickNotice::show(QWidget *anchor, const QString &text)
         old->hide();
         old->deleteLater();
     }
-    auto *notice = new ClickNotice(anchor, text);
+    auto *notice = new ClickNotice(anchor, text, kind);
     notice->place();
     notice->QWidget::show();
     notice->raise();
-    QTimer::singleShot(shownFor, notice, &QObject::deleteLater);
+    QTimer::singleShot(duration(text), notice, &QObject::deleteLater);
     return notice;
 }
 
-ClickNotice::ClickNotice(QWidget *anchor, const QString &text) : QWidget(anchor->window()), m_anchor(anchor)
+ClickNotice::ClickNotice(QWidget *anchor, const QString &text, Kind kind)
+    : QWidget(anchor->window()), m_anchor(anchor)
 {
     setObjectName(QStringLiteral("clickNotice"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -43,8 +51,10 @@ ClickNotice::ClickNotice(QWidget *anchor, const QString &text) : QWidget(anchor-
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 12, 8);
     row->setSpacing(8);
-    row->addWidget(new SymbolView(Symbol("exclamationmark.triangle.fill"), Colors::orange(), 14, this), 0,
-                   Qt::AlignTop);
+    auto *symbol = kind == Kind::Warning
+        ? new SymbolView(Symbol("exclamationmark.triangle.fill"), Colors::orange(), 14, this)
+        : new SymbolView(Symbol("checkmark.circle.fill"), Colors::accent(anchor), 14, this);
+    row->addWidget(symbol, 0, Qt::AlignTop);
     m_text = Labels::plain(text, this);
     m_text->setWordWrap(true);
     Labels::setStyle(m_text, Fonts::style(TextStyle::Callout), Colors::label(this));

@@ -8,18 +8,24 @@ class QLabel;
 namespace tsn {
 
 // A short message where the user clicked, for an action that could not be carried out
-// (no program to open a file, say): a small opaque bubble inside the window, just below
-// the clicked control (above it when there is no room below), that goes away by itself
-// after a few seconds or when clicked. The text is shown as plain text. A window shows
-// one at a time: a new notice replaces the one before. GUI thread only.
+// (no program to open a file, say) or, as a confirmation, for what an action made: a
+// small opaque bubble inside the window, just below the clicked control (above it when
+// there is no room below), that goes away by itself when it has been there long enough to
+// be read, or when clicked. The text is shown as plain text. A window shows one at a time:
+// a new notice replaces the one before. GUI thread only.
 class ClickNotice : public QWidget {
     Q_OBJECT
 public:
+    // The least time a notice stays; a longer text stays longer (duration()).
     static constexpr std::chrono::milliseconds shownFor{6000};
     static constexpr int maximumWidth = 360;
 
+    enum class Kind { Warning, Confirmation };
+
     // Shows `text` at `anchor`; returns the bubble, which deletes itself when it goes.
-    static ClickNotice *show(QWidget *anchor, const QString &text);
+    static ClickNotice *show(QWidget *anchor, const QString &text, Kind kind = Kind::Warning);
+    // How long `text` stays: shownFor, and more for a text that takes longer to read.
+    static std::chrono::milliseconds duration(const QString &text);
 
     QString text() const;
     QWidget *anchor() const { return m_anchor; }
@@ -29,7 +35,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    ClickNotice(QWidget *anchor, const QString &text);
+    ClickNotice(QWidget *anchor, const QString &text, Kind kind);
     void place();
 
     QPointer<QWidget> m_anchor;

@@ -114,6 +114,7 @@ inline constexpr SymbolGlyph symbolGlyphs[] = {
     {"person.text.rectangle.fill", "badge", 0xea67},
     {"photo", "photo", 0xe410},
     {"photo.badge.arrow.down", "download", 0xf090},
+    {"photo.badge.exclamationmark", "broken_image", 0xe3ad},
     {"photo.on.rectangle.angled", "photo_library", 0xe413},
     {"play.circle.fill", "play_circle_filled", 0xe038},
     {"play.fill", "play_arrow", 0xe037},

@@ -7,8 +7,26 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace tsn {
+
+namespace {
+
+// The style leaves a long text a few pixels from its button's frame, where it reads as
+// running into it: the footer's buttons keep room on either side of their text.
+constexpr int textRoom = 12;
+
+void giveTextRoom(QPushButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * (textRoom + frame));
+}
+
+} // namespace
 
 ComposerFooter::ComposerFooter(MarketingComposerModel &model, QWidget *parent)
     : QWidget(parent), m_model(model), m_options(new ComposerOutputOptions(model, this)),
@@ -67,6 +85,8 @@ void ComposerFooter::follow()
         m_generate->setText(QStringLiteral("Erzeugen (") + QString::number(count) + QLatin1Char(')'));
         m_generate->setEnabled(count > 0);
     }
+    for (QPushButton *button : {m_mode, m_close, m_generate})
+        giveTextRoom(button);
 }
 
 } // namespace tsn

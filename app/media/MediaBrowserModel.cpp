@@ -70,6 +70,7 @@ void MediaBrowserModel::setProject(const XcodeProject &project)
     m_project = project;
     if (other) {
         setTransferError({});
+        setImportNotice({});
         startOver();
     }
 }
@@ -764,12 +765,23 @@ QStringList MediaBrowserModel::stagingLocales(const QString &fastlaneDirectory)
     return locales;
 }
 
-void MediaBrowserModel::runTransfer(std::function<ScreenshotLibrary::TransferResult()> work)
+void MediaBrowserModel::setImportNotice(const QString &notice)
 {
+    if (notice == m_importNotice)
+        return;
+    m_importNotice = notice;
+    Q_EMIT importNoticeChanged();
+}
+
+void MediaBrowserModel::runTransfer(std::function<ScreenshotLibrary::TransferResult()> work, bool isImport)
+{
+    setImportNotice({});
     onResult(QtConcurrent::run(m_pool, std::move(work)), this,
-             [this](const ScreenshotLibrary::TransferResult &result) {
+             [this, isImport](const ScreenshotLibrary::TransferResult &result) {
                  // A failed copy left the library as it was; say so rather than reload silently.
                  setTransferError(result.error);
+                 if (isImport && result.ok())
+                     setImportNotice(ScreenshotLibrary::importNotice(result));
                  reload();
                  Q_EMIT transferFinished();
              });
@@ -793,9 +805,11 @@ void MediaBrowserModel::discardStaging()
 void MediaBrowserModel::importScreenshotFolder(const QString &folder)
 {
     const QString fallback = !m_selectedLocale.isEmpty() ? m_selectedLocale : allLocales().value(0);
-    runTransfer([fastlane = fastlaneFolder(), folder, fallback, subfolder = screenshotsSubfolder()] {
-        return ScreenshotLibrary::importImages(fastlane, folder, fallback, subfolder);
-    });
+    runTransfer(
+        [fastlane = fastlaneFolder(), folder, fallback, subfolder = screenshotsSubfolder()] {
+            return ScreenshotLibrary::importImages(fastlane, folder, fallback, subfolder);
+        },
+        true);
 }
 
 void MediaBrowserModel::deleteLibraryImage(const QString &url)

@@ -105,6 +105,10 @@ public:
     void dismissStatusMessage() { setStatusMessage({}); }
     // Why the last import or adoption left the library as it was; empty when it did not fail.
     const QString &transferError() const { return m_transferError; }
+    // What the last folder import did: imported, replaced and skipped, with the reasons;
+    // empty when there is nothing to tell. It stays until dismissed or the next transfer.
+    const QString &importNotice() const { return m_importNotice; }
+    void dismissImportNotice() { setImportNotice({}); }
     void dismissTransferError() { setTransferError({}); }
     // Reading in progress: reload, scan or matrix not yet back. `scanDone` of `scanTotal`
     // images of the shown language are classified.
@@ -242,6 +246,7 @@ Q_SIGNALS:
     void showComposerChanged();
     void statusMessageChanged();
     void transferErrorChanged();
+    void importNoticeChanged();
     // An import or adoption finished, failed or not.
     void transferFinished();
     void marketingHintChanged();
@@ -265,9 +270,11 @@ private:
     void setCapHint(const std::optional<QString> &hint);
     void setStatusMessage(const QString &message);
     void setTransferError(const QString &error);
+    void setImportNotice(const QString &notice);
     // Marks belong to the language they were made in: any change of it ends the mode.
     void endSelectionMode() { setSelectionMode(false); }
-    void runTransfer(std::function<ScreenshotLibrary::TransferResult()> work);
+    // `isImport`: the outcome becomes the import notice.
+    void runTransfer(std::function<ScreenshotLibrary::TransferResult()> work, bool isImport = false);
     void setScanProgress(int done, int total);
     void changeRunning(int &counter, int delta);
     // A read of `epoch` has ended; one of a library shown before counts for nothing.
@@ -305,6 +312,7 @@ private:
     std::optional<PanoramaItem> m_panoramaToEdit;
     QString m_statusMessage;
     QString m_transferError;
+    QString m_importNotice;
     quint64 m_stagingGeneration = 0;
 
     quint64 m_reloadGeneration = 0;

@@ -141,6 +141,7 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
     connect(b, &MediaBrowserModel::scanProgressChanged, this, &MediaBrowserView::updateBusy);
     connect(b, &MediaBrowserModel::statusMessageChanged, this, &MediaBrowserView::updateStatus);
     connect(b, &MediaBrowserModel::transferErrorChanged, this, &MediaBrowserView::updateStatus);
+    connect(b, &MediaBrowserModel::importNoticeChanged, this, &MediaBrowserView::updateStatus);
     connect(b, &MediaBrowserModel::markedForDeleteChanged, this, &MediaBrowserView::updateHeader);
     connect(b, &MediaBrowserModel::pendingDeleteChanged, this, &MediaBrowserView::confirmPendingDelete);
     // The open sheet follows a new capture and every reload, never its own painting.
@@ -308,6 +309,17 @@ void MediaBrowserView::updatePicker()
     m_picker->setCurrentIndex(int(locales.indexOf(m_browser->pickerLocale())));
 }
 
+void MediaBrowserView::setProject(const XcodeProject &project)
+{
+    const bool other = project.id != m_browser->project().id;
+    m_browser->setProject(project);
+    if (other) {
+        updateHeader();
+        updateStatus();
+        updateBanner();
+    }
+}
+
 void MediaBrowserView::updateHeader()
 {
     const bool hasLocales = !m_browser->allLocales().isEmpty();
@@ -321,10 +333,11 @@ void MediaBrowserView::updateHeader()
     download->setVisible(configured);
     download->setEnabled(!messages.value(Field::ScreenshotDownload));
     m_uploadSeparator->setVisible(configured);
+    // Any upload blocks another (they share the messages); only this project's shows busy.
     const bool uploading = messages.value(Field::ScreenshotUpload).has_value();
     m_upload->setVisible(configured);
     m_upload->setLocale(m_browser->selectedLocale());
-    m_upload->setBusy(uploading);
+    m_upload->setBusy(messages.valueFor(Field::ScreenshotUpload, m_browser->project().id).has_value());
     m_upload->setEnabled(!uploading && !m_browser->currentSelection().isEmpty());
     QAbstractButton *staging = m_buttons[QStringLiteral("staging")];
     staging->setVisible(m_browser->stagingCount() >= 1);
@@ -376,28 +389,36 @@ void MediaBrowserView::updateStatus()
         delete item->widget();
         delete item;
     }
+    // Only this project's transfers: another's messages stay with it.
     const StoreMessages &messages = m_model.messages();
+    const QString project = m_browser->project().id;
+    const auto own = [&](Field field) { return messages.valueFor(field, project); };
     const QColor secondary = Colors::secondaryLabel(this);
 
-    if (const QString &message = m_browser->statusMessage(); !message.isEmpty()) {
+    // A line the user closes; `dismiss` is the browser's operation that takes it away.
+    const auto addDismissible = [&](const QString &name, const QString &textName, Symbol symbol, const QColor &colour,
+                                    const QString &message, void (MediaBrowserModel::*dismiss)()) {
         auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("statusMessage"));
+        row->setObjectName(name);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(statusLine(QStringLiteral("statusText"), "exclamationmark.triangle.fill", Colors::orange(),
-                                   message, true),
-                        1);
+        line->addWidget(statusLine(textName, symbol, colour, message, true), 1);
         auto *close = new QToolButton;
         close->setAutoRaise(true);
         close->setIcon(Symbols::icon("xmark.circle.fill", secondary, 14));
         close->setToolTip(QStringLiteral("Meldung ausblenden"));
         // Queued: the row goes away with the message, and the button with it.
-        connect(close, &QToolButton::clicked, m_browser, &MediaBrowserModel::dismissStatusMessage,
-                Qt::QueuedConnection);
+        connect(close, &QToolButton::clicked, m_browser, dismiss, Qt::QueuedConnection);
         line->addWidget(close, 0, Qt::AlignTop);
         rows->addWidget(row);
-    }
-    if (const std::optional<QString> progress = messages.value(Field::ScreenshotDownload)) {
+    };
+    if (const QString &message = m_browser->statusMessage(); !message.isEmpty())
+        addDismissible(QStringLiteral("statusMessage"), QStringLiteral("statusText"), "exclamationmark.triangle.fill",
+                       Colors::orange(), message, &MediaBrowserModel::dismissStatusMessage);
+    if (const QString &notice = m_browser->importNotice(); !notice.isEmpty())
+        addDismissible(QStringLiteral("importNotice"), QStringLiteral("importNoticeText"), "tray.and.arrow.down",
+                       secondary, notice, &MediaBrowserModel::dismissImportNotice);
+    if (const std::optional<QString> progress = own(Field::ScreenshotDownload)) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("downloadProgress"));
         auto *line = new QHBoxLayout(row);
@@ -417,15 +438,15 @@ void MediaBrowserView::updateStatus()
             statusLine(QStringLiteral("transferError"), "exclamationmark.triangle.fill", Colors::red(), error, true));
     if (const std::optional<QString> &hint = m_browser->capHint())
         rows->addWidget(statusLine(QStringLiteral("capHint"), "exclamationmark.circle", Colors::orange(), *hint, true));
-    if (const std::optional<QString> error = messages.value(Field::ScreenshotDownloadError))
+    if (const std::optional<QString> error = own(Field::ScreenshotDownloadError))
         rows->addWidget(
             statusLine(QStringLiteral("downloadError"), "exclamationmark.triangle.fill", Colors::red(), *error, true));
-    if (const std::optional<QString> error = messages.value(Field::ScreenshotUploadError))
+    if (const std::optional<QString> error = own(Field::ScreenshotUploadError))
         rows->addWidget(
             statusLine(QStringLiteral("uploadError"), "exclamationmark.triangle.fill", Colors::red(), *error, true));
-    else if (const std::optional<QString> progress = messages.value(Field::ScreenshotUpload))
+    else if (const std::optional<QString> progress = own(Field::ScreenshotUpload))
         rows->addWidget(statusLine(QStringLiteral("uploadProgress"), "square.and.arrow.up", secondary, *progress, false));
-    else if (const std::optional<QString> success = messages.value(Field::ScreenshotUploadSuccess))
+    else if (const std::optional<QString> success = own(Field::ScreenshotUploadSuccess))
         rows->addWidget(
             statusLine(QStringLiteral("uploadSuccess"), "checkmark.icloud", Colors::accent(this), *success, true));
     m_status->setVisible(rows->count() > 0);
@@ -540,13 +561,13 @@ void MediaBrowserView::updateLibrary()
         library = new PlaceholderPane(
             "photo.on.rectangle.angled", QStringLiteral("Media-Library"),
             {QStringLiteral("Noch keine Screenshots"),
-             QStringLiteral("\"Aus ASC\" holt den Store-Stand herein, \"Importieren\" bringt externe Bilder rein")});
+             QStringLiteral("\"Aus ASC\" holt den Store-Stand herein, \"Aus Ordner\" bringt externe Bilder rein")});
     } else if (m_browser->counts().value(locale) > 0) {
         library = new LibraryOverview(*m_browser, *m_thumbnails);
     } else {
         library = new PlaceholderPane("globe", QStringLiteral("Keine Bilder für ") + localeDisplayName(locale),
                                       {QStringLiteral("Diese Sprache hat noch keine Screenshots in der Library"),
-                                       QStringLiteral("\"Aus ASC\" oder \"Importieren\" oben füllen sie")});
+                                       QStringLiteral("\"Aus ASC\" oder \"Aus Ordner\" oben füllen sie")});
     }
     m_library = library;
     // After the status strip and the banner, before the closing stretch.

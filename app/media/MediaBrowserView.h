@@ -52,7 +52,8 @@ public:
     ~MediaBrowserView() override;
 
     MediaBrowserModel &browser() { return *m_browser; }
-    void setProject(const XcodeProject &project) { m_browser->setProject(project); }
+    // Another project shows its own transfer messages and marketing notices.
+    void setProject(const XcodeProject &project);
     void setPlatform(std::optional<AppPlatform> platform) { m_browser->setPlatform(platform); }
     // Replaces the sheet that "Marketing" opens.
     void setComposerSheetFactory(ComposerSheetFactory factory) { m_composerFactory = std::move(factory); }

@@ -3,6 +3,7 @@
 #include "app/media/LibraryScan.h"
 #include "core/AppStoreLocales.h"
 #include "core/LocaleScaffold.h"
+#include "core/support/Text.h"
 
 #include <algorithm>
 
@@ -31,8 +32,10 @@ void MetadataEditorModel::setProject(const XcodeProject &project)
 {
     const bool other = project.id != m_project.id;
     m_project = project;
-    if (other)
+    if (other) {
+        resetPrecheck();
         load();
+    }
 }
 
 void MetadataEditorModel::setPlatform(std::optional<AppPlatform> platform)
@@ -40,6 +43,7 @@ void MetadataEditorModel::setPlatform(std::optional<AppPlatform> platform)
     if (platform == m_platform)
         return;
     m_platform = platform;
+    resetPrecheck();
     load();
 }
 
@@ -111,6 +115,7 @@ void MetadataEditorModel::setSelectedLocale(const QString &locale)
     if (locale == m_selectedLocale)
         return;
     m_selectedLocale = locale;
+    resetPrecheck();
     Q_EMIT selectedLocaleChanged();
     loadLocale();
 }
@@ -184,6 +189,7 @@ void MetadataEditorModel::load()
     }
     if (m_selectedLocale.isEmpty() || !m_locales.contains(m_selectedLocale)) {
         m_selectedLocale = preferredLocale(m_locales, LibraryScan::currentLanguageCode()).value_or(m_locales.value(0));
+        resetPrecheck();
         Q_EMIT selectedLocaleChanged();
     }
     m_appUnreadable.clear();
@@ -262,6 +268,7 @@ bool MetadataEditorModel::addLocale(const QString &code)
     }
     if (code != m_selectedLocale) {
         m_selectedLocale = code;
+        resetPrecheck();
         Q_EMIT selectedLocaleChanged();
     }
     loadLocale();
@@ -278,6 +285,38 @@ int MetadataEditorModel::errorCount() const
 int MetadataEditorModel::warningCount() const
 {
     return countOf(m_findings, PrecheckSeverity::Warning);
+}
+
+bool MetadataEditorModel::isOverLimit(const QString &key) const
+{
+    const std::optional<Table> table = tableOf(key);
+    if (!table)
+        return false;
+    for (const MetadataField &field : fields(*table)) {
+        if (field.key == key)
+            return field.maxLength > 0 && userPerceivedLength(value(*table, key)) > field.maxLength;
+    }
+    return false;
+}
+
+int MetadataEditorModel::overLimitCount() const
+{
+    return int(std::count_if(m_touched.cbegin(), m_touched.cend(),
+                             [this](const QString &key) { return isOverLimit(key); }));
+}
+
+bool MetadataEditorModel::isPrecheckOk() const
+{
+    return !m_touched.isEmpty() && m_findings.isEmpty() && overLimitCount() == 0;
+}
+
+void MetadataEditorModel::resetPrecheck()
+{
+    if (m_touched.isEmpty() && m_findings.isEmpty())
+        return;
+    m_touched.clear();
+    m_findings.clear();
+    Q_EMIT findingsChanged();
 }
 
 bool MetadataEditorModel::check(const QString &key)

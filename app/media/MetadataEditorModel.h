@@ -18,7 +18,8 @@ namespace tsn {
 // The state of the store-text editor of one project and platform: the languages of its
 // metadata folder, the texts of the language being edited, the app-wide copyright line
 // and the App Review data, each beside the text last read or saved, and the precheck
-// findings of the fields the user has left or had checked.
+// findings of the fields the user has left or had checked. The precheck starts afresh with
+// every other project, platform and language.
 //
 // Files are read and written synchronously by the operations below; a save writes only
 // the fields whose text changed. Edits of the app-wide and review texts outlive a change
@@ -99,6 +100,14 @@ public:
     const QSet<QString> &touched() const { return m_touched; }
     int errorCount() const;
     int warningCount() const;
+    // Whether the text of `key` has more characters than its field allows.
+    bool isOverLimit(const QString &key) const;
+    // The touched fields over their limits: the counter shows them red, and the summary
+    // counts them with the errors.
+    int overLimitCount() const;
+    // Something was checked, and every checked field is free of findings and within its
+    // limit: only then does the summary say "precheck ok".
+    bool isPrecheckOk() const;
     // The input of `key` lost the focus: it is covered from now on, and checked.
     void checkLeftField(const QString &key);
     // Checks every touched key against the current texts.
@@ -122,6 +131,8 @@ private:
     MetadataStore store() const;
     MetadataValues &map(Table table);
     const MetadataValues &map(Table table) const;
+    // Another project, platform or language: nothing of it has been checked yet.
+    void resetPrecheck();
     // Recomputes the findings of `key`; true when they changed.
     bool check(const QString &key);
 

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -78,6 +79,9 @@ MetadataEditorView::MetadataEditorView(AppModel &model, XcodeProject project, st
     connect(editor, &MetadataEditorModel::textsReloaded, this, &MetadataEditorView::updateTexts);
     connect(editor, &MetadataEditorModel::stateChanged, this, &MetadataEditorView::updateState);
     connect(editor, &MetadataEditorModel::findingsChanged, this, &MetadataEditorView::updateFindings);
+    // A text crossing its limit changes the summary without changing a finding.
+    connect(editor, &MetadataEditorModel::valueChanged, this, &MetadataEditorView::updateFindings);
+    connect(editor, &MetadataEditorModel::textsReloaded, this, &MetadataEditorView::updateFindings);
     connect(&model.messages(), &StoreMessages::changed, this, [this](Field field) {
         if (field == Field::MetadataDownload || field == Field::MetadataDownloadError || field == Field::MetadataUpload
             || field == Field::MetadataUploadError || field == Field::MetadataUploadSuccess)
@@ -108,6 +112,13 @@ MetadataEditorView::~MetadataEditorView()
 void MetadataEditorView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Closing the window would take unsaved edits with it: it asks first.
+    if (window() != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window();
+        m_window->installEventFilter(this);
+    }
     // Read once when the tab comes into view; showing it again keeps what is being edited.
     if (!m_loaded && !event->spontaneous()) {
         m_loaded = true;
@@ -294,18 +305,80 @@ void MetadataEditorView::leaveLocale(std::function<void()> change)
         change();
         return;
     }
+    confirmDiscard(QStringLiteral("Die ungesicherten Änderungen für ") + localeDisplayName(m_editor->selectedLocale())
+                       + QStringLiteral(" gehen verloren."),
+                   std::move(change), [this] { updatePicker(); });
+}
+
+void MetadataEditorView::setProject(const XcodeProject &project)
+{
+    if (project.id == m_editor->project().id || !m_editor->isDirty()) {
+        switchProject(project);
+        return;
+    }
+    // The sidebar has already moved on; keeping the edits moves it back to their project.
+    m_switchAsked = true;
+    confirmDiscard(
+        QStringLiteral("Die ungesicherten Änderungen an den Store-Texten von ") + m_editor->project().name
+            + QStringLiteral(" gehen verloren."),
+        [this, project] {
+            m_switchAsked = false;
+            if (const auto platform = std::exchange(m_platformAfterSwitch, std::nullopt))
+                m_editor->setPlatform(*platform);
+            switchProject(project);
+        },
+        [this] {
+            m_switchAsked = false;
+            m_platformAfterSwitch.reset();
+            m_model.setSidebarSelection(SidebarItem::project(m_editor->project().id));
+        });
+}
+
+void MetadataEditorView::setPlatform(std::optional<AppPlatform> platform)
+{
+    if (m_switchAsked)
+        m_platformAfterSwitch = platform;
+    else
+        m_editor->setPlatform(platform);
+}
+
+void MetadataEditorView::switchProject(const XcodeProject &project)
+{
+    m_editor->setProject(project);
+    updateTransfers(); // the messages shown are those of the project
+}
+
+void MetadataEditorView::confirmDiscard(const QString &message, std::function<void()> leave,
+                                        std::function<void()> stay)
+{
     enum Answer { Save, Discard };
-    ask(QStringLiteral("Änderungen für ") + localeDisplayName(m_editor->selectedLocale()) + QStringLiteral(" sichern?"),
-        QString(),
+    ask(QStringLiteral("Änderungen verwerfen?"), message,
         {{QStringLiteral("Speichern"), QMessageBox::AcceptRole},
          {QStringLiteral("Verwerfen"), QMessageBox::DestructiveRole},
          {QStringLiteral("Abbrechen"), QMessageBox::RejectRole}},
-        [this, change = std::move(change)](int answer) {
-            // A save that failed keeps the language and its edits; the error shows.
+        [this, leave = std::move(leave), stay = std::move(stay)](int answer) {
+            // A save that failed keeps the edits where they are; the error shows.
             if ((answer == Save && m_editor->save()) || answer == Discard)
-                change();
-            updatePicker();
+                leave();
+            else if (stay)
+                stay();
         });
+}
+
+bool MetadataEditorView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == m_window && m_editor->isDirty() && !m_closing) {
+        event->ignore();
+        confirmDiscard(QStringLiteral("Die ungesicherten Änderungen an den Store-Texten gehen verloren."), [this] {
+            m_editor->load(); // gone, even if the window only hides
+            m_closing = true;
+            if (m_window)
+                m_window->close();
+            m_closing = false;
+        });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- Transfers ----
@@ -533,13 +606,14 @@ void MetadataEditorView::updateFindings()
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         (*it)->setFindings(findings.value(it.key()));
 
-    const int errors = m_editor->errorCount();
+    // A field over its limit is an error the store would refuse, finding or not.
+    const int errors = m_editor->errorCount() + m_editor->overLimitCount();
     const int warnings = m_editor->warningCount();
     m_errorCount->setText(QString::number(errors));
     m_errorCount->setVisible(errors >= 1);
     m_warningCount->setText(QString::number(warnings));
     m_warningCount->setVisible(warnings >= 1);
-    const bool ok = errors + warnings == 0 && !m_editor->touched().isEmpty();
+    const bool ok = m_editor->isPrecheckOk();
     m_summaryOk->setVisible(ok);
     m_summary->setToolTip(errors + warnings > 0 ? QStringLiteral("precheck-Befunde: %1 Fehler, %2 Warnungen")
                                                       .arg(errors)
@@ -552,10 +626,14 @@ void MetadataEditorView::updateTransfers()
 {
     const StoreMessages &messages = m_model.messages();
     const bool configured = m_model.asc().isConfigured();
-    const std::optional<QString> downloading = messages.value(Field::MetadataDownload);
-    const std::optional<QString> uploading = messages.value(Field::MetadataUpload);
+    // A transfer of another project still blocks this one's (they share the messages),
+    // but its texts and its activity show only with its own project.
+    const QString project = m_editor->project().id;
+    const auto own = [&](Field field) { return messages.valueFor(field, project); };
+    const std::optional<QString> downloading = own(Field::MetadataDownload);
+    const std::optional<QString> uploading = own(Field::MetadataUpload);
 
-    m_downloadButton->setEnabled(configured && !downloading);
+    m_downloadButton->setEnabled(configured && !messages.value(Field::MetadataDownload));
     m_downloadButton->setText(downloading ? QString() : QStringLiteral("Aus ASC"));
     m_downloadButton->setIcon(downloading ? QIcon()
                                           : Symbols::icon("icloud.and.arrow.down", Colors::label(this), 16));
@@ -563,13 +641,13 @@ void MetadataEditorView::updateTransfers()
     m_downloadSpinner->move((m_downloadButton->width() - spinner.width()) / 2,
                             (m_downloadButton->height() - spinner.height()) / 2);
     m_downloadSpinner->setVisible(downloading.has_value());
-    m_upload->setEnabled(configured && !uploading);
+    m_upload->setEnabled(configured && !messages.value(Field::MetadataUpload));
     m_upload->setBusy(uploading.has_value());
 
     // One line: an error first, then a transfer under way, then the upload's success.
-    std::optional<QString> error = messages.value(Field::MetadataUploadError);
+    std::optional<QString> error = own(Field::MetadataUploadError);
     if (!error)
-        error = messages.value(Field::MetadataDownloadError);
+        error = own(Field::MetadataDownloadError);
     std::optional<QString> progress = uploading ? uploading : downloading;
     if (error) {
         m_transferStatus->setSymbol("exclamationmark.triangle.fill");
@@ -579,12 +657,12 @@ void MetadataEditorView::updateTransfers()
         m_transferStatus->setSymbol("icloud");
         m_transferStatus->setColour(Colors::secondaryLabel(this));
         m_transferStatus->setText(*progress);
-    } else if (const std::optional<QString> success = messages.value(Field::MetadataUploadSuccess)) {
+    } else if (const std::optional<QString> success = own(Field::MetadataUploadSuccess)) {
         m_transferStatus->setSymbol("checkmark.icloud");
         m_transferStatus->setColour(Colors::accent(this));
         m_transferStatus->setText(*success);
     }
-    m_transferStatus->setVisible(error || progress || messages.value(Field::MetadataUploadSuccess));
+    m_transferStatus->setVisible(error || progress || own(Field::MetadataUploadSuccess));
 }
 
 } // namespace tsn

@@ -33,8 +33,8 @@ class UploadMenuButton;
 // project or platform changes.
 //
 // A field is checked once the user has left it and after every later edit; "Prüfen"
-// checks all of them. Changing the language while its texts have unsaved edits asks
-// first. "Aus ASC" and "Nach ASC" run the model's store-text transfers (after their
+// checks all of them. Changing the language, the project or closing the window while
+// that would lose unsaved edits asks first. "Aus ASC" and "Nach ASC" run the model's store-text transfers (after their
 // confirmations); an upload saves first and does not start when the save failed. A
 // download reloads the texts of this view when it ends, if the view is still there.
 //
@@ -49,8 +49,11 @@ public:
     ~MetadataEditorView() override;
 
     MetadataEditorModel &editor() { return *m_editor; }
-    void setProject(const XcodeProject &project) { m_editor->setProject(project); }
-    void setPlatform(std::optional<AppPlatform> platform) { m_editor->setPlatform(platform); }
+    // Another project whose texts would replace unsaved edits asks "Änderungen verwerfen?"
+    // first; keeping them selects their project again in the sidebar.
+    void setProject(const XcodeProject &project);
+    // While the question about another project is open, its platform waits for the answer.
+    void setPlatform(std::optional<AppPlatform> platform);
 
     // Parts, for tests.
     ProjectScroll *scroll() const { return m_scroll; }
@@ -74,7 +77,7 @@ public:
 
     // ---- Languages ----
     // The picker's choice and the add-language menu's: with unsaved edits of the shown
-    // language, "Änderungen für <Sprache> sichern?" comes first.
+    // language, "Änderungen verwerfen?" comes first.
     void requestLocale(const QString &code);
     void requestAddLocale(const QString &code);
 
@@ -94,6 +97,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing the window with unsaved edits asks first.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildToolbar();
@@ -102,6 +107,10 @@ private:
     void addRows(QVBoxLayout *column, MetadataEditorModel::Table table);
     // Leaves the shown language by `change` once its unsaved edits are saved or dropped.
     void leaveLocale(std::function<void()> change);
+    // "Änderungen verwerfen?" with "Speichern", "Verwerfen" and "Abbrechen", the last the
+    // default: `leave` runs after a save that worked or a discard, `stay` otherwise.
+    void confirmDiscard(const QString &message, std::function<void()> leave, std::function<void()> stay = {});
+    void switchProject(const XcodeProject &project);
     // Saves, then uploads unless the save failed.
     void saveAndUpload(const std::optional<QString> &locale);
     // Opens a question with `buttons` (text and role, the first is the default); `answered`
@@ -147,6 +156,12 @@ private:
     std::optional<QString> m_focusedKey;
 
     QPointer<QMessageBox> m_alert;
+    // The window whose closing is watched, and whether the close now is the one allowed.
+    QPointer<QWidget> m_window;
+    bool m_closing = false;
+    // The question before another project is open; the platform that came with it.
+    bool m_switchAsked = false;
+    std::optional<std::optional<AppPlatform>> m_platformAfterSwitch;
     std::optional<QString> m_pendingUploadLocale;
 };
 

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace tsn {
@@ -130,6 +132,7 @@ MetadataFieldRow::MetadataFieldRow(const MetadataField &field, QWidget *parent) 
     column->addWidget(lines);
     lines->hide();
 
+    applyDirection(Qt::LeftToRight);
     updateCounter();
     updateFrame();
 }
@@ -151,6 +154,7 @@ void MetadataFieldRow::setText(const QString &text)
             static_cast<QLineEdit *>(m_input)->setText(text);
         m_showing = false;
     }
+    updateDirection();
     updateCounter();
     updateFrame();
 }
@@ -159,6 +163,7 @@ void MetadataFieldRow::textEdited()
 {
     if (m_showing)
         return;
+    updateDirection();
     updateCounter();
     updateFrame();
     Q_EMIT edited(text());
@@ -237,6 +242,31 @@ void MetadataFieldRow::updateFrame()
         m_frame->set(colour, isOverLimit() ? 2 : 1);
     else
         m_frame->set(alarming ? colour : QColor(), 2); // a single-line field shows only what is wrong
+}
+
+void MetadataFieldRow::updateDirection()
+{
+    // The whole field takes one direction: left to itself, a multi-line editor lays out
+    // each paragraph by its own first letter, and an empty one by the application's.
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    if (direction != m_direction)
+        applyDirection(direction);
+}
+
+void MetadataFieldRow::applyDirection(Qt::LayoutDirection direction)
+{
+    m_direction = direction;
+    if (auto *editor = qobject_cast<QPlainTextEdit *>(m_input)) {
+        // Absolute: the plain-text layout does not mirror a leading alignment itself.
+        QTextOption option = editor->document()->defaultTextOption();
+        option.setTextDirection(direction);
+        option.setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+        editor->document()->setDefaultTextOption(option);
+    } else {
+        auto *line = static_cast<QLineEdit *>(m_input);
+        line->setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+                           | Qt::AlignVCenter);
+    }
 }
 
 QColor MetadataFieldRow::frameColour() const

@@ -18,7 +18,8 @@ class SymbolLabel;
 // One store-text field of the editor: its label with the character counter against the
 // limit, the input (a multi-line editor for multi-line fields, else a single-line field;
 // the demo password masked), the frame that marks an over-long text or a finding, and one
-// line per precheck finding. The row never cuts what is typed. GUI thread only.
+// line per precheck finding. The input follows its text's direction. The row never cuts
+// what is typed. GUI thread only.
 class MetadataFieldRow : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,11 @@ public:
     void setText(const QString &text);
     void setFindings(const QList<PrecheckFinding> &findings);
     const QList<PrecheckFinding> &findings() const { return m_findings; }
+
+    // The direction the input lays its text out in: that of the text's first strong
+    // character, so that an Arabic text aligns right in every field; left to right while
+    // the text has none.
+    Qt::LayoutDirection textDirection() const { return m_direction; }
 
     // "31/30"; hidden for a field without a limit.
     QLabel *counter() const { return m_counter; }
@@ -60,6 +66,8 @@ private:
     void textEdited();
     void updateCounter();
     void updateFrame();
+    void updateDirection();
+    void applyDirection(Qt::LayoutDirection direction);
 
     MetadataField m_field;
     QWidget *m_input = nullptr;
@@ -69,6 +77,7 @@ private:
     SymbolLabel *m_unreadable = nullptr;
     QList<PrecheckFinding> m_findings;
     int m_count = 0;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
     bool m_showing = false;
 };
 

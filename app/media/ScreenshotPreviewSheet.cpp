@@ -9,6 +9,7 @@
 #include "app/kit/Symbols.h"
 #include "app/media/ThumbnailCache.h"
 #include "app/platform/Desktop.h"
+#include "app/media/UnreadableImageMark.h"
 #include "app/runs/ActivitySpinner.h"
 
 #include <QEvent>
@@ -43,6 +44,7 @@ public:
     {
         m_url = url;
         m_image = QImage();
+        m_unreadable = false;
         refresh();
         // The new page comes in from the side the user moves to.
         auto *animation = new QPropertyAnimation(this, "slide", this);
@@ -53,6 +55,7 @@ public:
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     }
     bool isLoaded() const { return !m_image.isNull(); }
+    bool isUnreadable() const { return m_unreadable; }
 
     qreal slide() const { return m_slide; }
     void setSlide(qreal slide)
@@ -69,6 +72,12 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
+        if (m_unreadable) {
+            QPainter painter(this);
+            painter.setOpacity(1.0 - std::abs(m_slide));
+            UnreadableImageMark::paint(painter, QRectF(rect()).translated(m_slide * width() * 0.3, 0), 64, this);
+            return;
+        }
         if (m_image.isNull())
             return;
         QPainter painter(this);
@@ -95,7 +104,8 @@ private:
             m_image = lookup.image;
             m_image.setDevicePixelRatio(ratio);
         }
-        m_spinner->setVisible(m_image.isNull());
+        m_unreadable = m_image.isNull() && lookup.failed;
+        m_spinner->setVisible(m_image.isNull() && !m_unreadable);
         update();
     }
 
@@ -104,6 +114,7 @@ private:
     QString m_url;
     QString m_key;
     QImage m_image;
+    bool m_unreadable = false;
     qreal m_slide = 0;
 };
 
@@ -224,6 +235,11 @@ void ScreenshotPreviewSheet::revealInFinder()
 bool ScreenshotPreviewSheet::isPageLoaded() const
 {
     return m_page->isLoaded();
+}
+
+bool ScreenshotPreviewSheet::isPageUnreadable() const
+{
+    return m_page->isUnreadable();
 }
 
 void ScreenshotPreviewSheet::showCurrent()

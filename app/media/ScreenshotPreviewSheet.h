@@ -19,7 +19,8 @@ class ThumbnailCache;
 // images, the counter "n / m" and chevrons over the page's edges; the arrow keys page
 // too, stopping at both ends. "Im Finder" shows the current file, "Schließen" (the
 // default button) closes the sheet. Pages come from the thumbnail cache at the page's
-// size; a spinner shows until the image is there, and stays when it does not decode.
+// size; a spinner shows until the image is there, and a file that does not decode shows
+// a broken-image mark with "nicht lesbar" instead.
 // GUI thread only; cache and desktop (may be null: no Finder) must outlive the sheet.
 class ScreenshotPreviewSheet : public QDialog {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
     QPushButton *closeButton() const { return m_close; }
     // The current page has its image.
     bool isPageLoaded() const;
+    // The current page's file does not decode: the broken-image mark shows.
+    bool isPageUnreadable() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

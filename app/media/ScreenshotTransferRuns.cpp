@@ -35,13 +35,16 @@ StoreOperations::TextCallback logInto(QPointer<LaneRunModel> run)
     };
 }
 
-// The end of an operation: 1 with the error as the last log line, else 0.
+// The end of an operation: 1 with the error as the last log line and as the summary (in
+// place of the "Lade …" of the running transfer), else 0.
 int finish(QPointer<LaneRunModel> run, const std::optional<QString> &error, std::optional<double> fraction,
            const QString &summary)
 {
     if (error) {
-        if (run)
+        if (run) {
+            run->setManualProgress(std::nullopt, *error);
             run->appendLogLine(*error);
+        }
         return 1;
     }
     if (run)
@@ -78,10 +81,8 @@ std::unique_ptr<LaneRunModel> download(AppModel &model, QPointer<MediaBrowserMod
         downloadTitle(project), QStringLiteral("App Store Connect · Screenshots laden"),
         [&model, browser, project, platform](LaneRunModel &started) -> QFuture<int> {
             QPointer<LaneRunModel> run(&started);
-            if (const std::optional<QString> refused = refusal(model, project)) {
-                run->appendLogLine(*refused);
-                return QtFuture::makeReadyFuture(1);
-            }
+            if (const std::optional<QString> refused = refusal(model, project))
+                return QtFuture::makeReadyFuture(finish(run, refused, std::nullopt, QString()));
             run->setManualProgress(std::nullopt, QStringLiteral("Lade aus App Store Connect …"));
             return model.downloadScreenshots(project, platform, logInto(run)).then(&model, [&model, run, browser] {
                 // Files written before a failure show too.
@@ -100,10 +101,8 @@ std::unique_ptr<LaneRunModel> upload(AppModel &model, const XcodeProject &projec
         uploadTitle(project, locale), QStringLiteral("App Store Connect · Screenshots hochladen"),
         [&model, project, platform, locale](LaneRunModel &started) -> QFuture<int> {
             QPointer<LaneRunModel> run(&started);
-            if (const std::optional<QString> refused = refusal(model, project)) {
-                run->appendLogLine(*refused);
-                return QtFuture::makeReadyFuture(1);
-            }
+            if (const std::optional<QString> refused = refusal(model, project))
+                return QtFuture::makeReadyFuture(finish(run, refused, std::nullopt, QString()));
             run->setManualProgress(0.0, QStringLiteral("Lade nach App Store Connect …"));
             const auto onFraction = [run](double fraction) {
                 const std::optional<int> percent = uploadPercent(fraction);

@@ -50,6 +50,8 @@ public:
     // Decodes started so far (dropped ones not counted).
     int decodeCount() const { return m_decodes.load(); }
     bool isPending(const QString &key) const { return m_pending.contains(key); }
+    // The file of `key` turned out not to decode.
+    bool hasFailed(const QString &key) const { return m_failed.contains(key); }
     QThreadPool &pool() { return m_pool; }
 
 Q_SIGNALS:

@@ -5,6 +5,7 @@
 #include "app/kit/Symbols.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/ThumbnailCache.h"
+#include "app/media/UnreadableImageMark.h"
 #include "app/runs/ActivitySpinner.h"
 
 #include <QAbstractListModel>
@@ -136,11 +137,14 @@ public:
             painter->setClipPath(rounded);
             painter->drawImage(target, lookup.image);
             painter->restore();
+        } else if (lookup.failed) {
+            // A file that does not decode never arrives: no spinner that seems to wait for it.
+            UnreadableImageMark::paint(*painter, QRectF(image), 28, widget);
         } else {
             QRectF spinner(0, 0, 20, 20);
             spinner.moveCenter(QRectF(image).center());
             ActivitySpinner::paintSpokes(*painter, spinner, Colors::secondaryLabel(widget),
-                                         lookup.failed ? 0 : ActivitySpinner::currentStep());
+                                         ActivitySpinner::currentStep());
         }
         painter->setOpacity(1.0);
 
@@ -467,6 +471,11 @@ QList<int> ThumbnailGrid::rowsInView() const
 bool ThumbnailGrid::isWaitingForImages() const
 {
     return m_spin->isActive();
+}
+
+bool ThumbnailGrid::isUnreadable(int row) const
+{
+    return m_cache.hasFailed(ThumbnailCache::key(m_group.urls.value(row), decodePixels()));
 }
 
 void ThumbnailGrid::refreshWanted()

@@ -63,6 +63,8 @@ public:
     void refreshWanted();
     // Some cell in view waits for its image.
     bool isWaitingForImages() const;
+    // The cell's file does not decode: it shows the broken-image mark and "nicht lesbar".
+    bool isUnreadable(int row) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

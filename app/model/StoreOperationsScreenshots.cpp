@@ -108,6 +108,8 @@ QFuture<void> StoreOperations::uploadScreenshots(const XcodeProject &project,
     if (!to)
         return QtFuture::makeReadyFuture();
     const QString subfolder = screenshotsSubfolder(to->fastlaneDirectory, to->platform);
+    m_messages.claim({Field::ScreenshotUpload, Field::ScreenshotUploadError, Field::ScreenshotUploadSuccess},
+                     project.id);
     auto done = newOperation();
     QtConcurrent::run(&m_workers,
                       [fastlane = to->fastlaneDirectory, subfolder, locale] {
@@ -170,6 +172,7 @@ QFuture<void> StoreOperations::downloadScreenshots(const XcodeProject &project,
         return QtFuture::makeReadyFuture();
     const QString subfolder = screenshotsSubfolder(to->fastlaneDirectory, to->platform);
     const bool preferLive = m_settings.ascVersionPreference() == VersionSource::Live;
+    m_messages.claim({Field::ScreenshotDownload, Field::ScreenshotDownloadError}, project.id);
     show(Field::ScreenshotDownload, startText);
     show(Field::ScreenshotDownloadError, std::nullopt);
     return onWorker<Downloaded>([to = *to, subfolder, preferLive,

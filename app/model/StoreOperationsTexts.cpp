@@ -45,6 +45,7 @@ QFuture<void> StoreOperations::downloadMetadata(const XcodeProject &project,
     const std::optional<Target> to = target(project, platform);
     if (!to)
         return QtFuture::makeReadyFuture();
+    m_messages.claim({Field::MetadataDownload, Field::MetadataDownloadError}, project.id);
     show(Field::MetadataDownload, startText);
     show(Field::MetadataDownloadError, std::nullopt);
     const bool preferLive = m_settings.ascVersionPreference() == VersionSource::Live;
@@ -70,6 +71,7 @@ QFuture<void> StoreOperations::uploadMetadata(const XcodeProject &project,
     const std::optional<Target> to = target(project, platform);
     if (!to)
         return QtFuture::makeReadyFuture();
+    m_messages.claim({Field::MetadataUpload, Field::MetadataUploadError, Field::MetadataUploadSuccess}, project.id);
     auto done = newOperation();
     QtConcurrent::run(&m_workers,
                       [to = *to, locale] {

@@ -57,6 +57,7 @@ QFuture<void> StoreOperations::createVersion(const XcodeProject &project, const 
     const std::optional<Target> to = target(project, platform);
     if (!to)
         return QtFuture::makeReadyFuture();
+    m_messages.claim({Field::VersionCreate, Field::VersionCreateError, Field::VersionCreateSuccess}, project.id);
     const QString trimmed = trimmedSpacesAndTabs(version);
     if (trimmed.isEmpty()) {
         show(Field::VersionCreateError, noVersionText);
@@ -100,6 +101,7 @@ QFuture<void> StoreOperations::setLocalVersion(const XcodeProject &project,
 {
     if (m_demo)
         return QtFuture::makeReadyFuture();
+    m_messages.claim({Field::VersionSetError, Field::VersionSetSuccess}, project.id);
     show(Field::VersionSetError, std::nullopt);
     show(Field::VersionSetSuccess, std::nullopt);
     const auto fail = [this](const QString &text) {

@@ -107,6 +107,9 @@ QWidget *RunLogView::makeFooter()
     row->setContentsMargins(inset, inset, inset, inset);
     row->setSpacing(headerSpacing);
     m_outcome = new SymbolLabel("checkmark.circle.fill", QString(), footer);
+    // A failed operation's own error may run long: it wraps beside the buttons.
+    m_outcome->textLabel()->setWordWrap(true);
+    m_outcome->textLabel()->setTextFormat(Qt::PlainText);
     row->addWidget(m_outcome, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -151,7 +154,9 @@ void RunLogView::refresh()
     m_icon->setSymbol(!code ? Symbol("bolt.horizontal.circle.fill")
                             : (failed ? Symbol("xmark.octagon.fill") : Symbol("checkmark.seal.fill")));
     m_icon->setColour(failed ? Colors::red() : Colors::accent(this));
-    const QString summary = run.progress().summary().value_or(QString());
+    // A failed operation's error stands in its outcome line, not twice.
+    const QString summary = RunStatusRow::outcomeNamesTheSummary(run) ? QString()
+                                                                      : run.progress().summary().value_or(QString());
     m_summary->setText(summary);
     m_summary->setVisible(!summary.isEmpty());
     const std::optional<double> fraction = RunStatusRow::barFraction(run);
@@ -166,7 +171,7 @@ void RunLogView::refresh()
     m_outcome->setVisible(code.has_value() || unstoppable);
     if (code) {
         m_outcome->setSymbol(failed ? Symbol("xmark.octagon.fill") : Symbol("checkmark.circle.fill"));
-        m_outcome->setText(RunStatusRow::outcomeText(*code));
+        m_outcome->setText(RunStatusRow::outcomeText(run).value_or(QString()));
         m_outcome->setColour(failed ? Colors::red() : Colors::accent(this));
     } else if (unstoppable) {
         m_outcome->setSymbol("terminal");

@@ -96,8 +96,23 @@ QString RunStatusRow::statusText(const LaneRunModel &run)
         const std::optional<QString> summary = progress.summary();
         return summary && !summary->isEmpty() ? *summary : QStringLiteral("läuft…");
     }
+    return outcomeText(run).value_or(QStringLiteral("bereit"));
+}
+
+bool RunStatusRow::outcomeNamesTheSummary(const LaneRunModel &run)
+{
+    const LaneRunProgress &progress = run.progress();
+    return run.kind() == LaneRunModel::Kind::Operation && progress.exitCode && *progress.exitCode != 0
+        && progress.manualSummary && !progress.manualSummary->isEmpty();
+}
+
+std::optional<QString> RunStatusRow::outcomeText(const LaneRunModel &run)
+{
+    const LaneRunProgress &progress = run.progress();
     if (!progress.exitCode)
-        return QStringLiteral("bereit");
+        return std::nullopt;
+    if (outcomeNamesTheSummary(run))
+        return QStringLiteral("Fehlgeschlagen: ") + *progress.manualSummary;
     return outcomeText(*progress.exitCode);
 }
 

@@ -35,11 +35,17 @@ public:
 
     RunStatusRow(RunCenter &runs, LaneRunModel &run, QWidget *parent = nullptr);
 
-    // "läuft…" or the summary while running; "bereit" before the start; "Fertig" or
-    // "Fehlgeschlagen (Code N)" at the end.
+    // "läuft…" or the summary while running; "bereit" before the start; the outcome at
+    // the end.
     static QString statusText(const LaneRunModel &run);
     // How a run ended: "Fertig" for 0, else "Fehlgeschlagen (Code N)".
     static QString outcomeText(qint32 exitCode);
+    // How the run ended, nothing while it has not: an in-process operation that failed
+    // says why ("Fehlgeschlagen: " and its error, an exit code of its own would say
+    // nothing); any other run as outcomeText(qint32).
+    static std::optional<QString> outcomeText(const LaneRunModel &run);
+    // The error of a failed in-process operation, which its outcome line already names.
+    static bool outcomeNamesTheSummary(const LaneRunModel &run);
     // The progress to draw while running: the run's own value limited to 0 … 1, else the
     // build steps against the remembered count (at most 1); none otherwise.
     static std::optional<double> barFraction(const LaneRunModel &run);

@@ -27,6 +27,7 @@
 #include "core/ScreenshotLibrary.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,20 +111,19 @@ std::optional<QColor> statusTint(const std::optional<ASCAppStatus> &status, cons
 
 int languageCount(const XcodeProject &project, std::optional<AppPlatform> platform)
 {
-    if (!project.fastlaneDirectory)
-        return 0;
-    const QString subfolder = PlatformDirs::subfolder(QStringLiteral("metadata"), platform, project.fastlaneDirectory);
-    return int(MetadataStore(*project.fastlaneDirectory, subfolder).locales().size());
+    // The folder the media and store-text tabs read: a project without a Fastfile gets its
+    // images there too ("Aus Ordner").
+    const QString fastlane = project.fastlaneFolder();
+    const QString subfolder = PlatformDirs::subfolder(QStringLiteral("metadata"), platform, fastlane);
+    return int(MetadataStore(fastlane, subfolder).locales().size());
 }
 
 int screenshotCount(const XcodeProject &project, std::optional<AppPlatform> platform)
 {
-    if (!project.fastlaneDirectory)
-        return project.totalScreenshots();
-    const QString subfolder =
-        PlatformDirs::subfolder(QStringLiteral("screenshots"), platform, project.fastlaneDirectory);
+    const QString fastlane = project.fastlaneFolder();
+    const QString subfolder = PlatformDirs::subfolder(QStringLiteral("screenshots"), platform, fastlane);
     int total = 0;
-    for (int count : ScreenshotLibrary::counts(*project.fastlaneDirectory, subfolder))
+    for (int count : ScreenshotLibrary::counts(fastlane, subfolder))
         total += count;
     return total;
 }
@@ -423,6 +423,7 @@ void ProjectStatusCard::recount()
 {
     m_languages = ProjectHeader::languageCount(m_state.project(), m_state.effectivePlatform());
     m_screenshots = ProjectHeader::screenshotCount(m_state.project(), m_state.effectivePlatform());
+    m_hasFastlaneFolder = QFileInfo(m_state.project().fastlaneFolder()).isDir();
     follow();
 }
 
@@ -438,8 +439,10 @@ void ProjectStatusCard::follow()
         m_badge->setText(QStringLiteral("fastlane"));
         m_badge->setColour(Colors::accent(this));
     } else {
+        // Images imported into a project without a Fastfile live in a fastlane folder of
+        // their own: "kein fastlane" would deny the folder the tabs show.
         m_badge->setSymbol(Symbol("exclamationmark.triangle"));
-        m_badge->setText(QStringLiteral("kein fastlane"));
+        m_badge->setText(m_hasFastlaneFolder ? QStringLiteral("fastlane ohne Fastfile") : QStringLiteral("kein fastlane"));
         m_badge->setColour(Colors::secondaryLabel(this));
     }
 
@@ -468,6 +471,7 @@ void ProjectStatusCard::follow()
 void ProjectStatusCard::followMessages()
 {
     const StoreMessages &messages = m_model.messages();
+    const QString project = m_state.project().id;
     struct Shown {
         Field field;
         Symbol symbol;
@@ -475,7 +479,8 @@ void ProjectStatusCard::followMessages()
     };
     const auto show = [&](SymbolLabel *label, std::initializer_list<Shown> order) {
         for (const Shown &shown : order) {
-            if (const std::optional<QString> text = messages.value(shown.field)) {
+            // Another project's version action says nothing about this one.
+            if (const std::optional<QString> text = messages.valueFor(shown.field, project)) {
                 label->setSymbol(shown.symbol);
                 label->setText(*text);
                 label->setColour(shown.colour);

@@ -105,6 +105,8 @@ public:
     ProjectStatusCard(ProjectScreenState &state, AppModel &model, QWidget *parent = nullptr);
 
     StatTile *tile(int index) const { return m_tiles.value(index); }
+    // "fastlane", "fastlane ohne Fastfile" or "kein fastlane".
+    SymbolLabel *fastlaneBadge() const { return m_badge; }
     // The status error below the tiles.
     QLabel *errorLabel() const { return m_error; }
     // Lists the folders again (after the library changed on disk).
@@ -127,6 +129,7 @@ private:
     QWidget *m_identity;
     int m_languages = 0;
     int m_screenshots = 0;
+    bool m_hasFastlaneFolder = false;
 };
 
 // Opens the prompts of the screen's state as they are asked for: the two version prompts

@@ -189,6 +189,10 @@ std::optional<TextRoom> buttonTextRoom(const QAbstractButton *button)
             needed = QSize(needed.width() + iconSize.width() + 4, std::max(needed.height(), iconSize.height()));
         if (push->menu())
             needed.rwidth() += style->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, push);
+        // The contents rectangle runs up to the frame: a text that fills it touches the
+        // border. The style's margin round the text is part of what the text needs.
+        if (!push->isFlat())
+            needed.rwidth() += style->pixelMetric(QStyle::PM_ButtonMargin, &option, push);
         return TextRoom{needed, style->subElementRect(QStyle::SE_PushButtonContents, &option, push).size()};
     }
     if (const auto *tool = qobject_cast<const QToolButton *>(button)) {

@@ -17,7 +17,9 @@ inline constexpr char layoutCheckExempt[] = "layoutCheckExempt";
 // one readable line each, naming the widget (class, object name or text) and its
 // geometry in its window; empty when nothing is. It finds
 // - "text": a label, button or check box whose text does not fit (across, or down for a
-//   word-wrapped label at its width; a pixel to spare either way for Qt's rounding), a
+//   word-wrapped label at its width; a pixel to spare either way for Qt's rounding; a
+//   push button's text with the style's margin to its frame, so that it never touches
+//   the border), a
 //   combo box whose current text does not fit its field, and a line edit, spin box or
 //   combo box lower than its size hint. A text with "…" in it is taken as elided on
 //   purpose and not measured.

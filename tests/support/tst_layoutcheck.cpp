@@ -102,6 +102,13 @@ void LayoutCheckTest::findsWhatAUserWouldSee_data()
         column->addWidget(button);
     }) << QStringList{QStringLiteral("cut text: 'delete'")};
 
+    QTest::newRow("button text running into its border") << Builder([](QWidget *, QVBoxLayout *column) {
+        // Room for the text inside the frame, none for the margin between them.
+        auto *button = named(new QPushButton(QStringLiteral("Panorama-Vorschau")), "mode");
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 6);
+        column->addWidget(button);
+    }) << QStringList{QStringLiteral("cut text: 'mode'")};
+
     QTest::newRow("narrow buttons whose text fits") << Builder([](QWidget *, QVBoxLayout *column) {
         // Below the style's 80-pixel ideal, with room for the text itself.
         auto *button = new QPushButton(QStringLiteral("OK"));

@@ -36,7 +36,7 @@ QString states(const QList<NodeBadge *> &badges)
 {
     QString text;
     for (const NodeBadge *badge : badges)
-        text += QStringLiteral("PRDF").at(int(badge->state()));
+        text += QStringLiteral("PRDFS").at(int(badge->state()));
     return text;
 }
 
@@ -224,7 +224,8 @@ void AutomationRunViewTest::runningRunAndEscape()
     QTest::keyClick(view, Qt::Key_Escape);
     QTRY_VERIFY(!view->isVisible());
     QCOMPARE(session->phase(), ScreenshotRunSession::Phase::failed(QStringLiteral("Abgebrochen.")));
-    QCOMPARE(states(view->badges(QStringLiteral("en-US"))), QStringLiteral("DFPP"));
+    // Nothing goes on looking as if it waited: the shots never reached are skipped.
+    QCOMPARE(states(view->badges(QStringLiteral("en-US"))), QStringLiteral("DFSS"));
     QVERIFY(!session->isTaskRunning());
 }
 

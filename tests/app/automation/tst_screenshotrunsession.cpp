@@ -36,7 +36,7 @@ QString states(const ScreenshotRunSession &session)
             language = node.language;
             text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + language + u' ';
         }
-        text += QStringLiteral("PRDF").at(int(node.state));
+        text += QStringLiteral("PRDFS").at(int(node.state));
     }
     return text;
 }
@@ -218,7 +218,8 @@ void ScreenshotRunSessionTest::failedFinish()
     session->handleLine(QStringLiteral("SHOT-START de-DE"));
     session->handleLine(QStringLiteral("SHOT-CAPTURED de-DE Home Screen"));
     session->finish(65);
-    QCOMPARE(states(*session), QStringLiteral("de-DE DFP en-US PPP"));
+    // Nothing is left waiting: the shots the run never reached are skipped.
+    QCOMPARE(states(*session), QStringLiteral("de-DE DFS en-US SSS"));
     QCOMPARE(session->phase(), ScreenshotRunSession::Phase::failed(QStringLiteral("Lauf fehlgeschlagen (Code 65). "
                                                                                   "Siehe Protokoll.")));
     QCOMPARE(posted.size(), 0);
@@ -416,13 +417,13 @@ void ScreenshotRunSessionTest::cancelAndRestart()
 
     session->cancel();
     QCOMPARE(session->phase(), ScreenshotRunSession::Phase::failed(QStringLiteral("Abgebrochen.")));
-    QCOMPARE(states(*session), QStringLiteral("de-DE DD en-US FP"));
+    QCOMPARE(states(*session), QStringLiteral("de-DE DD en-US FS"));
     QVERIFY(!session->isTaskRunning());
     session->cancel(); // nothing left to stop
     QTest::qWait(300);  // the ended child sends nothing more
     QCOMPARE(session->phase().message, QStringLiteral("Abgebrochen."));
 
-    // A restart keeps the node states and goes on from them.
+    // A restart keeps the node states and goes on from them; skipped shots wait again.
     QVERIFY(rig.override(QStringLiteral("screenshot-run.out"), "SHOT-START en-US\nSHOT-DONE en-US\n"));
     QFile::remove(rig.dir.filePath(QStringLiteral("overrides/screenshot-run.wait")));
     const int linesBefore = int(session->recentLines().size());

@@ -9,6 +9,7 @@
 #include "app/automation/ShotPlanEditorView.h"
 #include "app/automation/ShotStore.h"
 #include "app/automation/ShotTestGenerator.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/GlassCard.h"
 #include "app/kit/IconActionButton.h"
 #include "app/kit/PlaceholderPane.h"
@@ -804,10 +805,17 @@ void ShotPlanEditorTest::editorForAFixtureProject()
     QVERIFY(view.laneCards().first()->isVisible());
     QVERIFY(view.runAllButton()->isVisible());
 
-    // Export from the footer's menu: the note in the tint.
+    // Export from the footer's menu: the note in the tint, and told at the button clicked
+    // (regression: only a line below the visible area, gone after 3 s).
     menuAction(view.exportButton()->menu(), QStringLiteral("Als fastlane-snapshot-Test exportieren"))->trigger();
     QVERIFY(view.noteLabel()->isVisible());
     QVERIFY(view.noteLabel()->text().startsWith(QStringLiteral("Testcode erzeugt: ")));
+    auto *notice = view.window()->findChild<ClickNotice *>();
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), view.noteLabel()->text());
+    QCOMPARE(notice->anchor(), view.exportButton());
+    QVERIFY(view.window()->rect().contains(notice->geometry()));
+    QVERIFY(ClickNotice::duration(notice->text()) > std::chrono::milliseconds(3000));
     test::shoot(&view, QStringLiteral("shot-plan-editor-collapsed"));
 
     // On macOS the inspector opens through the desktop.

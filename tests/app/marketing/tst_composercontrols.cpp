@@ -178,6 +178,12 @@ void ComposerControlsTest::footer()
     QVERIFY(footer.modeButton()->toolTip().contains(QStringLiteral("mindestens 2, gleiche Größe")));
     QCOMPARE(footer.generateButton()->text(), generate);
     QCOMPARE(footer.generateButton()->isEnabled(), !marked.isEmpty());
+    // Regression: "Panorama-Vorschau" ran into its button's border.
+    footer.show();
+    for (QPushButton *button : {footer.modeButton(), footer.closeButton(), footer.generateButton()}) {
+        const int spare = button->width() - button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(spare >= 24, qPrintable(button->text() + QStringLiteral(": %1").arg(spare)));
+    }
     // Return in a headline field must never reach these buttons.
     QVERIFY(!footer.generateButton()->autoDefault());
     QVERIFY(!footer.closeButton()->autoDefault());

@@ -139,14 +139,21 @@ void FileActionsTest::importFolder_data()
     QTest::addColumn<bool>("emptyLibrary");
     QTest::addColumn<QStringList>("source");  // relative paths of the chosen folder's images
     QTest::addColumn<QStringList>("expected"); // relative paths below the screenshots folder
+    QTest::addColumn<QString>("notice");
 
-    QTest::newRow("no fallback language skips loose images")
-        << true << QStringList{"lose.png", "de-DE/a.png"} << QStringList{"de-DE/a.png"};
+    QTest::newRow("loose images beside language folders are skipped")
+        << true << QStringList{"lose.png", "de-DE/a.png"} << QStringList{"de-DE/a.png"}
+        << "Importiert: 1 Bild (de-DE); übersprungen: „lose.png“ (liegt neben den Sprachordnern).";
     QTest::newRow("loose images land in the shown language")
-        << false << QStringList{"lose.png"} << QStringList{"de-DE/lose.png"};
-    QTest::newRow("a new language folder is made") << false << QStringList{"sv/neu.png"} << QStringList{"sv/neu.png"};
+        << false << QStringList{"lose.png"} << QStringList{"de-DE/lose.png"} << "Importiert: 1 Bild (de-DE).";
+    QTest::newRow("a new language folder is made")
+        << false << QStringList{"sv/neu.png"} << QStringList{"sv/neu.png"} << "Importiert: 1 Bild (sv).";
     QTest::newRow("hidden subfolders are no languages")
-        << false << QStringList{".cache/x.png", "en-US/y.png"} << QStringList{"en-US/y.png"};
+        << false << QStringList{".cache/x.png", "en-US/y.png"} << QStringList{"en-US/y.png"}
+        << "Importiert: 1 Bild (en-US).";
+    QTest::newRow("a folder that is no store language is skipped")
+        << false << QStringList{"Marketing/m.png", "de-DE/b.png"} << QStringList{"de-DE/b.png"}
+        << "Importiert: 1 Bild (de-DE); übersprungen: Ordner „Marketing“ (kein App-Store-Sprachcode).";
 }
 
 void FileActionsTest::importFolder()
@@ -154,6 +161,7 @@ void FileActionsTest::importFolder()
     QFETCH(bool, emptyLibrary);
     QFETCH(QStringList, source);
     QFETCH(QStringList, expected);
+    QFETCH(QString, notice);
     XcodeProject project = m_project;
     if (emptyLibrary) {
         project = projectIn(m_dir->filePath("leer"));
@@ -176,6 +184,7 @@ void FileActionsTest::importFolder()
     browser->importScreenshotFolder(chosen);
     awaitTransfer(*browser, finished);
     QCOMPARE(browser->transferError(), QString());
+    QCOMPARE(browser->importNotice(), notice);
 
     QMap<QString, QByteArray> after = snapshot(screenshots);
     for (const QString &path : expected) {
@@ -191,10 +200,10 @@ void FileActionsTest::importFolder()
 void FileActionsTest::failedImportShowsAndChangesNothing()
 {
     // A plain file where the language folder must go: its copy cannot land.
-    QVERIFY(writeText(fastlane() + "/screenshots/nb", "kein Ordner"));
+    QVERIFY(writeText(fastlane() + "/screenshots/sv", "kein Ordner"));
     const QString chosen = m_dir->filePath("wahl");
     QVERIFY(writeImage(chosen + "/de-DE/01.png", watch, Pixels::Opaque, Qt::red));
-    QVERIFY(writeImage(chosen + "/nb/neu.png", watch, Pixels::Opaque, Qt::red));
+    QVERIFY(writeImage(chosen + "/sv/neu.png", watch, Pixels::Opaque, Qt::red));
     const QMap<QString, QByteArray> before = snapshot(fastlane());
 
     MediaBrowserView view(*m_model, nullptr, nullptr, m_project, std::nullopt);
@@ -235,6 +244,13 @@ void FileActionsTest::importChooserImportsTheChosenFolder()
     view.importChooser()->close();
     awaitTransfer(browser, finished);
     QVERIFY(QFile::exists(library("en-US") + "neu.png"));
+    // What it did stays in the status strip until closed.
+    auto *notice = view.statusStrip()->findChild<QWidget *>("importNotice");
+    QVERIFY(notice);
+    QVERIFY(!view.statusStrip()->isHidden());
+    view.resize(screenAreaAtLeast);
+    shoot(&view, "media-browser-import-notice");
+    TSN_VERIFY_LAYOUT(&view);
 }
 
 void FileActionsTest::deleteOne_data()

@@ -5,6 +5,7 @@
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/SurfaceWidget.h"
+#include "app/kit/SymbolLabel.h"
 #include "app/marketing/MarketingRunModel.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
@@ -571,6 +572,14 @@ void MediaBrowserTest::tabScreens()
     TSN_VERIFY_LAYOUT(&view);
     const QStringList placeholderInWindow = layoutProblemsInWindowAreas(&view, "media-browser-no-images");
     QVERIFY2(placeholderInWindow.isEmpty(), qPrintable(placeholderInWindow.join(u'\n')));
+
+    // Regression: a marketing run's notices showed on the tab of every other project.
+    m_model->marketingRun().setWarnings({"Headline „Verbrauch im Griff“ (en-US) ist lang"});
+    QVERIFY(view.marketingHintBanner());
+    view.setProject(projectIn(m_dir->filePath("andere")));
+    QVERIFY(!view.marketingHintBanner());
+    view.setProject(project);
+    QVERIFY(view.marketingHintBanner());
 }
 
 void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
@@ -590,6 +599,9 @@ void MediaBrowserTest::headerWithoutLanguagesOrCredentials()
     auto *placeholder = qobject_cast<PlaceholderPane *>(view.libraryContent());
     QVERIFY(placeholder);
     QCOMPARE(placeholder->titleLabel()->text(), QStringLiteral("Media-Library"));
+    // Regression: it named a button "Importieren" that is called "Aus Ordner".
+    QCOMPARE(view.button("import")->text(), QStringLiteral("Aus Ordner"));
+    QVERIFY(placeholder->lineLabels().last()->text().contains(QStringLiteral("\"Aus Ordner\"")));
     shoot(&view, "media-browser-empty");
     TSN_VERIFY_LAYOUT(&view);
     const QStringList inWindow = layoutProblemsInWindowAreas(&view, "media-browser-empty");

@@ -76,11 +76,15 @@ private Q_SLOTS:
     void languageSwitchAsksFirst();
     void precheckFollowsTheFocus();
     void precheckAllAndFrames();
+    void precheckOkOnlyWithinLimits();
+    void unsavedEditsAskBeforeTheyGo_data();
+    void unsavedEditsAskBeforeTheyGo();
     void uploadWithoutConfirmation();
     void failedSaveStopsTheUpload();
     void confirmationsAskFirst();
     void downloadErrorStillReloads();
     void savedIndicatorShowsOnThePinnedToolbar();
+    void rightToLeftTextsAlignRight();
     void tabScreen_data();
     void tabScreen();
 
@@ -433,7 +437,10 @@ void MetadataEditorTest::languageSwitchAsksFirst()
         choose(*view, target);
     }
     QVERIFY(view->alert());
-    QCOMPARE(view->alert()->text(), "Änderungen für " + localeDisplayName("de-DE") + " sichern?");
+    QCOMPARE(view->alert()->text(), "Änderungen verwerfen?");
+    QCOMPARE(view->alert()->informativeText(),
+             "Die ungesicherten Änderungen für " + localeDisplayName("de-DE") + " gehen verloren.");
+    QCOMPARE(view->alert()->defaultButton()->text(), "Abbrechen");
     QStringList buttons;
     for (QAbstractButton *button : view->alert()->buttons())
         buttons.append(button->text());
@@ -512,15 +519,119 @@ void MetadataEditorTest::precheckFollowsTheFocus()
     }
     QCOMPARE(shown, QStringList{"precheck ok"});
 
-    // A touched field is checked against every later change, also of the language.
+    // A touched field is checked against every later change.
     QVERIFY(editor.touched().contains("marketing_url"));
     editor.setValue(MetadataEditorModel::Table::Localized, "marketing_url", "ftp://example.com");
     QCOMPARE(view->row("marketing_url")->findingLines().size(), 1);
+    // Another language has not been checked: its summary starts empty.
     choose(*view, "en-US"); // asks: the German texts were edited
     QVERIFY(press(view->alert(), "Verwerfen"));
     QTRY_COMPARE(editor.selectedLocale(), "en-US");
-    QCOMPARE(editor.findings().contains("marketing_url"),
-             !precheck("marketing_url", editor.currentValue("marketing_url")).isEmpty());
+    QVERIFY(editor.touched().isEmpty());
+    QVERIFY(editor.findings().isEmpty());
+    QVERIFY(view->row("marketing_url")->findingLines().isEmpty());
+    QVERIFY(!view->precheckSummary()->isVisible());
+}
+
+// Regression: "precheck ok" showed beside a promotional text over its limit, and on a
+// project where nothing had been checked.
+void MetadataEditorTest::precheckOkOnlyWithinLimits()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    const XcodeProject project = demoProject(QStringLiteral("kraftstoff"));
+    auto view = openTab(project);
+    MetadataEditorModel &editor = view->editor();
+    view->checkButton()->click();
+    editor.setValue(MetadataEditorModel::Table::App, "copyright",
+                    QString::number(QDate::currentDate().year()) + " Ingmar Stein");
+    editor.setValue(MetadataEditorModel::Table::Localized, "description", "Alle Tankfüllungen im Blick.");
+    const QString promo = QStringLiteral("Spritpreise und Verbrauch im Blick. ").repeated(5);
+    editor.setValue(MetadataEditorModel::Table::Localized, "promotional_text", promo.left(171));
+    QVERIFY2(editor.findings().isEmpty(), qPrintable(QStringList(editor.findings().keys()).join(u',')));
+    QVERIFY(editor.isOverLimit("promotional_text"));
+    QVERIFY(!editor.isPrecheckOk());
+    const auto shownLabels = [&] {
+        QStringList shown;
+        for (SymbolLabel *label : view->precheckSummary()->findChildren<SymbolLabel *>()) {
+            if (label->isVisibleTo(view.get()))
+                shown.append(label->text());
+        }
+        return shown;
+    };
+    QCOMPARE(shownLabels(), QStringList{"1"});
+    QCOMPARE(view->precheckSummary()->toolTip(), "precheck-Befunde: 1 Fehler, 0 Warnungen");
+
+    editor.setValue(MetadataEditorModel::Table::Localized, "promotional_text", promo.left(170));
+    QCOMPARE(shownLabels(), QStringList{"precheck ok"});
+
+    // Another project starts with nothing checked.
+    const XcodeProject other = m_fx.project();
+    QVERIFY(writeText(m_fx.fastlane() + "/metadata/de-DE/name.txt", "Wetterfrosch\n"));
+    view->setProject(other); // asks: the texts were edited
+    QVERIFY(press(view->alert(), "Verwerfen"));
+    QTRY_COMPARE(editor.project().id, other.id);
+    QVERIFY(editor.touched().isEmpty());
+    QVERIFY(!view->precheckSummary()->isVisibleTo(view.get()));
+}
+
+void MetadataEditorTest::unsavedEditsAskBeforeTheyGo_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("other project, Abbrechen") << false << "Abbrechen";
+    QTest::newRow("other project, Verwerfen") << false << "Verwerfen";
+    QTest::newRow("other project, Speichern") << false << "Speichern";
+    QTest::newRow("window close, Abbrechen") << true << "Abbrechen";
+    QTest::newRow("window close, Verwerfen") << true << "Verwerfen";
+}
+
+// Regression: another project in the sidebar read its texts over the unsaved edits.
+void MetadataEditorTest::unsavedEditsAskBeforeTheyGo()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    QFETCH(bool, closeWindow);
+    QFETCH(QString, answer);
+    const XcodeProject project = demoProject(QStringLiteral("kraftstoff"));
+    const QString nameFile = metadata(project) + "/de-DE/name.txt";
+    const XcodeProject other = m_fx.project();
+    QVERIFY(writeText(m_fx.fastlane() + "/metadata/de-DE/name.txt", "Wetterfrosch\n"));
+    m_fx.model->setSidebarSelection(SidebarItem::project(project.id));
+    auto view = openTab(project);
+    MetadataEditorModel &editor = view->editor();
+
+    type(*view, "name", " Pro");
+    if (closeWindow) {
+        QVERIFY(!view->close());
+    } else {
+        m_fx.model->setSidebarSelection(SidebarItem::project(other.id));
+        view->setProject(other);
+    }
+    QVERIFY(view->alert());
+    QCOMPARE(view->alert()->text(), "Änderungen verwerfen?");
+    QCOMPARE(view->alert()->defaultButton()->text(), "Abbrechen");
+    QCOMPARE(view->alert()->escapeButton()->text(), "Abbrechen");
+    QVERIFY(press(view->alert(), answer));
+    QTRY_VERIFY(!view->alert());
+
+    if (answer == "Abbrechen") {
+        QVERIFY(view->isVisible());
+        QCOMPARE(editor.project().id, project.id);
+        QCOMPARE(view->row("name")->text(), "Kraftstoff 2 Pro");
+        QVERIFY(editor.isDirty());
+        // The sidebar shows the project whose edits stayed.
+        QCOMPARE(m_fx.model->selectedProjectID(), std::optional(project.id));
+        return;
+    }
+    if (closeWindow) {
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(fileText(nameFile), "Kraftstoff 2\n");
+        return;
+    }
+    QCOMPARE(editor.project().id, other.id);
+    QCOMPARE(view->row("name")->text(), "Wetterfrosch");
+    QVERIFY(!editor.isDirty());
+    QCOMPARE(m_fx.model->selectedProjectID(), std::optional(other.id));
+    QCOMPARE(fileText(nameFile), answer == "Speichern" ? "Kraftstoff 2 Pro\n" : "Kraftstoff 2\n");
 }
 
 void MetadataEditorTest::precheckAllAndFrames()
@@ -697,6 +808,55 @@ void MetadataEditorTest::savedIndicatorShowsOnThePinnedToolbar()
     }
     QVERIFY(view.scroll()->isHeaderPinned());
     QTRY_VERIFY(accentPixels() > 20);
+}
+
+// Where the text of an input is drawn: the leftmost and rightmost columns holding ink.
+static std::pair<int, int> inkColumns(QWidget *input)
+{
+    const QImage image = input->grab().toImage();
+    const QColor base = input->palette().color(QPalette::Base);
+    int left = image.width(), right = -1;
+    for (int y = 4; y < image.height() - 4; ++y) {
+        for (int x = 4; x < image.width() - 4; ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (std::abs(colour.lightness() - base.lightness()) > 90) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+// Regression: an Arabic promotional text stayed left-aligned while name, subtitle and
+// description aligned right.
+void MetadataEditorTest::rightToLeftTextsAlignRight()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    const XcodeProject project = demoProject(QStringLiteral("kraftstoff"));
+    const QString arabic = QStringLiteral("تطبيق رائع");
+    const QStringList keys{"name", "subtitle", "promotional_text", "description", "keywords", "release_notes"};
+    for (const QString &key : keys) {
+        // Each begins with something neutral, as texts with an emoji or a number do.
+        QVERIFY(writeText(metadata(project) + "/ar-SA/" + key + ".txt", ("🎉 " + arabic + " 2").toUtf8()));
+    }
+    auto view = openTab(project);
+    choose(*view, "ar-SA");
+    QCOMPARE(view->editor().selectedLocale(), "ar-SA");
+    for (const QString &key : keys) {
+        MetadataFieldRow *row = view->row(key);
+        QCOMPARE(row->textDirection(), Qt::RightToLeft);
+        const auto [left, right] = inkColumns(row->input());
+        QVERIFY2(right > 0 && left > row->input()->width() / 2,
+                 qPrintable(QStringLiteral("%1: ink from %2 to %3 of %4").arg(key).arg(left).arg(right)
+                                .arg(row->input()->width())));
+    }
+    // Typing Latin text into an emptied field turns it back.
+    MetadataFieldRow *promo = view->row("promotional_text");
+    static_cast<QPlainTextEdit *>(promo->input())->clear();
+    type(*view, "promotional_text", "Neu");
+    QCOMPARE(promo->textDirection(), Qt::LeftToRight);
+    QVERIFY(inkColumns(promo->input()).second < promo->input()->width() / 2);
 }
 
 void MetadataEditorTest::tabScreen_data()

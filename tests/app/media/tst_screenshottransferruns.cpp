@@ -10,6 +10,7 @@
 #include "app/media/UploadMenuButton.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
+#include "app/runs/RunStatusRow.h"
 #include "core/LocaleDisplayName.h"
 #include "core/ScreenshotSelectionStore.h"
 #include "tests/app/media/MediaFixture.h"
@@ -211,6 +212,10 @@ void ScreenshotTransferRunsTest::refusedDownloadStillReloads()
     const QString error = m_fx.message(Field::ScreenshotDownloadError);
     QCOMPARE(log(*run).value(log(*run).size() - 1), error);
     QCOMPARE(log(*run).count(error), 1);
+    // Regression: "Lade aus App Store Connect …" stayed under "Fehlgeschlagen (Code 1)",
+    // which says nothing of what App Store Connect answered.
+    QCOMPARE(run->progress().manualSummary, std::optional(error));
+    QCOMPARE(RunStatusRow::statusText(*run), "Fehlgeschlagen: " + error);
     QTRY_COMPARE(view->browser().counts().value("de-DE"), 1);
 }
 
@@ -295,9 +300,7 @@ void ScreenshotTransferRunsTest::withoutBundleIdentifier()
     QTRY_VERIFY_WITH_TIMEOUT(run->progress().finished, 20000);
     QCOMPARE(run->progress().exitCode, exitCode);
     QCOMPARE(log(*run), lines);
-    QCOMPARE(run->progress().manualSummary.has_value(), demo);
-    if (demo)
-        QCOMPARE(*run->progress().manualSummary, "Fertig");
+    QCOMPARE(run->progress().manualSummary, std::optional<QString>(demo ? "Fertig" : lines.value(0)));
     QCOMPARE(m_fx.requestCount(), 0);
 }
 

@@ -16,6 +16,7 @@
 #include "app/media/ThumbnailCache.h"
 #include "app/media/ThumbnailGrid.h"
 #include "app/model/AppModel.h"
+#include "app/runs/ActivitySpinner.h"
 #include "app/platform/MemorySecretStore.h"
 #include "core/ScreenshotSelectionStore.h"
 #include "core/UserDefaults.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void cellTextsWrapWhole();
     void spinnerStopsOnceTheGridIsOutOfView();
     void rewrittenFileReloads();
+    void unreadableImageIsMarked();
     void palettePngIsNotNoise_data();
     void palettePngIsNotNoise();
     void droppedRequestIsNotDecoded();
@@ -367,6 +369,45 @@ void ThumbnailsTest::rewrittenFileReloads()
     QTRY_COMPARE(ready.size(), 3);
     QVERIFY(cache.request(broken, pixels).failed);
     QCOMPARE(cache.decodeCount(), 3);
+}
+
+// Regression: zero-byte pictures kept a grey spinner for good, in the grid and in the
+// preview, as if they were still loading.
+void ThumbnailsTest::unreadableImageIsMarked()
+{
+    auto view = openTab({{"01.png", iphone}});
+    QVERIFY(writeText(german() + "02.png", QByteArray()));
+    view->browser().reload();
+    QTRY_VERIFY_WITH_TIMEOUT(!view->browser().isBusy(), 20000);
+    ThumbnailGrid *grid = nullptr;
+    int row = -1;
+    QTRY_VERIFY([&] {
+        for (ThumbnailGrid *candidate : view->findChildren<ThumbnailGrid *>()) {
+            for (int i = 0; i < candidate->count(); ++i) {
+                if (candidate->model()->index(i, 0).data(Qt::UserRole).toString().endsWith("/02.png")) {
+                    grid = candidate;
+                    row = i;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }());
+    view->scroll()->ensureWidgetVisible(grid, 0, 0);
+    grid->viewport()->repaint();
+    QTRY_VERIFY(grid->isUnreadable(row));
+    QTRY_VERIFY(!grid->isWaitingForImages());
+    shoot(view.get(), "media-unreadable-image");
+
+    ThumbnailCache cache;
+    ScreenshotPreviewSheet sheet({german() + "02.png"}, 0, cache, &m_desktop);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QTRY_VERIFY(sheet.isPageUnreadable());
+    QVERIFY(!sheet.isPageLoaded());
+    const QList<ActivitySpinner *> spinners = sheet.findChildren<ActivitySpinner *>();
+    QVERIFY(std::none_of(spinners.cbegin(), spinners.cend(), [](ActivitySpinner *s) { return s->isVisible(); }));
+    shoot(&sheet, "media-preview-unreadable");
 }
 
 void ThumbnailsTest::palettePngIsNotNoise_data() { addPaletteRows(); }

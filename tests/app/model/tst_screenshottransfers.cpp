@@ -198,6 +198,8 @@ void ScreenshotTransfersTest::uploadWithNothingSelectedAsksNothing()
     // The English pick was deleted since.
     saveSelection({{"de-DE", {}}, {"en-US", {"02.png"}}});
     QVERIFY(m_fx.launch());
+    // An earlier upload of the same project succeeded.
+    m_fx.model->messages().claim({Field::ScreenshotUploadSuccess}, m_fx.project().id);
     m_fx.model->messages().set(Field::ScreenshotUploadSuccess, "vorher");
 
     QVERIFY(finishes(m_fx.model->uploadScreenshots(m_fx.project(), std::nullopt, locale)));

@@ -245,6 +245,8 @@ void StoreTextsTest::uploadWithNothingSavedAsksNothing()
     QFETCH(QString, error);
     QVERIFY(QDir().mkpath(m_fx.fastlane() + "/metadata/de-DE"));
     QVERIFY(m_fx.launch());
+    // An earlier upload of the same project succeeded.
+    m_fx.model->messages().claim({Field::MetadataUploadSuccess}, m_fx.project().id);
     m_fx.model->messages().set(Field::MetadataUploadSuccess, "vorher");
     XcodeProject project = m_fx.project();
     if (!locale)

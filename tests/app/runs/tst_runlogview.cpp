@@ -6,6 +6,7 @@
 #include "app/runs/FractionBar.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
+#include "app/runs/RunStatusRow.h"
 #include "app/runs/RunLogPresenter.h"
 #include "app/runs/RunLogView.h"
 #include "core/UserDefaults.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void longLogKeepsTheLastLinesAndFollowsThem();
     void headerAndFooterShowTheOutcome_data();
     void headerAndFooterShowTheOutcome();
+    void failedOperationSaysWhy();
     void footerButtons_data();
     void footerButtons();
     void presenterFollowsTheRunCenter();
@@ -236,6 +238,25 @@ void RunLogViewTest::headerAndFooterShowTheOutcome()
         QCOMPARE(sheet.outcomeLabel()->text(), QStringLiteral("Fehlgeschlagen (Code 3)"));
         QCOMPARE(sheet.endButton()->text(), QStringLiteral("Schließen"));
     }
+}
+
+// Regression: a failed transfer kept its "Lade nach App Store Connect …" under
+// "Fehlgeschlagen (Code 1)", a code of its own that says nothing of the server's answer.
+void RunLogViewTest::failedOperationSaysWhy()
+{
+    const QString error = QStringLiteral("App Store Connect antwortet nicht (Zeitüberschreitung).");
+    LaneRunModel *run = m_center->start(LaneRunModel::operation(
+        QStringLiteral("Nach ASC: Atlas"), QStringLiteral("App Store Connect · Screenshots hochladen"),
+        [error](LaneRunModel &started) {
+            started.setManualProgress(0.0, QStringLiteral("Lade nach App Store Connect …"));
+            started.setManualProgress(std::nullopt, error);
+            return QtFuture::makeReadyFuture(1);
+        }));
+    QTRY_VERIFY(run->progress().finished);
+    RunLogView sheet(*m_center, *run, m_window.get());
+    QCOMPARE(sheet.outcomeLabel()->text(), "Fehlgeschlagen: " + error);
+    QVERIFY(!sheet.summaryLabel()->isVisibleTo(&sheet)); // said once, in the outcome
+    QCOMPARE(RunStatusRow::statusText(*run), "Fehlgeschlagen: " + error);
 }
 
 void RunLogViewTest::footerButtons_data()

@@ -81,9 +81,11 @@ private Q_SLOTS:
     void newVersionPromptReachesTheModel();
     void refusedCreationKeepsTheProjectFile();
     void countsFollowTheMediaTab();
+    void importWithoutFastfileShowsInTheHeader();
     void resumeThroughTheDialog();
     void markedUpProjectNameShowsAsText();
     void markedUpServerErrorShowsAsText();
+    void messagesStayWithTheirProject();
     void nothingToOpenWithIsToldAtTheButton_data();
     void nothingToOpenWithIsToldAtTheButton();
     void galleryShot();
@@ -411,6 +413,34 @@ void ProjectHeaderTest::countsFollowTheMediaTab()
     browser.pool().waitForDone();
 }
 
+// Regression: after "Aus Ordner" put images into a project without a fastlane folder, the
+// header went on saying "kein fastlane" and "Screenshots 0" while the media tab showed them.
+void ProjectHeaderTest::importWithoutFastfileShowsInTheHeader()
+{
+    QTemporaryDir folder;
+    XcodeProject project = m_demo.model->projects().first();
+    project.id = project.url = folder.path();
+    project.hasFastlane = false;
+    project.fastlaneDirectory.reset();
+    project.lanes.clear();
+    project.screenshotCounts.clear();
+    ProjectView *screen = view(project);
+    ProjectStatusCard *card = screen->findChild<ProjectStatusCard *>();
+    QCOMPARE(card->fastlaneBadge()->text(), QStringLiteral("kein fastlane"));
+    QCOMPARE(card->tile(4)->value(), QStringLiteral("0"));
+
+    const QString german = folder.filePath(QStringLiteral("fastlane/screenshots/de-DE"));
+    QVERIFY(QDir().mkpath(german));
+    QImage image(12, 26, QImage::Format_RGB32); // counted by name, not by size
+    image.fill(Qt::darkCyan);
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY(image.save(german + QStringLiteral("/%1.png").arg(i), "PNG", 90));
+    // What the media tab announces once it has read the imported images.
+    m_demo.model->notifications().post(mediaLibraryReloadedNotification, {{QStringLiteral("projectID"), project.id}});
+    QCOMPARE(card->tile(4)->value(), QStringLiteral("4"));
+    QCOMPARE(card->fastlaneBadge()->text(), QStringLiteral("fastlane ohne Fastfile"));
+}
+
 void ProjectHeaderTest::resumeThroughTheDialog()
 {
     const XcodeProject first = m_demo.model->projects().first();
@@ -486,6 +516,53 @@ void ProjectHeaderTest::markedUpServerErrorShowsAsText()
         QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
                             [&detail](const QLabel *label) { return label->text().contains(detail); }));
         QCOMPARE(markupShownAsRichText(&screen, detail), QStringList());
+    }
+    QCOMPARE(fx.finish(), QStringList());
+}
+
+// Regression: "Ungültige Versionsnummer." of one project stayed in the header of every
+// other, and so did an upload's error in their media tab.
+void ProjectHeaderTest::messagesStayWithTheirProject()
+{
+    StoreModelFixture fx;
+    fx.reset();
+    QVERIFY(fx.launch());
+    AppContext context;
+    context.model = fx.model.get();
+    context.desktop = &m_desktop;
+    const XcodeProject first = fx.project();
+    XcodeProject second = first;
+    second.id = second.url = fx.dir->filePath(QStringLiteral("Zweite"));
+    second.name = QStringLiteral("Zweite");
+    {
+        ProjectView screen(context, ProjectTabs::standard(), first);
+        screen.resize(1180, 760);
+        screen.show();
+        QVERIFY(finishes(fx.model->setLocalVersion(first, std::nullopt, QStringLiteral("2.2; x"))));
+        StoreMessages &messages = fx.model->messages();
+        messages.claim({StoreModelFixture::Field::ScreenshotUploadError}, first.id);
+        messages.set(StoreModelFixture::Field::ScreenshotUploadError, QStringLiteral("Netzwerk weg."));
+        const auto shown = [&screen](const QString &text) {
+            const QList<QLabel *> labels = screen.findChildren<QLabel *>();
+            return std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel *label) {
+                return label->text() == text && label->isVisibleTo(&screen);
+            });
+        };
+        QVERIFY(shown(QStringLiteral("Ungültige Versionsnummer.")));
+        QVERIFY(shown(QStringLiteral("Netzwerk weg.")));
+
+        screen.setProject(second);
+        QVERIFY(!shown(QStringLiteral("Ungültige Versionsnummer.")));
+        QVERIFY(!shown(QStringLiteral("Netzwerk weg.")));
+        screen.setProject(first);
+        QVERIFY(shown(QStringLiteral("Ungültige Versionsnummer.")));
+        QVERIFY(shown(QStringLiteral("Netzwerk weg.")));
+
+        // An operation of the other project takes the field over: the old text goes.
+        QVERIFY(finishes(fx.model->setLocalVersion(second, std::nullopt, QStringLiteral("x\n"))));
+        QVERIFY(!shown(QStringLiteral("Ungültige Versionsnummer.")));
+        QCOMPARE(messages.valueFor(StoreModelFixture::Field::VersionSetError, second.id),
+                 std::optional<QString>(QStringLiteral("Ungültige Versionsnummer.")));
     }
     QCOMPARE(fx.finish(), QStringList());
 }

@@ -50,6 +50,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -435,7 +436,11 @@ void ProductWalkProjectsTest::projectScreensOpen()
     QVERIFY(card);
     QTRY_COMPARE_WITH_TIMEOUT(card->tile(0)->value(), project.version, patience);
     QVERIFY(shows(card, project.name));
-    QVERIFY(shows(card, project.fastfile.isEmpty() ? u"kein fastlane"_s : u"fastlane"_s));
+    // Without a Fastfile, a fastlane folder (of store texts, say) is still named.
+    const QString badge = !project.fastfile.isEmpty()              ? u"fastlane"_s
+                          : QFileInfo(id + u"/fastlane"_s).isDir() ? u"fastlane ohne Fastfile"_s
+                                                                   : u"kein fastlane"_s;
+    QVERIFY2(shows(card, badge), qPrintable(badge));
 
     auto *media = qobject_cast<MediaBrowserView *>(clickTab(ProjectTab::Media));
     QVERIFY(media);
