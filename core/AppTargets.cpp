@@ -174,6 +174,17 @@ QStringList literalValues(const Target &target, std::optional<QString> Target::C
     return values;
 }
 
+std::optional<XcodeProjectInspector::PrimaryApp> primaryApp(QByteArrayView text, const QString &projectName)
+{
+    const Targets targets = XcodeProjectInspector::targetsAndProjectSDKRoot(text);
+    const Target *app = recordApp(targets, projectName);
+    if (!app)
+        return std::nullopt;
+    const QStringList sdks = sdksOf(*app, targets);
+    return XcodeProjectInspector::PrimaryApp{
+        app->name, XcodeProjectInspector::simPlatformOf(sdks.isEmpty() ? std::nullopt : std::optional(sdks.first()))};
+}
+
 std::optional<QStringList> marketingVersions(QByteArrayView text)
 {
     const Targets targets = XcodeProjectInspector::targetsAndProjectSDKRoot(text);

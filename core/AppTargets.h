@@ -39,6 +39,10 @@ QList<AppPlatform> platformsOf(const Target &target, const Targets &targets);
 // target's configurations, in list order.
 QStringList literalValues(const Target &target, std::optional<QString> Target::Configuration::*setting);
 
+// recordApp() of a project file's text as the simulator runs it: the target's name (the
+// scheme Xcode makes for it) and its simulator platform; none without an app.
+std::optional<XcodeProjectInspector::PrimaryApp> primaryApp(QByteArrayView text, const QString &projectName);
+
 // The distinct literal MARKETING_VERSION values of the apps' configurations (apps()), in
 // file order of the targets; none when the text of the project file has no app.
 std::optional<QStringList> marketingVersions(QByteArrayView text);

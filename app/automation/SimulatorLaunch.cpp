@@ -4,8 +4,8 @@
 #include "app/automation/SimDevice.h"
 #include "app/platform/ToolLocator.h"
 #include "app/runs/LaneRunModel.h"
+#include "core/AppTargets.h"
 #include "core/XcodeProject.h"
-#include "core/XcodeProjectInspector.h"
 #include "core/support/Files.h"
 #include "core/support/NumberText.h"
 #include "core/support/Text.h"
@@ -74,7 +74,11 @@ LaunchTarget launchTarget(const XcodeProject &project)
         const QByteArray text =
             readFile(QDir(*project.xcodeprojPath).filePath(QStringLiteral("project.pbxproj")), FileKind::ProjectFile)
                 .value_or(QByteArray());
-        if (const std::optional<XcodeProjectInspector::PrimaryApp> app = XcodeProjectInspector::primaryApp(text))
+        // The app the record stands for, so that the scheme builds the identifier it launches.
+        QString projectName = lastPathComponent(*project.xcodeprojPath);
+        if (projectName.endsWith(QLatin1String(".xcodeproj")))
+            projectName.chop(qsizetype(qstrlen(".xcodeproj")));
+        if (const std::optional<XcodeProjectInspector::PrimaryApp> app = AppTargets::primaryApp(text, projectName))
             return {app->name, app->platform};
     }
     return {project.name, SimPlatform::IOS};

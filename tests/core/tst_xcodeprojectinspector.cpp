@@ -112,6 +112,7 @@ private Q_SLOTS:
     void firstConfigurationThatSetsAKeyWins_data();
     void firstConfigurationThatSetsAKeyWins();
     void targetsDoNotInheritProjectSDKRoot();
+    void settingsOfEachConfiguration();
     void targetBlocksWithoutTypeOrName();
     void primaryApp_data();
     void primaryApp();
@@ -186,6 +187,21 @@ void XcodeProjectInspectorTest::firstConfigurationThatSetsAKeyWins()
     QTEST(targets[0].marketingVersion, "marketingVersion");
     QTEST(targets[0].sdkRoot, "sdkRoot");
     QTEST(targets[0].buildVersion, "buildVersion");
+}
+
+void XcodeProjectInspectorTest::settingsOfEachConfiguration()
+{
+    // As written, per configuration in list order; PRODUCT_NAME_SUFFIX is no product name.
+    const QByteArray text = appProject({"PRODUCT_BUNDLE_IDENTIFIER = a.b.debug;", "PRODUCT_NAME_SUFFIX = X;",
+                                        "MARKETING_VERSION = \"$(V)\";"},
+                                       {"INFOPLIST_KEY_CFBundleDisplayName = \"My App\";",
+                                        "PRODUCT_NAME = \"$(TARGET_NAME)\";", "PRODUCT_BUNDLE_IDENTIFIER = a.b;"});
+    using Configuration = Inspector::Target::Configuration;
+    const QList<Configuration> expected{
+        {QStringLiteral("Debug"), QStringLiteral("a.b.debug"), std::nullopt, std::nullopt, QStringLiteral("$(V)")},
+        {QStringLiteral("Release"), QStringLiteral("a.b"), QStringLiteral("My App"), QStringLiteral("$(TARGET_NAME)"),
+         std::nullopt}};
+    QCOMPARE(Inspector::targets(text).value(0).configurations, expected);
 }
 
 void XcodeProjectInspectorTest::targetsDoNotInheritProjectSDKRoot()

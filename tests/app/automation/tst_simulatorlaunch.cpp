@@ -172,6 +172,8 @@ void SimulatorLaunchTest::launchTarget_data()
     QTest::addColumn<SimPlatform>("platform");
     QTest::newRow("the application target") << "kraftstoff" << true << "Kraftstoff" << SimPlatform::IOS;
     QTest::newRow("the iOS app before the watch app") << "pocket-casts-ios" << true << "podcasts" << SimPlatform::IOS;
+    QTest::newRow("the record's app, not the Mac login helper before it")
+        << "home-assistant-ios" << true << "App" << SimPlatform::IOS;
     QTest::newRow("unreadable project file") << "" << true << "Projekt" << SimPlatform::IOS;
     QTest::newRow("no Xcode project") << "" << false << "Projekt" << SimPlatform::IOS;
 }
