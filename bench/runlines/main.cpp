@@ -3,10 +3,19 @@
 // sheet appending the new lines. The child is cat(1) writing a prepared file into the
 // runner's pipe (started as the run's "fastlane", a link to cat found first on PATH), so
 // the same run gives both figures: our CPU time (reading, splitting, decoding, parsing,
-// showing) and cat's (reading the file, writing the pipe). Several samples per run; the
-// last line is "ratio: <median of ours / cat>".
+// showing) and cat's (reading the file, writing the pipe). The last line is
+// "ratio: <median of ours / cat>".
 //
-// Options: --samples <n> (default 5).
+// CPU time, not wall-clock time: on a machine busy with other work the run waits for a
+// core but does no more work. Most of cat's figure is its start (env and cat: about 20 ms
+// of CPU on a busy machine even for an empty file; moving 200,000 lines adds about 10),
+// and it swings by a third from sample to sample there. So one sample that starts the
+// sheet and its fonts is left out, and the ratio is the median over 21 samples, each
+// sample's two figures taken under the same load. More lines do not steady the ratio
+// towards the same figure: cat's start weighs less and less, and the ratio grows
+// towards what one line costs us against what it costs cat (--lines shows it).
+//
+// Options: --samples <n> (default 21), --lines <n> (default 200000).
 #include "bench/common/BenchFigures.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
@@ -26,8 +35,6 @@ using namespace tsn;
 
 namespace {
 
-constexpr int lineCount = 200000;
-
 double cpuMilliseconds(int who)
 {
     rusage usage{};
@@ -37,7 +44,7 @@ double cpuMilliseconds(int who)
 }
 
 // What a long lane prints: fastlane's own lines, xcodebuild steps, markers, test output.
-QByteArray laneOutput()
+QByteArray laneOutput(int lineCount)
 {
     QByteArray out;
     out.reserve(lineCount * 110);
@@ -82,13 +89,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream console(stdout);
-    const int samples = std::max(1, bench::intOption(app.arguments(), QStringLiteral("--samples"), 5));
+    const int samples = std::max(1, bench::intOption(app.arguments(), QStringLiteral("--samples"), 21));
+    const int lineCount = std::max(10, bench::intOption(app.arguments(), QStringLiteral("--lines"), 200000));
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("lane-output.txt"));
     {
         QFile output(file);
-        if (!output.open(QIODevice::WriteOnly) || output.write(laneOutput()) < 0) {
+        if (!output.open(QIODevice::WriteOnly) || output.write(laneOutput(lineCount)) < 0) {
             console << "cannot write " << file << Qt::endl;
             return 1;
         }
@@ -108,7 +116,7 @@ int main(int argc, char **argv)
 
     QList<double> oursTimes, catTimes, ratios;
     qint64 buildSteps = 0;
-    for (int sample = 0; sample < samples; ++sample) {
+    for (int sample = -1; sample < samples; ++sample) { // sample -1 warms up
         const std::unique_ptr<LaneRunModel> run =
             LaneRunModel::fastlane(QStringLiteral("Benchmark"), {file}, dir.path(), environment);
         auto *sheet = new RunLogView(center, *run, &window);
@@ -133,6 +141,8 @@ int main(int argc, char **argv)
         }
         buildSteps = progress.buildSteps;
         delete sheet;
+        if (sample < 0)
+            continue;
         oursTimes.append(ours);
         catTimes.append(cat);
         ratios.append(cat > 0 ? ours / cat : 0);
@@ -145,7 +155,7 @@ int main(int argc, char **argv)
             + QString::number(values.last(), 'f', decimals);
     };
     console << "lines: " << lineCount << " per sample (" << buildSteps << " build steps), "
-            << samples << " samples, min/median/max:" << Qt::endl;
+            << samples << " samples after one to warm up, min/median/max:" << Qt::endl;
     console << "runner + parser + model + log sheet CPU: " << figures(oursTimes, 1) << " ms" << Qt::endl;
     console << "cat CPU: " << figures(catTimes, 1) << " ms" << Qt::endl;
     console << "ratios: " << figures(ratios, 2) << Qt::endl;

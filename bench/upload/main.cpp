@@ -2,11 +2,19 @@
 // (reservation, parts, commit with checksum, set replacement) and, in the same run, PUTs
 // the same bytes in the same slices to the same server in a plain loop of
 // QNetworkAccessManager requests; the server checks and reassembles the plain parts as it
-// does the store's. One untimed round of each comes first; then rounds
-// alternate. Prints bytes per second of both (medians); the last line is
-// "ratio: <plain / ours>" (above 1: ours is slower).
+// does the store's. One untimed round of each comes first; then rounds alternate. Prints
+// bytes per second of both (medians); the last line is "ratio: <median over the rounds
+// of ours / plain>" (above 1: ours is slower).
 //
-// Options: --rounds <n> (default 5), --locales <n> (10), --images <n> (10),
+// Wall-clock time, unlike the benchmarks that compare work: what an upload costs the
+// user is the wait, and ours does more work by design (the file's MD5 beside the parts,
+// the calls around them, the fake checking each one) while the plain loop waits for its
+// answers; in the same process, CPU time would count the fake's work as ours. On a busy
+// machine the rounds' times swing with the load, so each round of ours is set against
+// the plain round right after it, under about the same load, and the median of those
+// ratios is taken.
+//
+// Options: --rounds <n> (default 7), --locales <n> (10), --images <n> (10),
 //          --megabytes <n> (3), --part-kib <n> (1024).
 
 #include "bench/common/BenchFigures.h"
@@ -124,7 +132,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments();
-    const int rounds = std::max(1, intOption(args, QStringLiteral("--rounds"), 5));
+    const int rounds = std::max(1, intOption(args, QStringLiteral("--rounds"), 7));
     const int localeCount = std::clamp(intOption(args, QStringLiteral("--locales"), 10), 1,
                                        int(AppStoreLocales::all().size()));
     const int imageCount = std::max(1, intOption(args, QStringLiteral("--images"), 10));
@@ -198,12 +206,14 @@ int main(int argc, char **argv)
 
     QList<double> oursSeconds;
     QList<double> plainSeconds;
+    QList<double> ratios; // ours / plain of each round
     try {
         ours(); // the first round creates the sets; later ones replace their screenshots
         plain();
         for (int round = 0; round < rounds; ++round) {
             oursSeconds.append(ours());
             plainSeconds.append(plain());
+            ratios.append(oursSeconds.last() / plainSeconds.last());
         }
     } catch (const Error &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
@@ -224,6 +234,10 @@ int main(int argc, char **argv)
     };
     line("ours:  ", oursRate, median(oursSeconds));
     line("plain: ", plainRate, median(plainSeconds));
-    out << "ratio: " << QString::number(plainRate / oursRate, 'f', 2) << Qt::endl;
+    std::sort(ratios.begin(), ratios.end());
+    out << "ratios of the rounds, min/median/max: " << QString::number(ratios.first(), 'f', 2) << '/'
+        << QString::number(median(ratios), 'f', 2) << '/' << QString::number(ratios.last(), 'f', 2)
+        << Qt::endl;
+    out << "ratio: " << QString::number(median(ratios), 'f', 2) << Qt::endl;
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <httplib.h>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -235,7 +236,21 @@ struct FakeAscServer::Impl {
         out.status = response.status;
         for (const auto &[name, value] : response.headers)
             out.set_header(toStd(name), toStd(value));
-        out.set_content(toStd(response.body), toStd(response.contentType));
+        // Answers leave as they are. Given as a body, a JSON answer would be compressed
+        // whenever the client accepts it, and the library compresses each one with
+        // Brotli at its highest quality: several million instructions for an answer of a
+        // few hundred bytes, so that the fake, not the client, would set the pace of
+        // every call. A provider of known length is sent uncompressed.
+        if (response.body.isEmpty()) {
+            out.set_content(std::string(), toStd(response.contentType));
+            return;
+        }
+        auto body = std::make_shared<const std::string>(toStd(response.body));
+        out.set_content_provider(
+            body->size(), toStd(response.contentType),
+            [body](size_t offset, size_t length, httplib::DataSink &sink) {
+                return sink.write(body->data() + offset, length);
+            });
     }
 };
 

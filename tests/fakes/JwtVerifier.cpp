@@ -50,16 +50,31 @@ QByteArray derSignature(const QByteArray &raw)
     return result;
 }
 
+// The key of `pem`, read once per thread: reading a PEM key costs OpenSSL several times
+// what the verification itself does, and a fake verifies every request it is sent.
+std::shared_ptr<EVP_PKEY> publicKey(const QByteArray &pem)
+{
+    thread_local QByteArray cachedPem;
+    thread_local std::shared_ptr<EVP_PKEY> cachedKey;
+    if (cachedKey && cachedPem == pem)
+        return cachedKey;
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())),
+                                                  BIO_free);
+    std::shared_ptr<EVP_PKEY> key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr,
+                                  EVP_PKEY_free);
+    if (!key)
+        return nullptr;
+    cachedPem = pem;
+    cachedKey = key;
+    return key;
+}
+
 bool signatureMatches(const QByteArray &publicKeyPem, const QByteArray &input,
                       const QByteArray &rawSignature)
 {
     if (rawSignature.size() != 64)
         return false;
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        BIO_new_mem_buf(publicKeyPem.constData(), int(publicKeyPem.size())), BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr,
-        EVP_PKEY_free);
+    const std::shared_ptr<EVP_PKEY> key = publicKey(publicKeyPem);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                     EVP_MD_CTX_free);
     const QByteArray der = derSignature(rawSignature);
