@@ -17,12 +17,12 @@ namespace tsn {
 
 namespace {
 constexpr int badgeSpacing = 6;
-constexpr int spinnerSize = 16;
+constexpr int badgeSpinnerSize = 16;
 constexpr int titleLines = 2;
 } // namespace
 
 NodeBadge::NodeBadge(const QString &title, RunNodeState state, QWidget *parent)
-    : QWidget(parent), m_state(state), m_circle(new QWidget(this)), m_spinner(new ActivitySpinner(spinnerSize, m_circle)),
+    : QWidget(parent), m_state(state), m_circle(new QWidget(this)), m_spinner(new ActivitySpinner(badgeSpinnerSize, m_circle)),
       m_title(Labels::plain(title, this))
 {
     auto *column = new QVBoxLayout(this);

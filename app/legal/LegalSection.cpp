@@ -14,9 +14,9 @@
 namespace tsn {
 
 namespace {
-constexpr int padding = 20;
-constexpr int spacing = 16;
-constexpr int headerSpacing = 8;
+constexpr int sectionPadding = 20;
+constexpr int sectionSpacing = 16;
+constexpr int sectionHeaderSpacing = 8;
 } // namespace
 
 LegalSection::LegalSection(Symbol icon, const QString &title, QWidget *content, QWidget *parent)
@@ -24,13 +24,13 @@ LegalSection::LegalSection(Symbol icon, const QString &title, QWidget *content, 
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(spacing);
+    stack->setContentsMargins(sectionPadding, sectionPadding, sectionPadding, sectionPadding);
+    stack->setSpacing(sectionSpacing);
 
     const QFont titleFont = Fonts::style(TextStyle::Headline, QFont::DemiBold);
     const int symbolSize = Symbols::sizeFor(Fonts::style(TextStyle::Title3));
     auto *header = new QHBoxLayout;
-    header->setSpacing(headerSpacing);
+    header->setSpacing(sectionHeaderSpacing);
     m_icon = new SymbolView(icon, QColor(), symbolSize, this);
     m_title = Labels::plain(title, this);
     m_title->setFont(titleFont);

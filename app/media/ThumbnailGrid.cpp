@@ -36,7 +36,7 @@ namespace {
 constexpr int columnSpacing = 16;
 constexpr int rowSpacing = 16;
 constexpr int imageTop = 4;
-constexpr int cornerRadius = 10;
+constexpr int thumbnailCornerRadius = 10;
 constexpr int badgeInset = 8;
 constexpr int hoverButton = 24;
 constexpr int iconGap = 2;
@@ -123,7 +123,7 @@ public:
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
         QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(image), cornerRadius, cornerRadius);
+        rounded.addRoundedRect(QRectF(image), thumbnailCornerRadius, thumbnailCornerRadius);
         painter->setOpacity(look.dimmed ? 0.5 : 1.0);
         painter->fillPath(rounded, Colors::quaternaryLabel(widget));
         const QString path = index.data(Qt::UserRole).toString();
@@ -152,7 +152,7 @@ public:
             QPen pen(look.outline == ThumbnailLook::Outline::Red ? Colors::red() : Colors::accent(widget), 3);
             painter->setPen(pen);
             painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(image).adjusted(1.5, 1.5, -1.5, -1.5), cornerRadius, cornerRadius);
+            painter->drawRoundedRect(QRectF(image).adjusted(1.5, 1.5, -1.5, -1.5), thumbnailCornerRadius, thumbnailCornerRadius);
         }
         paintBadge(*painter, image, look, m_grid.number(row));
         if (m_grid.m_hoverRow == row) {

@@ -27,7 +27,7 @@ namespace tsn {
 
 namespace {
 
-constexpr int columnSpacing = 12;
+constexpr int installColumnSpacing = 12;
 constexpr int statusSpacing = 10;
 constexpr int minimumGap = 8;
 constexpr int hintSpacing = 6;
@@ -110,7 +110,7 @@ CLIInstallView::CLIInstallView(QString bundleCopy, QWidget *parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(columnSpacing);
+    column->setSpacing(installColumnSpacing);
 
     m_description = wrappingLabel(Qt::RichText, Fonts::style(TextStyle::Callout), this);
     m_description->setText(RichText::fromInlineMarkdown(description));
