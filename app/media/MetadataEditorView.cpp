@@ -336,10 +336,32 @@ void MetadataEditorView::setProject(const XcodeProject &project)
 
 void MetadataEditorView::setPlatform(std::optional<AppPlatform> platform)
 {
-    if (m_switchAsked)
+    if (m_switchAsked) {
         m_platformAfterSwitch = platform;
-    else
+        return;
+    }
+    m_wantedPlatform = platform;
+    if (m_platformAsked)
+        return; // the open question decides, for the platform last asked for
+    const std::optional<AppPlatform> shown = m_editor->platform();
+    if (platform == shown || !m_editor->isDirty()) {
         m_editor->setPlatform(platform);
+        return;
+    }
+    m_platformAsked = true;
+    confirmDiscard(
+        QStringLiteral("Die ungesicherten Änderungen an den Store-Texten für ")
+            + (shown ? rawValue(*shown) : QStringLiteral("diese Plattform")) + QStringLiteral(" gehen verloren."),
+        [this] {
+            m_platformAsked = false;
+            m_editor->setPlatform(m_wantedPlatform);
+        },
+        [this, shown] {
+            m_platformAsked = false;
+            // The picker above has moved on: it goes back to the platform of the edits.
+            if (shown && m_choosePlatform)
+                m_choosePlatform(*shown);
+        });
 }
 
 void MetadataEditorView::switchProject(const XcodeProject &project)

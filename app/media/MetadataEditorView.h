@@ -53,7 +53,10 @@ public:
     // first; keeping them selects their project again in the sidebar.
     void setProject(const XcodeProject &project);
     // While the question about another project is open, its platform waits for the answer.
+    // Another platform whose texts would replace unsaved edits asks first; keeping them
+    // chooses their platform again through the chooser (when one is set).
     void setPlatform(std::optional<AppPlatform> platform);
+    void setPlatformChooser(std::function<void(AppPlatform)> choose) { m_choosePlatform = std::move(choose); }
 
     // Parts, for tests.
     ProjectScroll *scroll() const { return m_scroll; }
@@ -162,6 +165,10 @@ private:
     // The question before another project is open; the platform that came with it.
     bool m_switchAsked = false;
     std::optional<std::optional<AppPlatform>> m_platformAfterSwitch;
+    // The question before another platform is open; the platform last asked for.
+    bool m_platformAsked = false;
+    std::optional<AppPlatform> m_wantedPlatform;
+    std::function<void(AppPlatform)> m_choosePlatform;
     std::optional<QString> m_pendingUploadLocale;
 };
 

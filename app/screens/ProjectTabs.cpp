@@ -28,6 +28,7 @@ ProjectTabView metadataEditor(const ProjectTabInputs &inputs, QWidget *parent)
 {
     auto *view = new MetadataEditorView(*inputs.context.model, inputs.project, inputs.platform,
                                         inputs.scrollAwayHeader, inputs.stickyTabBar, parent);
+    view->setPlatformChooser(inputs.choosePlatform);
     return {view, [view](const XcodeProject &project) { view->setProject(project); },
             [view](std::optional<AppPlatform> platform) { view->setPlatform(platform); }};
 }

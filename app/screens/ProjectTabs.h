@@ -20,6 +20,8 @@ struct ProjectTabInputs {
     std::optional<AppPlatform> platform; // the screen's effective platform
     QWidget *scrollAwayHeader = nullptr;
     QWidget *stickyTabBar = nullptr;
+    // Chooses the screen's platform, as its picker does.
+    std::function<void(AppPlatform platform)> choosePlatform;
 };
 
 // A tab view as the project screen keeps it: the widget, and how it follows the screen

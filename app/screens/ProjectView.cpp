@@ -47,8 +47,12 @@ void ProjectView::showTab()
     // The row's trailing stretch would otherwise take half the width: the buttons would
     // wrap early and the refresh button would sit mid-row instead of at the end.
     row->setStretch(row->count() - 1, 0);
-    const ProjectTabInputs inputs{m_context, m_state.project(), m_state.effectivePlatform(), makeScrollAwayHeader(),
-                                  bar};
+    const ProjectTabInputs inputs{m_context,
+                                  m_state.project(),
+                                  m_state.effectivePlatform(),
+                                  makeScrollAwayHeader(),
+                                  bar,
+                                  [this](AppPlatform platform) { m_state.choosePlatform(platform); }};
     ProjectTabView next = m_tabs.make(m_state.tab())(inputs, this);
     // The old view may be the sender of this change (its tab picker): it goes once the
     // event is handled.

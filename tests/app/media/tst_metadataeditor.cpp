@@ -79,6 +79,7 @@ private Q_SLOTS:
     void precheckOkOnlyWithinLimits();
     void unsavedEditsAskBeforeTheyGo_data();
     void unsavedEditsAskBeforeTheyGo();
+    void otherPlatformAsksFirst();
     void uploadWithoutConfirmation();
     void failedSaveStopsTheUpload();
     void confirmationsAskFirst();
@@ -583,6 +584,39 @@ void MetadataEditorTest::unsavedEditsAskBeforeTheyGo_data()
     QTest::newRow("other project, Speichern") << false << "Speichern";
     QTest::newRow("window close, Abbrechen") << true << "Abbrechen";
     QTest::newRow("window close, Verwerfen") << true << "Verwerfen";
+}
+
+// Regression: another platform in the header's picker read its texts over unsaved edits.
+void MetadataEditorTest::otherPlatformAsksFirst()
+{
+    TSN_REQUIRE_SHARED_FIXTURES();
+    const XcodeProject project = demoProject(QStringLiteral("kraftstoff"));
+    auto view = openTab(project);
+    MetadataEditorModel &editor = view->editor();
+    const std::optional<AppPlatform> shown = editor.platform();
+    QVERIFY(shown);
+    const AppPlatform other = *shown == AppPlatform::IOS ? AppPlatform::MacOS : AppPlatform::IOS;
+    std::optional<AppPlatform> chosen;
+    view->setPlatformChooser([&](AppPlatform platform) { chosen = platform; });
+
+    type(*view, "name", " Pro");
+    view->setPlatform(other);
+    QVERIFY(view->alert());
+    QCOMPARE(view->alert()->text(), "Änderungen verwerfen?");
+    QCOMPARE(view->alert()->defaultButton()->text(), "Abbrechen");
+    QVERIFY(press(view->alert(), "Abbrechen"));
+    QTRY_VERIFY(!view->alert());
+    // The edits stay on their platform, and the picker is sent back to it.
+    QCOMPARE(editor.platform(), shown);
+    QCOMPARE(chosen, shown);
+    QCOMPARE(view->row("name")->text(), "Kraftstoff 2 Pro");
+
+    view->setPlatform(other);
+    QVERIFY(view->alert());
+    QVERIFY(press(view->alert(), "Verwerfen"));
+    QTRY_VERIFY(!view->alert());
+    QCOMPARE(editor.platform(), std::optional(other));
+    QVERIFY(!editor.isDirty());
 }
 
 // Regression: another project in the sidebar read its texts over the unsaved edits.
