@@ -493,7 +493,7 @@ void ProjectStatusCard::followMessages()
         for (const Shown &shown : order) {
             if (const std::optional<QString> text = messages.value(shown.field)) {
                 label->setSymbol(shown.symbol);
-                label->setText(*text);
+                label->setText(Labels::boundedMessage(*text));
                 label->setColour(shown.colour);
                 label->setVisible(true);
                 return;
