@@ -280,6 +280,8 @@ private:
     // The warning of a language whose translation failed, rendered with its old headlines or not.
     static QString untranslatedWarning(const QString &locale, bool rendered);
     void appendWarning(const QString &line);
+    // Shows the local model's failures of the current engines among the warnings.
+    void watchTranslationEngines();
     void prependWarning(const QString &line);
     // Runs `job` off the GUI thread; back on it, `finish` gets the failure unless cancelled,
     // then the model counts the panorama and is idle again.
