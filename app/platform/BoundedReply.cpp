@@ -28,6 +28,12 @@ BoundedReply *BoundedReply::watch(QNetworkReply *reply, Limits limits)
 BoundedReply::BoundedReply(QNetworkReply *reply, Limits limits)
     : QObject(reply), m_reply(reply), m_limits(limits)
 {
+    // Without a buffer limit Qt's network thread reads on as fast as the socket gives,
+    // queueing the bytes for this thread: an endless answer on loopback fills hundreds
+    // of megabytes before the first readyRead is seen here. With it, the network thread
+    // waits until read() has taken the bytes.
+    constexpr qint64 readBuffer = 256 * 1024;
+    reply->setReadBufferSize(readBuffer);
     // An error answer's beginning is read up to the cap (read() cuts it there): it says
     // what went wrong.
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
