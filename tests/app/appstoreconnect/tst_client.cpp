@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -14,6 +15,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtConcurrentRun>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(tsn::test::FakeHttpResponse)
 
@@ -47,6 +54,68 @@ QJsonObject perform(ASCTransport &transport, const QByteArray &method)
     return {};
 }
 
+// The most memory the process has held so far, in kB (Linux); 0 when unknown.
+qint64 peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// A server on its own thread that answers one request with chunks of JSON-looking bytes,
+// as fast as the connection takes them, until the client goes away: the flood that an
+// unbounded client gathers into hundreds of megabytes within seconds.
+class FloodServer {
+public:
+    FloodServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            qFatal("FloodServer: cannot listen on 127.0.0.1");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            const int client = ::accept(m_listener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            char request[4096];
+            [[maybe_unused]] const ssize_t asked = ::recv(client, request, sizeof request, 0);
+            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                    "Transfer-Encoding: chunked\r\n\r\n";
+            const QByteArray chunk = QByteArray(64 * 1024, '[');
+            const QByteArray frame = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+            bool open = ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL) > 0;
+            while (open && !m_stop)
+                open = ::send(client, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL) > 0;
+            ::close(client);
+        });
+    }
+    ~FloodServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR); // ends an accept() still waiting
+        m_thread.join();
+        ::close(m_listener);
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic_bool m_stop = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class ClientTest : public QObject {
@@ -78,6 +147,7 @@ private Q_SLOTS:
     void answersAreBoundedBySizeAndTime();
     void writesFollowOnlyRedirectsThatKeepThem_data();
     void writesFollowOnlyRedirectsThatKeepThem();
+    void endlessAnswerKeepsMemoryBounded();
 
 private:
     // Retries after 429 wait only a moment here.
@@ -657,6 +727,22 @@ void ClientTest::writesFollowOnlyRedirectsThatKeepThem()
         QCOMPARE(request.body, sent.first().body);
         QCOMPARE(request.tokenProblem, QString());
     }
+}
+
+void ClientTest::endlessAnswerKeepsMemoryBounded()
+{
+    FloodServer flood;
+    ASCTransport transport({QUrl(flood.baseUrl()), 60s}, tokens());
+    const qint64 before = peakMemoryKiB();
+    try {
+        transport.getJSON(QStringLiteral("/v1/apps"));
+        QFAIL("an endless answer was read to its end");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), QStringLiteral("Die Antwort ist größer als 8 MB und wurde abgebrochen."));
+    }
+    // The cap is 8 MB; unbounded, the answer grows by hundreds of megabytes a second.
+    const qint64 grown = peakMemoryKiB() - before;
+    QVERIFY2(grown < 128 * 1024, qPrintable(QStringLiteral("%1 kB more at the peak").arg(grown)));
 }
 
 QTEST_GUILESS_MAIN(ClientTest)
