@@ -1,6 +1,40 @@
 #include "app/appstoreconnect/ASCError.h"
 
+#include "core/support/Json.h"
+#include "core/support/Text.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+
 namespace tsn {
+
+namespace {
+
+// The titles and details of a JSON:API errors document, "title – detail" each (a detail
+// that repeats its title once), joined by "; "; empty when the body is no such document.
+QString storeErrors(const QByteArray &body)
+{
+    const std::optional<QJsonObject> document = jsonObject(body);
+    if (!document)
+        return {};
+    QStringList errors;
+    for (const QJsonValue &value : document->value(QLatin1String("errors")).toArray()) {
+        const QJsonObject error = value.toObject();
+        const QString title = error.value(QLatin1String("title")).toString().trimmed();
+        const QString detail = error.value(QLatin1String("detail")).toString().trimmed();
+        QStringList parts;
+        if (!title.isEmpty())
+            parts.append(title);
+        if (!detail.isEmpty() && detail != title)
+            parts.append(detail);
+        if (!parts.isEmpty())
+            errors.append(parts.join(QStringLiteral(" – ")));
+    }
+    return errors.join(QStringLiteral("; "));
+}
+
+} // namespace
 
 ASCError::ASCError(Kind kind, const QString &message, int status)
     : Error(message), m_kind(kind), m_status(status)
@@ -18,10 +52,16 @@ ASCError ASCError::http(int status)
             status};
 }
 
-ASCError ASCError::httpBody(int status, const QString &responseText)
+ASCError ASCError::httpBody(int status, const QByteArray &body)
 {
+    QString said;
+    if (body.isValidUtf8()) {
+        said = storeErrors(body);
+        if (said.isEmpty())
+            said = QString::fromUtf8(body.left(4096));
+    }
     return {Kind::HttpBody,
-            QStringLiteral("App Store Connect antwortete mit HTTP %1: ").arg(status) + responseText,
+            QStringLiteral("App Store Connect antwortete mit HTTP %1: ").arg(status) + oneLineExcerpt(said),
             status};
 }
 

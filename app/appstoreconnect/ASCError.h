@@ -1,6 +1,8 @@
 #pragma once
 #include "core/support/Error.h"
 
+#include <QByteArray>
+
 namespace tsn {
 
 // The App Store Connect client's own failures, with their German messages. Transport,
@@ -13,8 +15,10 @@ public:
     static ASCError missingKeyFile(const QString &path);
     // "App Store Connect antwortete mit HTTP <status>"; status 0 for a non-HTTP answer.
     static ASCError http(int status);
-    // As http(), followed by ": " and the whole response text.
-    static ASCError httpBody(int status, const QString &responseText);
+    // As http(), followed by ": " and what the answer `body` says, on one line and in a
+    // few hundred characters at most: the "title" and "detail" of the store's errors
+    // document, else an excerpt of the body; nothing when it is no UTF-8 text.
+    static ASCError httpBody(int status, const QByteArray &body);
     static ASCError invalidKey();
     static ASCError appNotFound();
     static ASCError noEditableVersion();

@@ -151,6 +151,22 @@ std::optional<QString> imageAddress(const QJsonObject &screenshot)
     return address;
 }
 
+// Whether `bytes` are a PNG or JPEG image that decodes whole: an error page or a JSON
+// answer with status 200 must not take a screenshot's place.
+bool isDecodableImage(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format != "png" && format != "jpeg")
+        return false;
+    buffer.seek(0);
+    QImageReader reader(&buffer, format);
+    return !reader.read().isNull();
+}
+
 // Puts the downloaded files of `staging` in place in `folder`, each by one rename that
 // replaces a same-named file, then removes the folder's other images. Files that are no
 // images stay.
@@ -409,22 +425,30 @@ int ASCScreenshotOperations::downloadLocale(const QString &localizationID, const
                                  QStringLiteral("/v1/appScreenshotSets/") + ASCTransport::segment(*setID)
                                      + QStringLiteral("/appScreenshots"),
                                  QStringLiteral("50"))) {
-            const std::optional<QString> address = imageAddress(screenshot);
-            if (!address)
-                continue;
-            const QUrl url(*address, QUrl::StrictMode);
-            if (!m_transport.isAllowedServerUrl(url))
-                continue;
-            // The image server takes no token; a transport failure ends the download.
-            const std::optional<QByteArray> image = m_transport.fetch(url);
-            if (!image)
-                continue;
             const QString name = QStringLiteral("%1_%2.png")
                                      .arg(displayType.toLower())
                                      .arg(picture + 1, 2, 10, QLatin1Char('0'));
+            // A locale is replaced only by its whole set: one image missing and the user's
+            // images of that locale would be lost for a passing server fault.
+            const auto missing = [&](const QString &reason) {
+                return Error(QStringLiteral("Screenshots für ") + locale
+                             + QStringLiteral(" nicht geladen: ") + name + QStringLiteral(" (")
+                             + reason
+                             + QStringLiteral("). Die Bilder dieser Sprache bleiben unverändert."));
+            };
+            const std::optional<QString> address = imageAddress(screenshot);
+            const QUrl url(address.value_or(QString()), QUrl::StrictMode);
+            if (!address || !m_transport.isAllowedServerUrl(url))
+                throw missing(QStringLiteral("keine gültige Bildadresse"));
+            // The image server takes no token; a transport failure ends the download.
+            const ASCTransport::Fetched image = m_transport.fetch(url);
+            if (image.status != 200)
+                throw missing(QStringLiteral("HTTP %1").arg(image.status));
+            if (!isDecodableImage(image.body))
+                throw missing(QStringLiteral("kein Bild"));
             const QString path = QDir(staging.path()).filePath(name);
             QString error;
-            if (!writeFileAtomically(path, *image, &error))
+            if (!writeFileAtomically(path, image.body, &error))
                 throw Error(QStringLiteral("Datei konnte nicht geschrieben werden: ")
                             + QDir(folder).filePath(name) + QStringLiteral(" (") + error + u')');
             if (!names.contains(name))

@@ -43,8 +43,11 @@ public:
                         const ASCTransport::FractionCallback &onFraction);
     // Writes the screenshots of the live or the editable version as
     // "<into>/<locale>/<display type>_<NN>.png". A locale's old images are replaced
-    // only once all of its new ones are on disk. Throws ASCError::appNotFound when
-    // there is no app or no such version, and tsn::Error when a file cannot be written.
+    // only once all of its new ones are on disk, and only when every screenshot of its
+    // sets came as a PNG or JPEG image that decodes; otherwise that locale keeps its
+    // files byte for byte and the download ends with a tsn::Error naming the locale, the
+    // image and why ("HTTP 503", "kein Bild"). Throws ASCError::appNotFound when there is
+    // no app or no such version, and tsn::Error when a file cannot be written.
     DownloadResult download(const QString &bundleID, bool preferLive, const QString &into,
                             std::optional<AppPlatform> platform,
                             const ASCTransport::ProgressCallback &onProgress);

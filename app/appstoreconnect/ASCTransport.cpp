@@ -34,12 +34,6 @@ bool isLoopbackHost(const QString &host)
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
-// The whole body as text; empty when it is not valid UTF-8.
-QString responseText(const QByteArray &body)
-{
-    return body.isValidUtf8() ? QString::fromUtf8(body) : QString();
-}
-
 // The top-level object of a JSON answer; an empty object when the top level is an array.
 QJsonObject parseObject(const QByteArray &body)
 {
@@ -101,6 +95,7 @@ std::optional<std::chrono::milliseconds> retryAfter(const QByteArray &value)
 
 // One request as the helpers describe it; sent anew, with a current token, on each try.
 struct ASCTransport::Call {
+    enum class Kind { Api, UploadSlice, Image };
     QByteArray verb;
     QUrl url;
     bool authorized = true; // carries the bearer token
@@ -108,6 +103,9 @@ struct ASCTransport::Call {
     HeaderPairs headers = {}; // set in order
     bool json = false;      // "Content-Type: application/json"
     CachePolicy cache = CachePolicy::Default;
+    Kind kind = Kind::Api;
+
+    bool isWrite() const { return verb != "GET"; }
 };
 
 QUrl ASCTransport::defaultBaseUrl()
@@ -177,6 +175,24 @@ ASCTransport::Reply ASCTransport::send(const Call &call)
 
 ASCTransport::Reply ASCTransport::sendOnce(const Call &call)
 {
+    // A write is followed by hand, and only where it stays what it was (307 or 308 to
+    // the same origin); Qt would re-send a POST answered 302 as a GET.
+    constexpr int mostWriteRedirects = 5;
+    Call current = call;
+    for (int redirects = 0;; ++redirects) {
+        Reply reply = sendOne(current);
+        if (!current.isWrite() || reply.status < 300 || reply.status > 399 || reply.location.isEmpty())
+            return reply;
+        const QUrl target = current.url.resolved(QUrl::fromEncoded(reply.location));
+        if (redirects >= mostWriteRedirects
+            || !BoundedReply::isWriteRedirectAllowed(reply.status, current.url, target))
+            throw Error(BoundedReply::refusedWriteRedirectMessage(reply.status, target));
+        current.url = target;
+    }
+}
+
+ASCTransport::Reply ASCTransport::sendOne(const Call &call)
+{
     throwIfCancelled();
     QNetworkRequest request(call.url);
     if (call.authorized) {
@@ -185,6 +201,9 @@ ASCTransport::Reply ASCTransport::sendOnce(const Call &call)
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::SameOriginRedirectPolicy);
     }
+    if (call.isWrite())
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : call.headers)
         request.setRawHeader(name, value);
     if (call.json)
@@ -205,6 +224,7 @@ ASCTransport::Reply ASCTransport::sendOnce(const Call &call)
         reply.reset(m_network->deleteResource(request));
     else
         reply.reset(m_network->sendCustomRequest(request, call.verb, call.body));
+    BoundedReply *bounded = BoundedReply::watch(reply.get(), limits(call));
 
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -219,15 +239,32 @@ ASCTransport::Reply ASCTransport::sendOnce(const Call &call)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     throwIfCancelled();
+    if (bounded->overrun() != BoundedReply::Overrun::None)
+        throw Error(bounded->overrunMessage());
 
     // Errors below the content range are the connection's own (refused, timed out,
     // redirect refused, proxy); HTTP error statuses come with an answer to read.
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if ((error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        || (error != QNetworkReply::NoError && !status.isValid()))
+    if (!bounded->isCut()
+        && ((error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+            || (error != QNetworkReply::NoError && !status.isValid())))
         throwTransportError(*reply);
-    return {status.isValid() ? status.toInt() : 0, reply->readAll(), reply->rawHeader("Retry-After")};
+    return {status.isValid() ? status.toInt() : 0, bounded->takeBody(), reply->rawHeader("Retry-After"),
+            reply->rawHeader("Location")};
+}
+
+BoundedReply::Limits ASCTransport::limits(const Call &call) const
+{
+    switch (call.kind) {
+    case Call::Kind::UploadSlice:
+        return m_config.uploadSlice;
+    case Call::Kind::Image:
+        return m_config.image;
+    case Call::Kind::Api:
+        break;
+    }
+    return m_config.apiCall;
 }
 
 std::chrono::milliseconds ASCTransport::retryWait(const Reply &reply, int retry) const
@@ -260,7 +297,7 @@ QJsonObject ASCTransport::postJSON(const QString &path, const QJsonObject &body)
                               .body = jsonBytes(body, JsonStyle::Compact),
                               .json = true});
     if (!isSuccess(reply.status))
-        throw ASCError::httpBody(reply.status, responseText(reply.body));
+        throw ASCError::httpBody(reply.status, reply.body);
     return parseObject(reply.body);
 }
 
@@ -276,14 +313,14 @@ void ASCTransport::patch(const QString &path, const QString &type, const QString
               .body = jsonBytes(QJsonObject{{QStringLiteral("data"), data}}, JsonStyle::Compact),
               .json = true});
     if (!isSuccess(reply.status))
-        throw ASCError::httpBody(reply.status, responseText(reply.body));
+        throw ASCError::httpBody(reply.status, reply.body);
 }
 
 void ASCTransport::deleteResource(const QString &path)
 {
     const Reply reply = send({.verb = "DELETE", .url = apiUrl(path)});
     if (!isSuccess(reply.status))
-        throw ASCError::httpBody(reply.status, responseText(reply.body));
+        throw ASCError::httpBody(reply.status, reply.body);
 }
 
 void ASCTransport::putUploadSlice(const QString &url, const HeaderPairs &headers,
@@ -292,17 +329,22 @@ void ASCTransport::putUploadSlice(const QString &url, const HeaderPairs &headers
     const QUrl target(url, QUrl::StrictMode);
     if (!target.isValid())
         return;
-    const Reply reply = send({.verb = "PUT", .url = target, .authorized = false, .body = body, .headers = headers});
+    const Reply reply = send({.verb = "PUT",
+                              .url = target,
+                              .authorized = false,
+                              .body = body,
+                              .headers = headers,
+                              .kind = Call::Kind::UploadSlice});
     if (!isSuccess(reply.status))
-        throw ASCError::httpBody(reply.status, responseText(reply.body));
+        throw ASCError::httpBody(reply.status, reply.body);
 }
 
-std::optional<QByteArray> ASCTransport::fetch(const QUrl &url)
+ASCTransport::Fetched ASCTransport::fetch(const QUrl &url)
 {
-    const Reply reply = send({.verb = "GET", .url = url, .authorized = false});
+    Reply reply = send({.verb = "GET", .url = url, .authorized = false, .kind = Call::Kind::Image});
     if (reply.status != 200)
-        return std::nullopt;
-    return reply.body;
+        return {reply.status, {}};
+    return {reply.status, std::move(reply.body)};
 }
 
 bool ASCTransport::isAllowedServerUrl(const QUrl &url) const

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/appstoreconnect/ASCError.h"
 #include "app/appstoreconnect/ASCTokenSource.h"
+#include "app/platform/BoundedReply.h"
 #include "core/support/CancelToken.h"
 
 #include <QByteArray>
@@ -24,7 +25,11 @@ namespace tsn {
 // blocking in a local event loop until its answer is in.
 //
 // Failures are thrown: ASCError for the cases it names, tsn::Error (German message) for
-// transport failures, timeouts, refused addresses, unreadable JSON and a cancellation.
+// transport failures, timeouts, refused addresses and redirects, answers past their size
+// cap or deadline, unreadable JSON and a cancellation. Every answer is bounded by the
+// limits of its kind (API call, upload slice, image), on top of the inactivity time-out.
+// A read follows redirects (one that carries the token only to the same origin); a write
+// follows only 307 and 308 to the same origin, any other redirect of a write fails.
 // An answer 429 ("too many requests", the hourly budget spent) is sent again after the
 // time the answer names (Retry-After) or after a back-off, a bounded number of times,
 // each announced by a progress line; the last answer counts.
@@ -41,6 +46,12 @@ public:
         QUrl baseUrl = defaultBaseUrl();
         // Longest wait for the next bytes of an answer.
         std::chrono::milliseconds timeout = std::chrono::seconds(60);
+        // Largest answer and longest whole request of each kind. An API answer is JSON of
+        // some hundred kilobytes at most; an image is one screenshot, whose largest
+        // size (2880 × 1800) stays below 42 MB even uncompressed at 16 bits a channel.
+        BoundedReply::Limits apiCall{8 * 1024 * 1024, std::chrono::minutes(2)};
+        BoundedReply::Limits uploadSlice{8 * 1024 * 1024, std::chrono::minutes(10)};
+        BoundedReply::Limits image{48 * 1024 * 1024, std::chrono::minutes(5)};
         // How long each signed token is valid.
         std::chrono::seconds tokenLifetime = ASCTokenSource::defaultLifetime;
         // How often one request is sent again after 429.
@@ -93,9 +104,13 @@ public:
     // success on 200 to 299, else ASCError::httpBody. An address that does not parse
     // sends nothing and is no error.
     void putUploadSlice(const QString &url, const HeaderPairs &headers, const QByteArray &body);
-    // GET of an absolute address the service gave (an image), without the token: the
-    // body when the status is 200, else nothing. Transport failures are thrown.
-    std::optional<QByteArray> fetch(const QUrl &url);
+    // GET of an absolute address the service gave (an image), without the token. The
+    // status and, when it is 200, the body. Transport failures are thrown.
+    struct Fetched {
+        int status = 0; // 0: not an HTTP answer
+        QByteArray body;
+    };
+    Fetched fetch(const QUrl &url);
 
     // Whether an address the service gives (an upload or image address) may be used:
     // https, or plain http while the API itself is reached on loopback.
@@ -110,12 +125,17 @@ private:
         int status = 0; // 0: not an HTTP answer
         QByteArray body;
         QByteArray retryAfter;
+        QByteArray location; // where a redirect leads
     };
 
     QUrl apiUrl(const QString &path, const QueryItems &query = {}) const;
     // Sends `call`, again after each 429 as far as the retries go.
     Reply send(const Call &call);
+    // Sends `call` once, following the redirects a write may follow.
     Reply sendOnce(const Call &call);
+    // One request and its answer, without following a write's redirect.
+    Reply sendOne(const Call &call);
+    BoundedReply::Limits limits(const Call &call) const;
     // The wait before retry number `retry` (from 0).
     std::chrono::milliseconds retryWait(const Reply &reply, int retry) const;
     // Waits `wait`, or less when the operation is cancelled meanwhile.

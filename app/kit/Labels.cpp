@@ -1,5 +1,7 @@
 #include "app/kit/Labels.h"
 
+#include "core/support/Text.h"
+
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextDocument>
@@ -16,6 +18,11 @@ QLabel *Labels::plain(const QString &text, QWidget *parent)
 QString Labels::plainToolTip(const QString &text)
 {
     return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+QString Labels::boundedMessage(const QString &text)
+{
+    return cutText(text, maxMessageCharacters);
 }
 
 QString Labels::plainActionText(const QString &text)

@@ -18,6 +18,11 @@ public:
     // A tooltip that shows `text` verbatim (Qt renders any tooltip that looks like markup
     // as rich text); empty for an empty text.
     static QString plainToolTip(const QString &text);
+    // A message from a server or a process as a label shows it: at most
+    // `maxMessageCharacters`, the rest cut off with "…". A word-wrapped label lays out
+    // all of its text, and megabytes of it would freeze the window.
+    static constexpr qsizetype maxMessageCharacters = 2000;
+    static QString boundedMessage(const QString &text);
     // The text of a button or a menu entry, where "&" marks a shortcut key: each one doubled.
     static QString plainActionText(const QString &text);
     // Sets the box's text and informative text as plain text. The informative text needs

@@ -1,4 +1,6 @@
 #include "app/marketing/LocalModelTranslator.h"
+
+#include "app/platform/BoundedReply.h"
 #include "core/support/Json.h"
 
 #include <QJsonArray>
@@ -112,12 +114,25 @@ QNetworkRequest LocalModelTranslator::request(const QUrl &url, std::chrono::mill
     return request;
 }
 
+QNetworkRequest LocalModelTranslator::chatRequest(const QUrl &url) const
+{
+    QNetworkRequest post = request(url, m_timeouts.chat);
+    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    // Followed by hand: Qt would send the headlines to any address a 307 names, and turn
+    // the request into a GET on a 302.
+    post.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return post;
+}
+
 QFuture<LocalModelTranslator::Answer> LocalModelTranslator::fetchModels(const QString &baseURL)
 {
     const std::optional<QUrl> url = endpoint(baseURL, QStringLiteral("models"));
     if (!url)
         return finished(std::nullopt);
-    return send(m_network->get(request(*url, m_timeouts.models)), &firstModel);
+    auto promise = std::make_shared<QPromise<Answer>>();
+    promise->start();
+    send(m_network->get(request(*url, m_timeouts.models)), &firstModel, m_timeouts.modelsDeadline, promise);
+    return promise->future();
 }
 
 QFuture<LocalModelTranslator::Answer> LocalModelTranslator::chat(const QString &baseURL, const QString &model,
@@ -133,9 +148,11 @@ QFuture<LocalModelTranslator::Answer> LocalModelTranslator::chat(const QString &
         {QStringLiteral("temperature"), 0.2},
         {QStringLiteral("stream"), false},
     };
-    QNetworkRequest post = request(*url, m_timeouts.chat);
-    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    return send(m_network->post(post, QJsonDocument(body).toJson(QJsonDocument::Compact)), &firstChoiceContent);
+    const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    auto promise = std::make_shared<QPromise<Answer>>();
+    promise->start();
+    send(m_network->post(chatRequest(*url), bytes), &firstChoiceContent, m_timeouts.chatDeadline, promise, bytes);
+    return promise->future();
 }
 
 QFuture<LocalModelTranslator::Answer> LocalModelTranslator::detectBaseURL(const QStringList &candidates)
@@ -146,8 +163,7 @@ QFuture<LocalModelTranslator::Answer> LocalModelTranslator::detectBaseURL(const 
     return promise->future();
 }
 
-void LocalModelTranslator::detectFrom(const QStringList &candidates, qsizetype index,
-                                      std::shared_ptr<QPromise<Answer>> promise)
+void LocalModelTranslator::detectFrom(const QStringList &candidates, qsizetype index, Promise promise)
 {
     if (index >= candidates.size()) {
         promise->addResult(Answer());
@@ -165,20 +181,39 @@ void LocalModelTranslator::detectFrom(const QStringList &candidates, qsizetype i
     });
 }
 
-QFuture<LocalModelTranslator::Answer> LocalModelTranslator::send(QNetworkReply *reply, Reader read)
+void LocalModelTranslator::send(QNetworkReply *reply, Reader read, std::chrono::milliseconds deadline,
+                                Promise promise, std::optional<QByteArray> post, int redirects)
 {
-    auto promise = std::make_shared<QPromise<Answer>>();
-    promise->start();
-    connect(reply, &QNetworkReply::finished, this, [reply, read, promise] {
+    constexpr int mostRedirects = 5;
+    BoundedReply *bounded = BoundedReply::watch(reply, {m_timeouts.maxAnswerBytes, deadline});
+    connect(reply, &QNetworkReply::finished, this, [this, reply, bounded, read, deadline, promise, post, redirects] {
         reply->deleteLater();
-        Answer answer;
+        const auto settle = [promise](Answer answer) {
+            promise->addResult(std::move(answer));
+            promise->finish();
+        };
+        if (bounded->overrun() != BoundedReply::Overrun::None) {
+            Q_EMIT requestFailed(bounded->overrunMessage());
+            settle(std::nullopt);
+            return;
+        }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray location = reply->rawHeader("Location");
+        if (post && status >= 300 && status <= 399 && !location.isEmpty()) {
+            const QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
+            if (redirects >= mostRedirects || !BoundedReply::isWriteRedirectAllowed(status, reply->url(), target)) {
+                Q_EMIT requestFailed(BoundedReply::refusedWriteRedirectMessage(status, target));
+                settle(std::nullopt);
+                return;
+            }
+            send(m_network->post(chatRequest(target), *post), read, deadline, promise, post, redirects + 1);
+            return;
+        }
+        Answer answer;
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299)
-            answer = read(reply->readAll());
-        promise->addResult(std::move(answer));
-        promise->finish();
+            answer = read(bounded->takeBody());
+        settle(std::move(answer));
     });
-    return promise->future();
 }
 
 } // namespace tsn

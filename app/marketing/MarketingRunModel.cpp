@@ -46,6 +46,7 @@ MarketingRunModel::MarketingRunModel(QObject *parent)
 {
     // One image at a time, in the order of the jobs.
     m_workers.setMaxThreadCount(1);
+    watchTranslationEngines();
     connect(m_renderWatcher, &QFutureWatcherBase::finished, this, &MarketingRunModel::renderJobFinished);
     m_tCoord.onResult = [model = QPointer(this)](const QString &target, const QHash<QString, QString> &translations,
                                                  bool failed) {

@@ -290,6 +290,8 @@ private:
     // do not overwrite them.
     static QString keptHeadlinesNotice(const QStringList &locales);
     void appendWarning(const QString &line);
+    // Shows the local model's failures of the current engines among the warnings.
+    void watchTranslationEngines();
     void prependWarning(const QString &line);
     // Runs `job` off the GUI thread; back on it, `finish` gets the failure unless cancelled,
     // then the model counts the panorama and is idle again.

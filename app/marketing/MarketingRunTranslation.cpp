@@ -38,6 +38,16 @@ bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 void MarketingRunModel::setTranslationEngines(std::unique_ptr<MarketingTranslationEngines> engines)
 {
     m_engines = std::move(engines);
+    watchTranslationEngines();
+}
+
+void MarketingRunModel::watchTranslationEngines()
+{
+    // The run falls back as for any missing answer; the reason stands among its notes once.
+    connect(m_engines.get(), &MarketingTranslationEngines::localModelFailed, this, [this](const QString &message) {
+        if (!m_warnings.contains(message))
+            appendWarning(message);
+    });
 }
 
 bool MarketingRunModel::isCurrentTranslation(int generation) const

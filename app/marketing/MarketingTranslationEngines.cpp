@@ -20,6 +20,7 @@ MarketingTranslationEngines::MarketingTranslationEngines(AgentTranslator agent, 
                                                          QObject *parent)
     : QObject(parent), m_agent(std::move(agent)), m_local(new LocalModelTranslator(timeouts, this))
 {
+    connect(m_local, &LocalModelTranslator::requestFailed, this, &MarketingTranslationEngines::localModelFailed);
 }
 
 MarketingTranslationEngines::~MarketingTranslationEngines()

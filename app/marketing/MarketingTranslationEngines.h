@@ -55,6 +55,11 @@ public:
     // when the reply is no JSON array of one text per source.
     static std::optional<Translations> readReply(const QString &reply, const QStringList &sources);
 
+Q_SIGNALS:
+    // Why the local server's answer was dropped where the user should know it: past its
+    // size cap or deadline, or a redirect refused (German).
+    void localModelFailed(const QString &message);
+
 private:
     AgentTranslator m_agent;
     LocalModelTranslator *m_local;

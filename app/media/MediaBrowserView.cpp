@@ -58,7 +58,7 @@ using Field = StoreMessages::Field;
 // One caption line of the status strip: a symbol and a text in one colour, wrapping.
 QWidget *statusLine(const QString &name, Symbol symbol, const QColor &colour, const QString &text, bool wrap)
 {
-    auto *line = new SymbolLabel(symbol, text);
+    auto *line = new SymbolLabel(symbol, Labels::boundedMessage(text));
     line->setObjectName(name);
     line->setTextFont(Fonts::style(TextStyle::Caption));
     line->setColour(colour);

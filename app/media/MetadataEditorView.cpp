@@ -47,7 +47,7 @@ QLabel *sectionHeading(const QString &text)
 
 SymbolLabel *captionLine(Symbol symbol, const QColor &colour, const QString &text)
 {
-    auto *line = new SymbolLabel(symbol, text);
+    auto *line = new SymbolLabel(symbol, Labels::boundedMessage(text));
     line->setTextFont(Fonts::style(TextStyle::Caption));
     line->setColour(colour);
     line->textLabel()->setWordWrap(true);
@@ -674,15 +674,15 @@ void MetadataEditorView::updateTransfers()
     if (error) {
         m_transferStatus->setSymbol("exclamationmark.triangle.fill");
         m_transferStatus->setColour(Colors::red());
-        m_transferStatus->setText(*error);
+        m_transferStatus->setText(Labels::boundedMessage(*error));
     } else if (progress) {
         m_transferStatus->setSymbol("icloud");
         m_transferStatus->setColour(Colors::secondaryLabel(this));
-        m_transferStatus->setText(*progress);
+        m_transferStatus->setText(Labels::boundedMessage(*progress));
     } else if (const std::optional<QString> success = own(Field::MetadataUploadSuccess)) {
         m_transferStatus->setSymbol("checkmark.icloud");
         m_transferStatus->setColour(Colors::accent(this));
-        m_transferStatus->setText(*success);
+        m_transferStatus->setText(Labels::boundedMessage(*success));
     }
     m_transferStatus->setVisible(error || progress || own(Field::MetadataUploadSuccess));
 }

@@ -482,7 +482,7 @@ void ProjectStatusCard::followMessages()
             // Another project's version action says nothing about this one.
             if (const std::optional<QString> text = messages.valueFor(shown.field, project)) {
                 label->setSymbol(shown.symbol);
-                label->setText(*text);
+                label->setText(Labels::boundedMessage(*text));
                 label->setColour(shown.colour);
                 label->setVisible(true);
                 return;

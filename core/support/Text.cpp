@@ -72,6 +72,44 @@ QString escapedControlCharacters(const QString &text)
     return escaped;
 }
 
+QString cutText(QStringView text, qsizetype maxCharacters)
+{
+    if (text.size() <= maxCharacters)
+        return text.toString();
+    qsizetype keep = std::max<qsizetype>(maxCharacters - 1, 0);
+    if (keep > 0 && text[keep - 1].isHighSurrogate())
+        --keep;
+    return text.left(keep).trimmed().toString() + QChar(0x2026);
+}
+
+QString oneLineExcerpt(QStringView text, qsizetype maxCharacters)
+{
+    // Dropped characters and collapsed blanks can shrink the text, so read a little more
+    // than is kept; a body of megabytes is never walked whole.
+    const qsizetype scanned = std::min(text.size(), maxCharacters * 4 + 1);
+    QString excerpt;
+    excerpt.reserve(std::min(scanned, maxCharacters + 1));
+    bool blank = false;
+    for (qsizetype i = 0; i < scanned && excerpt.size() <= maxCharacters; ++i) {
+        const QChar c = text[i];
+        if (c.isSpace()) { // line breaks and tabs too
+            blank = !excerpt.isEmpty();
+            continue;
+        }
+        // Terminal controls, direction overrides and the like would act on what shows it.
+        if (isControlOrLineBreak(c) || c.category() == QChar::Other_Format)
+            continue;
+        if (blank) {
+            excerpt.append(QLatin1Char(' '));
+            blank = false;
+        }
+        excerpt.append(c);
+    }
+    if (scanned < text.size() && excerpt.size() <= maxCharacters)
+        excerpt.append(QChar(0x2026)); // more followed that was not read
+    return cutText(excerpt, maxCharacters);
+}
+
 QString trimmedSpacesAndTabs(const QString &text)
 {
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };

@@ -21,6 +21,17 @@ bool isCleanName(const QString &name);
 // "\x1B", "\u2028"), so that a name cannot forge lines or terminal output.
 QString escapedControlCharacters(const QString &text);
 
+// `text` when it has at most `maxCharacters` UTF-16 units, else its beginning followed
+// by "…", `maxCharacters` units in all and never cut inside a surrogate pair.
+QString cutText(QStringView text, qsizetype maxCharacters);
+
+// A short one-line excerpt of a text that came from outside (an error body, a process's
+// output), fit for a message: control and format characters dropped, every run of white
+// space and line breaks one blank, blanks at both ends removed, and no more than
+// `maxCharacters` UTF-16 units, a cut one ending in "…" (never inside a surrogate pair).
+// Reads at most about four times `maxCharacters` of `text`, so a huge body costs nothing.
+QString oneLineExcerpt(QStringView text, qsizetype maxCharacters = 300);
+
 // `text` without spaces and tabs at both ends; line breaks and other white space stay.
 QString trimmedSpacesAndTabs(const QString &text);
 

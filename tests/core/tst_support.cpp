@@ -53,6 +53,8 @@ private Q_SLOTS:
     void cleanName_data();
     void cleanName();
     void escapedControlCharacters();
+    void oneLineExcerpt_data();
+    void oneLineExcerpt();
     void trimmedSpacesAndTabs_data();
     void trimmedSpacesAndTabs();
     void naturalOrder();
@@ -532,6 +534,29 @@ void SupportTest::escapedControlCharacters()
     QCOMPARE(tsn::escapedControlCharacters("plain ü"), QStringLiteral("plain ü"));
     QCOMPARE(tsn::escapedControlCharacters(QString("a\nb\tc\rd\x1b[2J") + QChar(0x7f) + QChar(0x2029)),
              QStringLiteral("a\\nb\\tc\\rd\\x1B[2J\\x7F\\u2029"));
+}
+
+void SupportTest::oneLineExcerpt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("excerpt"); // of at most 10 characters
+    const QString ellipsis(QChar(0x2026));
+    QTest::newRow("short, untouched") << "Conflict" << "Conflict";
+    QTest::newRow("lines and tabs become one blank") << " a\r\n\n\tb \u2028c " << "a b c";
+    QTest::newRow("terminal controls dropped") << "a\x1b]0;t\x07" "b" << "a]0;tb";
+    QTest::newRow("direction override dropped") << QString("ab") + QChar(0x202E) + "cd" << "abcd";
+    QTest::newRow("cut with an ellipsis") << "0123456789abc" << "012345678" + ellipsis;
+    QTest::newRow("no blank before the ellipsis") << "01234567 9abc" << "01234567" + ellipsis;
+    QTest::newRow("surrogate pair not split")
+        << "01234567" + QString::fromUcs4(U"\U0001F600") + "x" << "01234567" + ellipsis;
+    QTest::newRow("megabytes of blanks") << QString(4 * 1024 * 1024, u' ') + "late" << ellipsis;
+}
+
+void SupportTest::oneLineExcerpt()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, excerpt);
+    QCOMPARE(tsn::oneLineExcerpt(text, 10), excerpt);
 }
 
 void SupportTest::trimmedSpacesAndTabs_data()

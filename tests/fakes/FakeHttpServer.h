@@ -1,7 +1,7 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests of clients that fetch or post a document:
 // each request (with its body) is answered by a handler with a status and a body, at once
-// or after a delay, or left unanswered (for time-outs). It serves on the thread that
+// or after a delay, or left unanswered (for time-outs), or with a body that never ends. It serves on the thread that
 // created it, from its event loop, so a test that waits for an answer also proves that
 // the client did not block that thread.
 // Header-only: tests include it without linking anything else.
@@ -30,8 +30,26 @@ struct FakeHttpResponse {
     QByteArray contentType = "application/json";
     bool answer = true; // false: the request stays unanswered until the client gives up
     std::chrono::milliseconds delay{0}; // how long the answer is held back
+    QList<std::pair<QByteArray, QByteArray>> headers = {}; // sent besides the usual ones
+    // Not empty: in place of the body, this chunk again and again, one every
+    // `chunkInterval`, without end (chunked encoding) until the client goes away.
+    QByteArray endlessChunk = {};
+    std::chrono::milliseconds chunkInterval{0};
 
     static FakeHttpResponse silence() { return {0, {}, {}, false}; }
+    static FakeHttpResponse endless(QByteArray chunk, std::chrono::milliseconds interval = {})
+    {
+        FakeHttpResponse response;
+        response.endlessChunk = std::move(chunk);
+        response.chunkInterval = interval;
+        return response;
+    }
+    static FakeHttpResponse redirect(int status, const QByteArray &location)
+    {
+        FakeHttpResponse response{status, {}, "text/plain"};
+        response.headers.append({"Location", location});
+        return response;
+    }
 };
 
 class FakeHttpServer {
@@ -110,9 +128,25 @@ private:
             QTimer::singleShot(response.delay, socket, [socket, now] { respond(socket, now); });
             return;
         }
+        QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
+        for (const auto &[name, value] : response.headers)
+            bytes += name + ": " + value + "\r\n";
+        if (!response.endlessChunk.isEmpty()) {
+            socket->write(bytes + "Content-Type: " + response.contentType
+                          + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+            const QByteArray chunk = QByteArray::number(response.endlessChunk.size(), 16) + "\r\n"
+                + response.endlessChunk + "\r\n";
+            auto *pump = new QTimer(socket);
+            QObject::connect(pump, &QTimer::timeout, socket, [socket, chunk] {
+                // Only as fast as the client takes it: the fake itself stays small.
+                if (socket->bytesToWrite() < 1024 * 1024)
+                    socket->write(chunk);
+            });
+            pump->start(response.chunkInterval);
+            return;
+        }
         // 204 and 304 carry no body.
         const bool bodiless = response.status == 204 || response.status == 304;
-        QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
         if (!bodiless) {
             bytes += "Content-Type: " + response.contentType + "\r\n";
             bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

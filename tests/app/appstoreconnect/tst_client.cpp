@@ -2,9 +2,12 @@
 #include "app/appstoreconnect/ASCTokenSource.h"
 #include "app/appstoreconnect/ASCTransport.h"
 #include "tests/fakes/FakeAscServer.h"
+#include "tests/fakes/FakeHttpServer.h"
 #include "tests/fakes/TestKey.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -12,6 +15,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtConcurrentRun>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(tsn::test::FakeHttpResponse)
 
 using namespace tsn;
 using namespace tsn::test;
@@ -43,6 +54,68 @@ QJsonObject perform(ASCTransport &transport, const QByteArray &method)
     return {};
 }
 
+// The most memory the process has held so far, in kB (Linux); 0 when unknown.
+qint64 peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// A server on its own thread that answers one request with chunks of JSON-looking bytes,
+// as fast as the connection takes them, until the client goes away: the flood that an
+// unbounded client gathers into hundreds of megabytes within seconds.
+class FloodServer {
+public:
+    FloodServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            qFatal("FloodServer: cannot listen on 127.0.0.1");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            const int client = ::accept(m_listener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            char request[4096];
+            [[maybe_unused]] const ssize_t asked = ::recv(client, request, sizeof request, 0);
+            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                    "Transfer-Encoding: chunked\r\n\r\n";
+            const QByteArray chunk = QByteArray(64 * 1024, '[');
+            const QByteArray frame = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+            bool open = ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL) > 0;
+            while (open && !m_stop)
+                open = ::send(client, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL) > 0;
+            ::close(client);
+        });
+    }
+    ~FloodServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR); // ends an accept() still waiting
+        m_thread.join();
+        ::close(m_listener);
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic_bool m_stop = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class ClientTest : public QObject {
@@ -70,6 +143,11 @@ private Q_SLOTS:
     void tooManyRequestsAreSentAgain_data();
     void tooManyRequestsAreSentAgain();
     void cancelAbortsTheRequestInFlight();
+    void answersAreBoundedBySizeAndTime_data();
+    void answersAreBoundedBySizeAndTime();
+    void writesFollowOnlyRedirectsThatKeepThem_data();
+    void writesFollowOnlyRedirectsThatKeepThem();
+    void endlessAnswerKeepsMemoryBounded();
 
 private:
     // Retries after 429 wait only a moment here.
@@ -152,14 +230,13 @@ void ClientTest::statusRules_data()
     QTest::newRow("GET 204 fails") << QByteArray("GET") << 204 << QByteArray() << http + "204";
     QTest::newRow("GET 409 without body") << QByteArray("GET") << 409 << conflict << http + "409";
     QTest::newRow("POST 201") << QByteArray("POST") << 201 << document << QString();
-    QTest::newRow("POST 409 with body")
-        << QByteArray("POST") << 409 << conflict << http + "409: " + QString::fromUtf8(conflict);
+    const QString title = QStringLiteral("409: The request entity is not valid.");
+    QTest::newRow("POST 409 with the store's error")
+        << QByteArray("POST") << 409 << conflict << http + title;
     QTest::newRow("PATCH 200 body unread") << QByteArray("PATCH") << 200 << QByteArray("x") << QString();
-    QTest::newRow("PATCH 409") << QByteArray("PATCH") << 409 << conflict
-                               << http + "409: " + QString::fromUtf8(conflict);
+    QTest::newRow("PATCH 409") << QByteArray("PATCH") << 409 << conflict << http + title;
     QTest::newRow("DELETE 204") << QByteArray("DELETE") << 204 << QByteArray() << QString();
-    QTest::newRow("DELETE 409") << QByteArray("DELETE") << 409 << conflict
-                                << http + "409: " + QString::fromUtf8(conflict);
+    QTest::newRow("DELETE 409") << QByteArray("DELETE") << 409 << conflict << http + title;
 }
 
 void ClientTest::statusRules()
@@ -195,19 +272,19 @@ void ClientTest::serverFailures_data()
 {
     QTest::addColumn<FakeAscFailure>("failure");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("code");
-    QTest::newRow("401") << FakeAscFailure::Unauthorized << 401 << "NOT_AUTHORIZED";
-    QTest::newRow("403") << FakeAscFailure::Forbidden << 403 << "FORBIDDEN_ERROR";
-    QTest::newRow("404") << FakeAscFailure::NotFound << 404 << "NOT_FOUND";
-    QTest::newRow("429") << FakeAscFailure::TooManyRequests << 429 << "RATE_LIMIT_EXCEEDED";
-    QTest::newRow("500") << FakeAscFailure::ServerError << 500 << "UNEXPECTED_ERROR";
+    QTest::addColumn<QString>("title");
+    QTest::newRow("401") << FakeAscFailure::Unauthorized << 401 << "Authentication credentials are missing or invalid.";
+    QTest::newRow("403") << FakeAscFailure::Forbidden << 403 << "This request is forbidden for security reasons";
+    QTest::newRow("404") << FakeAscFailure::NotFound << 404 << "The specified resource does not exist";
+    QTest::newRow("429") << FakeAscFailure::TooManyRequests << 429 << "The request rate limit has been reached.";
+    QTest::newRow("500") << FakeAscFailure::ServerError << 500 << "An unexpected error occurred.";
 }
 
 void ClientTest::serverFailures()
 {
     QFETCH(FakeAscFailure, failure);
     QFETCH(int, status);
-    QFETCH(QString, code);
+    QFETCH(QString, title);
     m_server->fail("GET", "/v1/appScreenshots/{id}", failure);
     m_server->fail("POST", "/v1/appScreenshots", failure);
     ASCTransport transport(config(), tokens());
@@ -222,8 +299,7 @@ void ClientTest::serverFailures()
         perform(transport, "POST");
         QFAIL("POST succeeded");
     } catch (const ASCError &error) {
-        QVERIFY2(error.message().startsWith(prefix + ": {"), qPrintable(error.message()));
-        QVERIFY(error.message().contains(code));
+        QCOMPARE(error.message(), prefix + ": " + title);
     }
 }
 
@@ -280,25 +356,42 @@ void ClientTest::unreadableOrOddBodies()
 
 void ClientTest::errorBodyText()
 {
-    QByteArray longBody(200 * 1024, 'x');
-    longBody.prepend("{\"errors\":\"");
-    longBody.append("\"}");
-    m_server->respond("POST", "/v1/appScreenshots", {422, longBody, "application/json", {}});
+    // A huge body, past the size cap of an answer, gives a short excerpt on one line; the
+    // store's errors document its titles and details, cut to an excerpt as well. (The
+    // plain fake sends the huge body as it is: the other compresses what it sends.)
+    const QByteArray longBody = "<html>\n<title>Conflict\x1b]0;owned\x07</title>\n" + QByteArray(40 * 1024 * 1024, 'x');
+    FakeHttpServer plain([&longBody](const FakeHttpRequest &) { return FakeHttpResponse{409, longBody, "text/html"}; });
+    const QByteArray errors = R"({"errors":[{"title":"Invalid\nvalue","detail":")" + QByteArray(5000, 'd')
+        + R"("},{"title":"Second","detail":"Second"}]})";
+    m_server->respond("PATCH", "/v1/appScreenshots/{id}", {422, errors, "application/json", {}});
     m_server->respond("DELETE", "/v1/appScreenshots/{id}",
                       {400, QByteArray("\xff\xfe broken"), "text/plain", {}});
     ASCTransport transport(config(), tokens());
+    ASCTransport toPlain({QUrl(plain.baseUrl()), 60s}, tokens());
+    const QString prefix = QStringLiteral("App Store Connect antwortete mit HTTP ");
     try {
-        perform(transport, "POST");
+        perform(toPlain, "POST");
+        QFAIL("409 was accepted");
+    } catch (const ASCError &error) {
+        const QString said = error.message().mid(prefix.size() + 5);
+        QVERIFY2(said.startsWith(QStringLiteral("<html> <title>Conflict]0;owned</title> xxx")),
+                 qPrintable(error.message().left(400)));
+        QCOMPARE(said.size(), 300);
+        QVERIFY(said.endsWith(QChar(0x2026)));
+    }
+    try {
+        perform(transport, "PATCH");
         QFAIL("422 was accepted");
     } catch (const ASCError &error) {
-        QCOMPARE(error.message(),
-                 "App Store Connect antwortete mit HTTP 422: " + QString::fromLatin1(longBody));
+        const QString said = error.message().mid(prefix.size() + 5);
+        QVERIFY2(said.startsWith(QStringLiteral("Invalid value – ddd")), qPrintable(error.message().left(400)));
+        QCOMPARE(said.size(), 300);
     }
     try {
         perform(transport, "DELETE");
         QFAIL("400 was accepted");
     } catch (const ASCError &error) {
-        QCOMPARE(error.message(), QStringLiteral("App Store Connect antwortete mit HTTP 400: "));
+        QCOMPARE(error.message(), prefix + QStringLiteral("400: "));
     }
 }
 
@@ -522,6 +615,134 @@ void ClientTest::cancelAbortsTheRequestInFlight()
     ASCTransport after(held, tokens());
     QVERIFY_THROWS_EXCEPTION(Error, after.getJSON("/v1/apps"));
     QCOMPARE(asked->load(), 1);
+}
+
+void ClientTest::answersAreBoundedBySizeAndTime_data()
+{
+    // Each kind of request has limits of its own: the tested kind gets small ones, the
+    // others large ones, so a pass shows that the right limits apply.
+    QTest::addColumn<QString>("kind"); // "api", "slice" or "image"
+    QTest::addColumn<FakeHttpResponse>("response");
+    QTest::addColumn<int>("deadline"); // in ms
+    QTest::addColumn<QString>("message");
+
+    const QString tooLarge = QStringLiteral("Die Antwort ist größer als 64 kB und wurde abgebrochen.");
+    const QString tooLong = QStringLiteral("Keine vollständige Antwort nach 800 ms: die Anfrage wurde abgebrochen.");
+    const FakeHttpResponse endless = FakeHttpResponse::endless(QByteArray(16 * 1024, '['));
+    const FakeHttpResponse announced{200, QByteArray(65 * 1024, ' ')};
+    const FakeHttpResponse drip = FakeHttpResponse::endless("x", 100ms);
+    for (const QString kind : {"api", "slice", "image"}) {
+        QTest::addRow("%s, endless", qPrintable(kind)) << kind << endless << 20000 << tooLarge;
+        QTest::addRow("%s, announced length past the cap", qPrintable(kind))
+            << kind << announced << 20000 << tooLarge;
+        QTest::addRow("%s, a byte now and then", qPrintable(kind)) << kind << drip << 800 << tooLong;
+    }
+}
+
+void ClientTest::answersAreBoundedBySizeAndTime()
+{
+    QFETCH(QString, kind);
+    QFETCH(FakeHttpResponse, response);
+    QFETCH(int, deadline);
+    QFETCH(QString, message);
+    FakeHttpServer server([response](const FakeHttpRequest &) { return response; });
+    ASCTransport::Config limited{QUrl(server.baseUrl()), 30s};
+    const BoundedReply::Limits small{64 * 1024, std::chrono::milliseconds(deadline)};
+    const BoundedReply::Limits large{64 * 1024 * 1024, 60s};
+    limited.apiCall = kind == "api" ? small : large;
+    limited.uploadSlice = kind == "slice" ? small : large;
+    limited.image = kind == "image" ? small : large;
+    ASCTransport transport(limited, tokens());
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        if (kind == "api")
+            transport.getJSON(QStringLiteral("/v1/apps"));
+        else if (kind == "slice")
+            transport.putUploadSlice(server.baseUrl() + "/upload/1", {}, "bytes");
+        else
+            transport.fetch(QUrl(server.baseUrl() + "/image.png"));
+        QFAIL("an unbounded answer was read");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), message);
+    }
+    // Before the 30 s inactivity time-out and the large deadline.
+    QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void ClientTest::writesFollowOnlyRedirectsThatKeepThem_data()
+{
+    QTest::addColumn<QByteArray>("method"); // "POST" to the API or "PUT" of an upload slice
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sameOrigin");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("POST 302, same origin") << QByteArray("POST") << 302 << true << false;
+    QTest::newRow("POST 303, same origin") << QByteArray("POST") << 303 << true << false;
+    QTest::newRow("POST 307, same origin") << QByteArray("POST") << 307 << true << true;
+    QTest::newRow("POST 308, other origin") << QByteArray("POST") << 308 << false << false;
+    QTest::newRow("PUT 302, other origin") << QByteArray("PUT") << 302 << false << false;
+    QTest::newRow("PUT 301, same origin") << QByteArray("PUT") << 301 << true << false;
+    QTest::newRow("PUT 308, same origin") << QByteArray("PUT") << 308 << true << true;
+    QTest::newRow("PUT 307, other origin") << QByteArray("PUT") << 307 << false << false;
+}
+
+void ClientTest::writesFollowOnlyRedirectsThatKeepThem()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QFETCH(bool, sameOrigin);
+    QFETCH(bool, followed);
+    auto elsewhere = makeServer();
+    const QString path = method == "POST" ? QStringLiteral("/v1/appScreenshots") : QStringLiteral("/upload/1");
+    const QString target = (sameOrigin ? m_server->baseUrl() : elsewhere->baseUrl()) + path;
+    const QByteArray created = "{\"data\":{\"type\":\"appScreenshots\",\"id\":\"shot-1\"}}";
+    // The first request of a server is redirected, a later one answered. A write turned
+    // into a read would reach no route and show in the recorded methods.
+    for (FakeAscServer *server : {m_server.get(), elsewhere.get()}) {
+        const auto asked = std::make_shared<std::atomic_int>(0);
+        server->on(method, path, [asked, status, target, created](const FakeAscRequest &) {
+            if ((*asked)++ == 0)
+                return FakeAscResponse{status, {}, "text/plain", {{"Location", target.toUtf8()}}};
+            return FakeAscResponse{201, created, "application/json", {}};
+        });
+    }
+    ASCTransport transport(config(), tokens());
+    try {
+        if (method == "POST")
+            QCOMPARE(perform(transport, "POST").value("data").toObject().value("id").toString(), "shot-1");
+        else
+            transport.putUploadSlice(m_server->baseUrl() + path, {{"Content-Type", "image/png"}}, "slice bytes");
+        QVERIFY2(followed, "a redirect that changes the write was followed");
+    } catch (const Error &error) {
+        QVERIFY2(!followed, qPrintable(error.message()));
+        QCOMPARE(error.message(),
+                 QStringLiteral("Umleitung einer Schreibanfrage abgelehnt (HTTP %1 nach %2).").arg(status).arg(target));
+    }
+    const QList<FakeAscRequest> sent = m_server->requests();
+    const QList<FakeAscRequest> away = elsewhere->requests();
+    QVERIFY(away.isEmpty());
+    QCOMPARE(sent.size(), followed ? 2 : 1);
+    for (const FakeAscRequest &request : sent) {
+        QCOMPARE(request.method, method);
+        QCOMPARE(request.body, sent.first().body);
+        QCOMPARE(request.tokenProblem, QString());
+    }
+}
+
+void ClientTest::endlessAnswerKeepsMemoryBounded()
+{
+    FloodServer flood;
+    ASCTransport transport({QUrl(flood.baseUrl()), 60s}, tokens());
+    const qint64 before = peakMemoryKiB();
+    try {
+        transport.getJSON(QStringLiteral("/v1/apps"));
+        QFAIL("an endless answer was read to its end");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), QStringLiteral("Die Antwort ist größer als 8 MB und wurde abgebrochen."));
+    }
+    // The cap is 8 MB; unbounded, the answer grows by hundreds of megabytes a second.
+    const qint64 grown = peakMemoryKiB() - before;
+    QVERIFY2(grown < 128 * 1024, qPrintable(QStringLiteral("%1 kB more at the peak").arg(grown)));
 }
 
 QTEST_GUILESS_MAIN(ClientTest)

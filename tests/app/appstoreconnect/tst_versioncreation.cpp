@@ -179,13 +179,14 @@ void VersionCreationTest::failures_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("postsSent");
 
-    const QByteArray conflict = *readFile(testFixtures() + "/asc/version-conflict.json");
-    QTest::newRow("conflict: the server's whole text")
+    QTest::newRow("conflict: the store's title and detail")
         << Scenario([](FakeAscServer &server) {
                scenario::liveOnly(server);
                scenario::versionConflict(server);
            })
-        << "App Store Connect antwortete mit HTTP 409: " + QString::fromUtf8(conflict) << 1;
+        << "App Store Connect antwortete mit HTTP 409: An attribute value is not acceptable for the current "
+           "resource. – You cannot create a new version of the App in the current state."
+        << 1;
     QTest::newRow("answer without the new version's id")
         << Scenario([](FakeAscServer &server) {
                scenario::liveOnly(server);

@@ -6,10 +6,13 @@
 #include "tests/support/MetaTypes.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTest>
+
+Q_DECLARE_METATYPE(tsn::test::FakeHttpResponse)
 
 using namespace tsn;
 using namespace tsn::test;
@@ -62,6 +65,10 @@ private Q_SLOTS:
     void chatAnswer();
     void timeOuts();
     void searchTakesTheFirstServerWithAModel();
+    void answersAreBoundedBySizeAndTime_data();
+    void answersAreBoundedBySizeAndTime();
+    void chatFollowsOnlyRedirectsThatKeepIt_data();
+    void chatFollowsOnlyRedirectsThatKeepIt();
 };
 
 void LocalModelTranslatorTest::endpoint_data()
@@ -252,6 +259,92 @@ void LocalModelTranslatorTest::searchTakesTheFirstServerWithAModel()
     QCOMPARE(await(translator.detectBaseURL({})), Answer());
     QCOMPARE(LocalModelTranslator::candidateBaseURLs(),
              (QStringList{u"http://127.0.0.1:8080/v1"_s, u"http://127.0.0.1:1234/v1"_s, u"http://127.0.0.1:11434/v1"_s}));
+}
+
+void LocalModelTranslatorTest::answersAreBoundedBySizeAndTime_data()
+{
+    QTest::addColumn<bool>("chat"); // else the model list
+    QTest::addColumn<FakeHttpResponse>("response");
+    QTest::addColumn<int>("deadline"); // in ms
+    QTest::addColumn<QString>("message");
+    const QString tooLarge = u"Die Antwort ist größer als 64 kB und wurde abgebrochen."_s;
+    const QString tooLong = u"Keine vollständige Antwort nach 800 ms: die Anfrage wurde abgebrochen."_s;
+    const FakeHttpResponse endless = FakeHttpResponse::endless(QByteArray(16 * 1024, ' '));
+    const FakeHttpResponse drip = FakeHttpResponse::endless(" ", 100ms);
+    for (const bool chat : {false, true}) {
+        const char *kind = chat ? "chat" : "models";
+        QTest::addRow("%s, endless", kind) << chat << endless << 20000 << tooLarge;
+        QTest::addRow("%s, announced length past the cap", kind)
+            << chat << FakeHttpResponse{200, QByteArray(65 * 1024, ' ')} << 20000 << tooLarge;
+        QTest::addRow("%s, a byte now and then", kind) << chat << drip << 800 << tooLong;
+    }
+}
+
+void LocalModelTranslatorTest::answersAreBoundedBySizeAndTime()
+{
+    QFETCH(bool, chat);
+    QFETCH(FakeHttpResponse, response);
+    QFETCH(int, deadline);
+    QFETCH(QString, message);
+    FakeModelServer server;
+    server.setModelsResponse(response);
+    server.setChatResponse(response);
+    const std::chrono::milliseconds whole(deadline);
+    LocalModelTranslator translator({30s, 30s, whole, whole, 64 * 1024});
+    QSignalSpy failures(&translator, &LocalModelTranslator::requestFailed);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(await(chat ? translator.chat(server.baseUrl(), u"m"_s, u"p"_s) : translator.fetchModels(server.baseUrl())),
+             Answer());
+    QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.first().first().toString(), message);
+}
+
+void LocalModelTranslatorTest::chatFollowsOnlyRedirectsThatKeepIt_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sameOrigin");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("307, same origin") << 307 << true << true;
+    QTest::newRow("308, same origin") << 308 << true << true;
+    QTest::newRow("302, same origin") << 302 << true << false;
+    QTest::newRow("303, same origin") << 303 << true << false;
+    QTest::newRow("307, other origin") << 307 << false << false;
+}
+
+void LocalModelTranslatorTest::chatFollowsOnlyRedirectsThatKeepIt()
+{
+    QFETCH(int, status);
+    QFETCH(bool, sameOrigin);
+    QFETCH(bool, followed);
+    FakeModelServer elsewhere;
+    elsewhere.setReply(u"[\"anderswo\"]"_s);
+    QString target;
+    FakeHttpServer server([&target, status](const FakeHttpRequest &request) {
+        if (request.target == "/v1/chat/completions")
+            return FakeHttpResponse::redirect(status, target.toUtf8());
+        return FakeHttpResponse{200, FakeModelServer::chatAnswer(u"[\"hier\"]"_s)};
+    });
+    target = sameOrigin ? server.baseUrl() + u"/v2/chat/completions"_s : elsewhere.baseUrl() + u"/chat/completions"_s;
+    LocalModelTranslator translator;
+    QSignalSpy failures(&translator, &LocalModelTranslator::requestFailed);
+
+    QCOMPARE(await(translator.chat(server.baseUrl() + u"/v1"_s, u"m"_s, u"Schlagzeilen"_s)),
+             followed ? Answer(u"[\"hier\"]"_s) : Answer());
+    QVERIFY(elsewhere.requests().isEmpty());
+    QCOMPARE(server.requests().size(), followed ? 2 : 1);
+    for (const FakeHttpRequest &request : server.requests()) {
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.body, server.requests().first().body);
+    }
+    if (followed) {
+        QCOMPARE(failures.size(), 0);
+    } else {
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().first().toString(),
+                 u"Umleitung einer Schreibanfrage abgelehnt (HTTP %1 nach %2)."_s.arg(status).arg(target));
+    }
 }
 
 QTEST_GUILESS_MAIN(LocalModelTranslatorTest)

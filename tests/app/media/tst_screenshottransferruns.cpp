@@ -8,6 +8,8 @@
 #include "app/media/MediaBrowserView.h"
 #include "app/media/ScreenshotTransferRuns.h"
 #include "app/media/UploadMenuButton.h"
+#include "app/kit/Labels.h"
+#include "app/kit/SymbolLabel.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
 #include "app/runs/RunStatusRow.h"
@@ -20,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <cmath>
@@ -48,6 +51,18 @@ QColor opaquestColour(const QImage &image)
     return found;
 }
 
+// The bytes of a small PNG in `colour`.
+QByteArray pngBytes(QColor colour)
+{
+    QImage image(12, 26, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 } // namespace
 
 class ScreenshotTransferRunsTest : public QObject {
@@ -59,6 +74,7 @@ private Q_SLOTS:
 
     void uploadThenDownloadBack();
     void refusedDownloadStillReloads();
+    void failedImageKeepsTheLibraryAndSaysWhy();
     void confirmations();
     void uploadPercent_data();
     void uploadPercent();
@@ -217,6 +233,50 @@ void ScreenshotTransferRunsTest::refusedDownloadStillReloads()
     QCOMPARE(run->progress().manualSummary, std::optional(error));
     QCOMPARE(RunStatusRow::statusText(*run), "Fehlgeschlagen: " + error);
     QTRY_COMPARE(view->browser().counts().value("de-DE"), 1);
+}
+
+void ScreenshotTransferRunsTest::failedImageKeepsTheLibraryAndSaysWhy()
+{
+    FakeAscStore &store = *m_fx.rig->store;
+    store.addVersion("v-next", "PREPARE_FOR_SUBMISSION");
+    const QString set = store.addScreenshotSet(store.addLocalization("v-next", "de-DE"), iphoneSlot);
+    store.addScreenshot(set, pngBytes(Qt::red));
+    const QString failing = store.addScreenshot(set, pngBytes(Qt::blue));
+    m_fx.rig->server->on("GET", "/images/{id}/{file}", [failing](const FakeAscRequest &request) {
+        return FakeAscResponse{request.path.contains(failing) ? 503 : 200, pngBytes(Qt::red), "image/png", {}};
+    });
+    QMap<QString, QByteArray> mine;
+    for (const auto &[name, size] : numberedImages(3, iphone)) {
+        QVERIFY(writeImage(library("de-DE") + name, size, Pixels::Opaque, QColor(30 * mine.size(), 90, 160)));
+        mine.insert(name, fileContents(library("de-DE") + name));
+    }
+    QVERIFY(m_fx.launch());
+    auto view = openTab(m_fx.project());
+    QTRY_VERIFY(view->browser().deviceByFile().size() == 3);
+
+    view->beginScreenshotDownload();
+    QVERIFY(press(view->confirmation(), "Laden und ersetzen"));
+    LaneRunModel *run = m_runs->runs().first();
+    QTRY_VERIFY_WITH_TIMEOUT(run->progress().finished, 20000);
+    QCOMPARE(run->progress().exitCode, 1);
+    const QString message = QStringLiteral("Screenshots für de-DE nicht geladen: app_iphone_67_02.png (HTTP 503). "
+                                           "Die Bilder dieser Sprache bleiben unverändert.");
+    QCOMPARE(log(*run).last(), message);
+    // Where the download was started, and the user's images as they were.
+    auto *shown = view->statusStrip()->findChild<SymbolLabel *>("downloadError");
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(shown->text(), message);
+    QCOMPARE(QDir(library("de-DE")).entryList(QDir::Files), mine.keys());
+    for (auto it = mine.cbegin(); it != mine.cend(); ++it)
+        QCOMPARE(fileContents(library("de-DE") + it.key()), it.value());
+
+    // A server's message of megabytes is shown only in part: a word-wrapped label lays
+    // out all of its text.
+    m_fx.model->messages().set(Field::ScreenshotDownloadError, QString(4 * 1024 * 1024, u'x'));
+    shown = view->statusStrip()->findChild<SymbolLabel *>("downloadError");
+    QVERIFY(shown);
+    QCOMPARE(shown->text().size(), Labels::maxMessageCharacters);
+    QVERIFY(shown->text().endsWith(QChar(0x2026)));
 }
 
 void ScreenshotTransferRunsTest::confirmations()
