@@ -44,7 +44,7 @@ namespace {
 
 // The platform's standard padding around a bar.
 constexpr int barPadding = 16;
-constexpr int headerSpacing = 10;
+constexpr int onboardingHeaderSpacing = 10;
 constexpr int minimumHeaderGap = 16;
 constexpr int pageMargin = 28;
 constexpr int heroSymbolSize = 56;
@@ -167,7 +167,7 @@ QWidget *OnboardingView::makeHeader()
     auto *header = new QWidget(this);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(barPadding, barPadding, barPadding, barPadding);
-    row->setSpacing(headerSpacing);
+    row->setSpacing(onboardingHeaderSpacing);
     m_indicator = new StepIndicator(int(steps.size()), header);
     m_skip = plainButton(QStringLiteral("Überspringen"), header);
     // A link-like button: text only, in the accent.

@@ -13,14 +13,14 @@
 namespace tsn {
 
 namespace {
-constexpr int spacing = 10;
+constexpr int summarySpacing = 10;
 } // namespace
 
 SummaryRow::SummaryRow(const QString &title, QWidget *parent) : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
+    row->setSpacing(summarySpacing);
     const QFont body = Fonts::style(TextStyle::Body, QFont::Medium);
     m_icon = new SymbolView("circle.dashed", QColor(), Symbols::sizeFor(body), this);
     m_title = Labels::plain(title, this);
