@@ -1,6 +1,7 @@
 #include "app/model/TelemetryService.h"
 
 #include "app/model/UpdateChecker.h"
+#include "app/platform/BoundedReply.h"
 #include "core/UserDefaults.h"
 
 #include <QJsonArray>
@@ -197,8 +198,12 @@ void TelemetryService::send(const QString &category, const QString &action, cons
     request.setTransferTimeout(requestTimeoutMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    // A redirect would turn the event into a read elsewhere: it is not followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = m_network->post(request, body);
-    // The answer is of no interest, whatever it is.
+    // The answer is of no interest, whatever it is; it is read only so far that an
+    // endless one cannot fill the memory, and not longer than a minute.
+    BoundedReply::watch(reply, {64 * 1024, std::chrono::milliseconds(requestTimeoutMs)});
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 

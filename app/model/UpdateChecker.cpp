@@ -1,6 +1,7 @@
 #include "app/model/UpdateChecker.h"
 
 #include "app/kit/AppVersion.h"
+#include "app/platform/BoundedReply.h"
 #include "app/platform/Desktop.h"
 #include "core/UserDefaults.h"
 
@@ -85,10 +86,13 @@ void UpdateChecker::check()
     request.setTransferTimeout(int(m_config.timeout.count()));
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    // The configuration is a few hundred bytes: an answer far larger, or one that drips
+    // for minutes, is no configuration and ends the check.
+    BoundedReply *bounded = BoundedReply::watch(reply, {256 * 1024, std::chrono::seconds(60)});
+    connect(reply, &QNetworkReply::finished, this, [this, reply, bounded] { finish(reply, bounded->takeBody()); });
 }
 
-void UpdateChecker::finish(QNetworkReply *reply)
+void UpdateChecker::finish(QNetworkReply *reply, const QByteArray &body)
 {
     reply->deleteLater();
     m_reply = nullptr;
@@ -96,7 +100,7 @@ void UpdateChecker::finish(QNetworkReply *reply)
     if (reply->error() == QNetworkReply::NoError) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QString running = m_config.runningVersion.value_or(buildVersion());
-        std::optional<Available> offer = offerFrom(status.isValid() ? status.toInt() : 0, reply->readAll(),
+        std::optional<Available> offer = offerFrom(status.isValid() ? status.toInt() : 0, body,
                                                    m_configUrl, running,
                                                    m_defaults.optionalString(QString::fromLatin1(dismissedKey)));
         if (offer)

@@ -80,7 +80,7 @@ Q_SIGNALS:
     void checkFinished();
 
 private:
-    void finish(QNetworkReply *reply);
+    void finish(QNetworkReply *reply, const QByteArray &body);
     void setAvailable(std::optional<Available> available);
 
     Config m_config;

@@ -221,6 +221,8 @@ void UpdateCheckerTest::checkAgainstTheEndpoint_data()
     QTest::newRow("not found") << FakeHttpResponse{404, offerBody("2.0", "https://127.0.0.1/Crest-2.0.dmg")} << false;
     QTest::newRow("not modified") << FakeHttpResponse{304, {}} << false;
     QTest::newRow("no answer in time") << FakeHttpResponse::silence() << false;
+    // An answer without end is cut at its cap, not gathered until the memory runs out.
+    QTest::newRow("endless answer") << FakeHttpResponse::endless(QByteArray(64 * 1024, ' ')) << false;
 }
 
 void UpdateCheckerTest::checkAgainstTheEndpoint()
