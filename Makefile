@@ -54,8 +54,10 @@ bench: build
 # the sanitizers' stacks their functions, files and lines, without the debug information
 # of every local variable, which made its compiles a third slower and its objects twice as
 # large. A report ends the program with an error, so the test fails; leaks of the system's
-# own libraries are suppressed by name in tests/support/lsan.supp. The sanitizer prints the
-# stack itself; QtTest's own stack dump would attach gdb, which hangs where ptrace is
+# own libraries are suppressed by name in tests/support/lsan.supp. The leak check's record
+# of dynamic thread-local storage is off (intercept_tls_get_addr=0): with the image plugins
+# that Qt loads at run time it read a corrupt range and crashed its own tracer at exit.
+# The sanitizer prints the stack itself; QtTest's own stack dump would attach gdb, which hangs where ptrace is
 # refused (containers) until the test times out.
 check: deps
 	@if [ ! -f $(CHECK_BUILD)/build.ninja ]; then \
@@ -64,7 +66,7 @@ check: deps
 	fi
 	@cmake --build $(CHECK_BUILD) -j $(JOBS)
 	@cd $(CHECK_BUILD) && QT_QPA_PLATFORM=offscreen QTEST_DISABLE_STACK_DUMP=1 \
-	  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS)

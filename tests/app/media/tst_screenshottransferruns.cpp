@@ -264,7 +264,8 @@ void ScreenshotTransferRunsTest::failedImageKeepsTheLibraryAndSaysWhy()
     QCOMPARE(log(*run).last(), message);
     // Where the download was started, and the user's images as they were.
     auto *shown = view->statusStrip()->findChild<SymbolLabel *>("downloadError");
-    QVERIFY(shown && shown->isVisible());
+    QVERIFY(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), 20000); // the message arrives queued
     QCOMPARE(shown->text(), message);
     QCOMPARE(QDir(library("de-DE")).entryList(QDir::Files), mine.keys());
     for (auto it = mine.cbegin(); it != mine.cend(); ++it)

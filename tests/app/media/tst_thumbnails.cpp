@@ -395,8 +395,9 @@ void ThumbnailsTest::unreadableImageIsMarked()
     }());
     view->scroll()->ensureWidgetVisible(grid, 0, 0);
     grid->viewport()->repaint();
-    QTRY_VERIFY(grid->isUnreadable(row));
-    QTRY_VERIFY(!grid->isWaitingForImages());
+    // The decode runs on the thread pool: slow under the sanitizers on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(grid->isUnreadable(row), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->isWaitingForImages(), 20000);
     shoot(view.get(), "media-unreadable-image");
 
     ThumbnailCache cache;
