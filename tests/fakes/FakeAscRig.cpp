@@ -12,6 +12,12 @@ FakeAscRig::FakeAscRig(const QString &appBundleID) : key(TestKey::generate())
     store = std::make_unique<FakeAscStore>(*server, appBundleID);
 }
 
+FakeAscRig::~FakeAscRig()
+{
+    server.reset();
+    store.reset();
+}
+
 QStringList FakeAscRig::problems() const
 {
     return server->apiProblems() + store->problems();

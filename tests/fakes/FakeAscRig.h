@@ -19,6 +19,9 @@ struct FakeAscRig {
     static constexpr const char *bundleID = "com.example.wetterfrosch";
 
     explicit FakeAscRig(const QString &appBundleID = QString::fromLatin1(bundleID));
+    // The server stops first: a request the application still sends at the end of a test
+    // is never answered from a store that is already gone.
+    ~FakeAscRig();
 
     // Requests the published API would not understand and upload-protocol faults.
     QStringList problems() const;
