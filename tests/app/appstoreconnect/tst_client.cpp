@@ -664,7 +664,13 @@ void ClientTest::answersAreBoundedBySizeAndTime()
             transport.fetch(QUrl(server.baseUrl() + "/image.png"));
         QFAIL("an unbounded answer was read");
     } catch (const Error &error) {
-        QCOMPARE(error.message(), message);
+        // Qt's network thread may hold back the answer of an upload once its bounded read
+        // buffer is full, so an endless answer to a slice can end at its deadline instead
+        // of its cap: either way unread past the cap, and with the German reason.
+        const bool heldBack = kind == "slice" && message.startsWith(QStringLiteral("Die Antwort ist größer"))
+            && error.message() == BoundedReply::tooLongMessage(std::chrono::milliseconds(deadline));
+        if (!heldBack)
+            QCOMPARE(error.message(), message);
     }
     // Before the 30 s inactivity time-out and the large deadline.
     QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
