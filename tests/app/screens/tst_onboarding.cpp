@@ -264,11 +264,13 @@ void OnboardingTest::skipCompletesFromEveryStep()
     QFETCH(Step, step);
     goTo(step);
     QVERIFY(!m_model->settings().onboardingCompleted());
+    QSignalSpy scanning(m_model.get(), &AppModel::isScanningChanged);
     QTest::mouseClick(m_view->skipButton(), Qt::LeftButton);
     QVERIFY(!m_model->showOnboarding());
     QCOMPARE(m_defaults->value(SettingsStore::onboardingCompletedKey), QJsonValue(true));
-    // The first scan has started, over the default projects folder.
-    QVERIFY(m_model->isScanning());
+    // The first scan has started (it may be over already: the folder is empty), over the
+    // default projects folder.
+    QVERIFY(m_model->isScanning() || !scanning.isEmpty());
     QCOMPARE(m_model->settings().projectsRoot(), m_home->path() + u"/workspace"_s);
     // Skipping saves no key.
     QVERIFY(m_secrets->calls().filter(u"write"_s).isEmpty());
