@@ -69,6 +69,8 @@ int main(int argc, char **argv)
         plan.targets.append(QStringLiteral("x%1-BENCH").arg(i, 2, 10, QLatin1Char('0')));
     plan.sources = {QStringLiteral("Plane deine Reise"), QStringLiteral("Teile Fotos mit Freunden")};
     plan.engine = MarketingTranslationEngine::local(baseUrl, QStringLiteral("bench"));
+    // The folder has no headlines to keep: every target is translated in full.
+    plan.overwriteExisting = true;
 
     MarketingRunModel model;
     QEventLoop idle;
