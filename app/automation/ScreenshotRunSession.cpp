@@ -153,8 +153,9 @@ QString ScreenshotRunSession::script(const QString &scheme) const
     return launch + u'\n' + runner.join(u'\n') + u'\n';
 }
 
-void ScreenshotRunSession::handleLines(const QStringList &lines)
+void ScreenshotRunSession::handleLines(const LineBatch &batch)
 {
+    const QStringList lines = batch.texts();
     for (const QString &line : lines)
         applyLine(line);
     if (!lines.isEmpty())

@@ -3,6 +3,7 @@
 #include "app/runs/BuildConfiguration.h"
 #include "app/runs/ChangeThrottle.h"
 #include "core/XcodeProject.h"
+#include "core/support/LineBuffer.h"
 
 #include <QList>
 #include <QObject>
@@ -142,7 +143,7 @@ private:
     void setBuildSteps(int steps);
     void setImportedCount(int count);
     void setNodeState(qsizetype index, RunNodeState state);
-    void handleLines(const QStringList &lines);
+    void handleLines(const LineBatch &batch);
     // handleLine() without telling the observers of the log.
     void applyLine(const QString &line);
     void releaseChild();

@@ -237,8 +237,9 @@ std::optional<QString> SimDriverSession::documentsFolderFromLog() const
     return path;
 }
 
-void SimDriverSession::appendToLog(const QStringList &lines)
+void SimDriverSession::appendToLog(const LineBatch &batch)
 {
+    const QStringList lines = batch.texts();
     m_lineCount += int(lines.size());
     if (!lines.isEmpty())
         m_lastLine = lines.last();

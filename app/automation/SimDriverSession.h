@@ -1,5 +1,6 @@
 #pragma once
 #include "app/automation/ScreenElement.h"
+#include "core/support/LineBuffer.h"
 
 #include <QFile>
 #include <QFuture>
@@ -86,7 +87,7 @@ private:
     void setStatus(const Status &status);
     void setElements(const ScreenElements &elements);
     void setScreenshotPath(const std::optional<QString> &path);
-    void appendToLog(const QStringList &lines);
+    void appendToLog(const LineBatch &batch);
     void endProcess();
     // Waits for the state of number `seq`; true when it came.
     QFuture<bool> waitForState(int seq);

@@ -3,14 +3,21 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace tsn {
 
@@ -91,6 +98,54 @@ void endProcessGroup(QProcess *process)
     });
 }
 
+// The most one turn of the event loop reads of a child's output: a fast child then
+// still leaves room for everything else.
+constexpr qsizetype readChunkBytes = 256 * 1024;
+// How long a read waits for the next ones before its lines are folded in.
+constexpr int foldDelayMilliseconds = 5;
+// The most the end of a run reads after the child is gone: a grandchild that keeps the
+// pipe open and writes on must not hold the end back.
+constexpr qsizetype finalReadBytes = 16 * readChunkBytes;
+
+// A descriptor closed on exec and above the standard ones (which the child's set-up
+// overwrites), or -1.
+int privateDescriptor(int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+// A pipe for a child's output: both ends closed on exec (the child gets its own copy of
+// the write end as standard output and error), the read end non-blocking. False with
+// errno set when it could not be made.
+bool openOutputPipe(int (&ends)[2])
+{
+#ifdef __linux__
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+#else
+    if (::pipe(ends) != 0)
+        return false;
+    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+#endif
+    ends[0] = privateDescriptor(ends[0]);
+    ends[1] = privateDescriptor(ends[1]);
+    if (ends[0] < 0 || ends[1] < 0 || ::fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0) {
+        const int error = errno;
+        for (const int end : ends) {
+            if (end >= 0)
+                ::close(end);
+        }
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
 // The application's environment with PATH prefixed, then `extra` over it.
 QProcessEnvironment childEnvironment(const QMap<QString, QString> &extra)
 {
@@ -103,10 +158,16 @@ QProcessEnvironment childEnvironment(const QMap<QString, QString> &extra)
 
 } // namespace
 
-ChildProcess::ChildProcess(Spec spec, QObject *parent) : QObject(parent), m_spec(std::move(spec)) {}
+ChildProcess::ChildProcess(Spec spec, QObject *parent) : QObject(parent), m_spec(std::move(spec))
+{
+    m_foldTimer.setSingleShot(true);
+    m_foldTimer.setInterval(foldDelayMilliseconds);
+    connect(&m_foldTimer, &QTimer::timeout, this, [this] { foldOutput(); });
+}
 
 ChildProcess::~ChildProcess()
 {
+    closeOutput();
     if (m_process) {
         QObject::disconnect(m_process, nullptr, this, nullptr);
         endProcessGroup(m_process);
@@ -131,27 +192,50 @@ void ChildProcess::start()
         }
     }
 
+    // Said before anything starts: the process object reports a missing folder only in
+    // English, and leaves a descriptor open when it does.
+    if (!m_spec.workingDirectory.isEmpty() && !QFileInfo(m_spec.workingDirectory).isDir()) {
+        failLaunch(QStringLiteral("Ordner nicht gefunden: %1").arg(m_spec.workingDirectory));
+        return;
+    }
+
+    int pipeEnds[2];
+    if (!openOutputPipe(pipeEnds)) {
+        failLaunch(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    m_output = pipeEnds[0];
+    m_outputNotifier = new QSocketNotifier(m_output, QSocketNotifier::Read, this);
+    connect(m_outputNotifier, &QSocketNotifier::activated, this, &ChildProcess::readAvailable);
+
     m_process = new QProcess(this);
     m_process->setProgram(m_spec.executable);
     m_process->setArguments(m_spec.arguments);
     m_process->setWorkingDirectory(m_spec.workingDirectory);
     m_process->setProcessEnvironment(env);
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // Standard output and error go into the pipe above, in the order written.
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_process->setStandardInputFile(QProcess::nullDevice());
-    ProcessGroup::placeInOwnGroup(*m_process);
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &ChildProcess::readAvailable);
+    ProcessGroup::placeInOwnGroup(*m_process, pipeEnds[1]);
     connect(m_process, &QProcess::finished, this, [this](int exitCode) { childFinished(exitCode); });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
+        if (error == QProcess::FailedToStart) {
+            closeOutput();
             failLaunch(m_process->errorString());
+        }
     });
     m_process->start();
+    // Only the child writes: the pipe ends when it and whatever it started are done.
+    ::close(pipeEnds[1]);
     ProcessGroup::confirmOwnGroup(*m_process);
 }
 
 void ChildProcess::stop()
 {
     m_ended = true;
+    m_foldTimer.stop();
+    m_unfolded.clear();
+    closeOutput();
     if (m_process) {
         QObject::disconnect(m_process, nullptr, this, nullptr);
         endProcessGroup(m_process);
@@ -196,11 +280,63 @@ void ChildProcess::readAvailable()
 {
     if (m_ended)
         return;
-    // Taken at once, one read of the pipe at a time: output left in the process object
-    // would pile up (megabytes within a fraction of a second) in fresh memory.
-    const QStringList lines = m_buffer.append(m_process->readAllStandardOutput());
-    if (!lines.isEmpty())
-        Q_EMIT linesReceived(lines);
+    readOutput(readChunkBytes);
+    // A fast child fills the pipe again and again: its reads are folded in together, at
+    // most a moment later, so that their lines are split and looked at in one go.
+    if (m_unfolded.size() >= readChunkBytes || m_output < 0)
+        foldOutput();
+    else if (!m_foldTimer.isActive())
+        m_foldTimer.start();
+}
+
+void ChildProcess::readOutput(qsizetype limit)
+{
+    if (m_output < 0)
+        return;
+    qsizetype filled = m_unfolded.size();
+    if (!m_unfolded.isDetached() || m_unfolded.capacity() < limit) {
+        QByteArray fresh(std::max(limit, filled), Qt::Uninitialized);
+        std::copy_n(m_unfolded.constData(), filled, fresh.data());
+        m_unfolded = std::move(fresh);
+    }
+    m_unfolded.resize(std::max(limit, filled));
+    while (filled < limit) {
+        const ssize_t got = ::read(m_output, m_unfolded.data() + filled, size_t(limit - filled));
+        if (got > 0) {
+            filled += got;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            closeOutput(); // the end of the output, or a pipe that can no longer be read
+        break;
+    }
+    m_unfolded.resize(filled);
+}
+
+void ChildProcess::foldOutput(bool toEnd)
+{
+    m_foldTimer.stop();
+    QByteArray chunk = std::exchange(m_unfolded, {});
+    const QPointer<ChildProcess> alive(this);
+    {
+        const LineBatch lines = toEnd ? m_buffer.splitToEnd(chunk) : m_buffer.split(chunk);
+        if (!lines.isEmpty())
+            Q_EMIT linesReceived(lines);
+    }
+    // The next reads go into the same memory once nobody holds these lines any more.
+    if (alive && chunk.isDetached() && m_unfolded.isEmpty()) {
+        chunk.resize(0);
+        m_unfolded = std::move(chunk);
+    }
+}
+
+void ChildProcess::closeOutput()
+{
+    delete std::exchange(m_outputNotifier, nullptr);
+    if (m_output >= 0)
+        ::close(std::exchange(m_output, -1));
 }
 
 void ChildProcess::childFinished(int exitCode)
@@ -208,12 +344,13 @@ void ChildProcess::childFinished(int exitCode)
     if (m_ended)
         return;
     // Whatever is still in the pipe comes before the end.
-    QStringList lines = m_buffer.append(m_process->readAllStandardOutput());
-    lines += m_buffer.flush();
+    readOutput(m_unfolded.size() + finalReadBytes);
+    closeOutput();
     m_ended = true;
-    if (!lines.isEmpty())
-        Q_EMIT linesReceived(lines);
-    Q_EMIT finished(exitCode);
+    const QPointer<ChildProcess> alive(this);
+    foldOutput(true);
+    if (alive)
+        Q_EMIT finished(exitCode);
 }
 
 void ChildProcess::failLaunch(const QString &reason)
@@ -226,7 +363,7 @@ void ChildProcess::failLaunch(const QString &reason)
             if (m_ended)
                 return; // stopped meanwhile, or already reported
             m_ended = true;
-            Q_EMIT linesReceived({line});
+            Q_EMIT linesReceived(LineBatch({line}));
             Q_EMIT finished(launchFailureCode);
         },
         Qt::QueuedConnection);

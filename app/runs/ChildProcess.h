@@ -3,10 +3,12 @@
 
 #include <QMap>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 
 class QProcess;
+class QSocketNotifier;
 
 namespace tsn {
 
@@ -64,20 +66,33 @@ public:
 
 Q_SIGNALS:
     // Complete lines, without their line feeds, in output order, as soon as they are
-    // read: a child that prints fast gives many lists of a few hundred lines. Each is
+    // read: a child that prints fast gives many batches of thousands of lines. Each is
     // folded in at once, so the output never piles up in memory; whoever shows it passes
     // its changes on at a bounded rate (ChangeThrottle).
-    void linesReceived(const QStringList &lines);
+    void linesReceived(const tsn::LineBatch &lines);
     // The exit status (the signal number when the child was killed), or 127.
     void finished(int exitCode);
 
 private:
     void readAvailable();
+    // Reads what the pipe holds into the unfolded bytes until they hold `limit`; closes
+    // the pipe at its end.
+    void readOutput(qsizetype limit);
+    // Emits the lines the unfolded bytes complete (and, at the end, the rest).
+    void foldOutput(bool toEnd = false);
+    void closeOutput();
     void childFinished(int exitCode);
     void failLaunch(const QString &reason);
 
     Spec m_spec;
     QProcess *m_process = nullptr; // owned; handed to the group's reaper when stopped
+    // The read end of the child's output pipe, non-blocking; -1 once closed. The runner
+    // reads it itself: through the process object every byte was buffered and copied
+    // twice more, which cost several times what the child spent writing it.
+    int m_output = -1;
+    QSocketNotifier *m_outputNotifier = nullptr;
+    QByteArray m_unfolded; // read, not split into lines yet; its memory is reused
+    QTimer m_foldTimer;
     LineBuffer m_buffer;
     bool m_started = false;
     bool m_ended = false; // no more events

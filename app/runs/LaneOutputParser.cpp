@@ -68,22 +68,26 @@ QStringView trimmed(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-std::optional<QString> markerPayload(QStringView marker, QStringView line)
+namespace {
+
+// markerPayload() and markerWord() as parts of the line: a run's markers change the
+// progress far more often than they bring a text it keeps.
+std::optional<QStringView> payloadOf(QStringView marker, QStringView line)
 {
     if (!beginsWith(line, marker))
         return std::nullopt;
     QStringView rest = line.sliced(marker.size());
     if (rest.isEmpty())
-        return QString();
+        return QStringView();
     auto isSeparator = [](QChar c) { return c == u' ' || c == u'\t' || c == u':'; };
     if (!isSeparator(rest.front()))
         return std::nullopt;
     while (!rest.isEmpty() && isSeparator(rest.front()))
         rest = rest.sliced(1);
-    return trimmed(rest).toString();
+    return trimmed(rest);
 }
 
-std::optional<QString> markerWord(QStringView marker, QStringView line)
+std::optional<QStringView> wordOf(QStringView marker, QStringView line)
 {
     if (!beginsWith(line, marker))
         return std::nullopt;
@@ -93,8 +97,19 @@ std::optional<QString> markerWord(QStringView marker, QStringView line)
         ++end;
     if (end == 0)
         return std::nullopt;
-    return rest.first(end).toString();
+    return rest.first(end);
 }
+
+std::optional<QString> toText(std::optional<QStringView> view)
+{
+    return view ? std::optional<QString>(view->toString()) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> markerPayload(QStringView marker, QStringView line) { return toText(payloadOf(marker, line)); }
+
+std::optional<QString> markerWord(QStringView marker, QStringView line) { return toText(wordOf(marker, line)); }
 
 std::optional<double> parseFraction(QStringView text)
 {
@@ -159,30 +174,31 @@ enum class LineEffect {
 };
 
 // Everything a line does to `progress` but adding it to the log.
-LineEffect apply(const QString &line, LaneRunProgress &progress)
+LineEffect apply(QStringView line, LaneRunProgress &progress)
 {
     const QStringView t = trimmed(line);
-    if (const auto payload = markerPayload(u"TSN_PROGRESS", t)) {
+    if (const auto payload = payloadOf(u"TSN_PROGRESS", t)) {
         const auto fraction = parseFraction(*payload);
         if (!fraction || progress.manualFraction == fraction)
             return LineEffect::None;
         progress.manualFraction = fraction;
         return LineEffect::Changed;
     }
-    if (const auto payload = markerPayload(u"TSN_STATUS", t)) {
-        const std::optional<QString> summary = payload->isEmpty() ? std::nullopt : payload;
-        if (progress.manualSummary == summary)
+    if (const auto payload = payloadOf(u"TSN_STATUS", t)) {
+        const bool same = payload->isEmpty() ? !progress.manualSummary
+                                             : progress.manualSummary && *progress.manualSummary == *payload;
+        if (same)
             return LineEffect::None;
-        progress.manualSummary = summary;
+        progress.manualSummary = payload->isEmpty() ? std::nullopt : std::optional<QString>(payload->toString());
         return LineEffect::Changed;
     }
-    if (const auto language = markerWord(u"SHOT-START", t)) {
+    if (const auto language = wordOf(u"SHOT-START", t)) {
         if (!progress.activeLanguages.contains(*language))
-            progress.activeLanguages.append(*language);
-    } else if (const auto language = markerWord(u"SHOT-DONE", t)) {
+            progress.activeLanguages.append(language->toString());
+    } else if (const auto language = wordOf(u"SHOT-DONE", t)) {
         if (!progress.doneLanguages.contains(*language))
-            progress.doneLanguages.append(*language);
-        progress.activeLanguages.removeAll(*language);
+            progress.doneLanguages.append(language->toString());
+        progress.activeLanguages.removeIf([&](const QString &active) { return active == *language; });
     } else if (isBuildStep(t)) {
         ++progress.buildSteps;
     }
@@ -199,20 +215,93 @@ bool ingest(const QString &line, LaneRunProgress &progress)
     return effect != LineEffect::None;
 }
 
-bool ingest(const QStringList &lines, LaneRunProgress &progress)
+namespace {
+
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A marker line in ASCII, widened on the stack: the text's own rules without a text of
+// its own. Nothing for a longer or non-ASCII line.
+std::optional<LineEffect> applyAsciiMarker(QByteArrayView line, LaneRunProgress &progress)
+{
+    constexpr qsizetype longest = 256;
+    if (line.size() > longest)
+        return std::nullopt;
+    char16_t wide[longest];
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const auto c = quint8(line.at(i));
+        if (c > 0x7F)
+            return std::nullopt;
+        wide[i] = c;
+    }
+    return apply(QStringView(wide, line.size()), progress);
+}
+
+// The effect of a line read from its bytes alone, without decoding it: what almost every
+// line of a run gets. Nothing when only its text can tell: a marker (rare), or non-ASCII
+// bytes where a Unicode space would change the trimming or the first word.
+std::optional<LineEffect> applyPlain(QByteArrayView line, LaneRunProgress &progress)
+{
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && (line.at(begin) == ' ' || line.at(begin) == '\t'))
+        ++begin;
+    while (end > begin && (line.at(end - 1) == ' ' || line.at(end - 1) == '\t'))
+        --end;
+    const QByteArrayView t = line.sliced(begin, end - begin);
+    if (t.isEmpty())
+        return LineEffect::Logged;
+    if (quint8(t.front()) > 0x7F || quint8(t.back()) > 0x7F)
+        return std::nullopt;
+    if ((t.front() == 'T' && (t.startsWith("TSN_PROGRESS") || t.startsWith("TSN_STATUS")))
+        || (t.front() == 'S' && (t.startsWith("SHOT-START") || t.startsWith("SHOT-DONE"))))
+        return applyAsciiMarker(t, progress);
+
+    // isBuildStep() on bytes: the words are ASCII, so they match byte for byte.
+    bool buildStep = false;
+    for (qsizetype at = t.indexOf('C', 1); at > 0 && !buildStep; at = t.indexOf('C', at + 1))
+        buildStep = t.at(at - 1) == ' ' && t.sliced(at).startsWith("Compiling ");
+    if (!buildStep) {
+        qsizetype wordEnd = 0;
+        while (wordEnd < t.size() && !isAsciiSpace(t.at(wordEnd)) && quint8(t.at(wordEnd)) <= 0x7F)
+            ++wordEnd;
+        const QByteArrayView word = t.first(wordEnd);
+        for (std::u16string_view tool : buildStepTools) {
+            if (QStringView(tool.data(), qsizetype(tool.size())) == QLatin1StringView(word)) {
+                // A non-ASCII character right after the word is part of it unless it is a space.
+                if (wordEnd < t.size() && quint8(t.at(wordEnd)) > 0x7F)
+                    return std::nullopt;
+                buildStep = true;
+                break;
+            }
+        }
+    }
+    if (buildStep)
+        ++progress.buildSteps;
+    return LineEffect::Logged;
+}
+
+} // namespace
+
+bool ingest(const LineBatch &lines, LaneRunProgress &progress)
 {
     bool changed = false;
     QList<qsizetype> logged;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const LineEffect effect = apply(lines.at(i), progress);
-        changed = changed || effect != LineEffect::None;
-        if (effect == LineEffect::Logged)
+        std::optional<LineEffect> effect = applyPlain(lines.bytes(i), progress);
+        if (!effect)
+            effect = apply(lines.text(i), progress);
+        changed = changed || *effect != LineEffect::None;
+        if (*effect == LineEffect::Logged)
             logged.append(i);
     }
     // A fast child delivers thousands of lines at once; the log would drop all but its
     // last ones again at once.
-    for (qsizetype k = std::max<qsizetype>(0, logged.size() - LaneRunProgress::maxRecentLines); k < logged.size(); ++k)
-        progress.appendLine(lines.at(logged.at(k)));
+    QStringList kept;
+    const qsizetype first = std::max<qsizetype>(0, logged.size() - LaneRunProgress::maxRecentLines);
+    kept.reserve(logged.size() - first);
+    for (qsizetype k = first; k < logged.size(); ++k)
+        kept.append(lines.text(logged.at(k)));
+    progress.appendLines(kept);
     return changed;
 }
 

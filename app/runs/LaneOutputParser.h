@@ -1,5 +1,6 @@
 #pragma once
 #include "app/runs/LaneRunProgress.h"
+#include "core/support/LineBuffer.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,8 +18,8 @@ namespace LaneOutputParser {
 // Updates `progress` from one line. True when the progress changed.
 bool ingest(const QString &line, LaneRunProgress &progress);
 // The same for a batch of lines in output order, with the same result as one ingest()
-// per line; only the lines the log keeps are added to it.
-bool ingest(const QStringList &lines, LaneRunProgress &progress);
+// per line of its text; only the lines the log keeps are added to it (and decoded).
+bool ingest(const LineBatch &lines, LaneRunProgress &progress);
 
 // A line that contains " Compiling " or begins with one of xcodebuild's step tools
 // ("CompileC", "Ld", "CodeSign" …). The caller trims the line.

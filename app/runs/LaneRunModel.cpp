@@ -190,7 +190,7 @@ void LaneRunModel::setManualProgress(std::optional<double> fraction, const std::
     setProgress(progress);
 }
 
-void LaneRunModel::ingestLines(const QStringList &lines)
+void LaneRunModel::ingestLines(const LineBatch &lines)
 {
     if (LaneOutputParser::ingest(lines, m_progress))
         m_outputChanges.changed();

@@ -2,6 +2,7 @@
 #include "app/runs/ChangeThrottle.h"
 #include "app/runs/LaneRunProgress.h"
 #include "core/support/CancelToken.h"
+#include "core/support/LineBuffer.h"
 
 #include <QFuture>
 #include <QMap>
@@ -103,7 +104,7 @@ Q_SIGNALS:
 private:
     explicit LaneRunModel(QString title);
     void startOperation();
-    void ingestLines(const QStringList &lines);
+    void ingestLines(const LineBatch &lines);
     void end(int exitCode);
 
     QUuid m_id = QUuid::createUuid();

@@ -28,6 +28,17 @@ std::optional<QString> LaneRunProgress::summary() const
 
 void LaneRunProgress::appendLine(const QString &line) { appendRecentLine(recentLines, line); }
 
+void LaneRunProgress::appendLines(const QStringList &lines)
+{
+    if (lines.size() >= maxRecentLines) {
+        recentLines = lines.sliced(lines.size() - maxRecentLines);
+        return;
+    }
+    if (const qsizetype overflow = recentLines.size() + lines.size() - maxRecentLines; overflow > 0)
+        recentLines.remove(0, overflow);
+    recentLines.append(lines);
+}
+
 void LaneRunProgress::appendRecentLine(QStringList &lines, const QString &line)
 {
     lines.append(line);

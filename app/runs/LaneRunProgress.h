@@ -30,6 +30,8 @@ struct LaneRunProgress {
 
     // Appends a log line, dropping the oldest beyond maxRecentLines.
     void appendLine(const QString &line);
+    // The same for several lines at once, oldest first.
+    void appendLines(const QStringList &lines);
     // The same for any list of recent lines (a run kept outside the run center).
     static void appendRecentLine(QStringList &lines, const QString &line);
 

@@ -2,7 +2,23 @@
 
 #include <QStringDecoder>
 
+#include <utility>
+
 namespace tsn {
+
+namespace {
+
+// Where to cut a line longer than maxLineBytes: at the limit, or before the character
+// that straddles it.
+qsizetype cutPosition(QByteArrayView line)
+{
+    qsizetype cut = LineBuffer::maxLineBytes;
+    while (cut > LineBuffer::maxLineBytes - 3 && (quint8(line.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+} // namespace
 
 QString LineBuffer::decode(QByteArrayView bytes, Invalid invalid)
 {
@@ -13,45 +29,81 @@ QString LineBuffer::decode(QByteArrayView bytes, Invalid invalid)
     return decoder.hasError() ? QString() : text;
 }
 
-QStringList LineBuffer::append(QByteArrayView bytes)
+LineBatch LineBuffer::split(const QByteArray &bytes) { return take(bytes, false); }
+
+LineBatch LineBuffer::splitToEnd(const QByteArray &bytes) { return take(bytes, true); }
+
+QStringList LineBuffer::append(QByteArrayView bytes) { return take(bytes.toByteArray(), false).texts(); }
+
+QStringList LineBuffer::flush() { return take({}, true).texts(); }
+
+LineBatch LineBuffer::take(const QByteArray &bytes, bool toEnd)
+{
+    LineBatch batch;
+    batch.m_invalid = m_invalid;
+    batch.m_bytes = bytes;
+    const QByteArrayView data(batch.m_bytes);
+    qsizetype start = 0;
+    qsizetype end = data.indexOf('\n');
+    if (!m_partial.isEmpty() && end >= 0) {
+        // The line begun by an earlier read ends here.
+        m_partial.append(data.first(end));
+        batch.appendOwned(std::exchange(m_partial, {}));
+        start = end + 1;
+        end = data.indexOf('\n', start);
+    }
+    if (m_partial.isEmpty()) {
+        for (; end >= 0; end = data.indexOf('\n', start)) {
+            batch.appendRange(start, end - start);
+            start = end + 1;
+        }
+        while (data.size() - start > maxLineBytes) {
+            const qsizetype cut = cutPosition(data.sliced(start));
+            batch.appendRange(start, cut);
+            start += cut;
+        }
+        m_partial = data.sliced(start).toByteArray();
+    } else {
+        // Still no line feed: the line goes on.
+        m_partial.append(data);
+        while (m_partial.size() > maxLineBytes) {
+            const qsizetype cut = cutPosition(m_partial);
+            batch.appendOwned(m_partial.first(cut));
+            m_partial.remove(0, cut);
+        }
+    }
+    if (toEnd && !m_partial.isEmpty())
+        batch.appendOwned(std::exchange(m_partial, {}));
+    return batch;
+}
+
+LineBatch::LineBatch(const QStringList &texts)
+{
+    for (const QString &text : texts)
+        appendOwned(text.toUtf8());
+}
+
+QByteArrayView LineBatch::bytes(qsizetype i) const
+{
+    const Line &line = m_lines.at(i);
+    if (line.owned >= 0)
+        return m_owned.at(line.owned);
+    return QByteArrayView(m_bytes).sliced(line.offset, line.length);
+}
+
+QStringList LineBatch::texts() const
 {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
-        const QByteArrayView piece = bytes.sliced(start, end - start);
-        if (m_partial.isEmpty()) {
-            lines.append(decode(piece));
-        } else {
-            m_partial.append(piece);
-            lines.append(decode(m_partial));
-            m_partial.clear();
-        }
-        start = end + 1;
-    }
-    m_partial.append(bytes.sliced(start));
-    cutOverlongLine(lines);
+    lines.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        lines.append(text(i));
     return lines;
 }
 
-QStringList LineBuffer::flush()
+void LineBatch::appendOwned(QByteArray line)
 {
-    if (m_partial.isEmpty())
-        return {};
-    const QString rest = decode(m_partial);
-    m_partial.clear();
-    return {rest};
-}
-
-void LineBuffer::cutOverlongLine(QStringList &lines)
-{
-    while (m_partial.size() > maxLineBytes) {
-        // Never cut inside a character: step back to the start of the one at the cut.
-        qsizetype cut = maxLineBytes;
-        while (cut > maxLineBytes - 3 && (quint8(m_partial.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        lines.append(decode(QByteArrayView(m_partial).first(cut)));
-        m_partial.remove(0, cut);
-    }
+    m_lines.append({0, line.size(), m_owned.size()});
+    m_owned.append(std::move(line));
 }
 
 } // namespace tsn

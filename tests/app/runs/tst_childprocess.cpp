@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,7 +22,7 @@ struct Events {
 
     void follow(ChildProcess &child)
     {
-        QObject::connect(&child, &ChildProcess::linesReceived, [this](const QStringList &l) { lines += l; });
+        QObject::connect(&child, &ChildProcess::linesReceived, [this](const LineBatch &l) { lines += l.texts(); });
         QObject::connect(&child, &ChildProcess::finished, [this](int code) { codes.append(code); });
     }
 };
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void launchFailures_data();
     void launchFailures();
     void searchPathPrefixedOrReplaced();
+    void noDescriptorOutlivesTheStream();
     void stopEndsTheWholeGroup_data();
     void stopEndsTheWholeGroup();
     void quitEndsStoppedChildrenWithoutAnEventLoop_data();
@@ -62,6 +64,9 @@ void ChildProcessTest::combinedOutputAndExitStatus_data()
                                            << QStringList{"eins\r", "zwei\rdrei", "\r"} << 0;
     QTest::newRow("a line without end is cut at 1 MiB")
         << "head -c 1048577 /dev/zero | tr '\\0' x" << QStringList{QString(1024 * 1024, u'x'), "x"} << 0;
+    // The sleep keeps the output pipe open long after the child is gone.
+    QTest::newRow("a grandchild holding the output holds back no end")
+        << "echo a; sleep 20 & echo b" << QStringList{"a", "b"} << 0;
 }
 
 void ChildProcessTest::combinedOutputAndExitStatus()
@@ -128,6 +133,35 @@ void ChildProcessTest::searchPathPrefixedOrReplaced()
     QCOMPARE(replaced.lines, QStringList{"/only/here:/bin"});
     QTRY_COMPARE(inherited.codes.size(), 1);
     QCOMPARE(inherited.lines, QStringList{"/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/bin:/bin"});
+}
+
+// Every run opens a pipe of its own: whichever way the stream ends, it is closed.
+void ChildProcessTest::noDescriptorOutlivesTheStream()
+{
+    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+    QTemporaryDir dir;
+    const qsizetype before = openDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        auto finished = FastlaneRunner::runShell(QStringLiteral("seq 1 5000"), dir.path());
+        Events events;
+        events.follow(*finished);
+        QTRY_COMPARE(events.codes.size(), 1);
+        QCOMPARE(events.lines.size(), 5000);
+
+        auto stopped = FastlaneRunner::runShell(QStringLiteral("sleep 20"), dir.path());
+        QTRY_VERIFY(stopped->isRunning());
+        stopped->stop();
+
+        ChildProcess failed(FastlaneRunner::shellSpec(QStringLiteral("true"), dir.filePath(QStringLiteral("missing"))));
+        Events failure;
+        failure.follow(failed);
+        failed.start();
+        QTRY_COMPARE(failure.codes, QList<int>{127});
+    }
+    // Stopped children are reaped by the event loop, their process objects with them.
+    QTest::qWait(4000);
+    for (const QFileInfo &f : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) qWarning() << f.fileName() << f.symLinkTarget();
+    QTRY_COMPARE(openDescriptors(), before);
 }
 
 void ChildProcessTest::stopEndsTheWholeGroup_data()

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void buildSteps();
     void ingestMarkersAndLog();
     void logKeepsTheLast400Lines();
+    void bytesReadAsText_data();
+    void bytesReadAsText();
     void batchEqualsLineByLine_data();
     void batchEqualsLineByLine();
     void summary_data();
@@ -161,6 +163,45 @@ void LaneOutputParserTest::logKeepsTheLast400Lines()
     QCOMPARE(p.recentLines.last(), QStringLiteral("401"));
 }
 
+void LaneOutputParserTest::bytesReadAsText_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("plain") << QByteArray("** BUILD SUCCEEDED **");
+    QTest::newRow("compiling") << QByteArray("[14:02:15]: \xE2\x96\xB8 Compiling A.swift");
+    QTest::newRow("tool word") << QByteArray("\tCodeSign /tmp/A.app");
+    QTest::newRow("tool word, no-break space after") << QByteArray("CompileC\xC2\xA0x.o");
+    QTest::newRow("tool word, letter after") << QByteArray("CompileC\xC3\xA9 x.o");
+    QTest::newRow("tool word, invalid byte after") << QByteArray("Ld\xFF x");
+    QTest::newRow("progress") << QByteArray("  TSN_PROGRESS: 3/12");
+    QTest::newRow("progress, no-break space before") << QByteArray("\xC2\xA0TSN_PROGRESS 40%");
+    QTest::newRow("progress, ideographic space after") << QByteArray("TSN_PROGRESS 40%\xE3\x80\x80");
+    QTest::newRow("progress glued to a word") << QByteArray("TSN_PROGRESSIVE 40%");
+    QTest::newRow("status in German") << QByteArray("TSN_STATUS Lade \xC3\xBC");
+    QTest::newRow("empty status") << QByteArray("TSN_STATUS");
+    QTest::newRow("start, tab") << QByteArray("SHOT-START\tde-DE");
+    QTest::newRow("done, non-ASCII language") << QByteArray("SHOT-DONE d\xC3\xA9");
+    QTest::newRow("long marker") << QByteArray("TSN_STATUS ") + QByteArray(300, 'x');
+    QTest::newRow("blank") << QByteArray(" \t ");
+    QTest::newRow("carriage return") << QByteArray("SHOT-DONE fr-FR\r");
+}
+
+// A batch reads most lines from their bytes; the outcome is the one of their text.
+void LaneOutputParserTest::bytesReadAsText()
+{
+    QFETCH(QByteArray, line);
+    LaneRunProgress start;
+    LaneOutputParser::ingest(QStringLiteral("SHOT-START de-DE"), start);
+    LaneOutputParser::ingest(QStringLiteral("TSN_STATUS Lade \u00FC"), start);
+    LaneRunProgress fromText = start;
+    const bool textChanged = LaneOutputParser::ingest(QString::fromUtf8(line), fromText);
+    LaneRunProgress fromBytes = start;
+    LineBuffer buffer;
+    QCOMPARE(LaneOutputParser::ingest(buffer.splitToEnd(line + '\n'), fromBytes), textChanged);
+    QCOMPARE(fromBytes.recentLines, fromText.recentLines);
+    QCOMPARE(fromBytes.buildSteps, fromText.buildSteps);
+    QVERIFY(fromBytes == fromText);
+}
+
 void LaneOutputParserTest::batchEqualsLineByLine_data()
 {
     QTest::addColumn<int>("before"); // lines already in the log
@@ -198,7 +239,7 @@ void LaneOutputParserTest::batchEqualsLineByLine()
     for (const QString &line : std::as_const(lines))
         changed = LaneOutputParser::ingest(line, oneByOne) || changed;
     LaneRunProgress batch = start;
-    QCOMPARE(LaneOutputParser::ingest(lines, batch), changed);
+    QCOMPARE(LaneOutputParser::ingest(LineBatch(lines), batch), changed);
     QCOMPARE(batch.recentLines, oneByOne.recentLines);
     QVERIFY(batch == oneByOne);
 }
