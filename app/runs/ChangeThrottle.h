@@ -11,8 +11,9 @@ namespace tsn {
 // `listener` runs there.
 class ChangeThrottle {
 public:
-    // Changes pass on at most once per this many milliseconds.
-    static constexpr int intervalMilliseconds = 50;
+    // Changes pass on at most once per this many milliseconds: ten times a second is as
+    // fast as anyone follows a log, and each pass lays out a screenful of lines anew.
+    static constexpr int intervalMilliseconds = 100;
 
     explicit ChangeThrottle(std::function<void()> listener);
 

@@ -199,7 +199,12 @@ void RunLogView::applyStyle()
     Labels::setStyle(m_summary, Fonts::style(TextStyle::Caption), Colors::secondaryLabel(this));
     m_log->setFont(monospaced);
     QPalette logPalette = m_log->palette();
-    logPalette.setColor(QPalette::Base, QColor(0, 0, 0, qRound(255 * 0.04)));
+    // A faint shade of the sheet's colour, mixed here rather than laid over it: an opaque
+    // log repaints alone while lines stream in, without the sheet under it each time.
+    const QColor sheet = palette().color(QPalette::Window);
+    constexpr float shade = 0.04f;
+    logPalette.setColor(QPalette::Base, QColor::fromRgbF(sheet.redF() * (1 - shade), sheet.greenF() * (1 - shade),
+                                                         sheet.blueF() * (1 - shade)));
     logPalette.setColor(QPalette::Text, Colors::label(this));
     logPalette.setColor(QPalette::PlaceholderText, Colors::secondaryLabel(this));
     m_log->setPalette(logPalette);
