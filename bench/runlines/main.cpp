@@ -3,19 +3,20 @@
 // sheet appending the new lines. The child is cat(1) writing a prepared file into the
 // runner's pipe (started as the run's "fastlane", a link to cat found first on PATH), so
 // the same run gives both figures: our CPU time (reading, splitting, decoding, parsing,
-// showing) and cat's (reading the file, writing the pipe). The last line is
-// "ratio: <median of ours / cat>".
+// showing) and cat's (starting, reading the file, writing the pipe). The last line is
+// "ratio: <median of ours / cat over the samples>".
 //
 // CPU time, not wall-clock time: on a machine busy with other work the run waits for a
-// core but does no more work. Most of cat's figure is its start (env and cat: about 20 ms
-// of CPU on a busy machine even for an empty file; moving 200,000 lines adds about 10),
-// and it swings by a third from sample to sample there. So one sample that starts the
-// sheet and its fonts is left out, and the ratio is the median over 21 samples, each
-// sample's two figures taken under the same load. More lines do not steady the ratio
-// towards the same figure: cat's start weighs less and less, and the ratio grows
+// core but does no more work. Other work still swings CPU time (shared caches and cores,
+// a virtual machine's stolen time) by a third and more from sample to sample, most of
+// all cat's, whose start is most of its figure. Each sample's two figures are taken
+// under the same load, and the median of their ratios over 61 samples moves by a few
+// per cent from run to run where 21 samples moved it by a tenth. One sample that starts
+// the sheet and its fonts comes first and is left out. More lines do not steady the
+// ratio towards the same figure: cat's start weighs less and less, and the ratio grows
 // towards what one line costs us against what it costs cat (--lines shows it).
 //
-// Options: --samples <n> (default 21), --lines <n> (default 200000).
+// Options: --samples <n> (default 61), --lines <n> (default 200000).
 #include "bench/common/BenchFigures.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
@@ -89,7 +90,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream console(stdout);
-    const int samples = std::max(1, bench::intOption(app.arguments(), QStringLiteral("--samples"), 21));
+    const int samples = std::max(1, bench::intOption(app.arguments(), QStringLiteral("--samples"), 61));
     const int lineCount = std::max(10, bench::intOption(app.arguments(), QStringLiteral("--lines"), 200000));
 
     QTemporaryDir dir;
@@ -158,7 +159,8 @@ int main(int argc, char **argv)
             << samples << " samples after one to warm up, min/median/max:" << Qt::endl;
     console << "runner + parser + model + log sheet CPU: " << figures(oursTimes, 1) << " ms" << Qt::endl;
     console << "cat CPU: " << figures(catTimes, 1) << " ms" << Qt::endl;
-    console << "ratios: " << figures(ratios, 2) << Qt::endl;
+    console << "ratios of the samples: " << figures(ratios, 2) << ", of the medians: "
+            << QString::number(bench::median(oursTimes) / bench::median(catTimes), 'f', 2) << Qt::endl;
     console << "ratio: " << QString::number(bench::median(ratios), 'f', 2) << Qt::endl;
     return 0;
 }
