@@ -7,13 +7,14 @@
 // "ratio: <median of ours / cat over the samples>".
 //
 // CPU time, not wall-clock time: on a machine busy with other work the run waits for a
-// core but does no more work. Other work still swings CPU time (shared caches and cores,
-// a virtual machine's stolen time) by a third and more from sample to sample, most of
-// all cat's, whose start is most of its figure. Each sample's two figures are taken
-// under the same load, and the median of their ratios over 61 samples moves by a few
-// per cent from run to run where 21 samples moved it by a tenth. One sample that starts
-// the sheet and its fonts comes first and is left out. More lines do not steady the
-// ratio towards the same figure: cat's start weighs less and less, and the ratio grows
+// core but does no more work. Both processes run on one processor. Left to the
+// scheduler, the two sometimes share one and sometimes run side by side, and the bytes
+// then cross between the processors' caches: that changed our figure by a third from
+// sample to sample and moved the median from run to run. On one processor each sample's
+// two figures are also taken under the very same load. The median of the samples' ratios
+// over 61 samples then moves by a few per cent between runs. One sample that starts the
+// sheet and its fonts comes first and is left out. More lines do not steady the ratio
+// towards the same figure: cat's start weighs less and less, and the ratio grows
 // towards what one line costs us against what it costs cat (--lines shows it).
 //
 // Options: --samples <n> (default 61), --lines <n> (default 200000).
@@ -30,6 +31,7 @@
 #include <QTextStream>
 #include <algorithm>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 using namespace tsn;
@@ -42,6 +44,19 @@ double cpuMilliseconds(int who)
     getrusage(who, &usage);
     auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Keeps the calling thread, and the children it starts, to the processor it runs on now:
+// one the scheduler found free.
+void stayOnThisProcessor()
+{
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return;
+    cpu_set_t only;
+    CPU_ZERO(&only);
+    CPU_SET(cpu, &only);
+    sched_setaffinity(0, sizeof only, &only);
 }
 
 // What a long lane prints: fastlane's own lines, xcodebuild steps, markers, test output.
@@ -115,6 +130,7 @@ int main(int argc, char **argv)
     window.resize(900, 600);
     window.show();
 
+    stayOnThisProcessor();
     QList<double> oursTimes, catTimes, ratios;
     qint64 buildSteps = 0;
     for (int sample = -1; sample < samples; ++sample) { // sample -1 warms up
