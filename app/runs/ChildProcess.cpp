@@ -101,9 +101,6 @@ void endProcessGroup(QProcess *process)
 // The most one turn of the event loop reads of a child's output: a fast child then
 // still leaves room for everything else.
 constexpr qsizetype readChunkBytes = 256 * 1024;
-#ifdef __linux__
-constexpr qsizetype pipeBytes = 1024 * 1024;
-#endif
 // How long a read waits for the next ones before its lines are folded in.
 constexpr int foldDelayMilliseconds = 5;
 // The most the end of a run reads after the child is gone: a grandchild that keeps the
@@ -134,9 +131,6 @@ bool openOutputPipe(int (&ends)[2])
         return false;
     ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
     ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    // Room for a fast child's bursts: it waits less, and each read takes more at once.
-    // Where the system grants less, the pipe keeps its default size.
-    ::fcntl(ends[0], F_SETPIPE_SZ, int(pipeBytes));
 #endif
     ends[0] = privateDescriptor(ends[0]);
     ends[1] = privateDescriptor(ends[1]);
