@@ -213,17 +213,18 @@ ASCTransport::Reply ASCTransport::sendOne(const Call &call)
                              QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(int(m_config.timeout.count()));
 
+    QNetworkAccessManager &network = networkFor(call);
     std::unique_ptr<QNetworkReply> reply;
     if (call.verb == "GET")
-        reply.reset(m_network->get(request));
+        reply.reset(network.get(request));
     else if (call.verb == "POST")
-        reply.reset(m_network->post(request, call.body));
+        reply.reset(network.post(request, call.body));
     else if (call.verb == "PUT")
-        reply.reset(m_network->put(request, call.body));
+        reply.reset(network.put(request, call.body));
     else if (call.verb == "DELETE")
-        reply.reset(m_network->deleteResource(request));
+        reply.reset(network.deleteResource(request));
     else
-        reply.reset(m_network->sendCustomRequest(request, call.verb, call.body));
+        reply.reset(network.sendCustomRequest(request, call.verb, call.body));
     BoundedReply *bounded = BoundedReply::watch(reply.get(), limits(call));
 
     QEventLoop loop;
@@ -252,6 +253,22 @@ ASCTransport::Reply ASCTransport::sendOne(const Call &call)
         throwTransportError(*reply);
     return {status.isValid() ? status.toInt() : 0, bounded->takeBody(), reply->rawHeader("Retry-After"),
             reply->rawHeader("Location")};
+}
+
+QNetworkAccessManager &ASCTransport::networkFor(const Call &call)
+{
+    // Slices travel on connections of their own, apart from the API calls, as they do
+    // wherever the upload addresses name another host than the API (the service's do).
+    // Qt's HTTP client sends with Nagle's algorithm on: on a connection that has just
+    // carried a slice, the commit after it is held back until the peer acknowledges, and
+    // slices that share their connections with the calls never get a fresh one, on which
+    // the peer acknowledges at once. Against a fake on loopback, where both share one
+    // address, that cost an upload of a hundred screenshots about a tenth of its time.
+    if (call.kind != Call::Kind::UploadSlice)
+        return *m_network;
+    if (!m_uploadNetwork)
+        m_uploadNetwork = std::make_unique<QNetworkAccessManager>();
+    return *m_uploadNetwork;
 }
 
 BoundedReply::Limits ASCTransport::limits(const Call &call) const

@@ -141,10 +141,14 @@ private:
     // Waits `wait`, or less when the operation is cancelled meanwhile.
     void pause(std::chrono::milliseconds wait) const;
 
+    // The access that carries `call`: upload slices have their own (see there).
+    QNetworkAccessManager &networkFor(const Call &call);
+
     Config m_config;
     ASCTokenSource m_tokens;
     ProgressCallback m_onProgress;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<QNetworkAccessManager> m_uploadNetwork; // made with the first slice
 };
 
 } // namespace tsn
