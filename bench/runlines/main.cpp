@@ -31,7 +31,9 @@
 #include <QTextStream>
 #include <algorithm>
 
+#ifdef __linux__
 #include <sched.h>
+#endif
 #include <sys/resource.h>
 
 using namespace tsn;
@@ -50,6 +52,7 @@ double cpuMilliseconds(int who)
 // one the scheduler found free.
 void stayOnThisProcessor()
 {
+#ifdef __linux__
     const int cpu = sched_getcpu();
     if (cpu < 0)
         return;
@@ -57,6 +60,7 @@ void stayOnThisProcessor()
     CPU_ZERO(&only);
     CPU_SET(cpu, &only);
     sched_setaffinity(0, sizeof only, &only);
+#endif
 }
 
 // What a long lane prints: fastlane's own lines, xcodebuild steps, markers, test output.
