@@ -13,6 +13,7 @@
 #include "app/kit/Labels.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/platform/Desktop.h"
+#include "core/support/FutureResult.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -179,7 +180,8 @@ void ConnectionView::applyChosenKeyFile(ASCCredentialsStore &store, const QStrin
 void ConnectionView::save()
 {
     // The statuses are loaded again with the values in memory, whether the save worked or not.
-    m_store.save().then(this, [this](const std::optional<KeychainError> &) {
+    // The page may be closed before the secret store is done: then nothing follows.
+    onResult(m_store.save(), this, [this](const std::optional<KeychainError> &) {
         if (m_loadStatuses)
             m_loadStatuses();
     });
