@@ -1,5 +1,6 @@
 #include "app/runs/LaneOutputParser.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -135,17 +136,30 @@ std::optional<double> parseFraction(QStringView text)
 
 namespace {
 
-// Whether " Compiling " occurs in the line. Every line of a run passes here, and most
-// hold no capital C at all: the single-character search skips them far faster than a
-// search for the whole word.
-bool containsCompiling(QStringView line)
+// Whether " Compiling " occurs in the line, its text or its bytes (the word is ASCII, so
+// it matches byte for byte). Every line of a run passes here, and most hold no capital C
+// at all: the single-character search skips them far faster than a search for the whole
+// word.
+bool startsWithCompiling(QStringView text) { return text.startsWith(u"Compiling "); }
+bool startsWithCompiling(QByteArrayView bytes) { return bytes.startsWith("Compiling "); }
+
+template <typename View>
+bool containsCompiling(View line)
 {
-    constexpr QStringView word = u"Compiling ";
-    for (qsizetype at = line.indexOf(u'C', 1); at > 0; at = line.indexOf(u'C', at + 1)) {
-        if (line.at(at - 1) == u' ' && line.sliced(at).startsWith(word))
+    for (qsizetype at = line.indexOf('C', 1); at > 0; at = line.indexOf('C', at + 1)) {
+        if (line.at(at - 1) == ' ' && startsWithCompiling(line.sliced(at)))
             return true;
     }
     return false;
+}
+
+// Whether `word` is the first word of one of xcodebuild's step lines.
+template <typename Word>
+bool isStepTool(Word word)
+{
+    return std::any_of(buildStepTools.begin(), buildStepTools.end(), [word](std::u16string_view tool) {
+        return QStringView(tool.data(), qsizetype(tool.size())) == word;
+    });
 }
 
 } // namespace
@@ -157,12 +171,7 @@ bool isBuildStep(QStringView line)
     qsizetype end = 0;
     while (end < line.size() && !line.at(end).isSpace())
         ++end;
-    const QStringView word = line.first(end);
-    for (std::u16string_view tool : buildStepTools) {
-        if (word == QStringView(tool.data(), qsizetype(tool.size())))
-            return true;
-    }
-    return false;
+    return isStepTool(line.first(end));
 }
 
 namespace {
@@ -257,23 +266,15 @@ std::optional<LineEffect> applyPlain(QByteArrayView line, LaneRunProgress &progr
         return applyAsciiMarker(t, progress);
 
     // isBuildStep() on bytes: the words are ASCII, so they match byte for byte.
-    bool buildStep = false;
-    for (qsizetype at = t.indexOf('C', 1); at > 0 && !buildStep; at = t.indexOf('C', at + 1))
-        buildStep = t.at(at - 1) == ' ' && t.sliced(at).startsWith("Compiling ");
+    bool buildStep = containsCompiling(t);
     if (!buildStep) {
         qsizetype wordEnd = 0;
         while (wordEnd < t.size() && !isAsciiSpace(t.at(wordEnd)) && quint8(t.at(wordEnd)) <= 0x7F)
             ++wordEnd;
-        const QByteArrayView word = t.first(wordEnd);
-        for (std::u16string_view tool : buildStepTools) {
-            if (QStringView(tool.data(), qsizetype(tool.size())) == QLatin1StringView(word)) {
-                // A non-ASCII character right after the word is part of it unless it is a space.
-                if (wordEnd < t.size() && quint8(t.at(wordEnd)) > 0x7F)
-                    return std::nullopt;
-                buildStep = true;
-                break;
-            }
-        }
+        buildStep = isStepTool(QLatin1StringView(t.first(wordEnd)));
+        // A non-ASCII character right after the word is part of it unless it is a space.
+        if (buildStep && wordEnd < t.size() && quint8(t.at(wordEnd)) > 0x7F)
+            return std::nullopt;
     }
     if (buildStep)
         ++progress.buildSteps;

@@ -3,7 +3,6 @@
 #include <QProcess>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -20,12 +19,8 @@ void placeInOwnGroup(QProcess &process, int outputDescriptor)
     // Runs in the child between fork and exec: async-signal-safe calls only.
     process.setChildProcessModifier([outputDescriptor] {
         ::setpgid(0, 0);
-        for (const int standard : {STDOUT_FILENO, STDERR_FILENO}) {
-            if (outputDescriptor == standard)
-                ::fcntl(standard, F_SETFD, 0); // keep it open across exec
-            else
-                ::dup2(outputDescriptor, standard);
-        }
+        ::dup2(outputDescriptor, STDOUT_FILENO);
+        ::dup2(outputDescriptor, STDERR_FILENO);
     });
 }
 

@@ -12,7 +12,8 @@ namespace ProcessGroup {
 // Before start(): the child makes itself the leader of a new group.
 void placeInOwnGroup(QProcess &process);
 // The same, and the child writes its standard output and standard error into
-// `outputDescriptor` (the write end of a pipe the parent reads).
+// `outputDescriptor` (the write end of a pipe the parent reads; above the standard
+// descriptors, which the child's set-up replaces).
 void placeInOwnGroup(QProcess &process, int outputDescriptor);
 // Right after start(): the same from the parent's side, so that a signal sent before the
 // child got round to it still finds the group.
