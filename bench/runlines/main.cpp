@@ -10,19 +10,36 @@
 // core but does no more work. Both processes run on one processor. Left to the
 // scheduler, the two sometimes share one and sometimes run side by side, and the bytes
 // then cross between the processors' caches: that changed our figure by a third from
-// sample to sample and moved the median from run to run. On one processor each sample's
-// two figures are also taken under the very same load. The median of the samples' ratios
-// over 61 samples then moves by a few per cent between runs. One sample that starts the
-// sheet and its fonts comes first and is left out. More lines do not steady the ratio
-// towards the same figure: cat's start weighs less and less, and the ratio grows
-// towards what one line costs us against what it costs cat (--lines shows it).
+// sample to sample. On one processor each sample's two figures are also taken under the
+// very same load.
 //
-// Options: --samples <n> (default 61), --lines <n> (default 200000).
+// Which processor matters as well. A virtual machine's processors are threads of its
+// host, and at any moment some of them share a physical core with the host's other
+// work. There, work like ours (scanning and comparing bytes in user space) takes up to
+// 1.8 times as long, while cat's (the kernel copying pages) takes 1.3 times as long:
+// the ratio itself rises by a fifth, for seconds or minutes, whatever the number of
+// samples. So a speed probe (a piece of our own parsing, in memory) is timed on every
+// processor the benchmark may use, and the benchmark moves to the fastest. The probe
+// runs again before and after each sample; a sample counts only when both stayed within
+// a quarter of the best probe of the whole run, else it is set aside, the benchmark moves
+// again and takes another. Whether a sample counts depends on the probe alone, against
+// its own best in this run, never on the sample's figures: slower code of ours cannot
+// set itself aside. The ratio is the median of the samples' own ratios; over 121 samples it
+// moved by 2.5 % (one standard deviation) from run to run. One sample that starts the
+// sheet and its fonts comes first and is left out.
+//
+// More lines do not steady the ratio towards the same figure: cat's start weighs less
+// and less, and the ratio grows towards what one line costs us against what it costs
+// cat (--lines shows it).
+//
+// Options: --samples <n> (default 121), --lines <n> (default 200000).
 #include "bench/common/BenchFigures.h"
+#include "app/runs/LaneOutputParser.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
 #include "app/runs/RunLogView.h"
 #include "core/UserDefaults.h"
+#include "core/support/LineBuffer.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -30,6 +47,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
+#include <limits>
 
 #ifdef __linux__
 #include <sched.h>
@@ -40,27 +59,18 @@ using namespace tsn;
 
 namespace {
 
+// A sample counts when the speed probe before and after it ran within this factor of its
+// best in the run; the others are set aside, and more are taken, up to this many per
+// sample.
+constexpr double fullSpeedTolerance = 1.25;
+constexpr int maxAttemptsPerSample = 10;
+
 double cpuMilliseconds(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
     auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// Keeps the calling thread, and the children it starts, to the processor it runs on now:
-// one the scheduler found free.
-void stayOnThisProcessor()
-{
-#ifdef __linux__
-    const int cpu = sched_getcpu();
-    if (cpu < 0)
-        return;
-    cpu_set_t only;
-    CPU_ZERO(&only);
-    CPU_SET(cpu, &only);
-    sched_setaffinity(0, sizeof only, &only);
-#endif
 }
 
 // What a long lane prints: fastlane's own lines, xcodebuild steps, markers, test output.
@@ -101,6 +111,88 @@ QByteArray laneOutput(int lineCount)
     return out;
 }
 
+// The part of our work that runs in user space alone, without the pipe, the window or
+// cat: lines parsed into a fresh progress. Its CPU time tells how fast the core runs
+// such work at the moment (see the top of this file).
+class SpeedProbe {
+public:
+    explicit SpeedProbe(const QByteArray &bytes) : m_lines(LineBuffer().split(bytes)) {}
+
+    double milliseconds() const
+    {
+        timespec before{}, after{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        for (int round = 0; round < 3; ++round) {
+            LaneRunProgress progress;
+            LaneOutputParser::ingest(m_lines, progress);
+        }
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        return double(after.tv_sec - before.tv_sec) * 1000.0 + double(after.tv_nsec - before.tv_nsec) / 1e6;
+    }
+
+private:
+    LineBatch m_lines;
+};
+
+// The processors the benchmark may run on, and moving the calling thread (and so the
+// children it starts from then on) to one of them.
+class Processors {
+public:
+    Processors()
+    {
+#ifdef __linux__
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed))
+                    m_allowed.append(cpu);
+            }
+        }
+#endif
+    }
+
+    // Moves to the processor where `probe` runs fastest now; the probe's best time there.
+    // Where processors cannot be chosen, the probe's time where the thread is.
+    double moveToFastest(const SpeedProbe &probe)
+    {
+        double fastest = std::numeric_limits<double>::max();
+        int chosen = -1;
+        for (const int cpu : std::as_const(m_allowed)) {
+            if (!keepTo(cpu))
+                continue;
+            const double time = std::min(probe.milliseconds(), probe.milliseconds());
+            if (time < fastest) {
+                fastest = time;
+                chosen = cpu;
+            }
+        }
+        if (chosen < 0 || !keepTo(chosen))
+            return std::min(probe.milliseconds(), probe.milliseconds());
+        ++m_moves;
+        return fastest;
+    }
+
+    int moves() const { return m_moves; }
+
+private:
+    static bool keepTo(int cpu)
+    {
+#ifdef __linux__
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        CPU_SET(cpu, &only);
+        return sched_setaffinity(0, sizeof only, &only) == 0;
+#else
+        Q_UNUSED(cpu);
+        return false;
+#endif
+    }
+
+    QList<int> m_allowed;
+    int m_moves = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,7 +201,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream console(stdout);
-    const int samples = std::max(1, bench::intOption(app.arguments(), QStringLiteral("--samples"), 61));
+    const int samples = std::max(1, bench::intOption(app.arguments(), QStringLiteral("--samples"), 121));
     const int lineCount = std::max(10, bench::intOption(app.arguments(), QStringLiteral("--lines"), 200000));
 
     QTemporaryDir dir;
@@ -134,10 +226,23 @@ int main(int argc, char **argv)
     window.resize(900, 600);
     window.show();
 
-    stayOnThisProcessor();
-    QList<double> oursTimes, catTimes, ratios;
+    struct Sample {
+        double ours;
+        double cat;
+        double probe; // the speed probe before and after the sample, the slower of the two
+    };
+    QList<Sample> taken;
+    const SpeedProbe probe(laneOutput(20000));
+    Processors processors;
+    double fastestProbe = processors.moveToFastest(probe);
+    const auto atFullSpeed = [&](const Sample &s) { return s.probe <= fastestProbe * fullSpeedTolerance; };
     qint64 buildSteps = 0;
-    for (int sample = -1; sample < samples; ++sample) { // sample -1 warms up
+    for (int attempt = -1; attempt < samples * maxAttemptsPerSample; ++attempt) { // -1 warms up
+        double probeBefore = probe.milliseconds();
+        if (probeBefore > fastestProbe * fullSpeedTolerance) {
+            fastestProbe = std::min(fastestProbe, processors.moveToFastest(probe));
+            probeBefore = probe.milliseconds();
+        }
         const std::unique_ptr<LaneRunModel> run =
             LaneRunModel::fastlane(QStringLiteral("Benchmark"), {file}, dir.path(), environment);
         auto *sheet = new RunLogView(center, *run, &window);
@@ -154,6 +259,7 @@ int main(int argc, char **argv)
         app.processEvents(); // the sheet's last repaint
         const double ours = cpuMilliseconds(RUSAGE_SELF) - selfBefore;
         const double cat = cpuMilliseconds(RUSAGE_CHILDREN) - childrenBefore;
+        const double probeAfter = probe.milliseconds();
         const LaneRunProgress &progress = run->progress();
         if (progress.exitCode != 0 || progress.recentLines.value(progress.recentLines.size() - 1)
                                          != QStringLiteral("SHOT-DONE de-DE")) {
@@ -162,13 +268,23 @@ int main(int argc, char **argv)
         }
         buildSteps = progress.buildSteps;
         delete sheet;
-        if (sample < 0)
+        if (attempt < 0)
             continue;
-        oursTimes.append(ours);
-        catTimes.append(cat);
-        ratios.append(cat > 0 ? ours / cat : 0);
+        taken.append({ours, cat, std::max(probeBefore, probeAfter)});
+        fastestProbe = std::min(fastestProbe, taken.last().probe);
+        if (std::count_if(taken.begin(), taken.end(), atFullSpeed) >= samples)
+            break;
     }
 
+    QList<double> oursTimes, catTimes, ratios, probeTimes;
+    for (const Sample &s : std::as_const(taken)) {
+        probeTimes.append(s.probe);
+        if (!atFullSpeed(s))
+            continue;
+        oursTimes.append(s.ours);
+        catTimes.append(s.cat);
+        ratios.append(s.cat > 0 ? s.ours / s.cat : 0);
+    }
     const auto figures = [](QList<double> values, int decimals) -> QString {
         std::sort(values.begin(), values.end());
         return QString::number(values.first(), 'f', decimals) + u'/'
@@ -176,7 +292,11 @@ int main(int argc, char **argv)
             + QString::number(values.last(), 'f', decimals);
     };
     console << "lines: " << lineCount << " per sample (" << buildSteps << " build steps), "
-            << samples << " samples after one to warm up, min/median/max:" << Qt::endl;
+            << ratios.size() << " samples after one to warm up, min/median/max:" << Qt::endl;
+    console << "speed probe: " << figures(probeTimes, 2) << " ms; " << taken.size() - ratios.size() << " of "
+            << taken.size() << " samples set aside, taken while it ran over "
+            << qRound(fullSpeedTolerance * 100) << " % of its best; chose the fastest processor "
+            << processors.moves() << " times" << Qt::endl;
     console << "runner + parser + model + log sheet CPU: " << figures(oursTimes, 1) << " ms" << Qt::endl;
     console << "cat CPU: " << figures(catTimes, 1) << " ms" << Qt::endl;
     console << "ratios of the samples: " << figures(ratios, 2) << ", of the medians: "
