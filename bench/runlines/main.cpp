@@ -18,15 +18,17 @@
 // work. There, work like ours (scanning and comparing bytes in user space) takes up to
 // 1.8 times as long, while cat's (the kernel copying pages) takes 1.3 times as long:
 // the ratio itself rises by a fifth, for seconds or minutes, whatever the number of
-// samples. So a speed probe (a piece of our own parsing, in memory) is timed on every
-// processor the benchmark may use, and the benchmark moves to the fastest. The probe
-// runs again before and after each sample; a sample counts only when both stayed within
-// a quarter of the best probe of the whole run, else it is set aside, the benchmark moves
-// again and takes another. Whether a sample counts depends on the probe alone, against
-// its own best in this run, never on the sample's figures: slower code of ours cannot
-// set itself aside. The ratio is the median of the samples' own ratios; over 121 samples it
-// moved by 2.5 % (one standard deviation) from run to run. One sample that starts the
-// sheet and its fonts comes first and is left out.
+// samples. So a speed probe (a piece of our own parsing, in memory) is timed on the
+// processors the benchmark may use. Each sample runs on the next processor, in turn,
+// where the probe runs within a quarter of its best of the whole run, and the probe
+// runs again after the sample; a sample counts only when both probes stayed within
+// that quarter, else it is set aside and another is taken. Taking the samples in turn
+// also evens out what the processors at full speed still differ by, a few per cent.
+// Whether a sample counts depends on the probe alone, against its own best in this
+// run, never on the sample's figures: slower code of ours cannot set itself aside.
+// The ratio is the median of the samples' own ratios; over 121 samples it moved by
+// 2 % (one standard deviation) from run to run, and at most 9 % in 34 runs in a row.
+// One sample that starts the sheet and its fonts comes first and is left out.
 //
 // More lines do not steady the ratio towards the same figure: cat's start weighs less
 // and less, and the ratio grows towards what one line costs us against what it costs
@@ -44,6 +46,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMainWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -61,7 +64,7 @@ namespace {
 
 // A sample counts when the speed probe before and after it ran within this factor of its
 // best in the run; the others are set aside, and more are taken, up to this many per
-// sample.
+// sample counted.
 constexpr double fullSpeedTolerance = 1.25;
 constexpr int maxAttemptsPerSample = 10;
 
@@ -157,23 +160,42 @@ public:
     double moveToFastest(const SpeedProbe &probe)
     {
         double fastest = std::numeric_limits<double>::max();
-        int chosen = -1;
-        for (const int cpu : std::as_const(m_allowed)) {
-            if (!keepTo(cpu))
+        qsizetype chosen = -1;
+        for (qsizetype at = 0; at < m_allowed.size(); ++at) {
+            if (!keepTo(m_allowed.at(at)))
                 continue;
             const double time = std::min(probe.milliseconds(), probe.milliseconds());
             if (time < fastest) {
                 fastest = time;
-                chosen = cpu;
+                chosen = at;
             }
         }
-        if (chosen < 0 || !keepTo(chosen))
+        if (chosen < 0 || !keepTo(m_allowed.at(chosen)))
             return std::min(probe.milliseconds(), probe.milliseconds());
-        ++m_moves;
+        m_current = chosen;
+        m_used.insert(m_allowed.at(chosen));
         return fastest;
     }
 
-    int moves() const { return m_moves; }
+    // Moves on to the next processor, in turn, where `probe` runs within `limit`
+    // milliseconds now; the probe's time there. When none does, to the fastest.
+    double moveToNext(const SpeedProbe &probe, double limit)
+    {
+        for (qsizetype step = 1; step <= m_allowed.size(); ++step) {
+            const qsizetype at = (m_current + step) % m_allowed.size();
+            if (!keepTo(m_allowed.at(at)))
+                continue;
+            const double time = probe.milliseconds();
+            if (time <= limit) {
+                m_current = at;
+                m_used.insert(m_allowed.at(at));
+                return time;
+            }
+        }
+        return moveToFastest(probe);
+    }
+
+    qsizetype used() const { return m_used.size(); }
 
 private:
     static bool keepTo(int cpu)
@@ -190,7 +212,8 @@ private:
     }
 
     QList<int> m_allowed;
-    int m_moves = 0;
+    qsizetype m_current = 0; // in m_allowed
+    QSet<int> m_used;
 };
 
 } // namespace
@@ -238,11 +261,8 @@ int main(int argc, char **argv)
     const auto atFullSpeed = [&](const Sample &s) { return s.probe <= fastestProbe * fullSpeedTolerance; };
     qint64 buildSteps = 0;
     for (int attempt = -1; attempt < samples * maxAttemptsPerSample; ++attempt) { // -1 warms up
-        double probeBefore = probe.milliseconds();
-        if (probeBefore > fastestProbe * fullSpeedTolerance) {
-            fastestProbe = std::min(fastestProbe, processors.moveToFastest(probe));
-            probeBefore = probe.milliseconds();
-        }
+        const double probeBefore = processors.moveToNext(probe, fastestProbe * fullSpeedTolerance);
+        fastestProbe = std::min(fastestProbe, probeBefore);
         const std::unique_ptr<LaneRunModel> run =
             LaneRunModel::fastlane(QStringLiteral("Benchmark"), {file}, dir.path(), environment);
         auto *sheet = new RunLogView(center, *run, &window);
@@ -295,8 +315,8 @@ int main(int argc, char **argv)
             << ratios.size() << " samples after one to warm up, min/median/max:" << Qt::endl;
     console << "speed probe: " << figures(probeTimes, 2) << " ms; " << taken.size() - ratios.size() << " of "
             << taken.size() << " samples set aside, taken while it ran over "
-            << qRound(fullSpeedTolerance * 100) << " % of its best; chose the fastest processor "
-            << processors.moves() << " times" << Qt::endl;
+            << qRound(fullSpeedTolerance * 100) << " % of its best; taken in turn on "
+            << processors.used() << " processors" << Qt::endl;
     console << "runner + parser + model + log sheet CPU: " << figures(oursTimes, 1) << " ms" << Qt::endl;
     console << "cat CPU: " << figures(catTimes, 1) << " ms" << Qt::endl;
     console << "ratios of the samples: " << figures(ratios, 2) << ", of the medians: "
