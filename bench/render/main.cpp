@@ -8,9 +8,17 @@
 // script: sh and its children); the last line is "ratio: <ours / script>" of the
 // wall-clock times of images and panorama together (above 1: ours is slower).
 //
+// Each rendering and its script run on one processor at full speed (a probe decides, as
+// bench/common/FullSpeed.h explains), the next pair on the next such processor; a pair
+// is done again when the probe after it has slowed. ImageMagick then has one processor
+// to itself, for our rendering and for the script alike. Without this, a rendering and
+// its script could meet processors of different speed, and the ratio moved from 0.97
+// to 1.12 between runs.
+//
 // Options: --images <n> (default 10), --strips <n> (5), --rounds <n> (1).
 
 #include "bench/common/BenchFigures.h"
+#include "bench/common/FullSpeed.h"
 #include "app/marketing/MarketingShotRenderer.h"
 #include "app/runs/BlockingProcess.h"
 #include "core/support/Files.h"
@@ -42,7 +50,18 @@ struct Timing {
     double wall = 0;
     double cpu = 0;
     double inCommands = 0; // wall-clock time inside the ImageMagick commands
+
+    Timing &operator+=(const Timing &other)
+    {
+        wall += other.wall;
+        cpu += other.cpu;
+        inCommands += other.inCommands;
+        return *this;
+    }
 };
+
+// At most this many tries for each pair of a rendering and its script.
+constexpr int maxTriesPerPair = 5;
 
 MarketingConfig benchConfig(int i)
 {
@@ -178,8 +197,28 @@ int main(int argc, char **argv)
     Timing script;
     Timing oursPanorama;
     Timing scriptPanorama;
-    const auto runAfter = [&](const QList<test::MagickCommand> &commands, Timing &timing) {
-        return writeFileAtomically(scriptPath, scriptOf(commands)) && runScript(scriptPath, timing);
+    const bench::SpeedProbe probe(bench::laneOutput(20000));
+    bench::Processors processors;
+    double fastestProbe = processors.moveToFastest(probe);
+    int setAside = 0;
+    // `render` adds its times to the Timing it is given and returns its commands.
+    const auto pair = [&](const auto &render, Timing &oursTotal, Timing &scriptTotal) {
+        for (int attempt = 1;; ++attempt) {
+            const double before = processors.moveToNext(probe, fastestProbe * bench::fullSpeedTolerance);
+            Timing oursNow;
+            Timing scriptNow;
+            const QList<test::MagickCommand> commands = render(oursNow);
+            if (!writeFileAtomically(scriptPath, scriptOf(commands)) || !runScript(scriptPath, scriptNow))
+                return false;
+            const double after = probe.milliseconds();
+            fastestProbe = std::min({fastestProbe, before, after});
+            if (std::max(before, after) <= fastestProbe * bench::fullSpeedTolerance || attempt == maxTriesPerPair) {
+                oursTotal += oursNow;
+                scriptTotal += scriptNow;
+                return true;
+            }
+            ++setAside;
+        }
     };
     try {
         // Each rendering is followed at once by its script, so that both meet the same
@@ -187,10 +226,14 @@ int main(int argc, char **argv)
         // command is in the first script too.
         for (int round = 0; round < rounds; ++round) {
             for (int i = 0; i < images; ++i) {
-                if (!runAfter(renderOne(rig, screenshots[i], i, out, ours), script))
+                const auto render = [&](Timing &timing) { return renderOne(rig, screenshots[i], i, out, timing); };
+                if (!pair(render, ours, script))
                     return 1;
             }
-            if (!runAfter(renderPanorama(rig, screenshots.mid(0, strips), out, oursPanorama), scriptPanorama))
+            const auto render = [&](Timing &timing) {
+                return renderPanorama(rig, screenshots.mid(0, strips), out, timing);
+            };
+            if (!pair(render, oursPanorama, scriptPanorama))
                 return 1;
         }
     } catch (const Error &error) {
@@ -201,6 +244,8 @@ int main(int argc, char **argv)
     const double count = double(images) * rounds;
     console << "images: " << images << " x " << rounds << " rounds, 1320x2868, ImageMagick "
             << *rig.tools().magickPath << Qt::endl;
+    console << "pairs taken in turn on " << processors.used() << " processors at full speed, " << setAside
+            << " set aside as the speed probe slowed" << Qt::endl;
     console << "ours:   " << QString::number(ours.wall / count, 'f', 3) << " s per image, CPU "
             << QString::number(ours.cpu / count, 'f', 3) << " s" << Qt::endl;
     console << "  of which outside the ImageMagick commands: "
