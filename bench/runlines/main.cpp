@@ -20,8 +20,9 @@
 // Taking the samples in turn also evens out what the processors at full speed still
 // differ by, a few per cent. The ratio is the median of the samples' own ratios; over
 // 121 samples it moved by 2 % (one standard deviation) from run to run, and at most
-// 9 % in 34 runs in a row. One sample that starts the sheet and its fonts comes first
-// and is left out.
+// 9 % in 34 runs in a row. Inside `make bench`, after the other benchmarks, it moved
+// more (2.10 to 2.38 in six runs): there cat's figure moves while ours stays. One
+// sample that starts the sheet and its fonts comes first and is left out.
 //
 // More lines do not steady the ratio towards the same figure: cat's start weighs less
 // and less, and the ratio grows towards what one line costs us against what it costs
