@@ -379,9 +379,13 @@ void ThumbnailsTest::unreadableImageIsMarked()
     QVERIFY(writeText(german() + "02.png", QByteArray()));
     view->browser().reload();
     QTRY_VERIFY_WITH_TIMEOUT(!view->browser().isBusy(), 20000);
+    // Looked up anew on every try: the library may still be laid out again (and its grids
+    // replaced) after the reload, and a grid pushed out of view lets its requests go.
     ThumbnailGrid *grid = nullptr;
     int row = -1;
-    QTRY_VERIFY([&] {
+    const auto find = [&] {
+        grid = nullptr;
+        row = -1;
         for (ThumbnailGrid *candidate : view->findChildren<ThumbnailGrid *>()) {
             for (int i = 0; i < candidate->count(); ++i) {
                 if (candidate->model()->index(i, 0).data(Qt::UserRole).toString().endsWith("/02.png")) {
@@ -392,11 +396,32 @@ void ThumbnailsTest::unreadableImageIsMarked()
             }
         }
         return false;
-    }());
-    view->scroll()->ensureWidgetVisible(grid, 0, 0);
-    grid->viewport()->repaint();
+    };
+    const auto markShown = [&] {
+        if (!find())
+            return false;
+        if (grid->isUnreadable(row))
+            return true;
+        view->scroll()->ensureWidgetVisible(grid, 0, 0);
+        grid->viewport()->repaint(); // a cell painted in view asks for its picture
+        return false;
+    };
+    const auto state = [&] {
+        if (!find())
+            return QByteArray("no grid shows 02.png");
+        const QModelIndex index = grid->model()->index(row, 0);
+        const QString key = ThumbnailCache::key(index.data(Qt::UserRole).toString(),
+                                                ThumbnailGrid::imageSize * grid->devicePixelRatio());
+        return QStringLiteral("row %1, cell %2 in the visible %3, pending %4, decodes %5")
+            .arg(row)
+            .arg(QDebug::toString(grid->visualRect(index)),
+                 QDebug::toString(grid->viewport()->visibleRegion().boundingRect()))
+            .arg(view->thumbnails().isPending(key))
+            .arg(view->thumbnails().decodeCount())
+            .toUtf8();
+    };
     // The decode runs on the thread pool: slow under the sanitizers on a busy machine.
-    QTRY_VERIFY_WITH_TIMEOUT(grid->isUnreadable(row), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(markShown(), state().constData(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!grid->isWaitingForImages(), 20000);
     shoot(view.get(), "media-unreadable-image");
 
