@@ -18,17 +18,20 @@
 // on the next processor, in turn, where the speed probe runs at full speed, and counts
 // only when the probe after it still does; else it is set aside and another is taken.
 // Taking the samples in turn also evens out what the processors at full speed still
-// differ by, a few per cent. The ratio is the median of the samples' own ratios; over
-// 121 samples it moved by 2 % (one standard deviation) from run to run, and at most
-// 9 % in 34 runs in a row. Inside `make bench`, after the other benchmarks, it moved
-// more (2.10 to 2.38 in six runs): there cat's figure moves while ours stays. One
-// sample that starts the sheet and its fonts comes first and is left out.
+// differ by, a few per cent. The ratio is the median of the samples' own ratios.
+//
+// What the processors at full speed give still drifts over minutes to hours (the
+// machine's other work on the same cores): our figure follows it, cat's much less. A run
+// of 121 samples took 5 s and caught one moment of that drift, so two `make bench` runs
+// in a row differed by up to 12 %. 601 samples spread over 25 s: six runs in a row gave
+// 2.32 to 2.37, and two `make bench` runs in a row 2.37 and 2.55. One sample that starts
+// the sheet and its fonts comes first and is left out.
 //
 // More lines do not steady the ratio towards the same figure: cat's start weighs less
 // and less, and the ratio grows towards what one line costs us against what it costs
 // cat (--lines shows it).
 //
-// Options: --samples <n> (default 121), --lines <n> (default 200000).
+// Options: --samples <n> (default 601), --lines <n> (default 200000).
 #include "bench/common/BenchFigures.h"
 #include "bench/common/FullSpeed.h"
 #include "app/runs/LaneRunModel.h"
@@ -69,7 +72,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream console(stdout);
-    const int samples = std::max(1, intOption(app.arguments(), QStringLiteral("--samples"), 121));
+    const int samples = std::max(1, intOption(app.arguments(), QStringLiteral("--samples"), 601));
     const int lineCount = std::max(10, intOption(app.arguments(), QStringLiteral("--lines"), 200000));
 
     QTemporaryDir dir;
