@@ -173,4 +173,41 @@ private:
     QSet<int> m_used;
 };
 
+// Pieces of work taken in turn on the processors at full speed: each on the next one
+// where the probe runs within the tolerance of its best, and taken again (on the next)
+// when the probe has slowed by its end.
+class FullSpeedTurns {
+public:
+    explicit FullSpeedTurns(const SpeedProbe &probe) : m_probe(probe), m_fastest(m_processors.moveToFastest(probe))
+    {
+    }
+
+    // `work()` returns its figures, or nothing when it failed (then so does `take`). The
+    // figures of the last of `maxTries` tries count whatever the probe says.
+    template <typename Work>
+    auto take(Work &&work, int maxTries) -> decltype(work())
+    {
+        for (int attempt = 1;; ++attempt) {
+            const double before = m_processors.moveToNext(m_probe, m_fastest * fullSpeedTolerance);
+            auto figures = work();
+            if (!figures)
+                return figures;
+            const double after = m_probe.milliseconds();
+            m_fastest = std::min({m_fastest, before, after});
+            if (std::max(before, after) <= m_fastest * fullSpeedTolerance || attempt >= maxTries)
+                return figures;
+            ++m_setAside;
+        }
+    }
+
+    int setAside() const { return m_setAside; }
+    qsizetype processorsUsed() const { return m_processors.used(); }
+
+private:
+    const SpeedProbe &m_probe;
+    Processors m_processors;
+    double m_fastest;
+    int m_setAside = 0;
+};
+
 } // namespace tsn::bench

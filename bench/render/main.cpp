@@ -30,6 +30,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <optional>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -198,27 +200,24 @@ int main(int argc, char **argv)
     Timing oursPanorama;
     Timing scriptPanorama;
     const bench::SpeedProbe probe(bench::laneOutput(20000));
-    bench::Processors processors;
-    double fastestProbe = processors.moveToFastest(probe);
-    int setAside = 0;
+    bench::FullSpeedTurns turns(probe);
     // `render` adds its times to the Timing it is given and returns its commands.
     const auto pair = [&](const auto &render, Timing &oursTotal, Timing &scriptTotal) {
-        for (int attempt = 1;; ++attempt) {
-            const double before = processors.moveToNext(probe, fastestProbe * bench::fullSpeedTolerance);
-            Timing oursNow;
-            Timing scriptNow;
-            const QList<test::MagickCommand> commands = render(oursNow);
-            if (!writeFileAtomically(scriptPath, scriptOf(commands)) || !runScript(scriptPath, scriptNow))
-                return false;
-            const double after = probe.milliseconds();
-            fastestProbe = std::min({fastestProbe, before, after});
-            if (std::max(before, after) <= fastestProbe * bench::fullSpeedTolerance || attempt == maxTriesPerPair) {
-                oursTotal += oursNow;
-                scriptTotal += scriptNow;
-                return true;
-            }
-            ++setAside;
-        }
+        const std::optional<std::pair<Timing, Timing>> taken = turns.take(
+            [&]() -> std::optional<std::pair<Timing, Timing>> {
+                Timing oursNow;
+                Timing scriptNow;
+                const QList<test::MagickCommand> commands = render(oursNow);
+                if (!writeFileAtomically(scriptPath, scriptOf(commands)) || !runScript(scriptPath, scriptNow))
+                    return std::nullopt;
+                return std::pair{oursNow, scriptNow};
+            },
+            maxTriesPerPair);
+        if (!taken)
+            return false;
+        oursTotal += taken->first;
+        scriptTotal += taken->second;
+        return true;
     };
     try {
         // Each rendering is followed at once by its script, so that both meet the same
@@ -244,7 +243,7 @@ int main(int argc, char **argv)
     const double count = double(images) * rounds;
     console << "images: " << images << " x " << rounds << " rounds, 1320x2868, ImageMagick "
             << *rig.tools().magickPath << Qt::endl;
-    console << "pairs taken in turn on " << processors.used() << " processors at full speed, " << setAside
+    console << "pairs taken in turn on " << turns.processorsUsed() << " processors at full speed, " << turns.setAside()
             << " set aside as the speed probe slowed" << Qt::endl;
     console << "ours:   " << QString::number(ours.wall / count, 'f', 3) << " s per image, CPU "
             << QString::number(ours.cpu / count, 'f', 3) << " s" << Qt::endl;

@@ -4,8 +4,11 @@
 // same run through a bare loop of vterm_input_write on a screen of the same size. Both
 // take the output in 64 KB chunks: a flood of output reaches the view in chunks of up to
 // 256 KB, as many reads as arrive before the view reads again. Times are CPU times of the
-// process, so that a busy machine distorts them less. Prints the throughput of both and,
-// last, "ratio: <view time / bare time>" (the target is at most 1.5).
+// process, so that a busy machine distorts them less. Each run takes both on one
+// processor at full speed (bench/common/FullSpeed.h): on a slowed one the view's repaints,
+// timed by the clock, come more often for the same output, and the ratio rose from 1.41
+// to 1.46. Prints the throughput of both (medians of the runs) and, last, "ratio: <median
+// of the runs' view time / bare time>" (the target is at most 1.5).
 //
 // The filter that keeps hostile output from libvterm takes part of the view's time; it is
 // also timed alone on the same output, as a share of the bare loop's time.
@@ -18,11 +21,13 @@
 #include "app/platform/TerminalView.h"
 #include "bench/common/AgentOutput.h"
 #include "bench/common/BenchFigures.h"
+#include "bench/common/FullSpeed.h"
 
 #include <QApplication>
 #include <QThread>
 #include <QWindow>
 #include <QTextStream>
+#include <optional>
 
 #include <vterm.h>
 
@@ -32,7 +37,9 @@ namespace {
 
 constexpr qsizetype totalBytes = 20 * 1000 * 1000;
 constexpr qsizetype chunkBytes = 64 * 1024;
-constexpr int runs = 5;
+constexpr int runs = 9;
+// At most this many tries for each run.
+constexpr int maxTriesPerRun = 5;
 
 // The view with its output hook open to the benchmark.
 class FedTerminal : public TerminalView {
@@ -131,13 +138,31 @@ int main(int argc, char **argv)
                 << " MB/s (" << QString::number(median, 'f', 0) << " ms CPU)" << Qt::endl;
     }
 
+    // Each run times the bare loop and the view one after the other on one processor at
+    // full speed, so that both meet the same speed of the machine; the ratio is the median
+    // of the runs' own ratios.
+    const bench::SpeedProbe probe(bench::laneOutput(20000));
+    bench::FullSpeedTurns turns(probe);
+    struct Run {
+        double bare;
+        double filtered;
+        double ours;
+    };
     QList<double> bare;
     QList<double> filtered;
     QList<double> ours;
+    QList<double> ratios;
     for (int run = 0; run < runs; ++run) {
-        bare.append(bareMilliseconds(output, view.rows(), view.columns()));
-        filtered.append(filterMilliseconds(output, view.columns()));
-        ours.append(viewMilliseconds(output, view));
+        const std::optional<Run> taken = turns.take(
+            [&]() -> std::optional<Run> {
+                return Run{bareMilliseconds(output, view.rows(), view.columns()),
+                           filterMilliseconds(output, view.columns()), viewMilliseconds(output, view)};
+            },
+            maxTriesPerRun);
+        bare.append(taken->bare);
+        filtered.append(taken->filtered);
+        ours.append(taken->ours);
+        ratios.append(taken->ours / taken->bare);
     }
     const double bareMedian = bench::median(bare);
     const double filterMedian = bench::median(filtered);
@@ -152,6 +177,8 @@ int main(int argc, char **argv)
             << QString::number(100 * filterMedian / bareMedian, 'f', 0) << " % of the bare loop's time)" << Qt::endl;
     console << "terminal view: " << megabytesPerSecond(oursMedian) << " MB/s (" << QString::number(oursMedian, 'f', 0)
             << " ms CPU)" << Qt::endl;
-    console << "ratio: " << QString::number(oursMedian / bareMedian, 'f', 2) << Qt::endl;
+    console << "runs taken in turn on " << turns.processorsUsed() << " processors at full speed, " << turns.setAside()
+            << " set aside as the speed probe slowed" << Qt::endl;
+    console << "ratio: " << QString::number(bench::median(ratios), 'f', 2) << Qt::endl;
     return 0;
 }
