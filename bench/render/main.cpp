@@ -1,5 +1,5 @@
 // Renders 10 generated 1320 x 2868 screenshots whole (framed base through ImageMagick,
-// headline and AI label, PNG written) and one panorama of 5 strips of that slot size
+// headline and AI label, PNG written) and a panorama of 5 strips of that slot size
 // (wide image through ImageMagick, claims, strips and the seam-marked copy written) with
 // synthetic device frames, recording every ImageMagick command. After each rendering a
 // plain sh script runs its recorded commands one after another, the work folder made
@@ -15,7 +15,11 @@
 // its script could meet processors of different speed, and the ratio moved from 0.97
 // to 1.12 between runs.
 //
-// Options: --images <n> (default 10), --strips <n> (5), --rounds <n> (1).
+// The panorama is rendered three times a round, and the pair of the median ratio counts:
+// one pair of it takes most of a minute, long enough for the processor to slow by a tenth
+// in its middle, unseen by the probe at either end (the ratio once rose to 1.09 so).
+//
+// Options: --images <n> (default 10), --strips <n> (5), --panoramas <n> (3), --rounds <n> (1).
 
 #include "bench/common/BenchFigures.h"
 #include "bench/common/FullSpeed.h"
@@ -30,6 +34,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -180,6 +185,7 @@ int main(int argc, char **argv)
     const int images = std::max(1, intOption(args, QStringLiteral("--images"), 10));
     const int strips = std::max(1, intOption(args, QStringLiteral("--strips"), 5));
     const int rounds = std::max(1, intOption(args, QStringLiteral("--rounds"), 1));
+    const int panoramas = std::max(1, intOption(args, QStringLiteral("--panoramas"), 3));
 
     test::RenderRig rig;
     if (!rig.tools().magickPath) {
@@ -232,8 +238,20 @@ int main(int argc, char **argv)
             const auto render = [&](Timing &timing) {
                 return renderPanorama(rig, screenshots.mid(0, strips), out, timing);
             };
-            if (!pair(render, oursPanorama, scriptPanorama))
-                return 1;
+            QList<std::pair<Timing, Timing>> taken;
+            for (int panorama = 0; panorama < panoramas; ++panorama) {
+                Timing oursNow;
+                Timing scriptNow;
+                if (!pair(render, oursNow, scriptNow))
+                    return 1;
+                taken.append({oursNow, scriptNow});
+            }
+            // The pair of the median ratio counts for the round.
+            std::sort(taken.begin(), taken.end(), [](const auto &a, const auto &b) {
+                return a.first.wall / a.second.wall < b.first.wall / b.second.wall;
+            });
+            oursPanorama += taken.at(taken.size() / 2).first;
+            scriptPanorama += taken.at(taken.size() / 2).second;
         }
     } catch (const Error &error) {
         console << "rendering failed: " << error.message() << Qt::endl;
@@ -252,7 +270,8 @@ int main(int argc, char **argv)
     console << "script: " << QString::number(script.wall / count, 'f', 3) << " s per image, CPU "
             << QString::number(script.cpu / count, 'f', 3) << " s" << Qt::endl;
     const double stripCount = double(strips) * rounds;
-    console << "panorama: " << strips << " strips x " << rounds << " rounds, 1320x2868 each" << Qt::endl;
+    console << "panorama: " << strips << " strips x " << rounds << " rounds, 1320x2868 each, the median of "
+            << panoramas << " renderings a round" << Qt::endl;
     console << "ours:   " << QString::number(oursPanorama.wall / stripCount, 'f', 3) << " s per strip, CPU "
             << QString::number(oursPanorama.cpu / stripCount, 'f', 3) << " s" << Qt::endl;
     console << "  of which outside the ImageMagick commands: "
