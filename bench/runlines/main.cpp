@@ -139,7 +139,6 @@ int main(int argc, char **argv)
         if (attempt < 0)
             continue;
         taken.append({ours, cat, std::max(probeBefore, probeAfter)});
-        fastestProbe = std::min(fastestProbe, taken.last().probe);
         if (std::count_if(taken.begin(), taken.end(), atFullSpeed) >= samples)
             break;
     }
