@@ -68,6 +68,7 @@ private Q_SLOTS:
     void failedPartStopsTheCall();
     void failedFirstImageLeavesNoReservation_data();
     void failedFirstImageLeavesNoReservation();
+    void failureNamesEverySetLeftIncomplete();
     void badFileChangesNothing_data();
     void badFileChangesNothing();
     void overfullSetIsRefusedBeforeAnyRequest();
@@ -409,6 +410,38 @@ void ScreenshotUploadTest::failedFirstImageLeavesNoReservation()
     QVERIFY(store.screenshots(iphoneSet).isEmpty());
     QCOMPARE(fileNames(store.screenshots(ipadSet)), QStringList{"old-ipad.png"});
     QVERIFY(m_fractions.isEmpty());
+}
+
+void ScreenshotUploadTest::failureNamesEverySetLeftIncomplete()
+{
+    FakeAscStore &store = *m_fx.rig->store;
+    const QString german = germanVersionWithOldShot();
+    const QString ipadSet = store.addScreenshotSet(german, "APP_IPAD_PRO_3GEN_129");
+    for (int i = 0; i < 5; ++i)
+        store.addScreenshot(ipadSet, png(2064, 2752, 60 + i), QString("old-ipad-%1.png").arg(i));
+    // A later language is not reached: its set keeps what it has and goes unnamed.
+    const QString english = store.addLocalization("v-next", "en-US");
+    store.addScreenshot(store.addScreenshotSet(english, "APP_IPHONE_67"), png(1290, 2796, 98), "old-en.png");
+    // The iPhone set's old screenshot is the first deletion, the iPad set's third the fourth.
+    store.failDeletion(4);
+    const QStringList germanFiles{writeImage("de-01.png", png(1290, 2796, 1)),
+                                  writeImage("de-02.png", png(2064, 2752, 2)),
+                                  writeImage("de-03.png", png(1290, 2796, 3))};
+
+    try {
+        upload({{"de-DE", germanFiles}, {"en-US", {writeImage("en-01.png", png(1290, 2796, 4))}}});
+        QFAIL("the upload went on after a failed deletion");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Upload abgebrochen. Diese Screenshot-Sets in App Store Connect sind jetzt "
+                                "unvollständig: de-DE · iPhone, großes Display (6,9\") (APP_IPHONE_67): 1 von 2 "
+                                "Bildern; de-DE · iPad 13\" (APP_IPAD_PRO_3GEN_129): noch 3 von 5 alten Bildern. Ein "
+                                "neuer Upload stellt sie wieder her. Ursache: App Store Connect antwortete mit HTTP "
+                                "500: An unexpected error occurred."));
+    }
+    QCOMPARE(fileNames(store.screenshots(*store.setID(german, "APP_IPHONE_67"))), QStringList{"de-01.png"});
+    QCOMPARE(store.screenshots(ipadSet).size(), 3);
+    QCOMPARE(fileNames(store.screenshots(*store.setID(english, "APP_IPHONE_67"))), QStringList{"old-en.png"});
 }
 
 void ScreenshotUploadTest::badFileChangesNothing_data()
