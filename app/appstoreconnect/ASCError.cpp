@@ -34,6 +34,18 @@ QString storeErrors(const QByteArray &body)
     return errors.join(QStringLiteral("; "));
 }
 
+// What an error answer says, on one line: the store's errors, else an excerpt of the
+// body; empty when the body is no UTF-8 text.
+QString answerText(const QByteArray &body)
+{
+    if (!body.isValidUtf8())
+        return {};
+    QString said = storeErrors(body);
+    if (said.isEmpty())
+        said = QString::fromUtf8(body.left(4096));
+    return oneLineExcerpt(said);
+}
+
 } // namespace
 
 ASCError::ASCError(Kind kind, const QString &message, int status)
@@ -54,15 +66,21 @@ ASCError ASCError::http(int status)
 
 ASCError ASCError::httpBody(int status, const QByteArray &body)
 {
-    QString said;
-    if (body.isValidUtf8()) {
-        said = storeErrors(body);
-        if (said.isEmpty())
-            said = QString::fromUtf8(body.left(4096));
-    }
     return {Kind::HttpBody,
-            QStringLiteral("App Store Connect antwortete mit HTTP %1: ").arg(status) + oneLineExcerpt(said),
+            QStringLiteral("App Store Connect antwortete mit HTTP %1: ").arg(status) + answerText(body),
             status};
+}
+
+ASCError ASCError::keyRefused(const QByteArray &body)
+{
+    QString message = QStringLiteral(
+        "App Store Connect hat den API-Key abgelehnt (HTTP 401). Prüfe Key-ID, Issuer-ID und die "
+        ".p8-Datei (sie muss zu dieser Key-ID gehören) und ob der Key in App Store Connect noch "
+        "aktiv ist und mit seiner Rolle auf die App zugreifen darf.");
+    const QString said = answerText(body);
+    if (!said.isEmpty())
+        message += QStringLiteral(" Antwort von App Store Connect: ") + said;
+    return {Kind::KeyRefused, message, 401};
 }
 
 ASCError ASCError::invalidKey()

@@ -20,19 +20,39 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtConcurrentRun>
+#include <algorithm>
 #include <filesystem>
 
 namespace tsn {
 
 namespace {
 
-// One image that passed its checks, read whole: the slices and the checksum are taken
-// from these bytes, so the file is read once. They share the memory of a reused buffer.
-struct UploadImage {
+// One image of an upload, checked before anything in the store changes: readable, and
+// of a size that has an uploadable display type.
+struct PlannedImage {
+    QString path;
     QString fileName;
     QString displayType;
-    QByteArray bytes;
 };
+
+// What an upload did to one screenshot set of the store, so that a failure can say what
+// the set holds now.
+struct SetChange {
+    QString locale;
+    QString displayType;
+    int planned = 0;  // images of the upload for it
+    int oldCount = 0; // screenshots it held when the upload found it
+    int deleted = 0;
+    int committed = 0;
+    bool created = false;
+    QString stranded; // file whose unfinished reservation could not be removed
+
+    bool isChanged() const { return created || deleted > 0 || committed > 0 || !stranded.isEmpty(); }
+    bool isComplete() const { return deleted == oldCount && committed == planned && stranded.isEmpty(); }
+};
+
+const QString nothingChangedText =
+    QStringLiteral("Upload abgebrochen, in App Store Connect wurde nichts geändert. ");
 
 struct Slice {
     QString url;
@@ -85,28 +105,69 @@ ASCTransport::HeaderPairs requestHeaders(const QJsonObject &operation)
     return headers;
 }
 
-// The images of one locale that can be uploaded, in list order, each with its display
-// type, read into `buffers` (one per image, added as needed). Unreadable files, images
-// without a pixel size and sizes of no uploadable slot are left out.
-QList<UploadImage> uploadableImages(const QStringList &files, QList<QByteArray> &buffers)
+// The images of one locale that go up, in list order, each with its display type, from
+// the files' headers; sizes of no uploadable slot are left out. A file that cannot be read
+// or is no PNG or JPEG image adds "<locale> · <name> (<why>)" to `unreadable`.
+QList<PlannedImage> plannedImages(const QString &locale, const QStringList &files, QStringList &unreadable)
 {
-    QList<UploadImage> images;
+    QList<PlannedImage> images;
     for (const QString &file : files) {
-        if (buffers.size() <= images.size())
-            buffers.emplace_back();
-        QByteArray &buffer = buffers[images.size()];
-        if (!readFileInto(file, buffer, FileKind::Image))
+        const QString name = QFileInfo(file).fileName();
+        const std::optional<ImageHeader> header = readImageHeader(file);
+        if (!header) {
+            QString why;
+            if (ReadableFile::open(file, FileKind::Image, &why))
+                why = QStringLiteral("kein PNG- oder JPEG-Bild");
+            unreadable.append(locale + QStringLiteral(" · ") + name + QStringLiteral(" (") + why + u')');
             continue;
-        const std::optional<QSize> size = ASCScreenshotOperations::imagePixelSize(buffer);
-        if (!size)
-            continue;
+        }
         const std::optional<AppleScreenshotSpec::Slot> slot =
-            AppleScreenshotSpec::slot(size->width(), size->height());
-        if (!slot || !slot->uploadable)
-            continue;
-        images.append({QFileInfo(file).fileName(), slot->ascType, buffer});
+            AppleScreenshotSpec::slot(header->size.width(), header->size.height());
+        if (slot && slot->uploadable)
+            images.append({file, name, slot->ascType});
     }
     return images;
+}
+
+// "de-DE · iPhone, großes Display (6,9") (APP_IPHONE_67): 2 von 5 Bildern", or "leer", or
+// "noch 3 von 5 alten Bildern" when emptying it stopped half-way.
+QString setStateText(const SetChange &set)
+{
+    QString state;
+    if (set.deleted < set.oldCount) {
+        state = QStringLiteral("noch %1 von %2 alten Bildern").arg(set.oldCount - set.deleted).arg(set.oldCount);
+    } else if (set.committed == 0) {
+        state = set.stranded.isEmpty() ? QStringLiteral("leer")
+                                       : QStringLiteral("nur ein unvollständiges Bild (") + set.stranded + u')';
+    } else {
+        state = QStringLiteral("%1 von %2 Bildern").arg(set.committed).arg(set.planned);
+        if (!set.stranded.isEmpty())
+            state += QStringLiteral(", dazu ein unvollständiges (") + set.stranded + u')';
+    }
+    return set.locale + QStringLiteral(" · ") + ScreenshotSets::slotLabel(set.displayType) + QStringLiteral(" (")
+        + set.displayType + QStringLiteral("): ") + state;
+}
+
+// The message of an upload that failed with `cause` after it changed `sets`: which of
+// them are now empty or only partly filled, and that a new upload fills them again.
+QString failedUploadText(const QList<SetChange> &sets, const QString &cause)
+{
+    QStringList incomplete;
+    for (const SetChange &set : sets) {
+        if (set.isChanged() && !set.isComplete())
+            incomplete.append(setStateText(set));
+    }
+    QString text = QStringLiteral("Upload abgebrochen. ");
+    if (incomplete.isEmpty())
+        text += QStringLiteral("Die schon erneuerten Screenshot-Sets in App Store Connect sind vollständig, alle "
+                               "übrigen unverändert.");
+    else if (incomplete.size() == 1)
+        text += QStringLiteral("Dieses Screenshot-Set in App Store Connect ist jetzt unvollständig: ")
+            + incomplete.first() + QStringLiteral(". Ein neuer Upload stellt es wieder her.");
+    else
+        text += QStringLiteral("Diese Screenshot-Sets in App Store Connect sind jetzt unvollständig: ")
+            + incomplete.join(QStringLiteral("; ")) + QStringLiteral(". Ein neuer Upload stellt sie wieder her.");
+    return text + QStringLiteral(" Ursache: ") + cause;
 }
 
 // The store takes at most ScreenshotSets::maxPerSet images into a set and refuses the next
@@ -125,7 +186,7 @@ void refuseOverfullSets(const QMap<QString, QStringList> &screenshots)
         QStringList sets;
         for (auto set = overfull.cbegin(); set != overfull.cend(); ++set)
             sets.append(ScreenshotSets::overfullText(set.key(), set.value()));
-        throw Error(QStringLiteral("Upload abgebrochen, in App Store Connect wurde nichts geändert. ") + it.key()
+        throw Error(nothingChangedText + it.key()
                     + QStringLiteral(": ") + sets.join(u' ') + QStringLiteral(" Wähle in der Library höchstens ")
                     + QString::number(ScreenshotSets::maxPerSet) + QStringLiteral(" Bilder je Set aus."));
     }
@@ -212,6 +273,23 @@ std::optional<QSize> ASCScreenshotOperations::imagePixelSize(const QByteArray &b
     return size;
 }
 
+// The working state of one upload.
+struct ASCScreenshotOperations::Upload {
+    const ASCTransport::ProgressCallback &onProgress;
+    const ASCTransport::FractionCallback &onFraction;
+    qsizetype total = 0; // images given, the denominator of every fraction
+    int count = 0;       // screenshots committed
+    QHash<QString, QList<PlannedImage>> plans; // locale → its images, for every locale that goes up
+    QList<SetChange> sets; // every set the upload touched, in that order
+    // The screenshot reserved and not committed yet, with the index of its set in `sets`.
+    struct Reservation {
+        QString id;
+        QString fileName;
+        qsizetype set = 0;
+    };
+    std::optional<Reservation> pending;
+};
+
 ASCScreenshotOperations::UploadResult
 ASCScreenshotOperations::upload(const QString &bundleID, const QMap<QString, QStringList> &screenshots,
                                 std::optional<AppPlatform> platform,
@@ -219,9 +297,9 @@ ASCScreenshotOperations::upload(const QString &bundleID, const QMap<QString, QSt
                                 const ASCTransport::FractionCallback &onFraction)
 {
     refuseOverfullSets(screenshots);
-    qsizetype total = 0;
+    Upload upload{onProgress, onFraction};
     for (const QStringList &files : screenshots)
-        total += files.size();
+        upload.total += files.size();
 
     const ASCLookup::App app = ASCLookup::app(m_transport, bundleID, platform);
     const QString versionID = ASCLookup::editableVersionID(app.versions);
@@ -229,28 +307,51 @@ ASCScreenshotOperations::upload(const QString &bundleID, const QMap<QString, QSt
     const QHash<QString, QString> localizationIDs = JsonApiValues::idsByAttribute(
         ASCLookup::versionLocalizations(m_transport, versionID), QLatin1String("locale"));
 
-    UploadResult result;
+    // Every image of every language that goes up is looked at before the first set is
+    // emptied: a file that cannot be sent must not cost the store a set.
+    QStringList unreadable;
     for (auto it = screenshots.cbegin(); it != screenshots.cend(); ++it) {
-        const auto localizationID = localizationIDs.constFind(it.key());
-        if (localizationID == localizationIDs.cend()) {
-            result.skippedLocales.append(it.key());
-            ASCLookup::notify(onProgress,
-                              QStringLiteral("⚠️ ") + it.key()
-                                  + QStringLiteral(": keine passende Sprache in App Store "
-                                                   "Connect, übersprungen"));
-            continue;
-        }
-        result.uploaded = uploadLocale(it.key(), *localizationID, it.value(), total, result.uploaded,
-                                       onProgress, onFraction);
+        if (localizationIDs.contains(it.key()))
+            upload.plans.insert(it.key(), plannedImages(it.key(), it.value(), unreadable));
     }
+    if (!unreadable.isEmpty())
+        throw Error(nothingChangedText + QStringLiteral("Nicht lesbar: ") + unreadable.join(QStringLiteral("; "))
+                    + QStringLiteral(". Ersetze diese Dateien oder nimm sie aus der Auswahl."));
+
+    UploadResult result;
+    try {
+        for (auto it = screenshots.cbegin(); it != screenshots.cend(); ++it) {
+            const auto localizationID = localizationIDs.constFind(it.key());
+            if (localizationID == localizationIDs.cend()) {
+                result.skippedLocales.append(it.key());
+                ASCLookup::notify(onProgress,
+                                  QStringLiteral("⚠️ ") + it.key()
+                                      + QStringLiteral(": keine passende Sprache in App Store "
+                                                       "Connect, übersprungen"));
+                continue;
+            }
+            uploadLocale(upload, it.key(), *localizationID);
+        }
+    } catch (const Error &error) {
+        if (upload.pending) {
+            try {
+                removeReservation(upload);
+            } catch (const Error &) {
+                upload.sets[upload.pending->set].stranded = upload.pending->fileName;
+            }
+        }
+        if (std::none_of(upload.sets.cbegin(), upload.sets.cend(),
+                         [](const SetChange &set) { return set.isChanged(); }))
+            throw;
+        throw Error(failedUploadText(upload.sets, error.message()));
+    }
+    result.uploaded = upload.count;
     return result;
 }
 
-int ASCScreenshotOperations::uploadLocale(const QString &locale, const QString &localizationID,
-                                          const QStringList &files, qsizetype total, int count,
-                                          const ASCTransport::ProgressCallback &onProgress,
-                                          const ASCTransport::FractionCallback &onFraction)
+void ASCScreenshotOperations::uploadLocale(Upload &upload, const QString &locale, const QString &localizationID)
 {
+    const QList<PlannedImage> images = upload.plans.value(locale);
     // display type → set id; a type listed twice keeps the later set
     QHash<QString, QString> sets = JsonApiValues::idsByAttribute(
         ASCLookup::dataList(m_transport,
@@ -259,52 +360,67 @@ int ASCScreenshotOperations::uploadLocale(const QString &locale, const QString &
                                 + QStringLiteral("/appScreenshotSets"),
                             QStringLiteral("50")),
         QLatin1String("screenshotDisplayType"));
+    QHash<QString, int> planned; // display type → images for it
+    for (const PlannedImage &image : images)
+        ++planned[image.displayType];
 
-    // Every image is read and checked before the first set is emptied, so no set is
-    // cleared for an image that cannot be sent.
-    const QList<UploadImage> images = uploadableImages(files, m_imageBuffers);
-    QSet<QString> cleared;
-    for (const UploadImage &image : images) {
+    QHash<QString, qsizetype> changes; // set id → its entry in upload.sets, once emptied
+    for (const PlannedImage &image : images) {
+        // Read before its set is emptied; the file was looked at, but may have gone since.
+        QString why;
+        if (!readFileInto(image.path, m_imageBuffer, FileKind::Image, &why))
+            throw Error(locale + QStringLiteral(" · ") + image.fileName
+                        + QStringLiteral(" konnte nicht gelesen werden (") + why + u')');
+        bool created = false;
         auto set = sets.constFind(image.displayType);
         if (set == sets.cend()) {
-            const QJsonObject created =
+            const QJsonObject answer =
                 m_transport.postJSON(QStringLiteral("/v1/appScreenshotSets"),
                                      setCreationBody(image.displayType, localizationID));
             const std::optional<QString> id = JsonApiValues::text(
-                created.value(QLatin1String("data")).toObject(), QLatin1String("id"));
+                answer.value(QLatin1String("data")).toObject(), QLatin1String("id"));
             if (!id)
                 continue; // the next image of this type asks for the set again
             set = sets.insert(image.displayType, *id);
+            created = true;
         }
         const QString setID = *set;
-        if (!cleared.contains(setID)) {
-            deleteScreenshots(setID);
-            cleared.insert(setID);
+        auto change = changes.constFind(setID);
+        if (change == changes.cend()) {
+            upload.sets.append({.locale = locale,
+                                .displayType = image.displayType,
+                                .planned = planned.value(image.displayType),
+                                .created = created});
+            change = changes.insert(setID, upload.sets.size() - 1);
+            deleteScreenshots(upload, *change, setID);
         }
-        if (!uploadImage(image.fileName, image.bytes, locale, setID, onProgress))
+        if (!uploadImage(upload, image.fileName, m_imageBuffer, locale, setID, *change))
             continue;
-        ++count;
-        if (total > 0 && onFraction)
-            onFraction(double(count) / double(total));
+        ++upload.sets[*change].committed;
+        ++upload.count;
+        if (upload.total > 0 && upload.onFraction)
+            upload.onFraction(double(upload.count) / double(upload.total));
     }
-    return count;
 }
 
-bool ASCScreenshotOperations::uploadImage(const QString &fileName, const QByteArray &bytes,
-                                          const QString &locale, const QString &setID,
-                                          const ASCTransport::ProgressCallback &onProgress)
+bool ASCScreenshotOperations::uploadImage(Upload &upload, const QString &fileName, const QByteArray &bytes,
+                                          const QString &locale, const QString &setID, qsizetype change)
 {
-    ASCLookup::notify(onProgress, QStringLiteral("Lade ") + locale + QStringLiteral(" · ") + fileName
-                                      + QStringLiteral(" …"));
+    ASCLookup::notify(upload.onProgress, QStringLiteral("Lade ") + locale + QStringLiteral(" · ") + fileName
+                                             + QStringLiteral(" …"));
     const QJsonObject answer = m_transport.postJSON(QStringLiteral("/v1/appScreenshots"),
                                                     reservationBody(fileName, bytes.size(), setID));
     const QJsonObject data = answer.value(QLatin1String("data")).toObject();
     const std::optional<QString> screenshotID = JsonApiValues::text(data, QLatin1String("id"));
+    if (!screenshotID)
+        return false; // nothing to remove
+    upload.pending = Upload::Reservation{*screenshotID, fileName, change};
     const std::optional<QJsonObject> attributes =
         JsonApiValues::object(data, QLatin1String("attributes"));
-    if (!screenshotID || !attributes
-        || !attributes->value(QLatin1String("uploadOperations")).isArray())
-        return false; // the reservation stays as the service holds it
+    if (!attributes || !attributes->value(QLatin1String("uploadOperations")).isArray()) {
+        removeReservation(upload);
+        return false;
+    }
 
     // Every operation is checked before the first byte goes out: a commit after a part
     // that was never sent would report a broken image as uploaded.
@@ -320,10 +436,11 @@ bool ASCScreenshotOperations::uploadImage(const QString &fileName, const QByteAr
         if (!url || !offset || !length || *offset < 0 || *length < 0 || *offset > size
             || *length > size - *offset
             || !m_transport.isAllowedServerUrl(QUrl(*url, QUrl::StrictMode))) {
-            ASCLookup::notify(onProgress,
+            ASCLookup::notify(upload.onProgress,
                               QStringLiteral("⚠️ ") + locale + QStringLiteral(" · ") + fileName
                                   + QStringLiteral(": unbrauchbarer Upload-Auftrag von App "
                                                    "Store Connect, nicht hochgeladen"));
+            removeReservation(upload);
             return false;
         }
         slices.append({*url, *offset, *length, requestHeaders(operation)});
@@ -341,19 +458,32 @@ bool ASCScreenshotOperations::uploadImage(const QString &fileName, const QByteAr
         QStringLiteral("/v1/appScreenshots/") + ASCTransport::segment(*screenshotID),
         QStringLiteral("appScreenshots"), *screenshotID,
         {{QStringLiteral("uploaded"), true}, {QStringLiteral("sourceFileChecksum"), checksum.result()}});
+    upload.pending.reset();
     return true;
 }
 
-void ASCScreenshotOperations::deleteScreenshots(const QString &setID)
+void ASCScreenshotOperations::removeReservation(Upload &upload)
+{
+    m_transport.deleteResource(QStringLiteral("/v1/appScreenshots/") + ASCTransport::segment(upload.pending->id));
+    upload.pending.reset();
+}
+
+void ASCScreenshotOperations::deleteScreenshots(Upload &upload, qsizetype change, const QString &setID)
 {
     const QList<QJsonObject> screenshots = ASCLookup::dataList(
         m_transport,
         QStringLiteral("/v1/appScreenshotSets/") + ASCTransport::segment(setID)
             + QStringLiteral("/appScreenshots"),
         QStringLiteral("50"));
+    QStringList ids;
     for (const QJsonObject &screenshot : screenshots) {
         if (const std::optional<QString> id = JsonApiValues::text(screenshot, QLatin1String("id")))
-            m_transport.deleteResource(QStringLiteral("/v1/appScreenshots/") + ASCTransport::segment(*id));
+            ids.append(*id);
+    }
+    upload.sets[change].oldCount = int(ids.size());
+    for (const QString &id : std::as_const(ids)) {
+        m_transport.deleteResource(QStringLiteral("/v1/appScreenshots/") + ASCTransport::segment(id));
+        ++upload.sets[change].deleted;
     }
 }
 

@@ -32,11 +32,15 @@ public:
 
     // Replaces, per locale of `screenshots` (locale → image files in upload order), the
     // screenshot sets of exactly the display types its images fill, in the app's
-    // editable version. Images that cannot be read, have no size or fit no uploadable
-    // slot are left out; an image whose upload instructions are unusable is not
-    // committed (one progress line). Throws ASCError::appNotFound and
-    // ASCError::noEditableVersion, and tsn::Error before the first request when a locale
-    // holds more images of one display type than a set takes (ScreenshotSets::maxPerSet).
+    // editable version. Images of a size that fits no uploadable slot are left out; an
+    // image whose upload instructions are unusable is not committed (one progress line)
+    // and its reservation removed. Throws ASCError::appNotFound and
+    // ASCError::noEditableVersion; tsn::Error before the first request when a locale
+    // holds more images of one display type than a set takes (ScreenshotSets::maxPerSet),
+    // and before the first change when a file of a locale that goes up is no readable
+    // PNG or JPEG image. A failure once the store has changed removes the reservation
+    // that did not complete and throws tsn::Error naming the sets that are now empty or
+    // partly filled, with the failure's message after it.
     UploadResult upload(const QString &bundleID, const QMap<QString, QStringList> &screenshots,
                         std::optional<AppPlatform> platform,
                         const ASCTransport::ProgressCallback &onProgress,
@@ -58,20 +62,25 @@ public:
     static std::optional<QSize> imagePixelSize(const QByteArray &bytes);
 
 private:
-    // Empties one screenshot set, one DELETE per screenshot.
-    void deleteScreenshots(const QString &setID);
-    int uploadLocale(const QString &locale, const QString &localizationID, const QStringList &files,
-                     qsizetype total, int count, const ASCTransport::ProgressCallback &onProgress,
-                     const ASCTransport::FractionCallback &onFraction);
-    bool uploadImage(const QString &fileName, const QByteArray &bytes, const QString &locale,
-                     const QString &setID, const ASCTransport::ProgressCallback &onProgress);
+    struct Upload;
+
+    void uploadLocale(Upload &upload, const QString &locale, const QString &localizationID);
+    // Reserves, sends and commits one image; false when the service's answer leaves it
+    // uncommitted (its reservation removed where it has an id).
+    bool uploadImage(Upload &upload, const QString &fileName, const QByteArray &bytes, const QString &locale,
+                     const QString &setID, qsizetype change);
+    // Deletes the pending reservation of `upload`.
+    void removeReservation(Upload &upload);
+    // Empties one screenshot set, one DELETE per screenshot, counting into the set's
+    // entry `change` of `upload`.
+    void deleteScreenshots(Upload &upload, qsizetype change, const QString &setID);
     int downloadLocale(const QString &localizationID, const QString &locale, const QString &into,
                        const ASCTransport::ProgressCallback &onProgress);
 
     ASCTransport &m_transport;
-    // The images of one locale are read into these, kept from locale to locale: fresh
-    // buffers of a few MB each would be mapped and faulted in anew for every image.
-    QList<QByteArray> m_imageBuffers;
+    // Each image is read into this, kept from image to image: a fresh buffer of a few MB
+    // would be mapped and faulted in anew for every image.
+    QByteArray m_imageBuffer;
 };
 
 } // namespace tsn

@@ -299,22 +299,31 @@ void ASCTransport::pause(std::chrono::milliseconds wait) const
     throwIfCancelled();
 }
 
+ASCError ASCTransport::refusal(const Call &call, const Reply &reply)
+{
+    // Only the API checks the token; upload storage that answers 401 knows no key.
+    if (call.authorized && reply.status == 401)
+        return ASCError::keyRefused(reply.body);
+    if (call.verb == "GET")
+        return ASCError::http(reply.status);
+    return ASCError::httpBody(reply.status, reply.body);
+}
+
 QJsonObject ASCTransport::getJSON(const QString &path, const QueryItems &query, CachePolicy cache)
 {
-    const Reply reply = send({.verb = "GET", .url = apiUrl(path, query), .cache = cache});
+    const Call call{.verb = "GET", .url = apiUrl(path, query), .cache = cache};
+    const Reply reply = send(call);
     if (reply.status != 200)
-        throw ASCError::http(reply.status);
+        throw refusal(call, reply);
     return parseObject(reply.body);
 }
 
 QJsonObject ASCTransport::postJSON(const QString &path, const QJsonObject &body)
 {
-    const Reply reply = send({.verb = "POST",
-                              .url = apiUrl(path),
-                              .body = jsonBytes(body, JsonStyle::Compact),
-                              .json = true});
+    const Call call{.verb = "POST", .url = apiUrl(path), .body = jsonBytes(body, JsonStyle::Compact), .json = true};
+    const Reply reply = send(call);
     if (!isSuccess(reply.status))
-        throw ASCError::httpBody(reply.status, reply.body);
+        throw refusal(call, reply);
     return parseObject(reply.body);
 }
 
@@ -324,20 +333,21 @@ void ASCTransport::patch(const QString &path, const QString &type, const QString
     const QJsonObject data{{QStringLiteral("type"), type},
                            {QStringLiteral("id"), id},
                            {QStringLiteral("attributes"), attributes}};
-    const Reply reply =
-        send({.verb = "PATCH",
-              .url = apiUrl(path),
-              .body = jsonBytes(QJsonObject{{QStringLiteral("data"), data}}, JsonStyle::Compact),
-              .json = true});
+    const Call call{.verb = "PATCH",
+                    .url = apiUrl(path),
+                    .body = jsonBytes(QJsonObject{{QStringLiteral("data"), data}}, JsonStyle::Compact),
+                    .json = true};
+    const Reply reply = send(call);
     if (!isSuccess(reply.status))
-        throw ASCError::httpBody(reply.status, reply.body);
+        throw refusal(call, reply);
 }
 
 void ASCTransport::deleteResource(const QString &path)
 {
-    const Reply reply = send({.verb = "DELETE", .url = apiUrl(path)});
+    const Call call{.verb = "DELETE", .url = apiUrl(path)};
+    const Reply reply = send(call);
     if (!isSuccess(reply.status))
-        throw ASCError::httpBody(reply.status, reply.body);
+        throw refusal(call, reply);
 }
 
 void ASCTransport::putUploadSlice(const QString &url, const HeaderPairs &headers,
@@ -346,14 +356,15 @@ void ASCTransport::putUploadSlice(const QString &url, const HeaderPairs &headers
     const QUrl target(url, QUrl::StrictMode);
     if (!target.isValid())
         return;
-    const Reply reply = send({.verb = "PUT",
-                              .url = target,
-                              .authorized = false,
-                              .body = body,
-                              .headers = headers,
-                              .kind = Call::Kind::UploadSlice});
+    const Call call{.verb = "PUT",
+                    .url = target,
+                    .authorized = false,
+                    .body = body,
+                    .headers = headers,
+                    .kind = Call::Kind::UploadSlice};
+    const Reply reply = send(call);
     if (!isSuccess(reply.status))
-        throw ASCError::httpBody(reply.status, reply.body);
+        throw refusal(call, reply);
 }
 
 ASCTransport::Fetched ASCTransport::fetch(const QUrl &url)

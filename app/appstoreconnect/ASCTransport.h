@@ -24,9 +24,10 @@ namespace tsn {
 // there: it owns its network access and sends one request after the other, each
 // blocking in a local event loop until its answer is in.
 //
-// Failures are thrown: ASCError for the cases it names, tsn::Error (German message) for
-// transport failures, timeouts, refused addresses and redirects, answers past their size
-// cap or deadline, unreadable JSON and a cancellation. Every answer is bounded by the
+// Failures are thrown: ASCError for the cases it names (401 to a call with the token is
+// ASCError::keyRefused), tsn::Error (German message) for transport failures, timeouts,
+// refused addresses and redirects, answers past their size cap or deadline, unreadable
+// JSON and a cancellation. Every answer is bounded by the
 // limits of its kind (API call, upload slice, image), on top of the inactivity time-out.
 // A read follows redirects (one that carries the token only to the same origin); a write
 // follows only 307 and 308 to the same origin, any other redirect of a write fails.
@@ -129,6 +130,9 @@ private:
     };
 
     QUrl apiUrl(const QString &path, const QueryItems &query = {}) const;
+    // The error of an answer that failed `call`: a refused key for 401 to a call with the
+    // token; else the status, and for a write what the answer says.
+    static ASCError refusal(const Call &call, const Reply &reply);
     // Sends `call`, again after each 429 as far as the retries go.
     Reply send(const Call &call);
     // Sends `call` once, following the redirects a write may follow.

@@ -65,6 +65,8 @@ FakeAscResponse failureResponse(FakeAscFailure failure)
                                        QStringLiteral("An unexpected error occurred."));
     case FakeAscFailure::MalformedJson:
         return {200, QByteArrayLiteral("{\"data\": [{\"type\": \"apps\", \"id\": "), "application/json", {}};
+    case FakeAscFailure::DroppedConnection:
+        return {200, QByteArrayLiteral("{}"), "application/json", {}, true};
     }
     return {};
 }
@@ -246,10 +248,11 @@ struct FakeAscServer::Impl {
             return;
         }
         auto body = std::make_shared<const std::string>(toStd(response.body));
+        // A provider that gives up closes the connection once the headers are out.
         out.set_content_provider(
             body->size(), toStd(response.contentType),
-            [body](size_t offset, size_t length, httplib::DataSink &sink) {
-                return sink.write(body->data() + offset, length);
+            [body, drop = response.dropConnection](size_t offset, size_t length, httplib::DataSink &sink) {
+                return !drop && sink.write(body->data() + offset, length);
             });
     }
 };

@@ -33,6 +33,8 @@ struct FakeAscResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<std::pair<QByteArray, QByteArray>> headers;
+    // The connection closes after the status line and headers, before the body.
+    bool dropConnection = false;
 
     static FakeAscResponse json(const QJsonObject &document, int status = 200);
     // The file tests/fixtures/<relativePath>; a missing fixture ends the test program.
@@ -50,6 +52,7 @@ enum class FakeAscFailure {
     TooManyRequests, // 429
     ServerError,     // 500
     MalformedJson,   // 200 with a body that is not JSON
+    DroppedConnection, // the request is read, then the connection closes without the answer's body
 };
 
 // A fake App Store Connect API on 127.0.0.1, port chosen at start, serving on its own

@@ -121,6 +121,7 @@ struct FakeAscStore::Impl {
     bool keepImages = true;
     std::function<void(QJsonObject &)> reservationEdit;
     int partsUntilFailure = 0; // 0: none planned
+    int deletionsUntilFailure = 0;
     QSet<QString> droppedImages;
     QList<Version> versions;
     QHash<QString, Localization> localizations;
@@ -349,6 +350,9 @@ struct FakeAscStore::Impl {
     FakeAscResponse deleteShot(const FakeAscRequest &request)
     {
         const QString id = segment(request, 2);
+        if (deletionsUntilFailure > 0 && --deletionsUntilFailure == 0)
+            return FakeAscResponse::errors(500, QStringLiteral("UNEXPECTED_ERROR"),
+                                           QStringLiteral("An unexpected error occurred."));
         const auto shot = shots.constFind(id);
         if (shot == shots.cend())
             return refuse(QStringLiteral("DELETE of unknown screenshot ") + id, 404);
@@ -652,6 +656,12 @@ void FakeAscStore::failUploadPart(int number)
 {
     std::lock_guard lock(d->mutex);
     d->partsUntilFailure = number;
+}
+
+void FakeAscStore::failDeletion(int number)
+{
+    std::lock_guard lock(d->mutex);
+    d->deletionsUntilFailure = number;
 }
 
 void FakeAscStore::dropImage(const QString &screenshotID)

@@ -77,6 +77,9 @@ public:
     // The `number`-th upload part received from now on (counted from 1) is answered
     // with 500 and "storage down".
     void failUploadPart(int number);
+    // The `number`-th screenshot deletion received from now on (counted from 1) is
+    // answered with 500, and the screenshot stays.
+    void failDeletion(int number);
     // The screenshot stays listed, but its image answers 404.
     void dropImage(const QString &screenshotID);
 

@@ -33,6 +33,11 @@ namespace {
 const QString keyID = QStringLiteral("2X9R4HXF34");
 const QString issuerID = QStringLiteral("57246542-96fe-1a63-e053-0824d011072a");
 
+const QString keyRefused = QStringLiteral(
+    "App Store Connect hat den API-Key abgelehnt (HTTP 401). Prüfe Key-ID, Issuer-ID und die .p8-Datei (sie muss zu "
+    "dieser Key-ID gehören) und ob der Key in App Store Connect noch aktiv ist und mit seiner Rolle auf die App "
+    "zugreifen darf.");
+
 // Runs one request helper by its method name, the way the operations use them.
 QJsonObject perform(ASCTransport &transport, const QByteArray &method)
 {
@@ -237,6 +242,15 @@ void ClientTest::statusRules_data()
     QTest::newRow("PATCH 409") << QByteArray("PATCH") << 409 << conflict << http + title;
     QTest::newRow("DELETE 204") << QByteArray("DELETE") << 204 << QByteArray() << QString();
     QTest::newRow("DELETE 409") << QByteArray("DELETE") << 409 << conflict << http + title;
+    // Every call with the token: a refused key says what to check, and what the store said.
+    const QByteArray unauthorized = "{\"errors\":[{\"status\":\"401\",\"code\":\"NOT_AUTHORIZED\","
+                                    "\"title\":\"Authentication credentials are missing or invalid.\","
+                                    "\"detail\":\"Provide a properly configured and signed bearer token.\"}]}";
+    const QString said = QStringLiteral(" Antwort von App Store Connect: Authentication credentials are missing or "
+                                        "invalid. – Provide a properly configured and signed bearer token.");
+    QTest::newRow("GET 401") << QByteArray("GET") << 401 << unauthorized << keyRefused + said;
+    QTest::newRow("PATCH 401") << QByteArray("PATCH") << 401 << unauthorized << keyRefused + said;
+    QTest::newRow("DELETE 401 without a body") << QByteArray("DELETE") << 401 << QByteArray() << keyRefused;
 }
 
 void ClientTest::statusRules()
@@ -271,35 +285,39 @@ void ClientTest::statusRules()
 void ClientTest::serverFailures_data()
 {
     QTest::addColumn<FakeAscFailure>("failure");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("401") << FakeAscFailure::Unauthorized << 401 << "Authentication credentials are missing or invalid.";
-    QTest::newRow("403") << FakeAscFailure::Forbidden << 403 << "This request is forbidden for security reasons";
-    QTest::newRow("404") << FakeAscFailure::NotFound << 404 << "The specified resource does not exist";
-    QTest::newRow("429") << FakeAscFailure::TooManyRequests << 429 << "The request rate limit has been reached.";
-    QTest::newRow("500") << FakeAscFailure::ServerError << 500 << "An unexpected error occurred.";
+    QTest::addColumn<QString>("getMessage");
+    QTest::addColumn<QString>("postMessage");
+    const auto row = [](const char *name, FakeAscFailure failure, int status, const QString &title) {
+        const QString prefix = QStringLiteral("App Store Connect antwortete mit HTTP %1").arg(status);
+        QTest::newRow(name) << failure << prefix << prefix + ": " + title;
+    };
+    const QString refused = keyRefused + " Antwort von App Store Connect: Authentication credentials are missing or invalid.";
+    QTest::newRow("401") << FakeAscFailure::Unauthorized << refused << refused;
+    row("403", FakeAscFailure::Forbidden, 403, "This request is forbidden for security reasons");
+    row("404", FakeAscFailure::NotFound, 404, "The specified resource does not exist");
+    row("429", FakeAscFailure::TooManyRequests, 429, "The request rate limit has been reached.");
+    row("500", FakeAscFailure::ServerError, 500, "An unexpected error occurred.");
 }
 
 void ClientTest::serverFailures()
 {
     QFETCH(FakeAscFailure, failure);
-    QFETCH(int, status);
-    QFETCH(QString, title);
+    QFETCH(QString, getMessage);
+    QFETCH(QString, postMessage);
     m_server->fail("GET", "/v1/appScreenshots/{id}", failure);
     m_server->fail("POST", "/v1/appScreenshots", failure);
     ASCTransport transport(config(), tokens());
-    const QString prefix = QStringLiteral("App Store Connect antwortete mit HTTP %1").arg(status);
     try {
         perform(transport, "GET");
         QFAIL("GET succeeded");
     } catch (const ASCError &error) {
-        QCOMPARE(error.message(), prefix);
+        QCOMPARE(error.message(), getMessage);
     }
     try {
         perform(transport, "POST");
         QFAIL("POST succeeded");
     } catch (const ASCError &error) {
-        QCOMPARE(error.message(), prefix + ": " + title);
+        QCOMPARE(error.message(), postMessage);
     }
 }
 
@@ -317,7 +335,10 @@ void ClientTest::refusedTokenIsUnauthorized()
             transport.getJSON("/v1/apps");
             QFAIL("a refused token was answered");
         } catch (const ASCError &error) {
+            QCOMPARE(error.kind(), ASCError::Kind::KeyRefused);
             QCOMPARE(error.status(), 401);
+            QCOMPARE(error.message(),
+                     keyRefused + " Antwort von App Store Connect: Authentication credentials are missing or invalid.");
         }
     }
     const QList<FakeAscRequest> requests = m_server->requests();
@@ -491,6 +512,7 @@ void ClientTest::uploadSlice()
 {
     m_server->respond("PUT", "/upload/part-1", {200, {}, "text/plain", {}});
     m_server->respond("PUT", "/upload/part-2", {500, "storage down", "text/plain", {}});
+    m_server->respond("PUT", "/upload/part-3", {401, "signature expired", "text/plain", {}});
     ASCTransport transport(config(), tokens());
     const QByteArray bytes("\x89PNG\r\n\x1a\n slice", 15);
 
@@ -516,6 +538,13 @@ void ClientTest::uploadSlice()
         QFAIL("500 was accepted");
     } catch (const ASCError &error) {
         QCOMPARE(error.message(), QStringLiteral("App Store Connect antwortete mit HTTP 500: storage down"));
+    }
+    // The upload storage takes no token: its 401 is no refused key.
+    try {
+        transport.putUploadSlice(m_server->baseUrl() + "/upload/part-3", {}, bytes);
+        QFAIL("401 was accepted");
+    } catch (const ASCError &error) {
+        QCOMPARE(error.message(), QStringLiteral("App Store Connect antwortete mit HTTP 401: signature expired"));
     }
 }
 

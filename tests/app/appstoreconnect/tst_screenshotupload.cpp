@@ -64,7 +64,13 @@ private Q_SLOTS:
     void unusableReservationsFailTheImage_data();
     void unusableReservationsFailTheImage();
     void onlyCompleteHeaderPairsAreSent();
+    void failedPartStopsTheCall_data();
     void failedPartStopsTheCall();
+    void failedFirstImageLeavesNoReservation_data();
+    void failedFirstImageLeavesNoReservation();
+    void failureNamesEverySetLeftIncomplete();
+    void badFileChangesNothing_data();
+    void badFileChangesNothing();
     void overfullSetIsRefusedBeforeAnyRequest();
     void failedDeleteStopsBeforeTheReservation();
     void setCreationWithoutIdSkipsTheImage();
@@ -264,9 +270,12 @@ void ScreenshotUploadTest::unusableReservationsFailTheImage()
                      "nicht hochgeladen");
     QCOMPARE(m_fx.lines, lines);
     QCOMPARE(m_fractions.size(), committed ? 1 : 0);
-    // The set was emptied for the image before its reservation.
-    const QStringList names = fileNames(store.screenshots(*store.setID(german, "APP_IPHONE_67")));
-    QVERIFY(!names.contains("old.png"));
+    // The set was emptied for the image before its reservation; a reservation that the
+    // answer names and that is not committed is removed.
+    const QList<FakeAscStore::Screenshot> shots = store.screenshots(*store.setID(german, "APP_IPHONE_67"));
+    QVERIFY(!fileNames(shots).contains("old.png"));
+    if (!committed && gap != "no id")
+        QVERIFY(shots.isEmpty());
 }
 
 void ScreenshotUploadTest::onlyCompleteHeaderPairsAreSent()
@@ -301,27 +310,176 @@ void ScreenshotUploadTest::onlyCompleteHeaderPairsAreSent()
     QVERIFY(!put->hasHeader("X-Number"));
 }
 
+void ScreenshotUploadTest::failedPartStopsTheCall_data()
+{
+    QTest::addColumn<bool>("removalFails");
+    QTest::newRow("its reservation removed") << false;
+    // A reservation that stays is named, so that the user knows of the broken image.
+    QTest::newRow("its reservation kept") << true;
+}
+
 void ScreenshotUploadTest::failedPartStopsTheCall()
 {
-    const QString german = germanVersionWithOldShot();
+    QFETCH(bool, removalFails);
+    FakeAscStore &store = *m_fx.rig->store;
+    QString german;
+    if (removalFails) { // a set the upload makes: nothing old to delete
+        store.addVersion("v-next", "PREPARE_FOR_SUBMISSION");
+        german = store.addLocalization("v-next", "de-DE");
+        m_fx.rig->server->fail("DELETE", "/v1/appScreenshots/{id}", FakeAscFailure::ServerError);
+    } else {
+        german = germanVersionWithOldShot();
+    }
     QStringList files;
     for (int i = 1; i <= 10; ++i)
         files.append(writeImage(QString("%1.png").arg(i, 2, 10, QChar('0')), png(1290, 2796, i)));
-    m_fx.rig->store->failUploadPart(3); // one part per image: the third image's
+    store.failUploadPart(3); // one part per image: the third image's
 
     try {
         upload({{"de-DE", files}});
         QFAIL("the upload went on after a failed part");
-    } catch (const ASCError &error) {
+    } catch (const Error &error) {
         QCOMPARE(error.message(),
-                 QStringLiteral("App Store Connect antwortete mit HTTP 500: storage down"));
+                 "Upload abgebrochen. Dieses Screenshot-Set in App Store Connect ist jetzt unvollständig: de-DE · "
+                 "iPhone, großes Display (6,9\") (APP_IPHONE_67): 2 von 10 Bildern"
+                     + QString(removalFails ? ", dazu ein unvollständiges (03.png)" : "")
+                     + ". Ein neuer Upload stellt es wieder her. Ursache: App Store Connect antwortete mit HTTP 500: "
+                       "storage down");
     }
     QCOMPARE(m_fractions, QList<double>({0.1, 0.2}));
-    const QList<FakeAscStore::Screenshot> shots =
-        m_fx.rig->store->screenshots(*m_fx.rig->store->setID(german, "APP_IPHONE_67"));
-    QCOMPARE(fileNames(shots), QStringList({"01.png", "02.png", "03.png"}));
+    const QList<FakeAscStore::Screenshot> shots = store.screenshots(*store.setID(german, "APP_IPHONE_67"));
+    QCOMPARE(fileNames(shots),
+             removalFails ? QStringList({"01.png", "02.png", "03.png"}) : QStringList({"01.png", "02.png"}));
     QVERIFY(shots[1].committed);
-    QVERIFY(!shots[2].committed); // reserved, left as the service holds it
+}
+
+void ScreenshotUploadTest::failedFirstImageLeavesNoReservation_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<FakeAscFailure>("failure");
+    QTest::addColumn<QString>("cause"); // the end of the message; for a dropped connection its start
+    const QString serverError = "App Store Connect antwortete mit HTTP 500: An unexpected error occurred.";
+    QTest::newRow("reservation") << QByteArray("POST") << "/v1/appScreenshots" << FakeAscFailure::ServerError
+                                 << serverError;
+    QTest::newRow("upload part") << QByteArray("PUT") << "/upload/{id}/{part}" << FakeAscFailure::ServerError
+                                 << serverError;
+    QTest::newRow("commit") << QByteArray("PATCH") << "/v1/appScreenshots/{id}" << FakeAscFailure::ServerError
+                            << serverError;
+    QTest::newRow("connection dropped during a part")
+        << QByteArray("PUT") << "/upload/{id}/{part}" << FakeAscFailure::DroppedConnection
+        << QString("Netzwerkfehler: ");
+    QTest::newRow("connection dropped at the commit")
+        << QByteArray("PATCH") << "/v1/appScreenshots/{id}" << FakeAscFailure::DroppedConnection
+        << QString("Netzwerkfehler: ");
+}
+
+// The store's set is emptied before its first image goes in: when that image fails, the
+// user learns that the set is empty now, and the store holds no half-finished image.
+void ScreenshotUploadTest::failedFirstImageLeavesNoReservation()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(FakeAscFailure, failure);
+    QFETCH(QString, cause);
+    FakeAscStore &store = *m_fx.rig->store;
+    store.addVersion("v-next", "PREPARE_FOR_SUBMISSION");
+    const QString german = store.addLocalization("v-next", "de-DE");
+    const QString iphoneSet = store.addScreenshotSet(german, "APP_IPHONE_67");
+    for (int i = 0; i < 10; ++i)
+        store.addScreenshot(iphoneSet, png(1290, 2796, 50 + i), QString("old-%1.png").arg(i));
+    const QString ipadSet = store.addScreenshotSet(german, "APP_IPAD_PRO_3GEN_129");
+    store.addScreenshot(ipadSet, png(2064, 2752, 70), "old-ipad.png");
+    const QStringList files{writeImage("01.png", png(1290, 2796, 1)), writeImage("02.png", png(1290, 2796, 2)),
+                            writeImage("03.png", png(2064, 2752, 3))};
+    m_fx.rig->server->fail(method, path, failure, 1);
+
+    try {
+        upload({{"de-DE", files}});
+        QFAIL("the upload went on after its first image failed");
+    } catch (const Error &error) {
+        const QString expected = "Upload abgebrochen. Dieses Screenshot-Set in App Store Connect ist jetzt "
+                                 "unvollständig: de-DE · iPhone, großes Display (6,9\") (APP_IPHONE_67): leer. Ein "
+                                 "neuer Upload stellt es wieder her. Ursache: "
+            + cause;
+        if (failure == FakeAscFailure::DroppedConnection)
+            QVERIFY2(error.message().startsWith(expected), qPrintable(error.message()));
+        else
+            QCOMPARE(error.message(), expected);
+    }
+    QVERIFY(store.screenshots(iphoneSet).isEmpty());
+    QCOMPARE(fileNames(store.screenshots(ipadSet)), QStringList{"old-ipad.png"});
+    QVERIFY(m_fractions.isEmpty());
+}
+
+void ScreenshotUploadTest::failureNamesEverySetLeftIncomplete()
+{
+    FakeAscStore &store = *m_fx.rig->store;
+    const QString german = germanVersionWithOldShot();
+    const QString ipadSet = store.addScreenshotSet(german, "APP_IPAD_PRO_3GEN_129");
+    for (int i = 0; i < 5; ++i)
+        store.addScreenshot(ipadSet, png(2064, 2752, 60 + i), QString("old-ipad-%1.png").arg(i));
+    // A later language is not reached: its set keeps what it has and goes unnamed.
+    const QString english = store.addLocalization("v-next", "en-US");
+    store.addScreenshot(store.addScreenshotSet(english, "APP_IPHONE_67"), png(1290, 2796, 98), "old-en.png");
+    // The iPhone set's old screenshot is the first deletion, the iPad set's third the fourth.
+    store.failDeletion(4);
+    const QStringList germanFiles{writeImage("de-01.png", png(1290, 2796, 1)),
+                                  writeImage("de-02.png", png(2064, 2752, 2)),
+                                  writeImage("de-03.png", png(1290, 2796, 3))};
+
+    try {
+        upload({{"de-DE", germanFiles}, {"en-US", {writeImage("en-01.png", png(1290, 2796, 4))}}});
+        QFAIL("the upload went on after a failed deletion");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Upload abgebrochen. Diese Screenshot-Sets in App Store Connect sind jetzt "
+                                "unvollständig: de-DE · iPhone, großes Display (6,9\") (APP_IPHONE_67): 1 von 2 "
+                                "Bildern; de-DE · iPad 13\" (APP_IPAD_PRO_3GEN_129): noch 3 von 5 alten Bildern. Ein "
+                                "neuer Upload stellt sie wieder her. Ursache: App Store Connect antwortete mit HTTP "
+                                "500: An unexpected error occurred."));
+    }
+    QCOMPARE(fileNames(store.screenshots(*store.setID(german, "APP_IPHONE_67"))), QStringList{"de-01.png"});
+    QCOMPARE(store.screenshots(ipadSet).size(), 3);
+    QCOMPARE(fileNames(store.screenshots(*store.setID(english, "APP_IPHONE_67"))), QStringList{"old-en.png"});
+}
+
+void ScreenshotUploadTest::badFileChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // null: no such file
+    QTest::addColumn<QString>("why");
+    QTest::newRow("gone") << "02.png" << QByteArray() << "Datei oder Ordner nicht gefunden";
+    QTest::newRow("zero bytes") << "02.png" << QByteArray("") << "kein PNG- oder JPEG-Bild";
+    QTest::newRow("no image") << "02.png" << QByteArray("<html>not an image</html>") << "kein PNG- oder JPEG-Bild";
+    QTest::newRow("header cut short") << "02.png" << png(1290, 2796, 5).left(20) << "kein PNG- oder JPEG-Bild";
+}
+
+// A file that cannot be sent is found before the first set is emptied, in every language.
+void ScreenshotUploadTest::badFileChangesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    const QString german = germanVersionWithOldShot();
+    m_fx.rig->store->addLocalization("v-next", "en-US");
+    const QString bad = bytes.isNull() ? m_fx.dir->filePath("en-US/" + name) : writeImage("en-US/" + name, bytes);
+    const QStringList english{writeImage("en-US/01.png", png(1290, 2796, 1)), bad};
+
+    try {
+        upload({{"de-DE", {writeImage("de-DE/01.png", png(1290, 2796, 2))}}, {"en-US", english}});
+        QFAIL("an unreadable file was sent");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), "Upload abgebrochen, in App Store Connect wurde nichts geändert. Nicht lesbar: "
+                                  "en-US · " + name + " (" + why + "). Ersetze diese Dateien oder nimm sie aus der "
+                                  "Auswahl.");
+    }
+    const QList<FakeAscRequest> changes = m_fx.rig->server->requests(
+        [](const FakeAscRequest &request) { return request.method != "GET"; });
+    QCOMPARE(changes.size(), 0);
+    QCOMPARE(fileNames(m_fx.rig->store->screenshots(*m_fx.rig->store->setID(german, "APP_IPHONE_67"))),
+             QStringList{"old.png"});
+    QVERIFY(m_fx.lines.isEmpty());
 }
 
 // The store refuses the eleventh image of a set only after the set was emptied: a set over
