@@ -10,8 +10,9 @@ namespace tsn {
 class UserDefaults;
 
 // The child process that runs an agent: the user's login shell (LoginShell: zsh on macOS,
-// $SHELL on Linux), as a login and interactive shell, runs a guard script that checks that the agent's tool is installed (for a resumed Codex
-// session also starts the local Codex server) and then replaces itself with the tool.
+// $SHELL on Linux), as a login and interactive shell, runs a guard script that checks that
+// the agent's tool is installed (for a resumed Codex session also starts the local Codex
+// server) and then replaces itself with the tool.
 // The tool's arguments, the German first prompt included, reach it through "$@" as the
 // script's positional parameters, so the shell never parses them. Computed from the
 // configuration alone, without side effects.
