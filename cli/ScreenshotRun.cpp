@@ -10,6 +10,7 @@
 #include "core/support/Text.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QUuid>
 
@@ -32,12 +33,17 @@ void printNow(const QString &line)
     flushOutput();
 }
 
-// The record's project: the last component of the "--project" text as typed.
-QString projectName(QString project)
+// The record's project, as the run bar names it: the project folder's own name. "." and
+// ".." and trailing slashes are resolved, and links to the folder they point to, so that
+// "--project ." (as agents call it) names the project; a fastlane folder given in its
+// place names the project folder above it. Folder names tell apart the projects of one
+// projects folder, where app names may repeat.
+QString projectName(const QString &project)
 {
-    while (project.size() > 1 && project.endsWith(QLatin1Char('/')))
-        project.chop(1);
-    return project.section(QLatin1Char('/'), -1);
+    const QString root = projectRoot(project);
+    const QString resolved = QFileInfo(root).canonicalFilePath();
+    const QString folder = resolved.isEmpty() ? root : resolved;
+    return folder == QLatin1String("/") ? folder : folder.section(QLatin1Char('/'), -1);
 }
 
 QList<Slot> selectSlots(const ScreenshotConfig &config, const std::optional<QString> &option)

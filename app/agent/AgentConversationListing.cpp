@@ -193,8 +193,9 @@ AgentConversationListing::LiveSessions AgentConversationListing::liveSessions(co
                                                                               std::chrono::milliseconds deadline)
 {
     BlockingProcess::Spec spec;
-    spec.program = QStringLiteral("/bin/zsh");
-    spec.arguments = {QStringLiteral("-lc"), liveSessionsCommand(cwd)};
+    const LoginShell shell = LoginShell::user();
+    spec.program = shell.program;
+    spec.arguments = shell.arguments(liveSessionsCommand(cwd));
     spec.keepStandardError = false;
     spec.deadline = deadline;
     spec.stopGrace = std::chrono::milliseconds(500);

@@ -89,15 +89,14 @@ QString workflowText(AgentWorkflow workflow, const QString &templatesFolder)
 
 } // namespace
 
-AgentLaunchCommand::AgentLaunchCommand(AgentLaunchConfiguration configuration)
-    : m_configuration(std::move(configuration))
+AgentLaunchCommand::AgentLaunchCommand(AgentLaunchConfiguration configuration, LoginShell shell)
+    : m_configuration(std::move(configuration)), m_shell(std::move(shell))
 {
 }
 
 QStringList AgentLaunchCommand::shellArguments() const
 {
-    return QStringList{QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), guardScript(), scriptName}
-        + cliArguments();
+    return m_shell.arguments(guardScript(), scriptName, cliArguments());
 }
 
 QString AgentLaunchCommand::guardScript() const

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/agent/AgentLaunchConfiguration.h"
+#include "app/platform/LoginShell.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,22 +9,24 @@ namespace tsn {
 
 class UserDefaults;
 
-// The child process that runs an agent: "/bin/zsh" as a login and interactive shell runs
-// a guard script that checks that the agent's tool is installed (for a resumed Codex
-// session also starts the local Codex server) and then replaces itself with the tool.
+// The child process that runs an agent: the user's login shell (LoginShell: zsh on macOS,
+// $SHELL on Linux), as a login and interactive shell, runs a guard script that checks that
+// the agent's tool is installed (for a resumed Codex session also starts the local Codex
+// server) and then replaces itself with the tool.
 // The tool's arguments, the German first prompt included, reach it through "$@" as the
 // script's positional parameters, so the shell never parses them. Computed from the
 // configuration alone, without side effects.
 class AgentLaunchCommand {
 public:
-    static inline const QString shell = QStringLiteral("/bin/zsh");
     // The user-defaults key of the screenshot templates folder, and its default.
     static inline const QString screenshotTemplatesFolderKey = QStringLiteral("agents.screenshotTemplatesFolder");
     static inline const QString defaultScreenshotTemplatesFolder = QStringLiteral("~/.tessarin/screenshot-templates/");
 
-    explicit AgentLaunchCommand(AgentLaunchConfiguration configuration);
+    explicit AgentLaunchCommand(AgentLaunchConfiguration configuration, LoginShell shell = LoginShell::user());
 
-    // "-l", "-i", "-c", guardScript(), "tessarin-agent", then cliArguments().
+    // The shell's program, and its arguments: its options ("-l", "-i"), "-c",
+    // guardScript(), "tessarin-agent", then cliArguments().
+    QString program() const { return m_shell.program; }
     QStringList shellArguments() const;
     QString guardScript() const;
     QStringList cliArguments() const;
@@ -48,6 +51,7 @@ private:
     std::optional<QString> conversationID() const;
 
     AgentLaunchConfiguration m_configuration;
+    LoginShell m_shell;
 };
 
 } // namespace tsn

@@ -103,7 +103,7 @@ void AgentTerminalNSView::startProcessIfNeeded()
         && m_configuration.workflow != AgentWorkflow::Metadata)
         ScreenshotTemplates::install(m_configuration.screenshotTemplatesFolder);
     const AgentLaunchCommand command(m_configuration);
-    start(AgentLaunchCommand::shell, command.shellArguments(), std::nullopt, command.workingFolder());
+    start(command.program(), command.shellArguments(), std::nullopt, command.workingFolder());
     setFocus(Qt::OtherFocusReason);
 }
 

@@ -34,21 +34,16 @@ QString failureMessage(AgentTranslator::Failure failure)
     return {};
 }
 
-// A login shell that also reads the interactive start files, where users put their PATH.
-QStringList loginShellArguments(const QString &script)
-{
-    return {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), script};
-}
-
 } // namespace
 
 AgentTranslator::Error::Error(Failure failure) : tsn::Error(failureMessage(failure)), m_failure(failure) {}
 
 bool AgentTranslator::isAvailable(MarketingAgentKind kind, const CancelToken &cancel) const
 {
+    const LoginShell shell = m_config.shell.value_or(LoginShell::user());
     BlockingProcess::Spec spec;
-    spec.program = m_config.shell;
-    spec.arguments = loginShellArguments(QStringLiteral("command -v ") + rawValue(kind) + QStringLiteral(" >/dev/null 2>&1"));
+    spec.program = shell.program;
+    spec.arguments = shell.arguments(QStringLiteral("command -v ") + rawValue(kind) + QStringLiteral(" >/dev/null 2>&1"));
     spec.keepStandardOutput = false;
     spec.deadline = m_config.availabilityDeadline;
     spec.cancel = cancel;
@@ -62,10 +57,11 @@ QString AgentTranslator::run(MarketingAgentKind kind, const QString &prompt, con
         throw Error(Failure::NotFound);
 
     // The prompt is the script's $1 (with "tsn" as $0): the shell never reads it as code.
+    const LoginShell shell = m_config.shell.value_or(LoginShell::user());
     BlockingProcess::Spec spec;
-    spec.program = m_config.shell;
-    spec.arguments = loginShellArguments(QStringLiteral("exec ") + promptCommand(kind) + QStringLiteral(" \"$1\""))
-        << QStringLiteral("tsn") << prompt;
+    spec.program = shell.program;
+    spec.arguments = shell.arguments(QStringLiteral("exec ") + promptCommand(kind) + QStringLiteral(" \"$1\""),
+                                     QStringLiteral("tsn"), {prompt});
     spec.workingDirectory = folder.path();
     spec.deadline = m_config.runDeadline;
     spec.cancel = cancel;

@@ -1,16 +1,19 @@
 #pragma once
 #include "app/marketing/MarketingAgentKind.h"
+#include "app/platform/LoginShell.h"
 #include "core/support/CancelToken.h"
 #include "core/support/Error.h"
 
 #include <QString>
 #include <chrono>
+#include <optional>
 
 namespace tsn {
 
 // Lets an agent command-line tool the user has installed and signed in ("claude",
 // "codex") write headline translations. The tool is started through the user's login
-// and interactive zsh, so that the shell's own set-up puts it on the search path; the
+// shell as a login and interactive shell (LoginShell), as the agents' terminals start
+// theirs, so that the shell's own set-up puts it on the search path; the
 // prompt reaches it as one argument and never as part of a shell script. Each call owns
 // its child and blocks the calling thread until the child ends, its deadline passes or
 // its cancel token is set; the last two end the child's whole process group, so nothing
@@ -32,7 +35,7 @@ public:
     };
 
     struct Config {
-        QString shell = QStringLiteral("/bin/zsh");
+        std::optional<LoginShell> shell; // none: the user's, LoginShell::user() at each call
         std::chrono::milliseconds availabilityDeadline{8000};
         std::chrono::milliseconds runDeadline{180000};
     };

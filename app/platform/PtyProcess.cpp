@@ -1,4 +1,5 @@
 #include "app/platform/PtyProcess.h"
+#include "app/platform/ChildLifetime.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -108,6 +109,7 @@ public:
         int status = 0;
         while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
         }
+        ChildLifetime::released(m_pid);
     }
 
 private:
@@ -132,6 +134,7 @@ private:
         }
         if (m_killed) {
             m_reaped = true;
+            ChildLifetime::released(m_pid);
             m_poll.stop();
             deleteLater();
         }
@@ -184,10 +187,14 @@ struct ChildPlan {
     QByteArray programFailed;
     QByteArray folderFailed;
     int maxDescriptor = 1024;
+    ChildLifetime::Plan lifetime;
 };
 
 [[noreturn]] void runChild(const ChildPlan &plan)
 {
+    // The child leads its own session, and so its group: it goes with the application.
+    ChildLifetime::bindToParent(plan.lifetime);
+
     // Signal dispositions and the mask survive exec; the program gets the defaults.
     sigset_t none;
     sigemptyset(&none);
@@ -297,6 +304,7 @@ bool PtyProcess::start(const QString &executable, const QStringList &arguments,
     plan.folderFailed =
         (failure + QStringLiteral(": Der Arbeitsordner %1 ist nicht erreichbar.\n").arg(workingFolder)).toUtf8();
     plan.maxDescriptor = int(std::clamp(::sysconf(_SC_OPEN_MAX), 256L, 65536L));
+    plan.lifetime = ChildLifetime::plan();
 
     winsize windowSize = toWinsize(size);
     int master = -1;
@@ -409,6 +417,7 @@ void PtyProcess::pollChild()
         return;
     }
     m_pollTimer->stop();
+    ChildLifetime::released(m_pid);
     // What the child wrote before it ended comes before its end.
     const QPointer<PtyProcess> self(this);
     if (m_readNotifier)

@@ -14,7 +14,8 @@ namespace tsn {
 
 // A child process in a pseudo-terminal of its own. The child leads a new session whose
 // controlling terminal is the pseudo-terminal; its standard input, output and error are
-// that terminal. The master side is read on the owning thread: the bytes arrive as
+// that terminal, and it ends with the application, however that ends (ChildLifetime).
+// The master side is read on the owning thread: the bytes arrive as
 // dataReceived() in the order written, then exactly one finished(). After EOF the child
 // is reaped with a non-blocking wait on a short timer; there is no SIGCHLD handler, so
 // QProcess keeps its own.

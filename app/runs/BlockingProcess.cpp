@@ -56,11 +56,11 @@ BlockingProcess::Result BlockingProcess::run(const Spec &spec)
 
     Result result;
     process.start();
+    ProcessGroup::releaseWhenReaped(process);
     if (!process.waitForStarted(-1)) {
         result.launchError = process.errorString();
         return result;
     }
-    ProcessGroup::confirmOwnGroup(process);
     const qint64 group = process.processId();
 
     const QDeadlineTimer deadline = spec.deadline ? QDeadlineTimer(*spec.deadline) : QDeadlineTimer::Forever;

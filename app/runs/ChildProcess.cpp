@@ -227,7 +227,7 @@ void ChildProcess::start()
     m_process->start();
     // Only the child writes: the pipe ends when it and whatever it started are done.
     ::close(pipeEnds[1]);
-    ProcessGroup::confirmOwnGroup(*m_process);
+    ProcessGroup::releaseWhenReaped(*m_process);
 }
 
 void ChildProcess::stop()

@@ -23,7 +23,9 @@ namespace tsn {
 // reap. While the event loop runs, the kill comes after the grace period; once it has
 // ended (the application quits), endStoppedChildren() waits at most the quit grace and
 // kills what is left, so no child outlives the application and no process object is
-// left behind. It runs by itself when the application object is destroyed.
+// left behind. It runs by itself when the application object is destroyed. An
+// application that ends without either (killed, crashed) takes the groups of its running
+// children with it all the same (ProcessGroup, ChildLifetime).
 class ChildProcess : public QObject {
     Q_OBJECT
 public:

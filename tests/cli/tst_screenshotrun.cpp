@@ -61,6 +61,8 @@ private Q_SLOTS:
 
     void wholeRunFilesBacksUpAndSelects();
     void optionsReachTheTests();
+    void recordNamesTheProjectFolder_data();
+    void recordNamesTheProjectFolder();
     void testOutputIsReadLineByLine();
     void refusedBeforeAnyWork_data();
     void refusedBeforeAnyWork();
@@ -283,9 +285,39 @@ void ScreenshotRunTest::optionsReachTheTests()
     QCOMPARE(test->env, "TSN_SCREENSHOT_LANGS=de-DE,,en-US TSN_SCREENSHOT_SLOT=APP_IPAD_PRO_3GEN_129 "
                         "TSN_SCREENSHOT_SCENARIOS=onboarding,paywall");
     QCOMPARE(callsOf("xcodebuild").size(), 1);
-    // The project name is the last component of the text as typed.
-    QCOMPARE(records().value(0).project, std::optional<QString>("fastlane"));
+    // A fastlane folder given as the project names the project folder above it.
+    QCOMPARE(records().value(0).project, std::optional<QString>("MyApp"));
     QCOMPARE(filesBelow(library() + "/en-US"), QStringList({"01-home_ipad13.png"}));
+}
+
+void ScreenshotRunTest::recordNamesTheProjectFolder_data()
+{
+    QTest::addColumn<QString>("workingFolder"); // below the test's folder
+    QTest::addColumn<QString>("option");
+    QTest::newRow(".") << "MyApp" << ".";
+    QTest::newRow("./") << "MyApp" << "./";
+    QTest::newRow("sub/..") << "MyApp" << "sub/..";
+    QTest::newRow("..") << "MyApp/sub" << "..";
+    QTest::newRow("./fastlane/") << "MyApp" << "./fastlane/";
+    QTest::newRow("a link to the folder") << "" << "Current/";
+    QTest::newRow("., the folder reached through a link") << "Current" << ".";
+}
+
+// However the project is given, relative to the working folder or through a link, the
+// run's record, and so the application's run bar, names the project folder.
+void ScreenshotRunTest::recordNamesTheProjectFolder()
+{
+    QFETCH(QString, workingFolder);
+    QFETCH(QString, option);
+    QVERIFY(QDir().mkpath(project() + "/sub"));
+    QVERIFY(QFile::link(project(), m_dir->path() + "/Current"));
+    const CliResult result = runTessarin({"screenshots", "run", "--project", option, "--slots", "APP_IPHONE_67"},
+                                         m_dir->path() + '/' + workingFolder, environment({"capture"}));
+    QCOMPARE(result.code, 0);
+    const QList<RunStatusRecord> written = records();
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.first().project, std::optional<QString>("MyApp"));
+    QCOMPARE(filesBelow(library() + "/en-US"), QStringList({"01-home_iphone67.png", "02-detail_iphone67.png"}));
 }
 
 void ScreenshotRunTest::testOutputIsReadLineByLine()

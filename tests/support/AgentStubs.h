@@ -13,9 +13,11 @@ constexpr int stubTimeout = 15000;
 constexpr int syncReadTimeout = 90000;
 
 // The stub agents tests/stubs/claude and tests/stubs/codex for tests that run them
-// through "/bin/zsh -l -i", as the application does. Sets, for this process and its
-// children: HOME and ZDOTDIR to a temporary folder with an empty ".zshrc" (else zsh starts
-// its set-up for new users), PATH to tests/stubs, /usr/bin and /bin, and the stubs' record
+// through the user's login shell, as the application does. Sets, for this process and its
+// children: SHELL to zsh, whatever the developer's own (run as "/bin/zsh -l -i", it keeps
+// PATH, which bash's and sh's /etc/profile set anew), HOME and ZDOTDIR to a temporary
+// folder with an empty ".zshrc" (else zsh starts its set-up for new users), PATH to
+// tests/stubs, /usr/bin and /bin, and the stubs' record
 // folder (TSN_STUB_AGENT_RECORD). What a stub does is chosen with its other variables
 // (see the stub); clearOptions() unsets them.
 class AgentStubs {
@@ -25,6 +27,7 @@ public:
         QFile zshrc(m_home.filePath(QStringLiteral(".zshrc")));
         m_valid = m_home.isValid() && m_records.isValid() && m_emptyFolder.isValid()
             && zshrc.open(QIODevice::WriteOnly);
+        qputenv("SHELL", "/bin/zsh");
         qputenv("HOME", QFile::encodeName(m_home.path()));
         qputenv("ZDOTDIR", QFile::encodeName(m_home.path()));
         qputenv("TSN_STUB_AGENT_RECORD", QFile::encodeName(m_records.path()));

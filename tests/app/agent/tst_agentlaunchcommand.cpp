@@ -1,11 +1,14 @@
-// The agent's command line: the shell's arguments, the guard scripts and the first
-// prompts, byte for byte, and the screenshot templates folder they name.
+// The agent's command line: the shell it starts through per login shell, the shell's
+// arguments, the guard scripts and the first prompts, byte for byte, and the screenshot
+// templates folder they name.
 #include "app/agent/AgentLaunchCommand.h"
 #include "core/UserDefaults.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace tsn;
 
@@ -46,6 +49,8 @@ Q_DECLARE_METATYPE(tsn::AgentLaunchConfiguration)
 class AgentLaunchCommandTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void startLinePerShell_data();
+    void startLinePerShell();
     void cliArguments_data();
     void cliArguments();
     void guardScripts_data();
@@ -56,6 +61,56 @@ private Q_SLOTS:
     void templatesFolder_data();
     void templatesFolder();
 };
+
+void AgentLaunchCommandTest::startLinePerShell_data()
+{
+    QTest::addColumn<std::optional<QString>>("shell"); // SHELL; "@" stands for a temporary folder
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("options");
+    const QStringList interactive{"-l", "-i"};
+#ifdef Q_OS_MACOS
+    QTest::newRow("bash") << std::optional<QString>("/bin/bash") << "/bin/zsh" << interactive;
+    QTest::newRow("unset") << std::optional<QString>() << "/bin/zsh" << interactive;
+#else
+    QTest::newRow("bash") << std::optional<QString>("/bin/bash") << "/bin/bash" << interactive;
+    QTest::newRow("zsh") << std::optional<QString>("/usr/bin/zsh") << "/usr/bin/zsh" << interactive;
+    QTest::newRow("sh") << std::optional<QString>("/bin/sh") << "/bin/sh" << interactive;
+    QTest::newRow("unset") << std::optional<QString>() << "/bin/sh" << interactive;
+    QTest::newRow("empty") << std::optional<QString>("") << "/bin/sh" << interactive;
+    // A shell that is not there, or whose start files are not written in sh's syntax:
+    // /bin/sh reads ~/.profile as a login shell.
+    QTest::newRow("non-existent") << std::optional<QString>("/nonexistent/zsh") << "/bin/sh" << QStringList{"-l"};
+    QTest::newRow("fish") << std::optional<QString>("@/fish") << "/bin/sh" << QStringList{"-l"};
+    QTest::newRow("a name, not a path") << std::optional<QString>("bash") << "/bin/sh" << QStringList{"-l"};
+#endif
+}
+
+// The agent starts through the user's login shell: the shell's options, "-c", the guard
+// script, its name, then the tool's arguments.
+void AgentLaunchCommandTest::startLinePerShell()
+{
+    QFETCH(std::optional<QString>, shell);
+    QFETCH(QString, program);
+    QFETCH(QStringList, options);
+    QTemporaryDir folder;
+    QFile fish(folder.filePath(QStringLiteral("fish")));
+    QVERIFY(fish.open(QIODevice::WriteOnly) && fish.setPermissions(fish.permissions() | QFileDevice::ExeOwner));
+    const QByteArray saved = qgetenv("SHELL");
+    const bool wasSet = qEnvironmentVariableIsSet("SHELL");
+    if (shell)
+        qputenv("SHELL", shell->replace(u'@', folder.path()).toUtf8());
+    else
+        qunsetenv("SHELL");
+    const AgentLaunchCommand command(configuration(ProjectAgent::Claude, AgentLaunchMode::NewConversation));
+    if (wasSet)
+        qputenv("SHELL", saved);
+    else
+        qunsetenv("SHELL");
+
+    QCOMPARE(command.program(), program);
+    const QStringList expected = options + QStringList{"-c", command.guardScript(), "tessarin-agent"};
+    QCOMPARE(command.shellArguments(), expected + command.cliArguments());
+}
 
 void AgentLaunchCommandTest::cliArguments_data()
 {
@@ -115,7 +170,7 @@ void AgentLaunchCommandTest::cliArguments()
 {
     QFETCH(AgentLaunchConfiguration, configuration);
     QFETCH(QStringList, expected);
-    const AgentLaunchCommand command(configuration);
+    const AgentLaunchCommand command(configuration, LoginShell{"/bin/zsh", {"-l", "-i"}});
     expected.replaceInStrings(prompt, command.initialPrompt());
     QCOMPARE(command.cliArguments(), expected);
     QCOMPARE(command.shellArguments(),

@@ -1,14 +1,17 @@
 // Agent sessions in shown terminal views with the stub agents tests/stubs/claude and
-// codex, run through "/bin/zsh -l -i" as in the application: states, arguments, the guard
-// script's hints, sent lines, relaunch, placement, and the wheel over full-screen agents.
+// codex, run through the login shell (zsh, as AgentStubs sets it) as in the application:
+// states, arguments, the guard script's hints, sent lines, relaunch, placement, and the
+// wheel over full-screen agents; and the agent found through each shell's start file.
 // The working state is fed to a view without a process.
 #include "app/agent/AgentLaunchCommand.h"
 #include "app/agent/AgentTerminalNSView.h"
 #include "app/agent/AgentTerminalSession.h"
+#include "app/screens/CLIInstallView.h"
 #include "tests/app/agent/AgentTesting.h"
 #include "tests/app/runs/ProcessProbe.h"
 #include "tests/support/AgentStubs.h"
 #include "tests/support/MetaTypes.h"
+#include "tests/support/TestSupport.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -37,6 +40,12 @@ std::unique_ptr<QWidget> placeInWindow(QWidget *view)
     if (!QTest::qWaitForWindowExposed(window.get()))
         return nullptr;
     return window;
+}
+
+bool appendText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write(text) == text.size();
 }
 
 QString screenText(const AgentTerminalNSView *view) { return QString::fromUtf8(view->activeBufferText()); }
@@ -84,6 +93,8 @@ private Q_SLOTS:
     void lifecycle();
     void argumentsArriveUnchanged_data();
     void argumentsArriveUnchanged();
+    void agentFoundThroughTheShellsStartFile_data();
+    void agentFoundThroughTheShellsStartFile();
     void codexServerFailure();
     void endWithoutExitCode();
     void relaunchIgnoresTheOldEnd();
@@ -228,6 +239,52 @@ void AgentTerminalViewTest::argumentsArriveUnchanged()
     else
         QVERIFY(expected.constLast().contains(QStringLiteral("„Sag \"Hallo\" & 'tschüss' $(id)\\n“ unter ")
                                               + folder));
+}
+
+void AgentTerminalViewTest::agentFoundThroughTheShellsStartFile_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::newRow("bash") << "/bin/bash";
+    QTest::newRow("zsh") << "/bin/zsh";
+    QTest::newRow("sh") << "/bin/sh";
+}
+
+// The agent is found in ~/.local/bin through the one line the command-line card names,
+// in the start file it names for the user's shell. The home folder holds Debian's start
+// files in short: ~/.profile reads ~/.bashrc in bash, and ~/.bashrc stops at once unless
+// the shell is interactive. The inherited PATH has no tool on it.
+void AgentTerminalViewTest::agentFoundThroughTheShellsStartFile()
+{
+#ifdef Q_OS_MACOS
+    QSKIP("macOS starts the agents through zsh, whatever the user's shell.");
+#endif
+    QFETCH(QString, shell);
+    QTemporaryDir home;
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral(".local/bin"))));
+    QVERIFY(QFile::link(test::stubsDir() + QStringLiteral("/claude"), home.filePath(QStringLiteral(".local/bin/claude"))));
+    QVERIFY(appendText(home.filePath(QStringLiteral(".profile")),
+                       "if [ -n \"$BASH_VERSION\" ] && [ -f \"$HOME/.bashrc\" ]; then\n    . \"$HOME/.bashrc\"\nfi\n"));
+    QVERIFY(appendText(home.filePath(QStringLiteral(".bashrc")), "case $- in\n    *i*) ;;\n      *) return;;\nesac\n"));
+    QVERIFY(appendText(home.filePath(QStringLiteral(".zshrc")), ""));
+    const CLIInstallView::ShellStartFile start = CLIInstallView::shellStartFile(shell, home.path());
+    QVERIFY(start.file.startsWith(QStringLiteral("~/")));
+    QVERIFY(appendText(home.filePath(start.file.mid(2)), start.line.toUtf8() + '\n'));
+
+    const QList<QByteArray> names{"HOME", "ZDOTDIR", "SHELL", "PATH"};
+    QList<QByteArray> saved;
+    for (const QByteArray &name : names)
+        saved.append(qgetenv(name.constData()));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("ZDOTDIR", QFile::encodeName(home.path()));
+    qputenv("SHELL", shell.toUtf8());
+    qputenv("PATH", "/usr/bin:/bin");
+    AgentTerminalSession session(1);
+    const auto window = launchShown(session);
+    const bool started = window && waitForStub(session.terminalView());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        qputenv(names.at(i).constData(), saved.at(i));
+    QVERIFY(window);
+    QVERIFY2(started, qPrintable(screenText(session.terminalView())));
 }
 
 void AgentTerminalViewTest::codexServerFailure()

@@ -1,5 +1,5 @@
-// The agent translator against the stub tools, run through "/bin/zsh -l -i" as the
-// application does: the prompt as one untouched argument in an empty folder of its own,
+// The agent translator against the stub tools, run through the login shell (zsh, as
+// AgentStubs sets it) as the application does: the prompt as one untouched argument in an empty folder of its own,
 // what counts as an answer, the deadline and cancel ending everything the tool started,
 // and the availability test.
 #include "app/marketing/AgentTranslator.h"
@@ -187,7 +187,7 @@ void AgentTranslatorTest::overdueToolEndedWithWhatItStarted()
 void AgentTranslatorTest::shellMissing()
 {
     AgentTranslator::Config config = ample;
-    config.shell = u"/nonexistent/zsh"_s;
+    config.shell = LoginShell{u"/nonexistent/zsh"_s, {u"-l"_s, u"-i"_s}};
     const AgentTranslator translator(config);
     QCOMPARE(runFor(translator, MarketingAgentKind::Claude, u"p"_s), AgentTranslator::Failure::NotFound);
     QVERIFY(!translator.isAvailable(MarketingAgentKind::Claude));

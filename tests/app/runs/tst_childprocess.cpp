@@ -1,3 +1,4 @@
+#include "app/platform/ChildLifetime.h"
 #include "app/runs/ChildProcess.h"
 #include "app/runs/FastlaneRunner.h"
 #include "tests/app/runs/ProcessProbe.h"
@@ -140,6 +141,9 @@ void ChildProcessTest::noDescriptorOutlivesTheStream()
 {
     const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
     QTemporaryDir dir;
+    // The socket to the guard that ends children with the application is the program's
+    // own, opened for the first child and kept.
+    ChildLifetime::plan();
     const qsizetype before = openDescriptors();
     for (int round = 0; round < 3; ++round) {
         auto finished = FastlaneRunner::runShell(QStringLiteral("seq 1 5000"), dir.path());
@@ -159,9 +163,7 @@ void ChildProcessTest::noDescriptorOutlivesTheStream()
         QTRY_COMPARE(failure.codes, QList<int>{127});
     }
     // Stopped children are reaped by the event loop, their process objects with them.
-    QTest::qWait(4000);
-    for (const QFileInfo &f : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) qWarning() << f.fileName() << f.symLinkTarget();
-    QTRY_COMPARE(openDescriptors(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(), before, ChildProcess::stopGraceMilliseconds + 5000);
 }
 
 void ChildProcessTest::stopEndsTheWholeGroup_data()
