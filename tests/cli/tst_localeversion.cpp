@@ -98,6 +98,8 @@ private Q_SLOTS:
     void localeAddFailedScaffold();
     void versionSet_data();
     void versionSet();
+    void versionSetOnRealProjects_data();
+    void versionSetOnRealProjects();
 };
 
 void LocaleVersionTest::localeAddFailures_data()
@@ -332,6 +334,42 @@ void LocaleVersionTest::versionSet()
         QCOMPARE(QDir(dir.path() + "/App.xcodeproj").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"project.pbxproj"});
     }
+}
+
+void LocaleVersionTest::versionSetOnRealProjects_data()
+{
+    QTest::addColumn<QString>("package"); // below tests/fixtures/projects
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QByteArray>("from"); // the value whose lines change
+    // The app, its extensions and its tests take the version from the project's configurations.
+    QTest::newRow("damus") << "damus/damus.xcodeproj" << "1.18"
+                           << "MARKETING_VERSION 1.17 → 1.18 (2 Stellen in damus.xcodeproj).\n" << QByteArray("1.17");
+    // The login helper the app embeds keeps its own version.
+    QTest::newRow("MonitorControl") << "MonitorControl/MonitorControl.xcodeproj" << "4.3.5"
+                                    << "MARKETING_VERSION 4.3.4 → 4.3.5 (2 Stellen in MonitorControl.xcodeproj).\n"
+                                    << QByteArray("4.3.4");
+}
+
+void LocaleVersionTest::versionSetOnRealProjects()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, version);
+    QFETCH(QString, out);
+    QFETCH(QByteArray, from);
+    const QByteArray original = fileBytes(testFixtures() + "/projects/" + package + "/project.pbxproj");
+    QVERIFY(!original.isEmpty());
+    QTemporaryDir dir;
+    const QString file = dir.path() + u'/' + QFileInfo(package).fileName() + "/project.pbxproj";
+    QVERIFY(writeFileIn(file, original));
+
+    const CliResult result = runTessarin({"version", "set", version, "--project", dir.path()});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(QString::fromUtf8(result.out), out);
+    QCOMPARE(result.code, 0);
+    const QByteArray before = "MARKETING_VERSION = " + from + ';';
+    const QByteArray after = "MARKETING_VERSION = " + version.toUtf8() + ';';
+    QCOMPARE(fileBytes(file), QByteArray(original).replace(before, after));
 }
 
 QTEST_GUILESS_MAIN(LocaleVersionTest)

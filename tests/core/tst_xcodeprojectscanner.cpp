@@ -1127,6 +1127,30 @@ void XcodeProjectScannerTest::realProjects_data()
     // tests write one.
     QTest::newRow("Aidoku") << "Aidoku" << "Aidoku" << "" << "0.8.4" << both << V{{"iOS", "0.8.4"}, {"macOS", "0.1"}}
                             << "" << words("") << words("") << words("");
+    // The app's version stands once, in the project's configurations, which the app and its
+    // extensions build on; its SDK is the project's too, its SUPPORTED_PLATFORMS its own.
+    QTest::newRow("damus") << "damus" << "Damus" << "com.jb55.damus2" << "1.17" << ios << V{{"iOS", "1.17"}} << ""
+                           << words("") << words("") << words("");
+    // A Mac app and the login agent it copies into itself, named without a helper's word; the
+    // identifiers come from a configuration file, the SDK from the project's configurations.
+    QTest::newRow("secretive") << "secretive/Sources" << "Secretive" << "" << "1" << mac << V{{"macOS", "1"}} << ""
+                               << words("") << words("") << words("");
+    // The helper it embeds states another version (4.1.0) than the app.
+    QTest::newRow("MonitorControl") << "MonitorControl" << "MonitorControl" << "app.monitorcontrol.MonitorControl"
+                                    << "4.3.4" << mac << V{{"macOS", "4.3.4"}} << "" << words("") << words("")
+                                    << words("");
+    // Flutter: iOS and macOS runners of one app (the macOS identifier in a configuration file),
+    // each with a fastlane folder of its own: two records, each with its platform and lanes.
+    QTest::newRow("lunasea iOS") << "lunasea/ios" << "lunasea (iOS)" << "app.lunasea.lunasea" << "" << ios << V{}
+                                 << "lunasea/ios/fastlane"
+                                 << words("keychain_create keychain_delete keychain_setup connect_appstore_connect "
+                                          "build_appstore deploy_appstore")
+                                 << words("") << words("");
+    QTest::newRow("lunasea macOS") << "lunasea/macos" << "lunasea (macOS)" << "" << "" << mac << V{}
+                                   << "lunasea/macos/fastlane"
+                                   << words("keychain_create keychain_delete keychain_setup connect_appstore_connect "
+                                            "build_app_package build_app_store build_disk_image deploy_appstore")
+                                   << words("") << words("");
     // An iMessage-only app.
     QTest::newRow("ios-sticker-packs-app") << "ios-sticker-packs-app" << "Fluffcorn" << "com.ansonliu.llamacorn"
                                            << "1.5" << ios << V{{"iOS", "1.5"}} << "" << words("") << words("")
@@ -1149,7 +1173,8 @@ void XcodeProjectScannerTest::realProjects()
     });
     QVERIFY2(found != projects.cend(), "no project for this folder");
     // One app per repository, whatever else its folders hold, but for those with several.
-    const QMap<QString, int> severalApps{{QStringLiteral("rustdesk"), 2}, {QStringLiteral("ios-mac-app"), 10}};
+    const QMap<QString, int> severalApps{
+        {QStringLiteral("rustdesk"), 2}, {QStringLiteral("ios-mac-app"), 10}, {QStringLiteral("lunasea"), 2}};
     const QString top = folder.section(u'/', 0, 0);
     const QString repository = root + u'/' + top;
     QCOMPARE(std::count_if(projects.cbegin(), projects.cend(),
