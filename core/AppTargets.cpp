@@ -32,21 +32,42 @@ QStringList words(const std::optional<QString> &list)
     return list ? list->split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList();
 }
 
-// The SDK names a target is built with, by the rule of platformsOf().
+// The SDK names one configuration builds with, by the rule of platformsOf(). Without a
+// project configuration to build on (a file without a project object, or a caller's own
+// target list), the project's SDK and platforms stand in.
+QStringList sdksOf(const Target::Configuration &configuration, const Targets &targets)
+{
+    const Target::Settings &own = configuration.own;
+    const std::optional<QString> projectSDK =
+        configuration.project ? configuration.project->sdkRoot : targets.projectSDKRoot;
+    const std::optional<QString> projectPlatforms =
+        configuration.project ? configuration.project->supportedPlatforms : targets.projectSupportedPlatforms;
+    if (own.sdkRoot && !isAuto(*own.sdkRoot))
+        return {*own.sdkRoot};
+    if (!own.sdkRoot && projectSDK && !isAuto(*projectSDK)) {
+        // A target that names its platforms decides over the project's SDK: a Mac sample
+        // app in an iPhone project is built for the Mac only.
+        return own.supportedPlatforms ? words(own.supportedPlatforms) : QStringList{*projectSDK};
+    }
+    // "SDKROOT = auto" (Xcode's multiplatform targets) builds for what SUPPORTED_PLATFORMS
+    // names, the target's own else the project's.
+    return words(own.supportedPlatforms ? own.supportedPlatforms : projectPlatforms);
+}
+
+// The SDK names a target is built with: those of all its configurations, each once. One
+// configuration may build for a platform of its own ("ReleaseMac").
 QStringList sdksOf(const Target &target, const Targets &targets)
 {
-    if (target.sdkRoot && !isAuto(*target.sdkRoot))
-        return {*target.sdkRoot};
-    const bool projectSDKIsConcrete = targets.projectSDKRoot && !isAuto(*targets.projectSDKRoot);
-    // A target that names its platforms decides over the project's SDK: a Mac sample app
-    // in an iPhone project is built for the Mac only.
-    if (!target.sdkRoot && target.supportedPlatforms && projectSDKIsConcrete)
-        return words(target.supportedPlatforms);
-    if (!target.sdkRoot && projectSDKIsConcrete)
-        return {*targets.projectSDKRoot};
-    // A target's own configurations and the project's: one of them may name a platform
-    // only for a configuration of its own ("ReleaseMac").
-    return words(target.supportedPlatforms) + words(targets.projectSupportedPlatforms);
+    if (target.configurations.isEmpty())
+        return sdksOf(Target::Configuration{}, targets);
+    QStringList sdks;
+    for (const Target::Configuration &configuration : target.configurations) {
+        for (const QString &sdk : sdksOf(configuration, targets)) {
+            if (!sdks.contains(sdk))
+                sdks.append(sdk);
+        }
+    }
+    return sdks;
 }
 
 // Where a target stands in the scheme list: iOS (and an SDK the file does not name, such
@@ -88,14 +109,28 @@ Kind kindOf(const Target &target, const Targets &targets)
     return Kind::None;
 }
 
-// Previews of a game's scenes, and the small apps a Mac app embeds to start itself at login
-// ("Launcher", "ProtonVPNStarter", "LaunchAtLogin"): apps of their own to Xcode, but never
-// the one a developer ships.
-bool isSecondary(const Target &target)
+// Previews of a game's scenes ("BoardPreview"): apps of their own to Xcode, built beside
+// the game and not into it, so nothing in the file's structure tells them from the app
+// a developer ships; only their names do.
+bool isPreview(const Target &target)
 {
-    static const char *const words[] = {"preview", "launcher", "starter", "helper", "launchatlogin", "loginitem"};
-    return std::any_of(std::begin(words), std::end(words), [&target](const char *word) {
-        return target.name.contains(QLatin1String(word), Qt::CaseInsensitive);
+    return target.name.contains(QLatin1String("preview"), Qt::CaseInsensitive);
+}
+
+bool isApplication(const Target &target)
+{
+    return target.productType.startsWith(applicationType);
+}
+
+// A helper app: one that another application target of the file builds into itself (a
+// login item copied into the Mac app, a watch app, an App Clip). It ships inside that app
+// and never speaks for it.
+bool isEmbedded(const Target &target, const Targets &targets)
+{
+    if (target.identifier.isEmpty())
+        return false;
+    return std::any_of(targets.targets.cbegin(), targets.targets.cend(), [&target](const Target &other) {
+        return &other != &target && isApplication(other) && other.embeddedTargets.contains(target.identifier);
     });
 }
 
@@ -121,6 +156,8 @@ QList<const Target *> apps(const Targets &targets)
 {
     QList<const Target *> main, companions;
     for (const Target &target : targets.targets) {
+        if (isEmbedded(target, targets))
+            continue;
         switch (kindOf(target, targets)) {
         case Kind::Main:
             main.append(&target);
@@ -141,7 +178,7 @@ const Target *recordApp(const Targets &targets, const QString &projectName)
     if (candidates.isEmpty())
         return nullptr;
     const auto rank = [&](const Target *target) {
-        return std::tuple(isSecondary(*target), !isNamedForTheAppStore(*target), !isNamedLike(*target, projectName),
+        return std::tuple(isPreview(*target), !isNamedForTheAppStore(*target), !isNamedLike(*target, projectName),
                           platformRank(*target, targets));
     };
     // The first of the best, so that file order decides among equals.
@@ -160,11 +197,11 @@ QList<AppPlatform> platformsOf(const Target &target, const Targets &targets)
     return platforms;
 }
 
-QStringList literalValues(const Target &target, std::optional<QString> Target::Configuration::*setting)
+QStringList literalValues(const Target &target, std::optional<QString> Target::Settings::*setting)
 {
     QStringList values;
     for (const Target::Configuration &configuration : target.configurations) {
-        const std::optional<QString> &value = configuration.*setting;
+        const std::optional<QString> value = configuration.value(setting);
         if (!value)
             continue;
         const QString trimmed = value->trimmed();
@@ -193,7 +230,7 @@ std::optional<QStringList> marketingVersions(QByteArrayView text)
         return std::nullopt;
     QStringList versions;
     for (const Target *app : found) {
-        for (const QString &version : literalValues(*app, &Target::Configuration::marketingVersion)) {
+        for (const QString &version : literalValues(*app, &Target::Settings::marketingVersion)) {
             if (!versions.contains(version))
                 versions.append(version);
         }

@@ -28,6 +28,11 @@ constexpr SectionMarkers configurationListSection{"/* Begin XCConfigurationList 
                                                   "/* End XCConfigurationList section */"};
 constexpr SectionMarkers projectSection{"/* Begin PBXProject section */",
                                         "/* End PBXProject section */"};
+constexpr SectionMarkers targetDependencySection{"/* Begin PBXTargetDependency section */",
+                                                 "/* End PBXTargetDependency section */"};
+constexpr SectionMarkers copyFilesSection{"/* Begin PBXCopyFilesBuildPhase section */",
+                                          "/* End PBXCopyFilesBuildPhase section */"};
+constexpr SectionMarkers buildFileSection{"/* Begin PBXBuildFile section */", "/* End PBXBuildFile section */"};
 
 // The text from the end of the Begin marker at `begin` to the first End marker after it.
 std::optional<QByteArrayView> sectionAt(const PbxprojIndex &index, qsizetype begin, const SectionMarkers &markers)
@@ -35,7 +40,11 @@ std::optional<QByteArrayView> sectionAt(const PbxprojIndex &index, qsizetype beg
     if (begin < 0)
         return std::nullopt;
     const qsizetype start = begin + markers.begin.size();
-    const qsizetype end = index.find(markers.end, start);
+    // Through the index of "/* End " comments: a search of the text would cross the whole
+    // section, and the build files' is the longest of most files.
+    qsizetype end = index.find(PbxprojIndex::Needle::SectionEnd, start);
+    while (end >= 0 && !index.text().sliced(end).startsWith(markers.end))
+        end = index.find(PbxprojIndex::Needle::SectionEnd, end + 1);
     if (end < 0)
         return std::nullopt;
     return index.text().sliced(start, end - start);
@@ -46,14 +55,19 @@ struct Sections {
     std::optional<QByteArrayView> project;
     std::optional<QByteArrayView> buildConfigurations;
     std::optional<QByteArrayView> configurationLists;
+    std::optional<QByteArrayView> targetDependencies;
+    std::optional<QByteArrayView> copyFilesPhases;
+    std::optional<QByteArrayView> buildFiles;
 };
 
-// The four sections, each from the first occurrence of its Begin marker.
+// The sections, each from the first occurrence of its Begin marker.
 Sections sections(const PbxprojIndex &index)
 {
-    const std::array markers{&nativeTargetSection, &projectSection, &buildConfigurationSection,
-                             &configurationListSection};
-    std::array<qsizetype, 4> begins{-1, -1, -1, -1};
+    const std::array markers{&nativeTargetSection,      &projectSection,          &buildConfigurationSection,
+                             &configurationListSection, &targetDependencySection, &copyFilesSection,
+                             &buildFileSection};
+    std::array<qsizetype, markers.size()> begins;
+    begins.fill(-1);
     std::size_t missing = markers.size();
     using Needle = PbxprojIndex::Needle;
     const QByteArrayView text = index.text();
@@ -67,8 +81,8 @@ Sections sections(const PbxprojIndex &index)
             }
         }
     }
-    return {sectionAt(index, begins[0], *markers[0]), sectionAt(index, begins[1], *markers[1]),
-            sectionAt(index, begins[2], *markers[2]), sectionAt(index, begins[3], *markers[3])};
+    const auto at = [&](std::size_t i) { return sectionAt(index, begins[i], *markers[i]); };
+    return {at(0), at(1), at(2), at(3), at(4), at(5), at(6)};
 }
 
 // Calls `visit` with every line of `text` (split at LF, a CR before it dropped),
@@ -168,10 +182,131 @@ ConfigurationLists configurationListsIn(std::optional<QByteArrayView> listSectio
     return lists;
 }
 
+// The first tokens of the comma-separated entries of the list "<key> = ( … )" in `body`,
+// where the key begins a line; empty without one. Entries are identifiers, each
+// followed by a comment.
+QList<QByteArrayView> identifierList(QByteArrayView body, QByteArrayView key)
+{
+    const QByteArray opening = key.toByteArray() + " = (";
+    qsizetype open = -1;
+    for (qsizetype at = body.indexOf(opening); at >= 0; at = body.indexOf(opening, at + 1)) {
+        if (at == 0 || body[at - 1] == '\t' || body[at - 1] == ' ' || body[at - 1] == '\n') {
+            open = at;
+            break;
+        }
+    }
+    if (open < 0)
+        return {};
+    const qsizetype start = open + opening.size();
+    const qsizetype close = body.indexOf(')', start);
+    if (close < 0)
+        return {};
+    QList<QByteArrayView> ids;
+    const QByteArrayView list = body.sliced(start, close - start);
+    qsizetype pieceStart = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && list[i] != ',')
+            continue;
+        if (const auto id = firstToken(list.sliced(pieceStart, i - pieceStart)))
+            ids.append(*id);
+        pieceStart = i + 1;
+    }
+    return ids;
+}
+
 QList<QByteArrayView> configurationIDsOf(const ConfigurationLists &lists, std::optional<QByteArrayView> listLine)
 {
     const auto list = firstToken(listLine);
     return list ? lists.value(*list) : QList<QByteArrayView>();
+}
+
+// The identifier of the target a PBXTargetDependency object names, per dependency; a
+// dependency on a target of another project names none.
+QHash<QByteArrayView, QByteArrayView> dependencyTargets(std::optional<QByteArrayView> section)
+{
+    QHash<QByteArrayView, QByteArrayView> targets;
+    if (!section)
+        return targets;
+    for (const ObjectBlock &block : objectBlocks(*section)) {
+        if (const auto target = firstToken(lineValue(block.body, "target = ")))
+            targets.insert(block.identifier, *target);
+    }
+    return targets;
+}
+
+// The build files (by identifier) that refer to `product`: those in the build-file section
+// whose "fileRef" line names it. Xcode writes a build file on one line, its identifier first.
+QList<QByteArrayView> buildFilesOf(QByteArrayView section, QByteArrayView product)
+{
+    const QByteArray needle = "fileRef = " + product.toByteArray();
+    QList<QByteArrayView> files;
+    for (qsizetype at = PbxprojText::find(section, needle); at >= 0;
+         at = PbxprojText::find(section, needle, at + needle.size())) {
+        const qsizetype after = at + needle.size();
+        if (after < section.size() && section[after] != ' ' && section[after] != ';')
+            continue; // a longer identifier
+        const qsizetype lineStart = section.lastIndexOf('\n', at) + 1;
+        if (const auto file = firstToken(section.sliced(lineStart, at - lineStart)))
+            files.append(*file);
+    }
+    return files;
+}
+
+// Fills Target::embeddedTargets of the application targets of `targets`, whose blocks'
+// bodies `bodies` holds in the same order.
+void addEmbeddedTargets(QList<Target> &targets, const QList<QByteArrayView> &bodies, const Sections &found)
+{
+    const auto isApplication = [](const Target &target) {
+        return target.productType.startsWith(QLatin1StringView(applicationType));
+    };
+    // Only an application that another one holds is of interest: with fewer than two there
+    // is nothing to look for.
+    if (std::count_if(targets.cbegin(), targets.cend(), isApplication) < 2)
+        return;
+    const QHash<QByteArrayView, QByteArrayView> dependencies = dependencyTargets(found.targetDependencies);
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        if (!isApplication(targets[i]))
+            continue;
+        for (QByteArrayView dependency : identifierList(bodies[i], "dependencies")) {
+            const auto it = dependencies.constFind(dependency);
+            if (it != dependencies.constEnd())
+                targets[i].embeddedTargets.append(PbxprojText::toQString(*it));
+        }
+    }
+
+    // Copy-files phases that copy another application's product: which build file holds
+    // which product is only known from the build files, the longest section of most files,
+    // so it is searched only for the products of applications.
+    if (!found.copyFilesPhases || !found.buildFiles)
+        return;
+    QHash<QByteArrayView, qsizetype> applicationOfBuildFile;
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        if (!isApplication(targets[i]))
+            continue;
+        if (const auto product = firstToken(lineValue(bodies[i], "productReference"))) {
+            for (QByteArrayView file : buildFilesOf(*found.buildFiles, *product))
+                applicationOfBuildFile.insert(file, i);
+        }
+    }
+    if (applicationOfBuildFile.isEmpty())
+        return;
+    QHash<QByteArrayView, QList<QByteArrayView>> copiedFiles; // copy-files phase → its build files
+    for (const ObjectBlock &block : objectBlocks(*found.copyFilesPhases))
+        copiedFiles.insert(block.identifier, identifierList(block.body, "files"));
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        if (!isApplication(targets[i]))
+            continue;
+        for (QByteArrayView phase : identifierList(bodies[i], "buildPhases")) {
+            for (QByteArrayView file : copiedFiles.value(phase)) {
+                const auto copied = applicationOfBuildFile.constFind(file);
+                if (copied == applicationOfBuildFile.constEnd() || *copied == i)
+                    continue;
+                const QString &identifier = targets[*copied].identifier;
+                if (!targets[i].embeddedTargets.contains(identifier))
+                    targets[i].embeddedTargets.append(identifier);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -261,25 +396,7 @@ std::optional<QByteArrayView> firstToken(std::optional<QByteArrayView> text)
 
 QList<QByteArrayView> buildConfigurationIDs(QByteArrayView body)
 {
-    constexpr QByteArrayView opening("buildConfigurations = (");
-    const qsizetype open = body.indexOf(opening);
-    if (open < 0)
-        return {};
-    const qsizetype start = open + opening.size();
-    const qsizetype close = body.indexOf(')', start);
-    if (close < 0)
-        return {};
-    QList<QByteArrayView> ids;
-    const QByteArrayView list = body.sliced(start, close - start);
-    qsizetype pieceStart = 0;
-    for (qsizetype i = 0; i <= list.size(); ++i) {
-        if (i < list.size() && list[i] != ',')
-            continue;
-        if (const auto id = firstToken(list.sliced(pieceStart, i - pieceStart)))
-            ids.append(*id);
-        pieceStart = i + 1;
-    }
-    return ids;
+    return identifierList(body, "buildConfigurations");
 }
 
 ConfigurationLists configurationLists(QByteArrayView text)
@@ -310,15 +427,15 @@ TargetsAndSDKRoot targetsAndProjectSDKRoot(QByteArrayView text)
 TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index)
 {
     TargetsAndSDKRoot result;
-    const auto [nativeTargets, project, buildConfigurations, listSection] = sections(index);
-    if (!nativeTargets && !project)
+    const Sections found = sections(index);
+    if (!found.nativeTargets && !found.project)
         return result;
 
-    const ConfigurationLists lists = configurationListsIn(listSection);
+    const ConfigurationLists lists = configurationListsIn(found.configurationLists);
     // The keys of the names end in " = ": PRODUCT_NAME must not take PRODUCT_NAME_SUFFIX.
     const auto [sdkRoots, marketingVersions, buildVersions, supportedPlatforms, bundleIdentifiers, displayNames,
                 productNames, configurationNames] =
-        buildSettingMaps(buildConfigurations,
+        buildSettingMaps(found.buildConfigurations,
                          std::array{QByteArrayView("SDKROOT"), QByteArrayView("MARKETING_VERSION"),
                                     QByteArrayView("CURRENT_PROJECT_VERSION"), QByteArrayView("SUPPORTED_PLATFORMS"),
                                     QByteArrayView("PRODUCT_BUNDLE_IDENTIFIER = "),
@@ -328,38 +445,61 @@ TargetsAndSDKRoot targetsAndProjectSDKRoot(const PbxprojIndex &index)
         const auto it = map.constFind(id);
         return it != map.constEnd() ? std::optional(*it) : std::nullopt;
     };
-    if (nativeTargets) {
-        for (const ObjectBlock &block : objectBlocks(*nativeTargets)) {
-            if (!block.body.contains(QByteArrayView("isa = PBXNativeTarget")))
-                continue;
-            const auto [productType, name, listLine] = lineValues(
-                block.body, std::array{QByteArrayView("productType"), QByteArrayView("name"),
-                                       QByteArrayView("buildConfigurationList")});
-            if (!productType)
-                continue;
-            const QList<QByteArrayView> ids = configurationIDsOf(lists, listLine);
-            QList<Target::Configuration> configurations;
-            for (QByteArrayView id : ids)
-                configurations.append({configurationNames.value(id), valueIn(bundleIdentifiers, id), valueIn(displayNames, id),
-                                       valueIn(productNames, id), valueIn(marketingVersions, id)});
-            result.targets.append({name ? PbxprojText::toQString(*name) : QStringLiteral("?"),
-                                   PbxprojText::toQString(*productType), firstValue(sdkRoots, ids),
-                                   firstValue(marketingVersions, ids), firstValue(buildVersions, ids),
-                                   allValues(supportedPlatforms, ids), std::move(configurations)});
-        }
-    }
+    const auto settingsOf = [&](QByteArrayView id) {
+        return Target::Settings{valueIn(bundleIdentifiers, id), valueIn(displayNames, id), valueIn(productNames, id),
+                                valueIn(marketingVersions, id), valueIn(sdkRoots, id), valueIn(supportedPlatforms, id)};
+    };
 
-    if (project) {
-        for (const ObjectBlock &block : objectBlocks(*project)) {
+    QList<QByteArrayView> projectConfigurations; // of the first project object that lists any
+    if (found.project) {
+        bool sdkRootFound = false;
+        for (const ObjectBlock &block : objectBlocks(*found.project)) {
             if (!block.body.contains(QByteArrayView("isa = PBXProject")))
                 continue;
             const auto ids = configurationIDsOf(lists, lineValue(block.body, "buildConfigurationList"));
+            if (projectConfigurations.isEmpty())
+                projectConfigurations = ids;
             if (!result.projectSupportedPlatforms)
                 result.projectSupportedPlatforms = allValues(supportedPlatforms, ids);
-            if ((result.projectSDKRoot = firstValue(sdkRoots, ids)))
-                break;
+            if (!sdkRootFound && (result.projectSDKRoot = firstValue(sdkRoots, ids)))
+                sdkRootFound = true;
         }
     }
+    QHash<QString, Target::Settings> projectSettingsNamed;
+    // Backwards, so that the first configuration of a name is the one kept.
+    for (auto it = projectConfigurations.crbegin(); it != projectConfigurations.crend(); ++it)
+        projectSettingsNamed.insert(configurationNames.value(*it), settingsOf(*it));
+    const std::optional<Target::Settings> firstProjectSettings =
+        projectConfigurations.isEmpty() ? std::nullopt : std::optional(settingsOf(projectConfigurations.first()));
+
+    if (!found.nativeTargets)
+        return result;
+    QList<QByteArrayView> targetBodies;
+    for (const ObjectBlock &block : objectBlocks(*found.nativeTargets)) {
+        if (!block.body.contains(QByteArrayView("isa = PBXNativeTarget")))
+            continue;
+        const auto [productType, name, listLine] =
+            lineValues(block.body, std::array{QByteArrayView("productType"), QByteArrayView("name"),
+                                              QByteArrayView("buildConfigurationList")});
+        if (!productType)
+            continue;
+        const QList<QByteArrayView> ids = configurationIDsOf(lists, listLine);
+        QList<Target::Configuration> configurations;
+        for (QByteArrayView id : ids) {
+            const QString configurationName = configurationNames.value(id);
+            const auto project = projectSettingsNamed.constFind(configurationName);
+            configurations.append({configurationName, settingsOf(id),
+                                   project != projectSettingsNamed.constEnd() ? std::optional(*project)
+                                                                               : firstProjectSettings});
+        }
+        result.targets.append({name ? PbxprojText::toQString(*name) : QStringLiteral("?"),
+                               PbxprojText::toQString(*productType), firstValue(sdkRoots, ids),
+                               firstValue(marketingVersions, ids), firstValue(buildVersions, ids),
+                               allValues(supportedPlatforms, ids), std::move(configurations),
+                               PbxprojText::toQString(block.identifier), {}});
+        targetBodies.append(block.body);
+    }
+    addEmbeddedTargets(result.targets, targetBodies, found);
     return result;
 }
 

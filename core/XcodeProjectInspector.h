@@ -25,22 +25,45 @@ class PbxprojIndex;
 namespace tsn::XcodeProjectInspector {
 
 struct Target {
-    // The settings of one of the target's build configurations that a project record takes
-    // from its app, as written (references kept, quotes removed); none where the
-    // configuration has no line for the setting.
+    // The settings of one build configuration that a project record reads, as written
+    // (references kept, quotes removed); none where the configuration has no line for one.
+    struct Settings {
+        std::optional<QString> bundleIdentifier;   // PRODUCT_BUNDLE_IDENTIFIER
+        std::optional<QString> displayName;        // INFOPLIST_KEY_CFBundleDisplayName
+        std::optional<QString> productName;        // PRODUCT_NAME
+        std::optional<QString> marketingVersion;   // MARKETING_VERSION
+        std::optional<QString> sdkRoot;            // SDKROOT
+        std::optional<QString> supportedPlatforms; // SUPPORTED_PLATFORMS
+
+        bool operator==(const Settings &) const = default;
+    };
+
+    // One of the target's build configurations with the project configuration it builds
+    // on: Xcode takes a setting from the target's configuration, else from the project's
+    // configuration of the same name (then from configuration files, which are not read).
     struct Configuration {
-        QString name;                            // "Debug", "Release" …; empty without a name line
-        std::optional<QString> bundleIdentifier; // PRODUCT_BUNDLE_IDENTIFIER
-        std::optional<QString> displayName;      // INFOPLIST_KEY_CFBundleDisplayName
-        std::optional<QString> productName;      // PRODUCT_NAME
-        std::optional<QString> marketingVersion; // MARKETING_VERSION
+        QString name;    // "Debug", "Release" …; empty without a name line
+        Settings own;    // of the target's configuration
+        // Of the project's configuration of the same name, else of its first one; none
+        // when the file has no project object with configurations.
+        std::optional<Settings> project;
+
+        // The value a build takes: the target's line, else the project's.
+        std::optional<QString> value(std::optional<QString> Settings::*setting) const
+        {
+            if (own.*setting || !project)
+                return own.*setting;
+            return (*project).*setting;
+        }
 
         bool operator==(const Configuration &) const = default;
     };
 
     QString name; // "?" when the target block has no name line
     QString productType;
-    std::optional<QString> sdkRoot; // of the first configuration of the target that sets it
+    // The following four are the target's own, from the first of its configurations that
+    // sets them; the project's configurations are not looked at.
+    std::optional<QString> sdkRoot;
     std::optional<QString> marketingVersion;
     std::optional<QString> buildVersion; // CURRENT_PROJECT_VERSION
     // SUPPORTED_PLATFORMS of all the target's configurations that set it, joined by a
@@ -48,6 +71,12 @@ struct Target {
     std::optional<QString> supportedPlatforms;
     // Each build configuration of the target's list, in list order.
     QList<Configuration> configurations;
+    QString identifier; // of the target object
+    // Of an application target in a file with two application targets or more (where one
+    // can hold another): the targets it builds into itself, by identifier: those it depends
+    // on (its target dependencies within the file), and the application targets whose
+    // products its copy-files phases copy. Empty for other targets and files.
+    QStringList embeddedTargets;
 
     bool operator==(const Target &) const = default;
 };

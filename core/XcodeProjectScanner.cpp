@@ -247,11 +247,14 @@ std::optional<QString> mostFrequent(const QStringList &names)
 std::optional<QString> configurationAppName(const XcodeProjectInspector::Target &app,
                                             const XcodeProjectInspector::Target::Configuration &configuration)
 {
+    using Settings = XcodeProjectInspector::Target::Settings;
+    const std::optional<QString> displayName = configuration.value(&Settings::displayName);
+    const std::optional<QString> productName = configuration.value(&Settings::productName);
     std::optional<QString> name;
-    if (configuration.displayName && isLiteral(configuration.displayName->trimmed().toUtf8())) {
-        name = configuration.displayName->trimmed();
-    } else if (configuration.productName) {
-        QString product = *configuration.productName;
+    if (displayName && isLiteral(displayName->trimmed().toUtf8())) {
+        name = displayName->trimmed();
+    } else if (productName) {
+        QString product = *productName;
         if (app.name != QLatin1String("?")) {
             product.replace(QLatin1String("$(TARGET_NAME)"), app.name);
             product.replace(QLatin1String("${TARGET_NAME}"), app.name);
@@ -270,7 +273,8 @@ std::optional<QString> appName(const XcodeProjectInspector::Target &app, const s
 {
     QList<const XcodeProjectInspector::Target::Configuration *> configurations;
     for (const auto &configuration : app.configurations) {
-        if (bundleID && configuration.bundleIdentifier && configuration.bundleIdentifier->trimmed() == *bundleID)
+        const auto identifier = configuration.value(&XcodeProjectInspector::Target::Settings::bundleIdentifier);
+        if (bundleID && identifier && identifier->trimmed() == *bundleID)
             configurations.append(&configuration);
     }
     if (configurations.isEmpty()) {
@@ -357,6 +361,33 @@ QSemaphore &readBudget()
 {
     static QSemaphore budget{int(readBudgetMiB)};
     return budget;
+}
+
+// "<dir>/fastlane/Fastfile", else fastlane's Swift form "<dir>/fastlane/Fastfile.swift", when
+// one exists.
+std::optional<QString> fastfileIn(const QString &dir)
+{
+    const QString fastlane = childPath(dir, QStringLiteral("fastlane"));
+    for (const QString &name : {QStringLiteral("Fastfile"), QStringLiteral("Fastfile.swift")}) {
+        const QString path = childPath(fastlane, name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+// The name of the app kept in `folder` when the folder names it. A platform folder ("ios",
+// "macos") names no app: Flutter, React Native and multiplatform repositories keep one app's
+// projects in several of them, so the folder above names it; a platform folder at the top is
+// the only name there is.
+QString folderAppName(const QString &folder, const QString &topLevelFolder)
+{
+    static const QStringList platformFolders{"ios", "macos", "android", "tvos", "watchos", "visionos"};
+    const QString name = lastPathComponent(folder);
+    if (folder == topLevelFolder || !platformFolders.contains(name, Qt::CaseInsensitive))
+        return name;
+    const QString parent = parentPath(folder);
+    return parent == QLatin1String("/") ? name : lastPathComponent(parent);
 }
 
 // Two apps of one repository may end up with one name (a Flutter app's iOS and macOS
@@ -493,31 +524,43 @@ QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(cons
     const auto groupOf = [](Item chosen, const QString &baseDir, const QString &name) {
         return ProjectGroup{baseDir, name, chosen.pbxproj, std::move(chosen.facts)};
     };
-    if (bundleIDs.size() < 2) {
-        Item chosen = preferredItem(items);
-        const QString baseDir = projectFolder(chosen.pbxproj);
-        return {groupOf(std::move(chosen), baseDir, folderName)};
-    }
-
     QHash<QString, QList<Item>> buckets;
-    for (Item &item : items)
-        buckets[projectFolder(item.pbxproj)].append(std::move(item));
+    for (const Item &item : std::as_const(items))
+        buckets[projectFolder(item.pbxproj)].append(item);
     QStringList folders = buckets.keys();
     sortPlain(folders);
-    // A platform folder ("ios", "macos") names no app: Flutter, React Native and
-    // multiplatform repositories keep one app's projects in several of them.
-    const auto fallbackName = [&topLevelFolder](const QString &folder) {
-        static const QStringList platformFolders{"ios", "macos", "android", "tvos", "watchos", "visionos"};
-        const QString name = lastPathComponent(folder);
-        if (folder == topLevelFolder || !platformFolders.contains(name, Qt::CaseInsensitive))
-            return name;
-        const QString parent = parentPath(folder);
-        return parent == QLatin1String("/") ? name : lastPathComponent(parent);
+    const auto groupsOf = [&](const QStringList &chosenFolders) {
+        QList<ProjectGroup> groups;
+        for (const QString &folder : chosenFolders)
+            groups.append(groupOf(preferredItem(buckets.value(folder)), folder, folderAppName(folder, topLevelFolder)));
+        return groups;
     };
-    QList<ProjectGroup> groups;
-    for (const QString &folder : std::as_const(folders))
-        groups.append(groupOf(preferredItem(buckets.value(folder)), folder, fallbackName(folder)));
-    return groups;
+    if (bundleIDs.size() >= 2)
+        return groupsOf(folders);
+
+    // One app built by runner projects of their own, one per platform, each with its own
+    // fastlane folder (a Flutter app's ios/ and macos/): each runner is released on its own
+    // and keeps its platform and lanes. Copies of one project (a mutation-test copy beside
+    // the original) build for the same platforms and stay one app.
+    QStringList runners;
+    QList<QList<AppPlatform>> runnerPlatforms;
+    for (const QString &folder : std::as_const(folders)) {
+        if (!fastfileIn(folder))
+            continue;
+        const QList<AppPlatform> platforms = preferredItem(buckets.value(folder)).facts.platforms;
+        if (platforms.isEmpty() || runnerPlatforms.contains(platforms)) {
+            runners.clear();
+            break;
+        }
+        runnerPlatforms.append(platforms);
+        runners.append(folder);
+    }
+    if (runners.size() >= 2)
+        return groupsOf(runners);
+
+    Item chosen = preferredItem(items);
+    const QString baseDir = projectFolder(chosen.pbxproj);
+    return {groupOf(std::move(chosen), baseDir, folderName)};
 }
 
 XcodeProjectScanner::Item XcodeProjectScanner::preferredItem(const QList<Item> &items)
@@ -611,10 +654,10 @@ XcodeProjectScanner::FileFacts XcodeProjectScanner::facts(const PbxprojIndex &in
         // Identifier, name and version of the one app together: a value the app's own
         // settings do not write out is none, never an extension's, a test bundle's or
         // another app's. Its identifier may end in "Tests": it is no test bundle.
-        using Configuration = XcodeProjectInspector::Target::Configuration;
-        facts.bundleID = shortestIdentifier(AppTargets::literalValues(*app, &Configuration::bundleIdentifier));
+        using Settings = XcodeProjectInspector::Target::Settings;
+        facts.bundleID = shortestIdentifier(AppTargets::literalValues(*app, &Settings::bundleIdentifier));
         facts.productName = appName(*app, facts.bundleID);
-        const QStringList versions = AppTargets::literalValues(*app, &Configuration::marketingVersion);
+        const QStringList versions = AppTargets::literalValues(*app, &Settings::marketingVersion);
         if (!versions.isEmpty())
             facts.marketingVersion = versions.first();
         // The app's own platforms show its version; the other apps keep theirs.
@@ -718,28 +761,14 @@ XcodeProjectScanner::marketingVersionByPlatform(const XcodeProjectInspector::Tar
     forEachAppTarget(targets, [&versions](AppPlatform platform, const XcodeProjectInspector::Target &target) {
         // A reference ("$(FLUTTER_BUILD_NAME)") is no version: the platform then falls back
         // to the project's literal one.
-        if (target.marketingVersion && isLiteral(target.marketingVersion->toUtf8()))
-            versions.insert(rawValue(platform), *target.marketingVersion);
+        const QStringList literal =
+            AppTargets::literalValues(target, &XcodeProjectInspector::Target::Settings::marketingVersion);
+        if (!literal.isEmpty())
+            versions.insert(rawValue(platform), literal.first());
     });
     return versions;
 }
 
-namespace {
-
-// "<dir>/fastlane/Fastfile", else fastlane's Swift form "<dir>/fastlane/Fastfile.swift", when
-// one exists.
-std::optional<QString> fastfileIn(const QString &dir)
-{
-    const QString fastlane = childPath(dir, QStringLiteral("fastlane"));
-    for (const QString &name : {QStringLiteral("Fastfile"), QStringLiteral("Fastfile.swift")}) {
-        const QString path = childPath(fastlane, name);
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 std::optional<QString> XcodeProjectScanner::findFastfile(const QString &folder, const QString &topLevelFolder)
 {

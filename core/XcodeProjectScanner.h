@@ -61,10 +61,12 @@ public:
     // in plain string order.
     static QStringList findProjectFiles(const QString &folder, int maxDepth);
     // Reads each package's project file once (unreadable or not UTF-8: dropped) and
-    // forms the apps: one group unless the files name two or more bundle identifiers,
-    // then one group per folder that holds packages, named after it (after the folder above
-    // it for a platform folder such as "ios" below `topLevelFolder`, the path of the
-    // top-level folder called `folderName`).
+    // forms the apps: one group unless the files name two or more bundle identifiers, then
+    // one group per folder that holds packages, named after it (after the folder above it
+    // for a platform folder such as "ios" below `topLevelFolder`, the path of the
+    // top-level folder called `folderName`). With fewer identifiers, runner projects of one
+    // app each built for platforms of their own and each with a fastlane folder of its own
+    // (a Flutter app's ios/ and macos/) form one group each, named alike.
     static QList<ProjectGroup> groupProjects(const QStringList &packages, const QString &folderName,
                                              const QString &topLevelFolder = {});
     // The item to build the app from; `items` must not be empty.

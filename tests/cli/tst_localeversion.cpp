@@ -25,34 +25,66 @@ const QByteArray twoVersions = "\t\t\t\tMARKETING_VERSION = 1.2.0;\n"
 const QByteArray references = "\t\t\t\tMARKETING_VERSION = \"$(FLUTTER_BUILD_NAME)\";\n"
                               "\t\t\t\tMARKETING_VERSION = $(APP_VERSION);\n";
 
-// A project file in Xcode's layout: per target its product type (after
-// "com.apple.product-type.") and the version of its one configuration.
-QByteArray targetsWithVersions(const QList<std::pair<const char *, const char *>> &targets)
+struct TargetSpec {
+    const char *productType; // after "com.apple.product-type."
+    const char *version;     // of its one configuration; empty: no line
+    const char *embeds = ""; // the number (from 1) of a target it depends on, if any
+};
+
+// A project file in Xcode's layout: per target its product type and version, and, when
+// `projectVersion` is given, a project object whose configuration (of the same name,
+// "Debug") states that version.
+QByteArray projectFile(const QList<TargetSpec> &targets, const char *projectVersion = nullptr)
 {
-    QByteArray native, configurations, lists;
+    QByteArray native, configurations, lists, dependencies;
+    const auto configuration = [](const QByteArray &id, const char *version) -> QByteArray {
+        const QByteArray line = *version ? "\t\t\t\tMARKETING_VERSION = " + QByteArray(version) + ";\n" : QByteArray();
+        return "\t\t" + id + " = {\n\t\t\tisa = XCBuildConfiguration;\n\t\t\tbuildSettings = {\n" + line
+               + "\t\t\t};\n\t\t\tname = Debug;\n\t\t};\n";
+    };
+    const auto list = [](const QByteArray &id, const QByteArray &configurationID) -> QByteArray {
+        return "\t\t" + id + " = {\n\t\t\tisa = XCConfigurationList;\n\t\t\tbuildConfigurations = (\n\t\t\t\t"
+               + configurationID + ",\n\t\t\t);\n\t\t};\n";
+    };
     for (qsizetype i = 0; i < targets.size(); ++i) {
         const QByteArray n = QByteArray::number(i + 1);
+        const QByteArray embeds = targets[i].embeds;
         native += "\t\tT" + n + " = {\n\t\t\tisa = PBXNativeTarget;\n\t\t\tbuildConfigurationList = L" + n
-                  + ";\n\t\t\tname = T" + n + ";\n\t\t\tproductType = \"com.apple.product-type." + targets[i].first
-                  + "\";\n\t\t};\n";
-        configurations += "\t\tC" + n + " = {\n\t\t\tisa = XCBuildConfiguration;\n\t\t\tbuildSettings = {\n"
-                          "\t\t\t\tMARKETING_VERSION = " + targets[i].second + ";\n\t\t\t};\n\t\t};\n";
-        lists += "\t\tL" + n + " = {\n\t\t\tisa = XCConfigurationList;\n\t\t\tbuildConfigurations = (\n\t\t\t\tC" + n
-                 + ",\n\t\t\t);\n\t\t};\n";
+                  + ";\n\t\t\tdependencies = (\n" + (embeds.isEmpty() ? QByteArray() : "\t\t\t\tD" + n + ",\n")
+                  + "\t\t\t);\n\t\t\tname = T" + n + ";\n\t\t\tproductType = \"com.apple.product-type."
+                  + targets[i].productType + "\";\n\t\t};\n";
+        if (!embeds.isEmpty())
+            dependencies += "\t\tD" + n + " = {\n\t\t\tisa = PBXTargetDependency;\n\t\t\ttarget = T" + embeds
+                            + ";\n\t\t};\n";
+        configurations += configuration("C" + n, targets[i].version);
+        lists += list("L" + n, "C" + n);
+    }
+    QByteArray project;
+    if (projectVersion) {
+        project = "\t\tP0 = {\n\t\t\tisa = PBXProject;\n\t\t\tbuildConfigurationList = LP;\n\t\t};\n";
+        configurations += configuration("CP", projectVersion);
+        lists += list("LP", "CP");
     }
     const auto section = [](const char *kind, const QByteArray &body) -> QByteArray {
         return QByteArray("/* Begin ") + kind + " section */\n" + body + "/* End " + kind + " section */\n";
     };
-    return section("PBXNativeTarget", native) + section("XCBuildConfiguration", configurations)
+    return section("PBXNativeTarget", native) + section("PBXProject", project)
+           + section("PBXTargetDependency", dependencies) + section("XCBuildConfiguration", configurations)
            + section("XCConfigurationList", lists);
 }
 
 // A Flutter runner: the app's version comes from the build, only its unit tests write one.
 const QByteArray runnerAndTests =
-    targetsWithVersions({{"application", "\"$(FLUTTER_BUILD_NAME)\""}, {"bundle.unit-test", "1.0"}});
+    projectFile({{"application", "\"$(FLUTTER_BUILD_NAME)\""}, {"bundle.unit-test", "1.0"}});
 // An app whose extension carries its version, beside a UI-test bundle with its own.
 const QByteArray appExtensionAndTests =
-    targetsWithVersions({{"bundle.ui-testing", "1.0"}, {"application", "1.2.0"}, {"app-extension", "1.2.0"}});
+    projectFile({{"bundle.ui-testing", "1.0"}, {"application", "1.2.0"}, {"app-extension", "1.2.0"}});
+// Two apps (one per platform) that take their version from the project's configuration,
+// beside a test bundle with its own.
+const QByteArray versionOfTheProject =
+    projectFile({{"application", ""}, {"application", ""}, {"bundle.unit-test", "1.0"}}, "1.5");
+// An app whose version comes from the build, and the login helper it embeds with a literal one.
+const QByteArray appAndLoginHelper = projectFile({{"application", "\"$(APP_VERSION)\"", "2"}, {"application", "1.0"}});
 
 } // namespace
 
@@ -66,6 +98,8 @@ private Q_SLOTS:
     void localeAddFailedScaffold();
     void versionSet_data();
     void versionSet();
+    void versionSetOnRealProjects_data();
+    void versionSetOnRealProjects();
 };
 
 void LocaleVersionTest::localeAddFailures_data()
@@ -224,6 +258,15 @@ void LocaleVersionTest::versionSet_data()
     row("--from still reaches the tests' value", runnerAndTests, {"2.0", "--project", "@", "--from", "1.0"}, 0,
         "MARKETING_VERSION 1.0 → 2.0 (1 Stelle in App.xcodeproj).\n", "",
         QByteArray(runnerAndTests).replace("= 1.0;", "= 2.0;"));
+    row("a version the apps inherit from the project", versionOfTheProject, {"1.6", "--project", "@"}, 0,
+        "MARKETING_VERSION 1.5 → 1.6 (1 Stelle in App.xcodeproj).\n", "",
+        QByteArray(versionOfTheProject).replace("= 1.5;", "= 1.6;"));
+    row("the project's value where an app states its own", projectFile({{"application", "2.0"}}, "1.0"),
+        {"2.1", "--project", "@"}, 0, "MARKETING_VERSION 2.0 → 2.1 (1 Stelle in App.xcodeproj).\n", "",
+        projectFile({{"application", "2.1"}}, "1.0"));
+    row("a login helper's version is not the app's", appAndLoginHelper, {"3.0", "--project", "@"}, 1, "",
+        "Fehler: Keine literale MARKETING_VERSION in der pbxproj — kommt vermutlich aus einer "
+        ".xcconfig/Variable. Dort setzen.\n");
     row("already set", appAndExtension, {"1.2.0", "--project", "@"}, 0,
         "MARKETING_VERSION ist bereits 1.2.0 — nichts zu tun.\n", "");
     row("--from not in the file", appAndExtension, {"1.3.0", "--project", "@", "--from", "9.9"}, 1, "",
@@ -291,6 +334,42 @@ void LocaleVersionTest::versionSet()
         QCOMPARE(QDir(dir.path() + "/App.xcodeproj").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"project.pbxproj"});
     }
+}
+
+void LocaleVersionTest::versionSetOnRealProjects_data()
+{
+    QTest::addColumn<QString>("package"); // below tests/fixtures/projects
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QByteArray>("from"); // the value whose lines change
+    // The app, its extensions and its tests take the version from the project's configurations.
+    QTest::newRow("damus") << "damus/damus.xcodeproj" << "1.18"
+                           << "MARKETING_VERSION 1.17 → 1.18 (2 Stellen in damus.xcodeproj).\n" << QByteArray("1.17");
+    // The login helper the app embeds keeps its own version.
+    QTest::newRow("MonitorControl") << "MonitorControl/MonitorControl.xcodeproj" << "4.3.5"
+                                    << "MARKETING_VERSION 4.3.4 → 4.3.5 (2 Stellen in MonitorControl.xcodeproj).\n"
+                                    << QByteArray("4.3.4");
+}
+
+void LocaleVersionTest::versionSetOnRealProjects()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, version);
+    QFETCH(QString, out);
+    QFETCH(QByteArray, from);
+    const QByteArray original = fileBytes(testFixtures() + "/projects/" + package + "/project.pbxproj");
+    QVERIFY(!original.isEmpty());
+    QTemporaryDir dir;
+    const QString file = dir.path() + u'/' + QFileInfo(package).fileName() + "/project.pbxproj";
+    QVERIFY(writeFileIn(file, original));
+
+    const CliResult result = runTessarin({"version", "set", version, "--project", dir.path()});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(QString::fromUtf8(result.out), out);
+    QCOMPARE(result.code, 0);
+    const QByteArray before = "MARKETING_VERSION = " + from + ';';
+    const QByteArray after = "MARKETING_VERSION = " + version.toUtf8() + ';';
+    QCOMPARE(fileBytes(file), QByteArray(original).replace(before, after));
 }
 
 QTEST_GUILESS_MAIN(LocaleVersionTest)

@@ -3,6 +3,7 @@
 #include "tests/cli/CliTool.h"
 
 #include "core/XcodeProjectInspector.h"
+#include "core/XcodeProjectScanner.h"
 
 #include <QTemporaryDir>
 
@@ -41,6 +42,7 @@ class WorkspaceTest : public QObject {
 private Q_SLOTS:
     void init();
     void listShowsTheFastlaneProjects();
+    void runnersOfOneAppAsTheAppShowsThem();
     void metadataShowReadsRealTrees();
     void metadataSetChangesOnlyTheGivenFields();
     void localeAddCopiesRealTexts();
@@ -86,6 +88,37 @@ void WorkspaceTest::listShowsTheFastlaneProjects()
                                             "IceCubes\t" + m_root + "/IceCubes\n"
                                             "Kraftstoff\t" + m_root + "/Kraftstoff\n");
     QCOMPARE(result.code, 0);
+}
+
+// A Flutter app whose iOS and macOS runners each have a fastlane folder: the application lists
+// one project per runner, and the tool finds the same two folders, each with its own images.
+void WorkspaceTest::runnersOfOneAppAsTheAppShowsThem()
+{
+    const QString app = m_root + "/lunasea";
+    QVERIFY(copyTree(testFixtures() + "/projects/lunasea", app));
+    QVERIFY(writeFileIn(app + "/ios/fastlane/screenshots/en-US/01.png", pngBytes(1206, 2622)));
+    QVERIFY(writeFileIn(app + "/ios/fastlane/screenshots/en-US/02.png", pngBytes(1206, 2622)));
+    QVERIFY(writeFileIn(app + "/macos/fastlane/screenshots/de-DE/01.png", pngBytes(2880, 1800)));
+
+    QList<tsn::XcodeProject> runners = tsn::XcodeProjectScanner().scan(m_root);
+    runners.removeIf([&app](const tsn::XcodeProject &p) { return !p.id.startsWith(app + '/'); });
+    QCOMPARE(runners.size(), 2);
+    QString listed;
+    for (const tsn::XcodeProject &runner : std::as_const(runners)) {
+        listed += runner.id.section('/', -1) + '\t' + runner.id + '\n';
+        QCOMPARE(runner.fastlaneDirectory, std::optional(runner.id + "/fastlane"));
+        // The tool reads the images the project's header counts.
+        const CliResult status = run({"status", "--project", runner.id});
+        QCOMPARE(status.code, 0);
+        const QString locale = runner.screenshotCounts.firstKey();
+        const QString count = QString::number(runner.screenshotCounts.first());
+        QVERIFY2(QString::fromUtf8(status.out).startsWith(locale + ": " + count + '/' + count + " ausgewählt\n"),
+                 status.out.constData());
+    }
+    QCOMPARE(runners[0].name, QStringLiteral("lunasea (iOS)"));
+    QCOMPARE(runners[1].name, QStringLiteral("lunasea (macOS)"));
+    const CliResult list = run({"list", "--root", app});
+    QCOMPARE(QString::fromUtf8(list.out), listed);
 }
 
 void WorkspaceTest::metadataShowReadsRealTrees()

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void firstConfigurationThatSetsAKeyWins();
     void targetsDoNotInheritProjectSDKRoot();
     void settingsOfEachConfiguration();
+    void embeddedTargets();
     void targetBlocksWithoutTypeOrName();
     void primaryApp_data();
     void primaryApp();
@@ -192,16 +193,90 @@ void XcodeProjectInspectorTest::firstConfigurationThatSetsAKeyWins()
 void XcodeProjectInspectorTest::settingsOfEachConfiguration()
 {
     // As written, per configuration in list order; PRODUCT_NAME_SUFFIX is no product name.
-    const QByteArray text = appProject({"PRODUCT_BUNDLE_IDENTIFIER = a.b.debug;", "PRODUCT_NAME_SUFFIX = X;",
-                                        "MARKETING_VERSION = \"$(V)\";"},
-                                       {"INFOPLIST_KEY_CFBundleDisplayName = \"My App\";",
-                                        "PRODUCT_NAME = \"$(TARGET_NAME)\";", "PRODUCT_BUNDLE_IDENTIFIER = a.b;"});
+    // Each with the project's configuration of its name, else the project's first.
+    const QByteArray text =
+        "// !$*UTF8*$!\n{\n\tobjects = {\n"
+        + section("PBXNativeTarget", nativeTarget("T1", "App", "com.apple.product-type.application", "L1"))
+        + section("PBXProject", projectObject("L2"))
+        + section("XCBuildConfiguration",
+                  buildConfiguration("D1", "Debug",
+                                     {"PRODUCT_BUNDLE_IDENTIFIER = a.b.debug;", "PRODUCT_NAME_SUFFIX = X;",
+                                      "MARKETING_VERSION = \"$(V)\";"})
+                      + buildConfiguration("R1", "Release",
+                                           {"INFOPLIST_KEY_CFBundleDisplayName = \"My App\";",
+                                            "PRODUCT_NAME = \"$(TARGET_NAME)\";", "PRODUCT_BUNDLE_IDENTIFIER = a.b;"})
+                      + buildConfiguration("B1", "Beta", {})
+                      + buildConfiguration("PR", "Release", {"MARKETING_VERSION = 1.5;", "SDKROOT = macosx;"})
+                      + buildConfiguration("PD", "Debug",
+                                           {"MARKETING_VERSION = 1.4;", "SDKROOT = iphoneos;",
+                                            "SUPPORTED_PLATFORMS = \"iphoneos macosx\";"}))
+        + section("XCConfigurationList",
+                  configurationList("L1", {"D1", "R1", "B1"}) + configurationList("L2", {"PR", "PD"}))
+        + "\t};\n\trootObject = P1 /* Project object */;\n}\n";
     using Configuration = Inspector::Target::Configuration;
+    using Settings = Inspector::Target::Settings;
+    const auto value = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
+    const Settings projectDebug{{}, {}, {}, value("1.4"), value("iphoneos"), value("iphoneos macosx")};
+    const Settings projectRelease{{}, {}, {}, value("1.5"), value("macosx"), {}};
     const QList<Configuration> expected{
-        {QStringLiteral("Debug"), QStringLiteral("a.b.debug"), std::nullopt, std::nullopt, QStringLiteral("$(V)")},
-        {QStringLiteral("Release"), QStringLiteral("a.b"), QStringLiteral("My App"), QStringLiteral("$(TARGET_NAME)"),
-         std::nullopt}};
-    QCOMPARE(Inspector::targets(text).value(0).configurations, expected);
+        {QStringLiteral("Debug"), Settings{value("a.b.debug"), {}, {}, value("$(V)"), {}, {}}, projectDebug},
+        {QStringLiteral("Release"), Settings{value("a.b"), value("My App"), value("$(TARGET_NAME)"), {}, {}, {}},
+         projectRelease},
+        {QStringLiteral("Beta"), Settings{}, projectRelease}};
+    const QList<Configuration> configurations = Inspector::targets(text).value(0).configurations;
+    QCOMPARE(configurations, expected);
+    // A build takes the target's line, a reference too, else the project's.
+    QCOMPARE(configurations[0].value(&Settings::marketingVersion), value("$(V)"));
+    QCOMPARE(configurations[1].value(&Settings::marketingVersion), value("1.5"));
+    QCOMPARE(configurations[1].value(&Settings::bundleIdentifier), value("a.b"));
+    QCOMPARE(configurations[0].value(&Settings::supportedPlatforms), value("iphoneos macosx"));
+    // Without a project object there is nothing to build on.
+    const Configuration alone = Inspector::targets(appsProject({{"com.apple.product-type.application", ""}}))
+                                    .value(0)
+                                    .configurations.value(0);
+    QVERIFY(!alone.project && !alone.value(&Settings::sdkRoot));
+}
+
+// A helper app is one that another target builds into itself: by a target dependency, or by
+// a copy-files phase that copies its product (looked for only where two applications are).
+void XcodeProjectInspectorTest::embeddedTargets()
+{
+    const QByteArray app = "com.apple.product-type.application";
+    QByteArray main = nativeTarget("T1", "Main", app, "");
+    main.replace("\t\t\tbuildPhases = (\n\t\t\t);\n",
+                 "\t\t\tbuildPhases = (\n\t\t\t\tS1 /* Sources */,\n\t\t\t\tC1 /* Embed Login Item */,\n\t\t\t);\n"
+                 "\t\t\tdependencies = (\n\t\t\t\tD1 /* PBXTargetDependency */,\n"
+                 "\t\t\t\tD2 /* PBXTargetDependency */,\n\t\t\t);\n");
+    QByteArray helper = nativeTarget("T2", "Agent", app, "");
+    helper.replace("\t\t};\n", "\t\t\tproductReference = P2 /* Agent.app */;\n\t\t};\n");
+    const QByteArray framework = nativeTarget("T3", "Kit", "com.apple.product-type.framework", "");
+    const QByteArray text =
+        section("PBXBuildFile", "\t\tB1 /* Agent.app in Embed Login Item */ = {isa = PBXBuildFile; fileRef = P2 /* "
+                                "Agent.app */; settings = {ATTRIBUTES = (RemoveHeadersOnCopy, ); }; };\n")
+        + section("PBXCopyFilesBuildPhase",
+                  "\t\tC1 /* Embed Login Item */ = {\n\t\t\tisa = PBXCopyFilesBuildPhase;\n"
+                  "\t\t\tdstPath = Contents/Library/LoginItems;\n\t\t\tfiles = (\n\t\t\t\tB1 /* Agent.app in Embed "
+                  "Login Item */,\n\t\t\t);\n\t\t};\n")
+        + section("PBXNativeTarget", main + helper + framework)
+        + section("PBXTargetDependency",
+                  "\t\tD1 /* PBXTargetDependency */ = {\n\t\t\tisa = PBXTargetDependency;\n\t\t\ttarget = T3 /* Kit "
+                  "*/;\n\t\t\ttargetProxy = X1 /* PBXContainerItemProxy */;\n\t\t};\n"
+                  "\t\tD2 /* PBXTargetDependency */ = {\n\t\t\tisa = PBXTargetDependency;\n\t\t\tname = Other;\n"
+                  "\t\t\ttargetProxy = X2 /* PBXContainerItemProxy */;\n\t\t};\n");
+    QList<Inspector::Target> targets = Inspector::targets(text);
+    QCOMPARE(targets.size(), 3);
+    QCOMPARE(targets[0].identifier, QStringLiteral("T1"));
+    // The dependency on another project's target names none.
+    QCOMPARE(targets[0].embeddedTargets, (QStringList{"T3", "T2"}));
+    QVERIFY(targets[1].embeddedTargets.isEmpty());
+
+    // With one application only, nothing is looked for: one app cannot hold another.
+    QByteArray oneApp = text;
+    const QByteArray helperType = "Agent;\n\t\t\tproductType = \"" + app;
+    oneApp.replace(helperType, QByteArray("Agent;\n\t\t\tproductType = \"com.apple.product-type.tool"));
+    targets = Inspector::targets(oneApp);
+    QCOMPARE(targets[1].productType, QStringLiteral("com.apple.product-type.tool"));
+    QVERIFY(targets[0].embeddedTargets.isEmpty());
 }
 
 void XcodeProjectInspectorTest::targetsDoNotInheritProjectSDKRoot()
@@ -222,7 +297,8 @@ void XcodeProjectInspectorTest::targetBlocksWithoutTypeOrName()
                                           "\t\t\tproductType = \"com.x.y\";\n\t\t};\n");
     const QList<Inspector::Target> targets = Inspector::targets(text);
     QCOMPARE(targets.size(), 1);
-    QCOMPARE(targets[0], (Inspector::Target{QStringLiteral("?"), QStringLiteral("com.x.tool"), {}, {}, {}, {}, {}}));
+    QCOMPARE(targets[0],
+             (Inspector::Target{QStringLiteral("?"), QStringLiteral("com.x.tool"), {}, {}, {}, {}, {}, "T2", {}}));
 }
 
 void XcodeProjectInspectorTest::primaryApp_data()
@@ -318,20 +394,21 @@ void XcodeProjectInspectorTest::realProjectFiles_data()
     QTest::addColumn<QString>("primary");           // name|platform, empty: none
     QTest::addColumn<int>("regionCount");
     QTest::addColumn<QStringList>("firstRegions");
+    QTest::addColumn<QStringList>("helpers"); // application targets another application target builds in
 
     const auto list = [](const char *joined) { return QString::fromUtf8(joined).split(QLatin1Char(',')); };
     QTest::newRow("codeedit") << "codeedit" << list("OpenWithCodeEdit,CodeEdit,CodeEditTests,CodeEditUITests")
                               << list("CodeEdit|-|Change in Info.plist|47") << "macosx" << "CodeEdit|iOS" << 1
-                              << list("en");
+                              << list("en") << QStringList();
     QTest::newRow("eidolon") << "eidolon" << list("Kiosk,KioskTests") << list("Kiosk|-|-|2018.02.07")
-                             << "iphoneos" << "Kiosk|iOS" << 1 << list("en");
+                             << "iphoneos" << "Kiosk|iOS" << 1 << list("en") << QStringList();
     QTest::newRow("focus-ios") << "focus-ios"
                                << list("XCUITest,FocusIntentExtension,ShareExtension,WidgetsExtension,ClientTests,"
                                        "SnapshotTests,Blockzilla,ContentBlocker")
                                << list("Blockzilla|-|-|-") << "iphoneos" << "Blockzilla|iOS" << 86
-                               << list("English,en,de");
+                               << list("English,en,de") << QStringList();
     QTest::newRow("gifski") << "gifski" << list("Share Extension,Gifski") << list("Gifski|-|-|-") << "macosx"
-                            << "Gifski|iOS" << 1 << list("en");
+                            << "Gifski|iOS" << 1 << list("en") << QStringList();
     QTest::newRow("home-assistant-ios")
         << "home-assistant-ios"
         << list("Extensions-Share,MacBridge,Extensions-Widgets,Extensions-Matter,Extensions-PushProvider,Launcher,"
@@ -339,38 +416,38 @@ void XcodeProjectInspectorTest::realProjectFiles_data()
                 "App,Tests-App,Tests-UI,Extensions-Intents,Shared-watchOS,Extensions-NotificationService,WatchApp,"
                 "Shared-iOS,Tests-Shared")
         << list("Launcher|macosx|-|-,App|-|-|-,WatchApp|watchos|-|-") << ""
-        << "Launcher|iOS" << 34 << list("en,zh-Hans,zh-Hant");
+        << "Launcher|iOS" << 34 << list("en,zh-Hans,zh-Hant") << list("Launcher,WatchApp");
     QTest::newRow("icecubesapp") << "icecubesapp"
                                  << list("IceCubesNotifications,IceCubesAppWidgetsExtensionExtension,"
                                          "IceCubesShareExtension,IceCubesApp,IceCubesActionExtension")
                                  << list("IceCubesApp|auto|2.1.4|3066") << "" << "IceCubesApp|iOS" << 19
-                                 << list("en,de,nl");
+                                 << list("en,de,nl") << QStringList();
     QTest::newRow("kraftstoff") << "kraftstoff" << list("Kraftstoff,Kraftstoff Tests,Kraftstoff UI Tests")
                                 << list("Kraftstoff|-|-|2242") << "iphoneos" << "Kraftstoff|iOS" << 4
-                                << list("en,de,fr");
+                                << list("en,de,fr") << QStringList();
     QTest::newRow("localsend") << "localsend" << list("ShareExtension,Runner") << list("Runner|-|-|-") << "macosx"
-                               << "Runner|iOS" << 1 << list("en");
+                               << "Runner|iOS" << 1 << list("en") << QStringList();
     QTest::newRow("netnewswire") << "netnewswire"
                                  << list("NetNewsWire iOS Widget Extension,NetNewsWire Share Extension,"
                                          "NetNewsWire iOS Share Extension,NetNewsWire-iOSTests,Subscribe to Feed,"
                                          "NetNewsWire-iOS,NetNewsWire,NetNewsWireTests")
                                  << list("NetNewsWire-iOS|-|-|-,NetNewsWire|-|-|-") << "" << "NetNewsWire-iOS|iOS"
-                                 << 2 << list("en,es");
+                                 << 2 << list("en,es") << QStringList();
     QTest::newRow("pocket-casts-ios")
         << "pocket-casts-ios"
         << list("Share Extension,PodcastsIntents,PodcastsIntentsUI,WidgetExtension,PocketCastsTests,"
                 "Screenshot Automation,Screenshot Automation Watch,NotificationExtension,podcasts,"
                 "Pocket Casts Watch App,NotificationContent")
         << list("podcasts|-|-|-,Pocket Casts Watch App|watchos|-|-") << "iphoneos" << "podcasts|iOS" << 15
-        << list("en,fr,de");
+        << list("en,fr,de") << list("Pocket Casts Watch App");
     QTest::newRow("rectangle") << "rectangle" << list("RectangleLauncher,Rectangle,RectangleTests")
                                << list("RectangleLauncher|-|1.0|1,Rectangle|-|0.99|105") << "macosx"
-                               << "RectangleLauncher|iOS" << 31 << list("en,es,fr");
+                               << "RectangleLauncher|iOS" << 31 << list("en,es,fr") << list("RectangleLauncher");
     QTest::newRow("stats") << "stats"
                            << list("Clock,WidgetsExtension,Helper,Remote,Bluetooth,Stats,Kit,LaunchAtLogin,Net,RAM,"
                                    "GPU,CPU,Tests,Battery,SMC,Sensors,Disk")
                            << list("Stats|-|3.0.11|-,LaunchAtLogin|-|-|-") << "macosx" << "Stats|iOS" << 41
-                           << list("en,pl,uk");
+                           << list("en,pl,uk") << list("LaunchAtLogin");
 }
 
 void XcodeProjectInspectorTest::realProjectFiles()
@@ -383,6 +460,7 @@ void XcodeProjectInspectorTest::realProjectFiles()
     QFETCH(QString, primary);
     QFETCH(int, regionCount);
     QFETCH(QStringList, firstRegions);
+    QFETCH(QStringList, helpers);
 
     const auto bytes = readFile(test::sharedFixtures() + QStringLiteral("/pbxproj/") + file + QStringLiteral(".pbxproj"));
     QVERIFY(bytes);
@@ -396,6 +474,18 @@ void XcodeProjectInspectorTest::realProjectFiles()
     }
     QCOMPARE(names, targetNames);
     QCOMPARE(apps, applications);
+    const auto isApplication = [](const Inspector::Target &target) {
+        return target.productType.startsWith(QLatin1String("com.apple.product-type.application"));
+    };
+    QStringList embedded;
+    for (const Inspector::Target &target : targets) {
+        const bool held = std::any_of(targets.cbegin(), targets.cend(), [&](const Inspector::Target &other) {
+            return isApplication(other) && other.embeddedTargets.contains(target.identifier);
+        });
+        if (isApplication(target) && held)
+            embedded.append(target.name);
+    }
+    QCOMPARE(embedded, helpers);
     QCOMPARE(Inspector::projectSDKRoot(*bytes).value_or(QString()), projectSDK);
     const auto app = Inspector::primaryApp(*bytes);
     QCOMPARE(app ? app->name + QLatin1Char('|') + rawValue(app->platform) : QString(), primary);

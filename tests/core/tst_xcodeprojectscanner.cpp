@@ -24,9 +24,11 @@ struct App {
 };
 
 // The name and product type of a generated target; the default is an application "App<n>".
+// `embeds`: the numbers (from 1) of the targets it depends on, each a digit.
 struct Kind {
     QByteArray target;
     QByteArray productType;
+    QByteArray embeds = {};
 };
 
 QByteArray projectSection(const char *kind, const QByteArray &body)
@@ -34,33 +36,61 @@ QByteArray projectSection(const char *kind, const QByteArray &body)
     return QByteArray("/* Begin ") + kind + " section */\n" + body + "/* End " + kind + " section */\n";
 }
 
-// A project file in Xcode's layout with one target, configuration and list per app; the
-// targets are applications "App<n>" unless `kinds` says otherwise.
-QByteArray projectText(const QList<App> &apps, const QList<Kind> &kinds = {})
+// The Debug configuration `id` with the settings of `app` that are not empty.
+QByteArray debugConfiguration(const QByteArray &id, const App &app)
 {
-    QByteArray targets, configurations, lists;
+    QByteArray configuration =
+        "\t\t" + id + " /* Debug */ = {\n\t\t\tisa = XCBuildConfiguration;\n\t\t\tbuildSettings = {\n";
+    const std::pair<const char *, QByteArray> settings[] = {{"SDKROOT", app.sdk},
+                                                           {"MARKETING_VERSION", app.version},
+                                                           {"PRODUCT_BUNDLE_IDENTIFIER", app.bundleID},
+                                                           {"PRODUCT_NAME", app.name}};
+    for (const auto &[key, value] : settings) {
+        if (!value.isEmpty())
+            configuration += "\t\t\t\t" + QByteArray(key) + " = " + value + ";\n";
+    }
+    return configuration + "\t\t\t};\n\t\t\tname = Debug;\n\t\t};\n";
+}
+
+QByteArray configurationList(const QByteArray &id, const QByteArray &configuration)
+{
+    return "\t\t" + id + " /* list */ = {\n\t\t\tisa = XCConfigurationList;\n\t\t\tbuildConfigurations = (\n\t\t\t\t"
+           + configuration + " /* Debug */,\n\t\t\t);\n\t\t};\n";
+}
+
+// A project file in Xcode's layout with one target, configuration and list per app; the
+// targets are applications "App<n>" unless `kinds` says otherwise. With `project`, a
+// project object whose Debug configuration holds those settings.
+QByteArray projectText(const QList<App> &apps, const QList<Kind> &kinds = {}, const std::optional<App> &project = {})
+{
+    QByteArray targets, configurations, lists, dependencies;
     for (qsizetype i = 0; i < apps.size(); ++i) {
-        const App &app = apps[i];
         const QByteArray n = QByteArray::number(i + 1);
         const Kind kind = kinds.value(i, {"App" + n, "application"});
         targets += "\t\tT" + n + " /* " + kind.target + " */ = {\n\t\t\tisa = PBXNativeTarget;\n"
-                   "\t\t\tbuildConfigurationList = L" + n + " /* list */;\n\t\t\tname = " + kind.target + ";\n"
-                   "\t\t\tproductType = \"com.apple.product-type." + kind.productType + "\";\n\t\t};\n";
-        configurations += "\t\tC" + n + " /* Debug */ = {\n\t\t\tisa = XCBuildConfiguration;\n\t\t\tbuildSettings = {\n";
-        const std::pair<const char *, QByteArray> settings[] = {{"SDKROOT", app.sdk},
-                                                               {"MARKETING_VERSION", app.version},
-                                                               {"PRODUCT_BUNDLE_IDENTIFIER", app.bundleID},
-                                                               {"PRODUCT_NAME", app.name}};
-        for (const auto &[key, value] : settings) {
-            if (!value.isEmpty())
-                configurations += "\t\t\t\t" + QByteArray(key) + " = " + value + ";\n";
+                   "\t\t\tbuildConfigurationList = L" + n + " /* list */;\n\t\t\tdependencies = (\n";
+        for (const char embedded : kind.embeds) {
+            const QByteArray dependency = "D" + n + embedded;
+            targets += "\t\t\t\t" + dependency + " /* PBXTargetDependency */,\n";
+            dependencies += "\t\t" + dependency + " /* PBXTargetDependency */ = {\n\t\t\tisa = PBXTargetDependency;\n"
+                            "\t\t\ttarget = T" + embedded + " /* target */;\n\t\t};\n";
         }
-        configurations += "\t\t\t};\n\t\t\tname = Debug;\n\t\t};\n";
-        lists += "\t\tL" + n + " /* list */ = {\n\t\t\tisa = XCConfigurationList;\n\t\t\tbuildConfigurations = (\n"
-                 "\t\t\t\tC" + n + " /* Debug */,\n\t\t\t);\n\t\t};\n";
+        targets += "\t\t\t);\n\t\t\tname = \"" + kind.target + "\";\n"
+                   "\t\t\tproductType = \"com.apple.product-type." + kind.productType + "\";\n\t\t};\n";
+        configurations += debugConfiguration("C" + n, apps[i]);
+        lists += configurationList("L" + n, "C" + n);
     }
-    return "// !$*UTF8*$!\n{\n\tobjects = {\n" + projectSection("PBXNativeTarget", targets)
-           + projectSection("XCBuildConfiguration", configurations) + projectSection("XCConfigurationList", lists) + "\t};\n}\n";
+    QByteArray projectObject;
+    if (project) {
+        projectObject = projectSection("PBXProject", "\t\tP0 /* Project object */ = {\n\t\t\tisa = PBXProject;\n"
+                                                     "\t\t\tbuildConfigurationList = LP /* list */;\n\t\t};\n");
+        configurations += debugConfiguration("CP", *project);
+        lists += configurationList("LP", "CP");
+    }
+    return "// !$*UTF8*$!\n{\n\tobjects = {\n" + projectSection("PBXNativeTarget", targets) + projectObject
+           + projectSection("PBXTargetDependency", dependencies)
+           + projectSection("XCBuildConfiguration", configurations)
+           + projectSection("XCConfigurationList", lists) + "\t};\n}\n";
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -131,6 +161,8 @@ private Q_SLOTS:
     void nestedPackageNamesItsFolder();
     void distinctBundleIDsMakeOneAppPerFolder();
     void platformFoldersNameNoApp();
+    void runnersOfOneApp_data();
+    void runnersOfOneApp();
     void preferredItemRules();
     void unreadableProjectFilesAreDropped();
     void specialFilesInAClonedProject_data();
@@ -333,6 +365,7 @@ void XcodeProjectScannerTest::oneAppTargetMakesTheRecord_data()
 {
     QTest::addColumn<QList<App>>("apps");
     QTest::addColumn<QList<Kind>>("kinds");
+    QTest::addColumn<std::optional<App>>("project"); // the project object's settings; none: no object
     QTest::addColumn<QString>("projectName");
     QTest::addColumn<QString>("bundleID"); // empty: none
     QTest::addColumn<QString>("name");
@@ -344,19 +377,20 @@ void XcodeProjectScannerTest::oneAppTargetMakesTheRecord_data()
     const QList<AppPlatform> ios{AppPlatform::IOS};
     const QList<AppPlatform> mac{AppPlatform::MacOS};
     const QByteArray targetName = "\"$(TARGET_NAME)\"";
+    const std::optional<App> none;
     QTest::newRow("screenshot UI-test target with a shorter identifier")
         << QList<App>{{"iphoneos", "", "com.example.Screenshots", "Screenshots"},
                       {"iphoneos", "2.0", "com.example.Example-App", targetName}}
-        << QList<Kind>{{"Screenshots", "bundle.ui-testing"}, {"Example", "application"}} << "Example"
+        << QList<Kind>{{"Screenshots", "bundle.ui-testing"}, {"Example", "application"}} << none << "Example"
         << "com.example.Example-App" << "Example" << "2.0" << ios << V{{"iOS", "2.0"}};
     QTest::newRow("version in a configuration file, a test bundle's literal")
         << QList<App>{{"macosx", "\"$(FLUTTER_BUILD_NAME)\"", "com.example.app", targetName},
                       {"macosx", "1.0", "com.example.app.RunnerTests", ""}}
-        << QList<Kind>{{"Runner", "application"}, {"RunnerTests", "bundle.unit-test"}} << "Runner"
+        << QList<Kind>{{"Runner", "application"}, {"RunnerTests", "bundle.unit-test"}} << none << "Runner"
         << "com.example.app" << "" << "" << mac << V{};
     QTest::newRow("identifier in a configuration file, an extension's literal")
         << QList<App>{{"iphoneos", "", "\"$(APP_ID)\"", "Home"}, {"iphoneos", "2.0", "io.example.app.Widgets", "Widgets"}}
-        << QList<Kind>{{"Home", "application"}, {"Widgets", "app-extension"}} << "" << "" << "Home" << "" << ios
+        << QList<Kind>{{"Home", "application"}, {"Widgets", "app-extension"}} << none << "" << "" << "Home" << "" << ios
         << V{};
     QTest::newRow("named like the project file, beside previews and an App Clip")
         << QList<App>{{"iphoneos", "0.1", "com.game.p", "BoardPreview"},
@@ -364,40 +398,64 @@ void XcodeProjectScannerTest::oneAppTargetMakesTheRecord_data()
                       {"iphoneos", "3.0", "com.game.GameTests", "Game"},
                       {"iphoneos", "0.2", "com.game.q", "Other"}}
         << QList<Kind>{{"BoardPreview", "application"}, {"GameClip", "application.on-demand-install-capable"},
-                       {"Game", "application"}, {"Other", "application"}}
+                       {"Game", "application"}, {"Other", "application"}} << none
         << "Game" << "com.game.GameTests" << "Game" << "3.0" << ios << V{{"iOS", "3.0"}};
     QTest::newRow("previews never win")
         << QList<App>{{"iphoneos", "0.1", "com.chess.p", "ChessPreviews"}, {"iphoneos", "2.0", "com.chess", "Chess"}}
-        << QList<Kind>{{"ChessPreviews", "application"}, {"Chess", "application"}} << "" << "com.chess" << "Chess"
+        << QList<Kind>{{"ChessPreviews", "application"}, {"Chess", "application"}}
+        << none << "" << "com.chess" << "Chess"
         << "2.0" << ios << V{{"iOS", "2.0"}};
     QTest::newRow("iOS before macOS and watchOS")
         << QList<App>{{"macosx", "1.1", "com.x.mac", "\"X Mac\""},
                       {"watchos", "1.2", "com.x.watch", "W"},
                       {"iphoneos", "1.3", "com.x.ios", "\"X iOS\""}}
-        << QList<Kind>{{"XMac", "application"}, {"XWatch", "application"}, {"XPhone", "application"}} << ""
+        << QList<Kind>{{"XMac", "application"}, {"XWatch", "application"}, {"XPhone", "application"}} << none << ""
         << "com.x.ios" << "X" << "1.3" << QList<AppPlatform>{AppPlatform::MacOS, AppPlatform::IOS}
         << V{{"macOS", "1.1"}, {"iOS", "1.3"}};
     QTest::newRow("a target named for the App Store")
         << QList<App>{{"macosx", "1.0", "com.note.beta", "Note"}, {"macosx", "1.0", "com.note", "Note"}}
-        << QList<Kind>{{"Note", "application"}, {"Note-AppStore", "application"}} << "Note" << "com.note" << "Note"
+        << QList<Kind>{{"Note", "application"}, {"Note-AppStore", "application"}}
+        << none << "Note" << "com.note" << "Note"
         << "1.0" << mac << V{{"macOS", "1.0"}};
     QTest::newRow("an iMessage app stands on its own")
         << QList<App>{{"iphoneos", "1.0", "com.m.stickers", "Stickers"}, {"iphoneos", "1.0", "com.m.stickers.ext", "Ext"}}
         << QList<Kind>{{"Stickers", "application.messages"}, {"StickerPack", "app-extension.messages-sticker-pack"}}
+        << none
         << "" << "com.m.stickers" << "Stickers" << "1.0" << ios << V{{"iOS", "1.0"}};
     QTest::newRow("a watch app without a main app")
         << QList<App>{{"watchos", "1.0", "com.w.watchkitapp", "Watch"}}
-        << QList<Kind>{{"Watch", "application.watchapp2-container"}} << "" << "com.w.watchkitapp" << "Watch" << "1.0"
+        << QList<Kind>{{"Watch", "application.watchapp2-container"}}
+        << none << "" << "com.w.watchkitapp" << "Watch" << "1.0"
         << QList<AppPlatform>{} << V{};
     QTest::newRow("$(TARGET_NAME) is the target's name")
         << QList<App>{{"iphoneos", "", "com.vpn", "\"${TARGET_NAME}\""}} << QList<Kind>{{"ExampleVPN", "application"}}
+        << none
         << "iOS" << "com.vpn" << "ExampleVPN" << "" << ios << V{};
     QTest::newRow("template names say nothing")
-        << QList<App>{{"iphoneos", "", "com.cap", targetName}} << QList<Kind>{{"App", "application"}} << "App"
+        << QList<App>{{"iphoneos", "", "com.cap", targetName}} << QList<Kind>{{"App", "application"}} << none << "App"
         << "com.cap" << "" << "" << ios << V{};
+    QTest::newRow("identifier, name and version inherited from the project")
+        << QList<App>{{"iphoneos", "", "", ""}, {"macosx", "", "", ""}}
+        << QList<Kind>{{"Shelf (iOS)", "application"}, {"Shelf (macOS)", "application"}}
+        << std::optional<App>({"", "1.5", "com.example.shelf", "Shelf"}) << "Shelf" << "com.example.shelf" << "Shelf"
+        << "1.5" << QList<AppPlatform>{AppPlatform::MacOS, AppPlatform::IOS} << V{{"iOS", "1.5"}, {"macOS", "1.5"}};
+    QTest::newRow("the target's own line before the project's")
+        << QList<App>{{"iphoneos", "2.0", "", ""}} << QList<Kind>{{"Main", "application"}}
+        << std::optional<App>({"macosx", "1.0", "com.example.main", "\"$(TARGET_NAME)\""}) << "" << "com.example.main"
+        << "Main" << "2.0" << ios << V{{"iOS", "2.0"}};
+    QTest::newRow("SDK from the project")
+        << QList<App>{{"", "1.0", "com.example.mac", "Mac"}} << QList<Kind>{{"Mac", "application"}}
+        << std::optional<App>({"macosx", "", "", ""}) << "" << "com.example.mac" << "Mac" << "1.0" << mac
+        << V{{"macOS", "1.0"}};
+    QTest::newRow("a helper embedded by the app, named like the project")
+        << QList<App>{{"macosx", "1.0", "com.example.app.agent", "Agent"},
+                      {"iphoneos", "3.0", "com.example.app", "Home"}}
+        << QList<Kind>{{"Agent", "application"}, {"Main", "application", "1"}} << none << "Agent"
+        << "com.example.app" << "Home" << "3.0" << ios << V{{"iOS", "3.0"}};
     QTest::newRow("no app: today's rules over all settings")
         << QList<App>{{"macosx", "1.0", "com.lib.tests", "LibTests"}, {"macosx", "2.0", "com.lib", "Lib"}}
-        << QList<Kind>{{"LibTests", "bundle.unit-test"}, {"Lib", "framework"}} << "" << "com.lib" << "Lib" << "1.0"
+        << QList<Kind>{{"LibTests", "bundle.unit-test"}, {"Lib", "framework"}}
+        << none << "" << "com.lib" << "Lib" << "1.0"
         << QList<AppPlatform>{} << V{};
 }
 
@@ -405,12 +463,13 @@ void XcodeProjectScannerTest::oneAppTargetMakesTheRecord()
 {
     QFETCH(QList<App>, apps);
     QFETCH(QList<Kind>, kinds);
+    QFETCH(std::optional<App>, project);
     QFETCH(QString, projectName);
     QFETCH(QString, bundleID);
     QFETCH(QString, name);
     QFETCH(QString, version);
     const auto orNone = [](const QString &value) { return value.isEmpty() ? std::nullopt : std::optional(value); };
-    const Scanner::FileFacts facts = Scanner::facts(PbxprojIndex(projectText(apps, kinds)), projectName);
+    const Scanner::FileFacts facts = Scanner::facts(PbxprojIndex(projectText(apps, kinds, project)), projectName);
     QCOMPARE(facts.bundleID, orNone(bundleID));
     QCOMPARE(facts.productName, orNone(name));
     QCOMPARE(facts.marketingVersion, orNone(version));
@@ -541,6 +600,56 @@ void XcodeProjectScannerTest::platformFoldersNameNoApp()
              QStringLiteral("ios"));
     QCOMPARE(Scanner::groupProjects(Scanner::findProjectFiles(top, 2), QStringLiteral("ios"), top).value(1).name,
              QStringLiteral("Share"));
+}
+
+void XcodeProjectScannerTest::runnersOfOneApp_data()
+{
+    QTest::addColumn<QStringList>("runners");   // folder|SDK|identifier ("-": none) below the repository
+    QTest::addColumn<QStringList>("fastfiles"); // folders with a fastlane folder of their own ("." the top)
+    QTest::addColumn<QStringList>("records");   // name|folder|lanes
+    const QStringList iosAndMac{"ios|iphoneos|com.example.app", "macos|macosx|-"};
+    QTest::newRow("one identifier, each runner with its own fastlane folder")
+        << iosAndMac << QStringList{"ios", "macos"}
+        << QStringList{"app (iOS)|ios|ios_lane", "app (macOS)|macos|macos_lane"};
+    QTest::newRow("the identifier written in both runners")
+        << QStringList{"ios|iphoneos|com.example.app", "macos|macosx|com.example.app"} << QStringList{"ios", "macos"}
+        << QStringList{"app (iOS)|ios|ios_lane", "app (macOS)|macos|macos_lane"};
+    QTest::newRow("fastlane beside one runner only")
+        << iosAndMac << QStringList{"ios"} << QStringList{"app|ios|ios_lane"};
+    QTest::newRow("one fastlane folder at the top for both")
+        << iosAndMac << QStringList{"."} << QStringList{"app|ios|top_lane"};
+    QTest::newRow("a copy of the runner for the same platform")
+        << QStringList{"ios|iphoneos|com.example.app", "ios-copy|iphoneos|com.example.app"}
+        << QStringList{"ios", "ios-copy"} << QStringList{"app|ios-copy|ios_lane"};
+    QTest::newRow("a runner whose platform the file does not say")
+        << QStringList{"ios|iphoneos|com.example.app", "macos||-"} << QStringList{"ios", "macos"}
+        << QStringList{"app|ios|ios_lane"};
+}
+
+// A Flutter app's ios/ and macos/ runners build one app: with a fastlane folder each, they
+// are released on their own and each keeps its platform and lanes.
+void XcodeProjectScannerTest::runnersOfOneApp()
+{
+    QFETCH(QStringList, runners);
+    QFETCH(QStringList, fastfiles);
+    QFETCH(QStringList, records);
+    QTemporaryDir root;
+    const QString app = root.filePath(QStringLiteral("app"));
+    for (const QString &runner : std::as_const(runners)) {
+        const QStringList parts = runner.split(u'|');
+        const QByteArray identifier = parts[2] == u"-" ? QByteArray() : parts[2].toUtf8();
+        writeProject(app + u'/' + parts[0] + QStringLiteral("/Runner.xcodeproj"),
+                     projectText({{parts[1].toUtf8(), "", identifier, "\"$(TARGET_NAME)\""}},
+                                 {{"Runner", "application"}}));
+    }
+    for (const QString &folder : std::as_const(fastfiles)) {
+        const QString lane = folder == u"." ? QStringLiteral("top") : folder.section(u'-', 0, 0);
+        writeFile(app + u'/' + folder + QStringLiteral("/fastlane/Fastfile"), "lane :" + lane.toUtf8() + "_lane do\n");
+    }
+    QStringList found;
+    for (const XcodeProject &p : XcodeProjectScanner().scan(root.path()))
+        found.append(p.name + u'|' + relative(app, p.id) + u'|' + p.lanes.join(u' '));
+    QCOMPARE(found, records);
 }
 
 void XcodeProjectScannerTest::preferredItemRules()
@@ -799,8 +908,9 @@ void XcodeProjectScannerTest::realWorkspace_data()
                                << V{} << lanes("") << C{};
     QTest::newRow("gifski") << "Gifski" << "Gifski" << "com.sindresorhus.Gifski" << "" << mac << V{} << lanes("")
                             << C{};
+    // The app's SDK is set in a configuration file; the Mac launcher it embeds gives no platform.
     QTest::newRow("home-assistant-ios")
-        << "HomeAssistant" << "Home Assistant" << "" << "" << mac << V{}
+        << "HomeAssistant" << "Home Assistant" << "" << "" << P{} << V{}
         << lanes("lint autocorrect download_provisioning_profiles import_provisioning_profiles update_dsyms "
                  "update_notification_test_cases icons update_swiftgen_config update_strings push_strings "
                  "unused_strings update_lokalise_metadata update_asc_metadata set_version setup_ha_ci test build "
@@ -1017,6 +1127,30 @@ void XcodeProjectScannerTest::realProjects_data()
     // tests write one.
     QTest::newRow("Aidoku") << "Aidoku" << "Aidoku" << "" << "0.8.4" << both << V{{"iOS", "0.8.4"}, {"macOS", "0.1"}}
                             << "" << words("") << words("") << words("");
+    // The app's version stands once, in the project's configurations, which the app and its
+    // extensions build on; its SDK is the project's too, its SUPPORTED_PLATFORMS its own.
+    QTest::newRow("damus") << "damus" << "Damus" << "com.jb55.damus2" << "1.17" << ios << V{{"iOS", "1.17"}} << ""
+                           << words("") << words("") << words("");
+    // A Mac app and the login agent it copies into itself, named without a helper's word; the
+    // identifiers come from a configuration file, the SDK from the project's configurations.
+    QTest::newRow("secretive") << "secretive/Sources" << "Secretive" << "" << "1" << mac << V{{"macOS", "1"}} << ""
+                               << words("") << words("") << words("");
+    // The helper it embeds states another version (4.1.0) than the app.
+    QTest::newRow("MonitorControl") << "MonitorControl" << "MonitorControl" << "app.monitorcontrol.MonitorControl"
+                                    << "4.3.4" << mac << V{{"macOS", "4.3.4"}} << "" << words("") << words("")
+                                    << words("");
+    // Flutter: iOS and macOS runners of one app (the macOS identifier in a configuration file),
+    // each with a fastlane folder of its own: two records, each with its platform and lanes.
+    QTest::newRow("lunasea iOS") << "lunasea/ios" << "lunasea (iOS)" << "app.lunasea.lunasea" << "" << ios << V{}
+                                 << "lunasea/ios/fastlane"
+                                 << words("keychain_create keychain_delete keychain_setup connect_appstore_connect "
+                                          "build_appstore deploy_appstore")
+                                 << words("") << words("");
+    QTest::newRow("lunasea macOS") << "lunasea/macos" << "lunasea (macOS)" << "" << "" << mac << V{}
+                                   << "lunasea/macos/fastlane"
+                                   << words("keychain_create keychain_delete keychain_setup connect_appstore_connect "
+                                            "build_app_package build_app_store build_disk_image deploy_appstore")
+                                   << words("") << words("");
     // An iMessage-only app.
     QTest::newRow("ios-sticker-packs-app") << "ios-sticker-packs-app" << "Fluffcorn" << "com.ansonliu.llamacorn"
                                            << "1.5" << ios << V{{"iOS", "1.5"}} << "" << words("") << words("")
@@ -1039,7 +1173,8 @@ void XcodeProjectScannerTest::realProjects()
     });
     QVERIFY2(found != projects.cend(), "no project for this folder");
     // One app per repository, whatever else its folders hold, but for those with several.
-    const QMap<QString, int> severalApps{{QStringLiteral("rustdesk"), 2}, {QStringLiteral("ios-mac-app"), 10}};
+    const QMap<QString, int> severalApps{
+        {QStringLiteral("rustdesk"), 2}, {QStringLiteral("ios-mac-app"), 10}, {QStringLiteral("lunasea"), 2}};
     const QString top = folder.section(u'/', 0, 0);
     const QString repository = root + u'/' + top;
     QCOMPARE(std::count_if(projects.cbegin(), projects.cend(),
