@@ -65,8 +65,10 @@ private:
                      const ASCTransport::FractionCallback &onFraction);
     bool uploadImage(const QString &fileName, const QByteArray &bytes, const QString &locale,
                      const QString &setID, const ASCTransport::ProgressCallback &onProgress);
+    // Into the folder of `locale` in `into`, all of it inside `anchor` (nothing is made when
+    // that is gone).
     int downloadLocale(const QString &localizationID, const QString &locale, const QString &into,
-                       const ASCTransport::ProgressCallback &onProgress);
+                       const QString &anchor, const ASCTransport::ProgressCallback &onProgress);
 
     ASCTransport &m_transport;
     // The images of one locale are read into these, kept from locale to locale: fresh
