@@ -16,9 +16,12 @@ namespace tsn::cli {
 
 namespace {
 
+// A project without a fastlane folder gets one with its first text; a project folder that
+// is not there (any more) gets nothing.
 MetadataStore storeOf(const QString &project)
 {
-    return MetadataStore(fastlaneDir(project), QStringLiteral("metadata"));
+    const QString fastlane = fastlaneDir(project);
+    return MetadataStore(fastlane, QStringLiteral("metadata"), fastlaneWriteAnchor(fastlane));
 }
 
 QStringList keysOf(const QList<MetadataField> &fields)
@@ -78,17 +81,21 @@ void validateMetadata(const MetadataValues &values, const QList<MetadataField> &
     }
 }
 
-using SaveOperation = std::function<QStringList(const MetadataValues &values, const MetadataValues &original)>;
+using SaveOperation = std::function<QStringList(const MetadataValues &values, const MetadataValues &original,
+                                                 const QSet<QString> &overwrite)>;
 
-// The given values over the current ones; the save writes only the fields that change. Its
-// notes (files moved aside) go to standard error; its error names the file and the reason.
+// The given values over the current ones; the save writes only the fields that change, and
+// the given ones whatever another writer put there since they were read: the command says
+// which text each of them gets. Its notes (files moved aside) go to standard error; its
+// error names the file and the reason.
 void writeMetadata(const MetadataValues &values, const MetadataValues &current, const SaveOperation &save)
 {
     MetadataValues merged = current;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         merged.insert(it.key(), it.value());
+    const QStringList given = values.keys();
     try {
-        for (const QString &note : save(merged, current))
+        for (const QString &note : save(merged, current, QSet<QString>(given.cbegin(), given.cend())))
             printWarning(QStringLiteral("⚠️  ") + note);
     } catch (const Error &error) {
         fail(error.message(), 1);
@@ -133,9 +140,10 @@ int runMetadataSet(const QStringList &args)
 
     if (locale) {
         validateMetadata(values, AppMetadata::localizedFields(), QStringLiteral("Sprache ") + *locale);
-        writeMetadata(values, store.load(*locale), [&](const MetadataValues &merged, const MetadataValues &current) {
-            return store.save(*locale, merged, current);
-        });
+        writeMetadata(values, store.load(*locale),
+                      [&](const MetadataValues &merged, const MetadataValues &current, const QSet<QString> &given) {
+                          return store.save(*locale, merged, current, given);
+                      });
         printLine(QStringLiteral("Gesetzt: ") + *locale + QStringLiteral(" → ") + keys);
         return 0;
     }
@@ -160,15 +168,16 @@ int runMetadataSet(const QStringList &args)
              1);
     if (!appValues.isEmpty()) {
         validateMetadata(appValues, AppMetadata::appFields(), QStringLiteral("App"));
-        writeMetadata(appValues, store.loadApp(), [&](const MetadataValues &merged, const MetadataValues &current) {
-            return store.saveApp(merged, current);
-        });
+        writeMetadata(appValues, store.loadApp(),
+                      [&](const MetadataValues &merged, const MetadataValues &current, const QSet<QString> &given) {
+                          return store.saveApp(merged, current, given);
+                      });
     }
     if (!reviewValues.isEmpty()) {
         validateMetadata(reviewValues, AppMetadata::reviewFields(), QStringLiteral("Review"));
         writeMetadata(reviewValues, store.loadReview(),
-                      [&](const MetadataValues &merged, const MetadataValues &current) {
-                          return store.saveReview(merged, current);
+                      [&](const MetadataValues &merged, const MetadataValues &current, const QSet<QString> &given) {
+                          return store.saveReview(merged, current, given);
                       });
     }
     printLine(QStringLiteral("Gesetzt: ") + keys);

@@ -114,14 +114,14 @@ SlotCounts countSlots(const QList<OrderedImage> &images)
 
 // Puts a copy of `source` at `target` through a temporary file beside it, so that an
 // earlier image of that name stays whole until the copy is complete; nothing is written
-// outside `fastlane`. The copy keeps the source's modification date, which decides
+// outside `anchor`. The copy keeps the source's modification date, which decides
 // whether a store variant supersedes its original.
-bool copyOver(const QString &source, const QString &target, const QString &fastlane, QString *reason)
+bool copyOver(const QString &source, const QString &target, const QString &anchor, QString *reason)
 {
     const std::optional<QByteArray> bytes = readFile(source, FileKind::Image, reason);
     if (!bytes)
         return false;
-    if (!writeFileAtomically(target, *bytes, reason, WriteOptions::inside(fastlane)))
+    if (!writeFileAtomically(target, *bytes, reason, WriteOptions::inside(anchor)))
         return false;
     setModificationTime(target, QFileInfo(source).lastModified());
     return true;
@@ -228,8 +228,10 @@ int runSet(const QStringList &args)
     }
 
     const QString folder = fastlane + QLatin1Char('/') + libraryFolder + QLatin1Char('/') + locale;
+    // A project without a fastlane folder gets one; a project folder that is gone gets none.
+    const QString anchor = fastlaneWriteAnchor(fastlane);
     QString reason;
-    if (!createFolder(folder, &reason, fastlane))
+    if (!createFolder(folder, &reason, anchor))
         fail(QStringLiteral("Zielordner nicht anlegbar: ") + folder + QStringLiteral(" (") + reason
                  + QLatin1Char(')'),
              1);
@@ -239,7 +241,7 @@ int runSet(const QStringList &args)
         const QString target = folder + QLatin1Char('/') + image.name;
         if (isSameFile(image.path, target))
             continue;
-        if (!copyOver(image.path, target, fastlane, &reason))
+        if (!copyOver(image.path, target, anchor, &reason))
             fail(QStringLiteral("Kopieren fehlgeschlagen für ") + image.name + QLatin1String(": ") + reason, 1);
     }
 

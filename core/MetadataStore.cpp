@@ -75,17 +75,26 @@ FieldFile readField(const QString &path)
 
 } // namespace
 
-MetadataStore::MetadataStore(const QString &fastlaneDirectory, const QString &subfolder)
-    : m_fastlaneDirectory(fastlaneDirectory),
-      m_metadataDirectory(fastlaneDirectory + QLatin1Char('/') + subfolder)
+MetadataStore::MetadataStore(const QString &fastlaneDirectory, const QString &subfolder, const QString &anchor)
+    : m_metadataDirectory(fastlaneDirectory + QLatin1Char('/') + subfolder),
+      m_anchor(anchor.isEmpty() ? fastlaneDirectory : anchor)
 {
+}
+
+QString MetadataStore::anchorGoneMessage(const QString &anchor)
+{
+    return QStringLiteral("Der Projektordner ist nicht mehr da (umbenannt, gelöscht oder nicht eingehängt): "
+                          "„%1“ fehlt. Es wurde nichts angelegt.")
+        .arg(QDir::toNativeSeparators(anchor));
 }
 
 void MetadataStore::writeText(const QString &path, const QString &text,
                               std::optional<QFileDevice::Permissions> permissions) const
 {
     QString reason;
-    if (!writeFileAtomically(path, text.toUtf8(), &reason, {permissions, m_fastlaneDirectory})) {
+    if (!writeFileAtomically(path, text.toUtf8(), &reason, {permissions, m_anchor})) {
+        if (reason == anchorGoneReason())
+            throw StoreTextError(anchorGoneMessage(m_anchor));
         throw StoreTextError(QStringLiteral("Die Datei „%1“ konnte nicht gesichert werden: %2")
                                  .arg(QDir::toNativeSeparators(path), reason));
     }
@@ -107,9 +116,12 @@ void MetadataStore::requireLocaleFolderName(const QString &locale)
 void MetadataStore::createFolder(const QString &path, const QString &insideFolder)
 {
     QString reason;
-    if (!tsn::createFolder(path, &reason, insideFolder))
-        throw StoreTextError(QStringLiteral("Der Ordner „%1“ konnte nicht angelegt werden: %2")
-                                 .arg(QDir::toNativeSeparators(path), reason));
+    if (tsn::createFolder(path, &reason, insideFolder))
+        return;
+    if (reason == anchorGoneReason())
+        throw StoreTextError(anchorGoneMessage(insideFolder));
+    throw StoreTextError(QStringLiteral("Der Ordner „%1“ konnte nicht angelegt werden: %2")
+                             .arg(QDir::toNativeSeparators(path), reason));
 }
 
 QString MetadataStore::localeFolder(const QString &locale) const
@@ -149,19 +161,47 @@ MetadataValues MetadataStore::read(const QList<MetadataField> &fields, const QSt
     return values;
 }
 
-QStringList MetadataStore::write(const QList<MetadataField> &fields, const QString &folder,
-                                 const MetadataValues &values, const MetadataValues &original) const
+QStringList MetadataStore::conflicts(const QList<MetadataField> &fields, const MetadataValues &values,
+                                     const MetadataValues &original, const MetadataValues &disk,
+                                     const UnreadableFields &unreadable)
 {
-    createFolder(folder, m_fastlaneDirectory);
+    QStringList keys;
+    for (const MetadataField &field : fields) {
+        const QString mine = values.value(field.key);
+        const QString base = original.value(field.key);
+        const QString now = disk.value(field.key);
+        if (mine != base && now != base && now != mine && !unreadable.contains(field.key))
+            keys.append(field.key);
+    }
+    return keys;
+}
+
+QStringList MetadataStore::write(const QList<MetadataField> &fields, const QString &folder,
+                                 const MetadataValues &values, const MetadataValues &original,
+                                 const QSet<QString> &overwrite, QStringList *keptOutside) const
+{
+    createFolder(folder, m_anchor);
     QStringList notes;
     for (const MetadataField &field : fields) {
         const QString text = values.value(field.key);
-        if (text == original.value(field.key))
+        const QString base = original.value(field.key);
+        if (text == base)
             continue;
         const QString path = fieldFile(folder, field.key);
+        const FieldFile now = readField(path);
+        if (now.unreadable.isEmpty()) {
+            const QString disk = trimmedOfLineBreaks(now.text.value_or(QString()));
+            if (disk == text)
+                continue; // already there, written by someone else
+            if (disk != base && !overwrite.contains(field.key)) {
+                if (keptOutside)
+                    keptOutside->append(field.key);
+                continue;
+            }
+        }
         // What could not be read (and so was never shown) must not be lost by the write: it
         // goes aside first. A folder in the way is left to the write, which refuses it.
-        const QString unreadable = readField(path).unreadable;
+        const QString &unreadable = now.unreadable;
         if (!unreadable.isEmpty() && !QFileInfo(path).isDir()) {
             QString reason;
             const std::optional<QString> aside = moveAside(path, &reason);
@@ -198,22 +238,24 @@ MetadataValues MetadataStore::loadReview(UnreadableFields *unreadable) const
                 unreadable);
 }
 
-QStringList MetadataStore::save(const QString &locale, const MetadataValues &values,
-                                const MetadataValues &original) const
+QStringList MetadataStore::save(const QString &locale, const MetadataValues &values, const MetadataValues &original,
+                                const QSet<QString> &overwrite, QStringList *keptOutside) const
 {
     requireLocaleFolderName(locale);
-    return write(AppMetadata::localizedFields(), localeFolder(locale), values, original);
+    return write(AppMetadata::localizedFields(), localeFolder(locale), values, original, overwrite, keptOutside);
 }
 
-QStringList MetadataStore::saveApp(const MetadataValues &values, const MetadataValues &original) const
+QStringList MetadataStore::saveApp(const MetadataValues &values, const MetadataValues &original,
+                                   const QSet<QString> &overwrite, QStringList *keptOutside) const
 {
-    return write(AppMetadata::appFields(), m_metadataDirectory, values, original);
+    return write(AppMetadata::appFields(), m_metadataDirectory, values, original, overwrite, keptOutside);
 }
 
-QStringList MetadataStore::saveReview(const MetadataValues &values, const MetadataValues &original) const
+QStringList MetadataStore::saveReview(const MetadataValues &values, const MetadataValues &original,
+                                      const QSet<QString> &overwrite, QStringList *keptOutside) const
 {
-    return write(AppMetadata::reviewFields(), m_metadataDirectory + QLatin1Char('/') + reviewFolderName,
-          values, original);
+    return write(AppMetadata::reviewFields(), m_metadataDirectory + QLatin1Char('/') + reviewFolderName, values,
+                 original, overwrite, keptOutside);
 }
 
 QStringList MetadataStore::scaffold(const QString &locale, const std::optional<QString> &from) const
@@ -222,7 +264,7 @@ QStringList MetadataStore::scaffold(const QString &locale, const std::optional<Q
     if (from)
         requireLocaleFolderName(*from);
     const QString folder = localeFolder(locale);
-    createFolder(folder, m_fastlaneDirectory);
+    createFolder(folder, m_anchor);
     const MetadataValues source = from ? load(*from) : MetadataValues{};
     QStringList created;
     for (const MetadataField &field : AppMetadata::localizedFields()) {

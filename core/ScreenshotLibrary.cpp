@@ -152,7 +152,8 @@ bool isSamePlace(const QString &a, const QString &b)
 class Transfer {
 public:
     Transfer(QString fastlaneDirectory, QString destinationRoot)
-        : m_fastlane(std::move(fastlaneDirectory)), m_root(std::move(destinationRoot))
+        : m_fastlane(std::move(fastlaneDirectory)), m_root(std::move(destinationRoot)),
+          m_anchor(fastlaneWriteAnchor(m_fastlane))
     {
     }
 
@@ -267,7 +268,8 @@ private:
                 break;
             path = parent;
         }
-        if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        // A project without a fastlane folder gets one; a project folder that is gone, none.
+        if (!createFolder(folder, nullptr, m_anchor))
             return false;
         m_createdFolders.append(missing);
         return true;
@@ -292,6 +294,7 @@ private:
 
     QString m_fastlane;
     QString m_root;
+    QString m_anchor;
     QList<Staged> m_staged;
     QStringList m_replaced; // "<locale>/<name>", in the order they went in place
     QStringList m_createdFolders; // parents before children

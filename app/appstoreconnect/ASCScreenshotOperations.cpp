@@ -492,6 +492,9 @@ ASCScreenshotOperations::download(const QString &bundleID, bool preferLive, cons
                                   std::optional<AppPlatform> platform,
                                   const ASCTransport::ProgressCallback &onProgress)
 {
+    // `into` is a screenshots folder of the fastlane folder. Taken before the first request:
+    // a project folder that goes away while the images are on their way gets no new tree.
+    const QString anchor = fastlaneWriteAnchor(QFileInfo(into).path());
     const ASCLookup::App app = ASCLookup::app(m_transport, bundleID, platform);
     const QString versionID = ASCLookup::preferredVersionID(app.versions, preferLive);
 
@@ -503,7 +506,7 @@ ASCScreenshotOperations::download(const QString &bundleID, bool preferLive, cons
         if (!id || !locale || !ASCLookup::acceptsLocaleFolder(*locale, onProgress))
             continue;
         ASCLookup::notify(onProgress, QStringLiteral("Lade ") + *locale + QStringLiteral(" …"));
-        const int written = downloadLocale(*id, *locale, into, onProgress);
+        const int written = downloadLocale(*id, *locale, into, anchor, onProgress);
         if (written > 0) {
             result.total += written;
             result.locales.append(*locale);
@@ -513,12 +516,14 @@ ASCScreenshotOperations::download(const QString &bundleID, bool preferLive, cons
 }
 
 int ASCScreenshotOperations::downloadLocale(const QString &localizationID, const QString &locale,
-                                            const QString &into,
+                                            const QString &into, const QString &anchor,
                                             const ASCTransport::ProgressCallback &onProgress)
 {
     const QString folder = QDir(into).filePath(locale);
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("Ordner konnte nicht angelegt werden: ") + folder);
+    QString reason;
+    if (!createFolder(folder, &reason, anchor))
+        throw Error(QStringLiteral("Ordner konnte nicht angelegt werden: ") + folder + QStringLiteral(" (") + reason
+                    + u')');
     // The new images gather in a hidden sibling folder (removed with whatever is left in
     // it), so the locale keeps its old images until all new ones are on disk.
     QTemporaryDir staging(

@@ -74,8 +74,10 @@ private:
     // Empties one screenshot set, one DELETE per screenshot, counting into the set's
     // entry `change` of `upload`.
     void deleteScreenshots(Upload &upload, qsizetype change, const QString &setID);
+    // Into the folder of `locale` in `into`, all of it inside `anchor` (nothing is made when
+    // that is gone).
     int downloadLocale(const QString &localizationID, const QString &locale, const QString &into,
-                       const ASCTransport::ProgressCallback &onProgress);
+                       const QString &anchor, const ASCTransport::ProgressCallback &onProgress);
 
     ASCTransport &m_transport;
     // Each image is read into this, kept from image to image: a fresh buffer of a few MB

@@ -4,6 +4,7 @@
 
 #include "app/appstoreconnect/ASCLookup.h"
 #include "app/appstoreconnect/JsonApiValues.h"
+#include "core/MetadataStore.h"
 #include "core/support/Files.h"
 #include "core/support/Text.h"
 
@@ -68,15 +69,14 @@ QJsonObject ASCStoreTextOperations::attributes(const QMap<QString, QString> &tex
     return result;
 }
 
-void ASCStoreTextOperations::writeTexts(const QMap<QString, QString> &texts,
-                                        const QString &folder, const QString &into)
+void ASCStoreTextOperations::writeTexts(const QMap<QString, QString> &texts, const QString &folder,
+                                        const QString &into, const QString &anchor)
 {
     // `folder` is a locale named by the server: it must not lead out of `into`.
     if (!isSafeFileName(folder))
         throw Error(QStringLiteral("Ungültiger Ordnername von App Store Connect: ") + folder);
     const QString directory = QDir(into).filePath(folder);
-    if (!QDir().mkpath(directory))
-        throw Error(QStringLiteral("Ordner konnte nicht angelegt werden: ") + directory);
+    MetadataStore::createFolder(directory, anchor);
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         if (it.value().isEmpty())
             continue;
@@ -84,9 +84,12 @@ void ASCStoreTextOperations::writeTexts(const QMap<QString, QString> &texts,
             throw Error(QStringLiteral("Ungültiger Dateiname: ") + it.key());
         const QString path = QDir(directory).filePath(it.key() + QLatin1String(".txt"));
         QString error;
-        if (!writeFileAtomically(path, (it.value() + u'\n').toUtf8(), &error))
-            throw Error(QStringLiteral("Datei konnte nicht geschrieben werden: ") + path
-                        + QLatin1String(" (") + error + u')');
+        if (writeFileAtomically(path, (it.value() + u'\n').toUtf8(), &error, WriteOptions::inside(anchor)))
+            continue;
+        if (error == anchorGoneReason())
+            throw Error(MetadataStore::anchorGoneMessage(anchor));
+        throw Error(QStringLiteral("Datei konnte nicht geschrieben werden: ") + path + QLatin1String(" (") + error
+                    + u')');
     }
 }
 
@@ -162,6 +165,9 @@ int ASCStoreTextOperations::download(const QString &bundleID, bool preferLive, c
 {
     const QString folder =
         QDir(into).filePath(PlatformDirs::subfolder(QStringLiteral("metadata"), platform, into));
+    // Taken before the first request: a project folder that goes away while the texts are
+    // on their way gets no new tree.
+    const QString anchor = fastlaneWriteAnchor(into);
     const ASCLookup::App app = ASCLookup::app(m_transport, bundleID, platform);
     if (!app.appID)
         throw ASCError::appNotFound();
@@ -169,7 +175,7 @@ int ASCStoreTextOperations::download(const QString &bundleID, bool preferLive, c
 
     QSet<QString> written;
     writeLocaleTexts(ASCLookup::versionLocalizations(m_transport, versionID), versionTextMapping(),
-                     folder, written, onProgress, true);
+                     folder, anchor, written, onProgress, true);
 
     // The texts of the app info go into the same locale folders; its state is not asked.
     const QList<QJsonObject> appInfos =
@@ -181,13 +187,13 @@ int ASCStoreTextOperations::download(const QString &bundleID, bool preferLive, c
         return int(written.size());
     writeLocaleTexts(
         ASCLookup::dataList(m_transport, appInfoLocalizationsPath(*appInfoID), QStringLiteral("50")),
-        appInfoTextMapping(), folder, written, onProgress, false);
+        appInfoTextMapping(), folder, anchor, written, onProgress, false);
     return int(written.size());
 }
 
 void ASCStoreTextOperations::writeLocaleTexts(const QList<QJsonObject> &localizations,
                                               const TextMapping &mapping, const QString &folder,
-                                              QSet<QString> &written,
+                                              const QString &anchor, QSet<QString> &written,
                                               const ASCTransport::ProgressCallback &onProgress,
                                               bool announce)
 {
@@ -206,7 +212,7 @@ void ASCStoreTextOperations::writeLocaleTexts(const QList<QJsonObject> &localiza
             if (text.isString()) // null or missing: the local file stays as it is
                 texts.insert(key, text.toString());
         }
-        writeTexts(texts, *locale, folder);
+        writeTexts(texts, *locale, folder, anchor);
         written.insert(*locale);
     }
 }

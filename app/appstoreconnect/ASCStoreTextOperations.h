@@ -53,10 +53,11 @@ public:
     // are trimmed and left out when empty; other texts are sent as they are.
     static QJsonObject attributes(const QMap<QString, QString> &texts, const TextMapping &mapping);
     // Writes each non-empty text as "<key>.txt" (text and "\n", atomically) into the
-    // folder `folder` inside `into`, creating it. Throws tsn::Error for a folder or key
-    // that is no safe file name, a folder that cannot be made and the first failed write.
-    static void writeTexts(const QMap<QString, QString> &texts, const QString &folder,
-                           const QString &into);
+    // folder `folder` inside `into`, creating it, all of it inside `anchor` (the write
+    // helper's anchor: nothing is made when it is gone). Throws tsn::Error for a folder or
+    // key that is no safe file name, a folder that cannot be made and the first failed write.
+    static void writeTexts(const QMap<QString, QString> &texts, const QString &folder, const QString &into,
+                           const QString &anchor);
 
 private:
     // PATCHes each localization whose locale `locales` has texts for; the count of
@@ -67,7 +68,7 @@ private:
     // Writes the texts of each localization into its locale folder below `folder` and
     // adds the locale to `written`; with `announce` one progress line per locale.
     static void writeLocaleTexts(const QList<QJsonObject> &localizations, const TextMapping &mapping,
-                                 const QString &folder, QSet<QString> &written,
+                                 const QString &folder, const QString &anchor, QSet<QString> &written,
                                  const ASCTransport::ProgressCallback &onProgress, bool announce);
 
     ASCTransport &m_transport;

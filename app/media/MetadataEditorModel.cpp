@@ -1,15 +1,33 @@
 #include "app/media/MetadataEditorModel.h"
 
 #include "app/media/LibraryScan.h"
+#include "app/platform/FolderWatcher.h"
 #include "core/AppStoreLocales.h"
 #include "core/LocaleScaffold.h"
+#include "core/support/Files.h"
 #include "core/support/Text.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace tsn {
 
 namespace {
+
+// The one of three things that belongs to `table`.
+template <typename T>
+T &ofTable(MetadataEditorModel::Table table, T &localized, T &app, T &review)
+{
+    switch (table) {
+    case MetadataEditorModel::Table::Localized:
+        return localized;
+    case MetadataEditorModel::Table::App:
+        return app;
+    case MetadataEditorModel::Table::Review:
+        break;
+    }
+    return review;
+}
 
 int countOf(const QMap<QString, QList<PrecheckFinding>> &findings, PrecheckSeverity severity)
 {
@@ -24,17 +42,24 @@ int countOf(const QMap<QString, QList<PrecheckFinding>> &findings, PrecheckSever
 
 MetadataEditorModel::MetadataEditorModel(XcodeProject project, std::optional<AppPlatform> platform,
                                          QObject *parent)
-    : QObject(parent), m_project(std::move(project)), m_platform(platform)
+    : QObject(parent), m_project(std::move(project)), m_platform(platform), m_watcher(new FolderWatcher(this))
 {
+    connect(m_watcher, &FolderWatcher::changed, this, &MetadataEditorModel::followDisk);
 }
 
 void MetadataEditorModel::setProject(const XcodeProject &project)
 {
     const bool other = project.id != m_project.id;
+    const QString folder = metadataFolder();
     m_project = project;
     if (other) {
+        m_fastlaneSeen = false;
         resetPrecheck();
         load();
+    } else if (metadataFolder() != folder) {
+        // A rescan found the project's fastlane folder elsewhere: its texts, with the edits.
+        watch();
+        followDisk();
     }
 }
 
@@ -53,23 +78,27 @@ QString MetadataEditorModel::metadataFolder() const
     return fastlane + QLatin1Char('/') + PlatformDirs::subfolder(QStringLiteral("metadata"), m_platform, fastlane);
 }
 
+QString MetadataEditorModel::writeAnchor() const
+{
+    return fastlaneWriteAnchor(m_project.fastlaneFolder(), m_fastlaneSeen);
+}
+
+void MetadataEditorModel::noteFastlane()
+{
+    if (QFileInfo(m_project.fastlaneFolder()).isDir())
+        m_fastlaneSeen = true;
+}
+
 MetadataStore MetadataEditorModel::store() const
 {
     const QString fastlane = m_project.fastlaneFolder();
-    return MetadataStore(fastlane, PlatformDirs::subfolder(QStringLiteral("metadata"), m_platform, fastlane));
+    return MetadataStore(fastlane, PlatformDirs::subfolder(QStringLiteral("metadata"), m_platform, fastlane),
+                         writeAnchor());
 }
 
 const QList<MetadataField> &MetadataEditorModel::fields(Table table)
 {
-    switch (table) {
-    case Table::Localized:
-        return AppMetadata::localizedFields();
-    case Table::App:
-        return AppMetadata::appFields();
-    case Table::Review:
-        break;
-    }
-    return AppMetadata::reviewFields();
+    return ofTable(table, AppMetadata::localizedFields(), AppMetadata::appFields(), AppMetadata::reviewFields());
 }
 
 std::optional<MetadataEditorModel::Table> MetadataEditorModel::tableOf(const QString &key)
@@ -85,20 +114,32 @@ std::optional<MetadataEditorModel::Table> MetadataEditorModel::tableOf(const QSt
 
 MetadataValues &MetadataEditorModel::map(Table table)
 {
-    return const_cast<MetadataValues &>(std::as_const(*this).map(table));
+    return ofTable(table, m_values, m_appValues, m_reviewValues);
 }
 
 const MetadataValues &MetadataEditorModel::map(Table table) const
 {
-    switch (table) {
-    case Table::Localized:
-        return m_values;
-    case Table::App:
-        return m_appValues;
-    case Table::Review:
-        break;
-    }
-    return m_reviewValues;
+    return ofTable(table, m_values, m_appValues, m_reviewValues);
+}
+
+MetadataValues &MetadataEditorModel::original(Table table)
+{
+    return ofTable(table, m_original, m_appOriginal, m_reviewOriginal);
+}
+
+const MetadataValues &MetadataEditorModel::original(Table table) const
+{
+    return ofTable(table, m_original, m_appOriginal, m_reviewOriginal);
+}
+
+UnreadableFields &MetadataEditorModel::unreadable(Table table)
+{
+    return ofTable(table, m_unreadable, m_appUnreadable, m_reviewUnreadable);
+}
+
+const UnreadableFields &MetadataEditorModel::unreadable(Table table) const
+{
+    return ofTable(table, m_unreadable, m_appUnreadable, m_reviewUnreadable);
 }
 
 // ---- Languages ----
@@ -144,6 +185,9 @@ void MetadataEditorModel::setValue(Table table, const QString &key, const QStrin
     if (it != values.cend() && *it == text)
         return;
     values.insert(key, text);
+    m_justSaved = false;
+    if (text == original(table).value(key))
+        m_changedOutside.remove(key); // no edit left to meet the outside one
     Q_EMIT valueChanged(key);
     Q_EMIT stateChanged();
     recheckTouched();
@@ -151,11 +195,9 @@ void MetadataEditorModel::setValue(Table table, const QString &key, const QStrin
 
 std::optional<QString> MetadataEditorModel::unreadableReason(Table table, const QString &key) const
 {
-    const UnreadableFields &unreadable = table == Table::Localized ? m_unreadable
-                                         : table == Table::App     ? m_appUnreadable
-                                                                   : m_reviewUnreadable;
-    const auto found = unreadable.constFind(key);
-    return found != unreadable.cend() ? std::optional(*found) : std::nullopt;
+    const UnreadableFields &fields = unreadable(table);
+    const auto found = fields.constFind(key);
+    return found != fields.cend() ? std::optional(*found) : std::nullopt;
 }
 
 QString MetadataEditorModel::currentValue(const QString &key) const
@@ -175,33 +217,55 @@ bool MetadataEditorModel::isDirty() const
 
 // ---- Operations ----
 
-void MetadataEditorModel::load()
+QStringList MetadataEditorModel::listedLocales() const
 {
-    const MetadataStore metadata = store();
-    QStringList locales = metadata.locales();
+    QStringList locales = store().locales();
     if (locales.isEmpty()) {
         locales.append(preferredLocale(AppStoreLocales::all(), LibraryScan::currentLanguageCode())
                            .value_or(QStringLiteral("en-US")));
     }
+    return locales;
+}
+
+void MetadataEditorModel::setLocales(const QStringList &locales)
+{
     if (locales != m_locales) {
         m_locales = locales;
         Q_EMIT localesChanged();
     }
-    if (m_selectedLocale.isEmpty() || !m_locales.contains(m_selectedLocale)) {
-        m_selectedLocale = preferredLocale(m_locales, LibraryScan::currentLanguageCode()).value_or(m_locales.value(0));
-        resetPrecheck();
-        Q_EMIT selectedLocaleChanged();
-    }
+}
+
+bool MetadataEditorModel::choosePreferredLocale()
+{
+    if (!m_selectedLocale.isEmpty() && m_locales.contains(m_selectedLocale))
+        return false;
+    m_selectedLocale = preferredLocale(m_locales, LibraryScan::currentLanguageCode()).value_or(m_locales.value(0));
+    m_pendingLocale.reset();
+    resetPrecheck();
+    Q_EMIT selectedLocaleChanged();
+    return true;
+}
+
+void MetadataEditorModel::load()
+{
+    noteFastlane();
+    m_changedOutside.clear();
+    setLocales(listedLocales());
+    choosePreferredLocale();
+    const MetadataStore metadata = store();
     m_appUnreadable.clear();
     m_reviewUnreadable.clear();
     m_appValues = m_appOriginal = metadata.loadApp(&m_appUnreadable);
     m_reviewValues = m_reviewOriginal = metadata.loadReview(&m_reviewUnreadable);
     loadLocale();
+    watch();
 }
 
 void MetadataEditorModel::loadLocale()
 {
     m_unreadable.clear();
+    for (const MetadataField &field : AppMetadata::localizedFields())
+        m_changedOutside.remove(field.key);
     if (m_selectedLocale.isEmpty()) {
         m_values.clear();
         m_original.clear();
@@ -216,38 +280,41 @@ void MetadataEditorModel::loadLocale()
     recheckTouched();
 }
 
-bool MetadataEditorModel::save()
+bool MetadataEditorModel::save(const QSet<QString> &overwrite)
 {
     if (m_selectedLocale.isEmpty())
         return true;
     const MetadataStore metadata = store();
     QStringList notes;
     try {
-        notes += metadata.save(m_selectedLocale, m_values, m_original);
-        notes += metadata.saveApp(m_appValues, m_appOriginal);
-        notes += metadata.saveReview(m_reviewValues, m_reviewOriginal);
+        notes += metadata.save(m_selectedLocale, m_values, m_original, overwrite);
+        notes += metadata.saveApp(m_appValues, m_appOriginal, overwrite);
+        notes += metadata.saveReview(m_reviewValues, m_reviewOriginal, overwrite);
     } catch (const Error &error) {
         m_saveError = QStringLiteral("Konnte nicht speichern: ") + error.message();
         m_saveNotes = notes;
+        m_justSaved = false;
         Q_EMIT stateChanged();
         return false;
     }
-    // The files written were set aside first where they could not be read: what is there
-    // now is the text just saved.
-    const auto forgetWritten = [](UnreadableFields &unreadable, const MetadataValues &values,
-                                  const MetadataValues &original) {
-        unreadable.removeIf([&](const auto &entry) { return values.value(entry.key()) != original.value(entry.key()); });
-    };
-    forgetWritten(m_unreadable, m_values, m_original);
-    forgetWritten(m_appUnreadable, m_appValues, m_appOriginal);
-    forgetWritten(m_reviewUnreadable, m_reviewValues, m_reviewOriginal);
-    m_original = m_values;
-    m_appOriginal = m_appValues;
-    m_reviewOriginal = m_reviewValues;
+    noteFastlane();
+    // What the files hold now is the new original: the edits just written, the outside
+    // changes of untouched fields, and an edit that met a change made after the question
+    // stays unsaved and marked.
+    bool outside = false;
+    for (Table table : {Table::Localized, Table::App, Table::Review}) {
+        UnreadableFields reasons;
+        const MetadataValues disk = readDisk(table, &reasons);
+        outside = merge(table, disk, reasons, nullptr) || outside;
+    }
     m_saveError.reset();
     m_saveNotes = notes;
-    m_justSaved = true;
+    m_justSaved = !isDirty();
+    Q_EMIT textsReloaded();
     Q_EMIT stateChanged();
+    recheckTouched();
+    if (outside)
+        Q_EMIT followedOutsideChange();
     return true;
 }
 
@@ -258,6 +325,7 @@ bool MetadataEditorModel::addLocale(const QString &code)
             LocaleScaffold::add(code, std::nullopt, *m_project.fastlaneDirectory);
         } catch (const Error &error) {
             m_saveError = QStringLiteral("Sprache anlegen fehlgeschlagen: ") + error.message();
+            m_justSaved = false;
             Q_EMIT stateChanged();
             return false;
         }
@@ -266,6 +334,8 @@ bool MetadataEditorModel::addLocale(const QString &code)
         m_locales.append(code);
         Q_EMIT localesChanged();
     }
+    // Without a folder of its own yet, the language stays in the picker until its first save.
+    m_pendingLocale = code;
     if (code != m_selectedLocale) {
         m_selectedLocale = code;
         resetPrecheck();
@@ -273,6 +343,185 @@ bool MetadataEditorModel::addLocale(const QString &code)
     }
     loadLocale();
     return true;
+}
+
+// ---- Other writers ----
+
+MetadataValues MetadataEditorModel::readDisk(Table table, UnreadableFields *unreadable) const
+{
+    const MetadataStore metadata = store();
+    switch (table) {
+    case Table::Localized:
+        return m_selectedLocale.isEmpty() ? MetadataValues() : metadata.load(m_selectedLocale, unreadable);
+    case Table::App:
+        return metadata.loadApp(unreadable);
+    case Table::Review:
+        break;
+    }
+    return metadata.loadReview(unreadable);
+}
+
+bool MetadataEditorModel::merge(Table table, const MetadataValues &disk, const UnreadableFields &diskUnreadable,
+                                bool *marksChanged)
+{
+    MetadataValues &mine = map(table);
+    MetadataValues &base = original(table);
+    UnreadableFields &reasons = unreadable(table);
+    bool changed = false;
+    bool marks = false;
+    const auto take = [](MetadataValues &values, const QString &key, const MetadataValues &from) {
+        if (const auto it = from.constFind(key); it != from.cend())
+            values.insert(key, *it);
+        else
+            values.remove(key);
+    };
+    for (const MetadataField &field : fields(table)) {
+        const QString &key = field.key;
+        const QString now = disk.value(key);
+        const QString edited = mine.value(key);
+        const QString before = base.value(key);
+        if (edited == before) {
+            // No edit here: the field shows what the file holds.
+            changed = changed || edited != now || mine.contains(key) != disk.contains(key);
+            take(mine, key, disk);
+            take(base, key, disk);
+            if (const auto reason = diskUnreadable.constFind(key); reason != diskUnreadable.cend())
+                reasons.insert(key, *reason);
+            else
+                reasons.remove(key);
+            marks = m_changedOutside.remove(key) || marks;
+        } else if (now == edited) {
+            // The file holds the edit now (written here, or the same text from outside).
+            take(base, key, disk);
+            reasons.remove(key);
+            marks = m_changedOutside.remove(key) || marks;
+        } else if (now != before && !diskUnreadable.contains(key)) {
+            // The user's edit meets an outside change: both stay until a save decides.
+            if (!m_changedOutside.contains(key)) {
+                m_changedOutside.insert(key);
+                marks = true;
+            }
+        } else {
+            marks = m_changedOutside.remove(key) || marks;
+        }
+    }
+    if (marksChanged)
+        *marksChanged = *marksChanged || marks;
+    return changed;
+}
+
+bool MetadataEditorModel::followLocales()
+{
+    QStringList locales = listedLocales();
+    if (m_pendingLocale && locales.contains(*m_pendingLocale))
+        m_pendingLocale.reset();
+    // The language being edited stays offered while it has edits, or was just added and
+    // has no folder yet: its folder going away outside must not take the edits along.
+    if (!m_selectedLocale.isEmpty() && !locales.contains(m_selectedLocale)
+        && (hasLocaleEdits() || m_pendingLocale == m_selectedLocale))
+        locales.append(m_selectedLocale);
+    const bool listChanged = locales != m_locales;
+    setLocales(locales);
+    if (!choosePreferredLocale())
+        return listChanged;
+    m_unreadable.clear();
+    for (const MetadataField &field : AppMetadata::localizedFields())
+        m_changedOutside.remove(field.key);
+    m_values = m_original = store().load(m_selectedLocale, &m_unreadable);
+    return true;
+}
+
+bool MetadataEditorModel::followDisk()
+{
+    // A project folder renamed, deleted or unmounted is no project whose texts were all
+    // deleted: what is shown stays, and a save says why it cannot write.
+    if (!QFileInfo(writeAnchor()).isDir())
+        return false;
+    noteFastlane();
+    bool changed = followLocales();
+    bool marks = false;
+    for (Table table : {Table::Localized, Table::App, Table::Review}) {
+        UnreadableFields reasons;
+        const MetadataValues disk = readDisk(table, &reasons);
+        changed = merge(table, disk, reasons, &marks) || changed;
+    }
+    if (!changed && !marks)
+        return false;
+    if (isDirty())
+        m_justSaved = false;
+    if (changed)
+        Q_EMIT textsReloaded();
+    Q_EMIT stateChanged();
+    if (changed) {
+        recheckTouched();
+        Q_EMIT followedOutsideChange();
+    }
+    return changed;
+}
+
+QStringList MetadataEditorModel::conflicts() const
+{
+    // With the anchor gone there is nothing to meet: the save fails and says why.
+    if (!QFileInfo(writeAnchor()).isDir())
+        return {};
+    QStringList keys;
+    for (Table table : {Table::Localized, Table::App, Table::Review}) {
+        UnreadableFields reasons;
+        const MetadataValues disk = readDisk(table, &reasons);
+        keys += MetadataStore::conflicts(fields(table), map(table), original(table), disk, reasons);
+    }
+    return keys;
+}
+
+QString MetadataEditorModel::placeName(const QString &key) const
+{
+    const std::optional<Table> table = tableOf(key);
+    if (!table)
+        return key;
+    for (const MetadataField &field : fields(*table)) {
+        if (field.key != key)
+            continue;
+        if (*table == Table::Localized)
+            return field.label + QStringLiteral(" (") + m_selectedLocale + u')';
+        return field.label;
+    }
+    return key;
+}
+
+void MetadataEditorModel::takeOutside(const QStringList &keys)
+{
+    for (Table table : {Table::Localized, Table::App, Table::Review}) {
+        const MetadataValues disk = readDisk(table);
+        for (const MetadataField &field : fields(table)) {
+            if (!keys.contains(field.key))
+                continue;
+            for (MetadataValues *values : {&map(table), &original(table)}) {
+                if (const auto it = disk.constFind(field.key); it != disk.cend())
+                    values->insert(field.key, *it);
+                else
+                    values->remove(field.key);
+            }
+            m_changedOutside.remove(field.key);
+        }
+    }
+    Q_EMIT textsReloaded();
+    Q_EMIT stateChanged();
+    recheckTouched();
+}
+
+void MetadataEditorModel::setFollowing(bool following)
+{
+    if (following == m_following)
+        return;
+    m_following = following;
+    watch();
+    if (following)
+        followDisk();
+}
+
+void MetadataEditorModel::watch()
+{
+    m_watcher->watch(m_following ? QStringList{metadataFolder()} : QStringList());
 }
 
 // ---- Precheck ----

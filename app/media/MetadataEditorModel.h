@@ -15,16 +15,24 @@
 
 namespace tsn {
 
+class FolderWatcher;
+
 // The state of the store-text editor of one project and platform: the languages of its
 // metadata folder, the texts of the language being edited, the app-wide copyright line
 // and the App Review data, each beside the text last read or saved, and the precheck
 // findings of the fields the user has left or had checked. The precheck starts afresh with
 // every other project, platform and language.
 //
-// Files are read and written synchronously by the operations below; a save writes only
-// the fields whose text changed. Edits of the app-wide and review texts outlive a change
-// of language; edits of a language do not (the view asks before it changes it).
-// GUI thread only.
+// Files are read and written synchronously by the operations below. The application is
+// one writer of these files among several (the tool, agents, the user's editor): a save
+// applies the user's edits to the files as they are now and writes nothing the user did
+// not touch; where an edit and a change made outside meet in one field, conflicts() names
+// it and the caller decides (save() with that field in `overwrite`, or takeOutside()).
+// While following (setFollowing()), the model reads the files again after every change
+// below the metadata folder: fields without edits take up the new text, fields with edits
+// keep them and are marked changedOutside(). Edits of the app-wide and review texts
+// outlive a change of language; edits of a language do not (the view asks before it
+// changes it). GUI thread only.
 class MetadataEditorModel : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +50,10 @@ public:
     // The project's fastlane folder joined with "metadata", "metadata_ios" or
     // "metadata_mac" as the platform and the folder's contents say.
     QString metadataFolder() const;
+    // The folder the saves are anchored at (fastlaneWriteAnchor): the fastlane folder once
+    // it was seen, else the project folder. When it is gone, a save fails and makes nothing,
+    // and following keeps what is shown.
+    QString writeAnchor() const;
 
     static const QList<MetadataField> &fields(Table table);
     // The table of a field key; nothing for a key of no table.
@@ -77,7 +89,30 @@ public:
     const std::optional<QString> &saveError() const { return m_saveError; }
     // Notes of the last save about files that were set aside (German), else empty.
     const QStringList &saveNotes() const { return m_saveNotes; }
+    // The last save wrote every edit, and nothing changed since: false again with the next
+    // edit, a failed save, another language or project.
     bool justSaved() const { return m_justSaved; }
+
+    // ---- Other writers ----
+    // The keys whose edits meet a change made outside since the texts were read, as the
+    // files are now: the places a save must ask about. Reads the disk.
+    QStringList conflicts() const;
+    // Keys whose file was changed outside while the user has unsaved edits there; a field
+    // leaves the set when the edit is saved, given up, or the file comes to hold it.
+    const QSet<QString> &changedOutside() const { return m_changedOutside; }
+    // How the question names a field: its label, with the language for a field of one
+    // language ("Untertitel (de-DE)").
+    QString placeName(const QString &key) const;
+    // Gives up the edits of `keys` for the texts the files hold now.
+    void takeOutside(const QStringList &keys);
+    // Reads the languages and texts again as above. Nothing happens while the anchor is
+    // gone: a project folder that was renamed or unmounted is no project whose texts were
+    // all deleted. True when a shown text or language changed (followedOutsideChange()).
+    bool followDisk();
+    // Follows the disk from now on (watching the metadata folder), or stops; starting
+    // also reads the files once.
+    void setFollowing(bool following);
+    bool isFollowing() const { return m_following; }
 
     // ---- Operations ----
     // Lists the languages, chooses one, reads the app-wide and review texts and the
@@ -85,10 +120,13 @@ public:
     void load();
     // Reads the texts of the selected language.
     void loadLocale();
-    // Writes the changed fields of the language, then the app-wide, then the review
-    // texts. False when a write failed: saveError() says why, the files written before
-    // it stay and nothing is marked as saved.
-    bool save();
+    // Writes the edited fields of the language, then the app-wide, then the review texts,
+    // each only where its file still holds the text the edit started from, or where the key
+    // is in `overwrite` (the user chose their version there). An edit whose file holds
+    // another text stays unsaved and marked. Afterwards the texts are those of the files,
+    // with the edits that stayed. False when a write failed: saveError() says why, the
+    // files written before it stay and nothing is marked as saved.
+    bool save(const QSet<QString> &overwrite = {});
     // Creates the language's folders in the fastlane folder (when the project names one),
     // appends it to the list and selects it. False when creating failed (saveError()).
     bool addLocale(const QString &code);
@@ -123,14 +161,38 @@ Q_SIGNALS:
     void textsReloaded();
     // One text was edited.
     void valueChanged(const QString &key);
-    // isDirty(), justSaved(), saveError() or saveNotes() may differ.
+    // isDirty(), justSaved(), saveError(), saveNotes() or changedOutside() may differ.
     void stateChanged();
     void findingsChanged();
+    // Following the disk changed a shown text or the languages.
+    void followedOutsideChange();
 
 private:
     MetadataStore store() const;
     MetadataValues &map(Table table);
     const MetadataValues &map(Table table) const;
+    // The texts last read or saved of `table`, and the reasons its unreadable files gave.
+    MetadataValues &original(Table table);
+    const MetadataValues &original(Table table) const;
+    UnreadableFields &unreadable(Table table);
+    const UnreadableFields &unreadable(Table table) const;
+    // The files of `table` as they are now.
+    MetadataValues readDisk(Table table, UnreadableFields *unreadable = nullptr) const;
+    // Takes up `disk` field by field (see followDisk()); true when a shown text changed.
+    // `marksChanged` turns true when a field was marked or unmarked.
+    bool merge(Table table, const MetadataValues &disk, const UnreadableFields &diskUnreadable, bool *marksChanged);
+    // The languages of the metadata folder, or the preferred App Store code alone when it
+    // has none.
+    QStringList listedLocales() const;
+    void setLocales(const QStringList &locales);
+    // Selects the preferred language when none, or one no longer listed, is selected; true
+    // when it did.
+    bool choosePreferredLocale();
+    // The languages as the folder lists them, the selected one kept while it has edits;
+    // true when the list or the selection changed.
+    bool followLocales();
+    void noteFastlane();
+    void watch();
     // Another project, platform or language: nothing of it has been checked yet.
     void resetPrecheck();
     // Recomputes the findings of `key`; true when they changed.
@@ -153,6 +215,12 @@ private:
     std::optional<QString> m_saveError;
     QStringList m_saveNotes;
     bool m_justSaved = false;
+    QSet<QString> m_changedOutside;
+    bool m_fastlaneSeen = false;
+    // A language added to the picker that has no folder yet.
+    std::optional<QString> m_pendingLocale;
+    bool m_following = false;
+    FolderWatcher *m_watcher = nullptr;
 
     QMap<QString, QList<PrecheckFinding>> m_findings;
     QSet<QString> m_touched;

@@ -7,6 +7,7 @@
 #include "app/kit/ControlRowLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
+#include "app/kit/OutsideChange.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
@@ -25,6 +26,7 @@
 #include <QVariantAnimation>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
@@ -37,6 +39,8 @@ using Field = StoreMessages::Field;
 using Table = MetadataEditorModel::Table;
 
 constexpr int fadeMilliseconds = 200;
+// How long the notice after a reload from outside stays.
+constexpr int noticeMilliseconds = 4000;
 
 QLabel *sectionHeading(const QString &text)
 {
@@ -61,7 +65,7 @@ MetadataEditorView::MetadataEditorView(AppModel &model, XcodeProject project, st
                                        QWidget *scrollAwayHeader, QWidget *stickyTabBar, QWidget *parent)
     : QWidget(parent), m_model(model), m_editor(new MetadataEditorModel(std::move(project), platform, this))
 {
-    m_scroll = new ProjectScroll(scrollAwayHeader, ProjectScroll::stickyBars(stickyTabBar, buildToolbar()),
+    m_scroll = new ProjectScroll(scrollAwayHeader, ProjectScroll::stickyBars(stickyTabBar, buildSticky()),
                                  buildContent(), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,6 +82,10 @@ MetadataEditorView::MetadataEditorView(AppModel &model, XcodeProject project, st
     });
     connect(editor, &MetadataEditorModel::textsReloaded, this, &MetadataEditorView::updateTexts);
     connect(editor, &MetadataEditorModel::stateChanged, this, &MetadataEditorView::updateState);
+    connect(editor, &MetadataEditorModel::followedOutsideChange, this, [this] {
+        ++m_outsideChanges;
+        showNotice(OutsideChange::reloadedNotice());
+    });
     connect(editor, &MetadataEditorModel::findingsChanged, this, &MetadataEditorView::updateFindings);
     // A text crossing its limit changes the summary without changing a finding.
     connect(editor, &MetadataEditorModel::valueChanged, this, &MetadataEditorView::updateFindings);
@@ -119,14 +127,61 @@ void MetadataEditorView::showEvent(QShowEvent *event)
         m_window = window();
         m_window->installEventFilter(this);
     }
-    // Read once when the tab comes into view; showing it again keeps what is being edited.
-    if (!m_loaded && !event->spontaneous()) {
+    // Read once when the tab comes into view; showing it again keeps what is being edited
+    // and takes up what others changed meanwhile.
+    if (event->spontaneous())
+        return;
+    if (!m_loaded) {
         m_loaded = true;
         m_editor->load();
     }
+    m_editor->setFollowing(true);
+}
+
+void MetadataEditorView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_editor->setFollowing(false);
 }
 
 // ---- Building ----
+
+QWidget *MetadataEditorView::buildSticky()
+{
+    // What a save says goes right under the button the user pressed, pinned with it: not at
+    // the end of a long page, out of view.
+    auto *sticky = new QWidget;
+    auto *column = new QVBoxLayout(sticky);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildToolbar());
+
+    auto *lines = new QWidget(sticky);
+    auto *linesColumn = new QVBoxLayout(lines);
+    linesColumn->setContentsMargins(16, 0, 16, 0);
+    linesColumn->setSpacing(4);
+    m_saveMessages = new QWidget(lines);
+    m_saveMessages->setObjectName(QStringLiteral("saveMessages"));
+    auto *messages = new QVBoxLayout(m_saveMessages);
+    messages->setContentsMargins(0, 0, 0, 8);
+    messages->setSpacing(4);
+    m_saveMessages->hide();
+    linesColumn->addWidget(m_saveMessages);
+    m_notice = captionLine("arrow.clockwise", Colors::secondaryLabel(this), QString());
+    m_notice->setTextFont(Fonts::style(TextStyle::Footnote));
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setContentsMargins(0, 0, 0, 8);
+    m_notice->hide();
+    linesColumn->addWidget(m_notice);
+    column->addWidget(lines);
+
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(noticeMilliseconds);
+    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
+    return sticky;
+}
 
 QWidget *MetadataEditorView::buildToolbar()
 {
@@ -200,7 +255,7 @@ QWidget *MetadataEditorView::buildToolbar()
     m_saveButton = new QPushButton(QStringLiteral("Speichern"));
     m_saveButton->setDefault(false);
     ButtonColours::prominent(m_saveButton);
-    connect(m_saveButton, &QPushButton::clicked, m_editor, &MetadataEditorModel::save);
+    connect(m_saveButton, &QPushButton::clicked, this, &MetadataEditorView::requestSave);
     row->addWidget(m_saveButton, 0, Qt::AlignVCenter);
 
     m_downloadButton = new QToolButton;
@@ -253,14 +308,6 @@ QWidget *MetadataEditorView::buildContent()
     caption->setPalette(palette);
     column->addWidget(caption);
     addRows(column, Table::Review);
-
-    m_saveMessages = new QWidget;
-    m_saveMessages->setObjectName(QStringLiteral("saveMessages"));
-    auto *messages = new QVBoxLayout(m_saveMessages);
-    messages->setContentsMargins(0, 0, 0, 0);
-    messages->setSpacing(6);
-    m_saveMessages->hide();
-    column->addWidget(m_saveMessages);
     column->addStretch(1);
     return content;
 }
@@ -281,6 +328,67 @@ void MetadataEditorView::addRows(QVBoxLayout *column, Table table)
         m_inputKeys.insert(row->input(), field.key);
         column->addWidget(row);
     }
+}
+
+// ---- Saving ----
+
+void MetadataEditorView::requestSave()
+{
+    saveThen({});
+}
+
+void MetadataEditorView::refresh()
+{
+    if (m_loaded)
+        m_editor->followDisk();
+}
+
+void MetadataEditorView::saveThen(std::function<void(bool saved, bool outside)> done)
+{
+    m_notice->hide();
+    const int outsideBefore = m_outsideChanges;
+    const auto finish = [this, outsideBefore, done](bool saved) {
+        if (done)
+            done(saved, m_outsideChanges != outsideBefore);
+    };
+    const QStringList conflicts = m_editor->conflicts();
+    if (conflicts.isEmpty()) {
+        finish(m_editor->save());
+        return;
+    }
+    QStringList places;
+    for (const QString &key : conflicts)
+        places.append(m_editor->placeName(key));
+    if (m_alert) {
+        m_alert->disconnect(this);
+        m_alert->close();
+    }
+    m_alert = OutsideChange::ask(this, places, [this, conflicts, finish](OutsideChange::Answer answer) {
+        switch (answer) {
+        case OutsideChange::Answer::Cancel:
+            finish(false);
+            return;
+        case OutsideChange::Answer::KeepMine:
+            finish(m_editor->save(QSet<QString>(conflicts.cbegin(), conflicts.cend())));
+            return;
+        case OutsideChange::Answer::KeepOutside:
+            // The outside version now shows where the user had edits: not seen before.
+            m_editor->takeOutside(conflicts);
+            ++m_outsideChanges;
+            finish(m_editor->save());
+            return;
+        }
+    });
+}
+
+void MetadataEditorView::showNotice(const QString &text, bool keep)
+{
+    m_notice->setText(Labels::boundedMessage(text));
+    m_notice->show();
+    if (keep)
+        m_noticeTimer->stop();
+    else
+        m_noticeTimer->start();
 }
 
 // ---- Languages ----
@@ -379,11 +487,19 @@ void MetadataEditorView::confirmDiscard(const QString &message, std::function<vo
          {QStringLiteral("Verwerfen"), QMessageBox::DestructiveRole},
          {QStringLiteral("Abbrechen"), QMessageBox::RejectRole}},
         [this, leave = std::move(leave), stay = std::move(stay)](int answer) {
-            // A save that failed keeps the edits where they are; the error shows.
-            if ((answer == Save && m_editor->save()) || answer == Discard)
+            if (answer == Discard) {
                 leave();
-            else if (stay)
+            } else if (answer == Save) {
+                // A save that failed or was cancelled keeps the edits where they are.
+                saveThen([leave, stay](bool saved, bool) {
+                    if (saved)
+                        leave();
+                    else if (stay)
+                        stay();
+                });
+            } else if (stay) {
                 stay();
+            }
         });
 }
 
@@ -418,11 +534,13 @@ void MetadataEditorView::requestMetadataDownload()
 
 void MetadataEditorView::startMetadataDownload()
 {
-    // The tab may be gone when the download ends; then nothing is read again.
+    // The tab may be gone when the download ends; then nothing is read again. The texts
+    // that came are taken up like any other writer's: an edit the user has not saved stays,
+    // marked where the download changed its field.
     m_model.downloadMetadata(m_editor->project(), m_editor->platform())
         .then(&m_model, [editor = QPointer<MetadataEditorView>(this)] {
             if (editor)
-                editor->m_editor->load();
+                editor->m_editor->followDisk();
         });
 }
 
@@ -449,11 +567,28 @@ void MetadataEditorView::confirmMetadataUpload()
 
 void MetadataEditorView::saveAndUpload(const std::optional<QString> &locale)
 {
-    // Uploading what is on disk after a failed save would send texts the user did not see
-    // saved; the save error stays shown instead.
-    if (!m_editor->save())
+    // The upload sends the files: first they are brought level with what the view shows.
+    // Texts that changed outside since the view last read them were never seen here, and a
+    // failed or cancelled save would leave the files behind the view: neither goes up.
+    const auto hold = [this] {
+        showNotice(OutsideChange::reloadedNotice()
+                       + QStringLiteral(" Nichts hochgeladen: bitte die Texte prüfen und noch einmal "
+                                        "„Nach ASC“ wählen."),
+                   true);
+    };
+    if (m_editor->followDisk()) {
+        hold();
         return;
-    m_model.uploadMetadata(m_editor->project(), m_editor->platform(), locale);
+    }
+    saveThen([this, locale, hold](bool saved, bool outside) {
+        if (!saved || m_editor->isDirty())
+            return; // the save error, or the edits not written (marked), stay shown
+        if (outside) {
+            hold();
+            return;
+        }
+        m_model.uploadMetadata(m_editor->project(), m_editor->platform(), locale);
+    });
 }
 
 QString MetadataEditorView::metadataUploadTitle() const
@@ -555,6 +690,13 @@ void MetadataEditorView::updateTexts()
     updateUnreadable();
 }
 
+void MetadataEditorView::updateMarks()
+{
+    const QSet<QString> &marked = m_editor->changedOutside();
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        (*it)->setChangedOutside(marked.contains(it.key()));
+}
+
 void MetadataEditorView::updateUnreadable()
 {
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
@@ -568,6 +710,7 @@ void MetadataEditorView::updateState()
     m_saveButton->setEnabled(m_editor->isDirty());
     updateSaved();
     updateUnreadable(); // a save puts new files in place of those set aside
+    updateMarks();
 
     QList<std::pair<bool, QString>> lines;
     if (const std::optional<QString> &error = m_editor->saveError())
@@ -588,7 +731,7 @@ void MetadataEditorView::updateState()
     for (const auto &[isError, text] : lines) {
         SymbolLabel *line = isError ? captionLine("exclamationmark.triangle.fill", Colors::red(), text)
                                     : captionLine("exclamationmark.circle", Colors::orange(), text);
-        line->setTextFont(Fonts::style(TextStyle::Body));
+        line->setTextFont(Fonts::style(TextStyle::Callout));
         messages->addWidget(line);
     }
     m_saveMessages->setVisible(!lines.isEmpty());

@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -34,9 +35,16 @@ class UploadMenuButton;
 //
 // A field is checked once the user has left it and after every later edit; "Prüfen"
 // checks all of them. Changing the language, the project or closing the window while
-// that would lose unsaved edits asks first. "Aus ASC" and "Nach ASC" run the model's store-text transfers (after their
-// confirmations); an upload saves first and does not start when the save failed. A
-// download reloads the texts of this view when it ends, if the view is still there.
+// that would lose unsaved edits asks first. While shown, the view follows what other
+// writers (the tool, agents, an editor) do to the files: fields without edits take up the
+// new texts with a short notice, fields with edits are marked, and "Speichern" asks where
+// an edit and an outside change meet (OutsideChange::ask). A save's error, and the notes
+// of the last save, show right under the pinned toolbar, in view beside the button.
+// "Aus ASC" and "Nach ASC" run the model's store-text transfers (after their
+// confirmations); an upload saves first, and sends only what the view has shown: it does
+// not start when the save failed or was cancelled, or when the texts changed outside just
+// before it. A download is followed like any outside change when it ends, if the view is
+// still there.
 //
 // `model` must outlive the view; the headers (either may be null) are handed to the
 // scroll container. GUI thread only.
@@ -66,17 +74,26 @@ public:
     QWidget *precheckSummary() const { return m_summary; }
     QAbstractButton *checkButton() const { return m_checkButton; }
     QWidget *savedIndicator() const { return m_saved; }
+    // The short line under the toolbar after the texts were reloaded from outside, or an
+    // upload held back for it; hidden otherwise.
+    SymbolLabel *notice() const { return m_notice; }
     QPushButton *saveButton() const { return m_saveButton; }
     QToolButton *downloadButton() const { return m_downloadButton; }
     UploadMenuButton *uploadButton() const { return m_upload; }
     // The transfer status line; hidden when there is nothing to show.
     SymbolLabel *transferStatus() const { return m_transferStatus; }
     QLabel *heading() const { return m_heading; }
-    // The save error and the notes of the last save at the end of the content.
+    // The save error and the notes of the last save, under the pinned toolbar.
     QWidget *saveMessages() const { return m_saveMessages; }
     MetadataFieldRow *row(const QString &key) const { return m_rows.value(key); }
     // The question or confirmation now open, or null.
     QMessageBox *alert() const { return m_alert; }
+
+    // ---- Saving ----
+    // "Speichern": where edits meet changes made outside, asks first which version holds.
+    void requestSave();
+    // The refresh of the project screen: reads the files again, keeping every edit.
+    void refresh();
 
     // ---- Languages ----
     // The picker's choice and the add-language menu's: with unsaved edits of the shown
@@ -100,10 +117,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Hidden (another tab is shown), the view stops following the disk; shown again, it
+    // reads the files once and follows on.
+    void hideEvent(QHideEvent *event) override;
     // Closing the window with unsaved edits asks first.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *buildSticky();
     QWidget *buildToolbar();
     QWidget *buildContent();
     void addHeading(QVBoxLayout *column, QLabel *label);
@@ -114,8 +135,14 @@ private:
     // default: `leave` runs after a save that worked or a discard, `stay` otherwise.
     void confirmDiscard(const QString &message, std::function<void()> leave, std::function<void()> stay = {});
     void switchProject(const XcodeProject &project);
-    // Saves, then uploads unless the save failed.
+    // Saves as "Speichern" does, the question included; `done` learns whether the edits
+    // are saved (false after a failure or "Abbrechen") and whether texts changed outside
+    // on the way, which the user has not seen yet.
+    void saveThen(std::function<void(bool saved, bool outside)> done);
+    // Saves, then uploads unless the save failed or texts changed outside on the way.
     void saveAndUpload(const std::optional<QString> &locale);
+    // Shows `text` in the notice line; `keep`: until the next save or upload, else briefly.
+    void showNotice(const QString &text, bool keep = false);
     // Opens a question with `buttons` (text and role, the first is the default); `answered`
     // gets the index of the button pressed, or -1 when the question was dismissed.
     void ask(const QString &title, const QString &message,
@@ -127,6 +154,7 @@ private:
     void updateHeading();
     void updateTexts();
     void updateUnreadable();
+    void updateMarks();
     void updateState();
     void updateSaved();
     void updateFindings();
@@ -153,6 +181,10 @@ private:
     SymbolLabel *m_transferStatus = nullptr;
     QLabel *m_heading = nullptr;
     QWidget *m_saveMessages = nullptr;
+    SymbolLabel *m_notice = nullptr;
+    QTimer *m_noticeTimer = nullptr;
+    // Outside changes the view took up so far; a save or upload compares before and after.
+    int m_outsideChanges = 0;
     QHash<QString, MetadataFieldRow *> m_rows;
     // Each input widget with its field key.
     QHash<const QWidget *, QString> m_inputKeys;

@@ -2,6 +2,7 @@
 
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/OutsideChange.h"
 #include "app/kit/SymbolLabel.h"
 #include "core/support/Text.h"
 
@@ -79,6 +80,14 @@ MetadataFieldRow::MetadataFieldRow(const MetadataField &field, QWidget *parent) 
     auto *label = new QLabel(field.label);
     label->setFont(Fonts::style(TextStyle::Subheadline, QFont::Medium));
     header->addWidget(label);
+    m_changedOutside = new SymbolLabel(Symbol("exclamationmark.circle"), OutsideChange::changedOutsideMark());
+    m_changedOutside->setObjectName(QStringLiteral("changedOutside"));
+    m_changedOutside->setTextFont(Fonts::style(TextStyle::Caption, QFont::Medium));
+    m_changedOutside->setColour(Colors::orange());
+    m_changedOutside->setToolTip(QStringLiteral("Die Datei dieses Felds wurde außerhalb geändert, während du es "
+                                                "bearbeitet hast. Beim Speichern wählst du, welche Fassung gilt."));
+    m_changedOutside->hide();
+    header->addWidget(m_changedOutside);
     header->addStretch(1);
     m_counter = new QLabel;
     m_counter->setObjectName(QStringLiteral("counter"));
@@ -167,6 +176,11 @@ void MetadataFieldRow::textEdited()
     updateCounter();
     updateFrame();
     Q_EMIT edited(text());
+}
+
+void MetadataFieldRow::setChangedOutside(bool changed)
+{
+    m_changedOutside->setVisible(changed);
 }
 
 void MetadataFieldRow::setFindings(const QList<PrecheckFinding> &findings)

@@ -54,6 +54,11 @@ public:
     void setUnreadable(const std::optional<QString> &reason);
     // The line shown by setUnreadable(), or nothing while it is hidden.
     QWidget *unreadableLine() const;
+    // Marks the field beside its label as changed outside while the user has unsaved edits
+    // in it (OutsideChange::changedOutsideMark()); the save asks which version holds.
+    void setChangedOutside(bool changed);
+    // The mark, hidden while the field is not marked.
+    SymbolLabel *changedOutsideMark() const { return m_changedOutside; }
 
 Q_SIGNALS:
     // The user changed the text.
@@ -75,6 +80,7 @@ private:
     QLabel *m_counter = nullptr;
     QVBoxLayout *m_findingLines = nullptr;
     SymbolLabel *m_unreadable = nullptr;
+    SymbolLabel *m_changedOutside = nullptr;
     QList<PrecheckFinding> m_findings;
     int m_count = 0;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;

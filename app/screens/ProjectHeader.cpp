@@ -19,6 +19,7 @@
 #include "app/kit/TextPrompt.h"
 #include "app/model/AppModel.h"
 #include "app/platform/Desktop.h"
+#include "app/platform/FolderWatcher.h"
 #include "app/platform/NotificationCenter.h"
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
@@ -33,9 +34,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace tsn {
 
@@ -336,7 +339,11 @@ void ProjectActions::openAppStorePage()
     open(storeTitle, ProjectHeader::appStorePageUrl(status ? status->appID : std::nullopt));
 }
 
-void ProjectActions::refreshStatus() { m_model.refreshStatus(m_state.project(), m_state.effectivePlatform()); }
+void ProjectActions::refreshStatus()
+{
+    m_model.refreshStatus(m_state.project(), m_state.effectivePlatform());
+    m_state.requestRefresh();
+}
 
 // ---- Status card ----
 
@@ -411,16 +418,45 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     followScreen(this, state, model, [this] { follow(); });
     connect(&state, &ProjectScreenState::projectChanged, this, &ProjectStatusCard::recount);
     connect(&state, &ProjectScreenState::effectivePlatformChanged, this, &ProjectStatusCard::recount);
+    connect(&state, &ProjectScreenState::refreshRequested, this, &ProjectStatusCard::recount);
     connect(&model, &AppModel::projectsChanged, this, &ProjectStatusCard::recount);
     connect(&model.notifications(), &NotificationCenter::posted, this, [this](const QString &name, const QVariantMap &info) {
         if (name == mediaLibraryReloadedNotification && info.value(QStringLiteral("projectID")).toString() == m_state.project().id)
             recount();
     });
+    // Languages and screenshot folders that others add or remove (the tool, an agent) count
+    // within a second; images inside a folder count when the library is read again.
+    m_watcher = new FolderWatcher(this);
+    connect(m_watcher, &FolderWatcher::changed, this, &ProjectStatusCard::recount);
     recount();
+}
+
+void ProjectStatusCard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && std::exchange(m_paused, false))
+        recount();
+}
+
+void ProjectStatusCard::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_paused = true;
+    m_watcher->watch({});
 }
 
 void ProjectStatusCard::recount()
 {
+    // A card put out of view (another tab's) counts when it comes into view again.
+    if (m_paused)
+        return;
+    const QString fastlane = m_state.project().fastlaneFolder();
+    const std::optional<AppPlatform> platform = m_state.effectivePlatform();
+    m_watcher->watch({fastlane + u'/' + PlatformDirs::subfolder(QStringLiteral("metadata"), platform, fastlane),
+                      fastlane + u'/' + PlatformDirs::subfolder(QStringLiteral("screenshots"), platform, fastlane)},
+                     0);
     m_languages = ProjectHeader::languageCount(m_state.project(), m_state.effectivePlatform());
     m_screenshots = ProjectHeader::screenshotCount(m_state.project(), m_state.effectivePlatform());
     m_hasFastlaneFolder = QFileInfo(m_state.project().fastlaneFolder()).isDir();

@@ -20,6 +20,7 @@ namespace tsn {
 class AppModel;
 class Desktop;
 class ElidedLabel;
+class FolderWatcher;
 class IconActionButton;
 class ProjectScreenState;
 class RunCenter;
@@ -97,7 +98,9 @@ private:
 
 // The card at the top of the project screen: name, bundle identifier, folder, fastlane
 // badge, the five tiles, the status error and the version operations' messages. The
-// counts are taken again when the project, the platform or the library changes.
+// counts are taken again when the project or the platform changes, the library was read
+// again, the refresh is pressed, or a language or screenshot folder comes or goes on
+// disk (the tool, an agent); a card hidden with its tab counts when it shows again.
 // GUI thread only.
 class ProjectStatusCard : public QWidget {
     Q_OBJECT
@@ -109,8 +112,13 @@ public:
     SymbolLabel *fastlaneBadge() const { return m_badge; }
     // The status error below the tiles.
     QLabel *errorLabel() const { return m_error; }
-    // Lists the folders again (after the library changed on disk).
+    // Lists the folders again (after the library changed on disk); while the card is out
+    // of view, when it comes into view.
     void recount();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void follow();
@@ -130,6 +138,9 @@ private:
     int m_languages = 0;
     int m_screenshots = 0;
     bool m_hasFastlaneFolder = false;
+    // Hidden with its tab: neither counting nor watching the folders until shown again.
+    bool m_paused = false;
+    FolderWatcher *m_watcher = nullptr;
 };
 
 // Opens the prompts of the screen's state as they are asked for: the two version prompts

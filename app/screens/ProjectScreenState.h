@@ -77,6 +77,10 @@ public:
     // a single refresh of the key is on its way. Finishes when the answer is applied.
     QFuture<void> loadStatusIfMissing();
 
+    // The refresh of the action row: beside the App Store status, the views read the
+    // project's files again (keeping every unsaved edit).
+    void requestRefresh() { Q_EMIT refreshRequested(); }
+
     // The screen's task; see above.
     void start();
     bool isStarted() const { return m_started; }
@@ -118,6 +122,7 @@ Q_SIGNALS:
     void pendingResumeChanged();
     void showResumePromptChanged();
     void agentWorkingChanged();
+    void refreshRequested();
 
 private:
     void setSelectedPlatform(AppPlatform platform);

@@ -30,7 +30,8 @@ ProjectTabView metadataEditor(const ProjectTabInputs &inputs, QWidget *parent)
                                         inputs.scrollAwayHeader, inputs.stickyTabBar, parent);
     view->setPlatformChooser(inputs.choosePlatform);
     return {view, [view](const XcodeProject &project) { view->setProject(project); },
-            [view](std::optional<AppPlatform> platform) { view->setPlatform(platform); }};
+            [view](std::optional<AppPlatform> platform) { view->setPlatform(platform); }, [view] { view->refresh(); },
+            true};
 }
 
 ProjectTabView automationPane(const ProjectTabInputs &inputs, QWidget *parent)

@@ -27,11 +27,16 @@ struct ProjectTabInputs {
 // A tab view as the project screen keeps it: the widget, and how it follows the screen
 // without being rebuilt. setProject() hands it another project, or a new state of its
 // own after a rescan; setPlatform() (empty for tabs that do not depend on the platform)
-// the screen's new effective platform.
+// the screen's new effective platform; refresh() (may be empty) reads its files again,
+// keeping what the user has not saved. A view out of view gets the project and platform
+// when it comes into view again, unless it follows while hidden (`followsHidden`): one
+// that holds unsaved edits must ask before another project replaces them.
 struct ProjectTabView {
     QWidget *widget = nullptr;
     std::function<void(const XcodeProject &project)> setProject;
     std::function<void(std::optional<AppPlatform> platform)> setPlatform;
+    std::function<void()> refresh;
+    bool followsHidden = false;
 };
 
 // The tab views of the project screen, each made by a function of the inputs and the

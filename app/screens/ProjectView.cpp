@@ -4,31 +4,46 @@
 #include "app/screens/ProjectHeader.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QStackedLayout>
 
 namespace tsn {
-
 
 ProjectView::ProjectView(const AppContext &context, ProjectTabs tabs, XcodeProject project, QWidget *parent)
     : QWidget(parent), m_context(context), m_tabs(std::move(tabs)), m_state(*context.model, std::move(project))
 {
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
     connect(&m_state, &ProjectScreenState::tabChanged, this, &ProjectView::showTab);
-    connect(&m_state, &ProjectScreenState::projectChanged, this, [this] {
-        if (m_view.setProject)
-            m_view.setProject(m_state.project());
-    });
-    connect(&m_state, &ProjectScreenState::effectivePlatformChanged, this, [this] {
-        if (m_view.setPlatform)
-            m_view.setPlatform(m_state.effectivePlatform());
+    connect(&m_state, &ProjectScreenState::projectChanged, this, &ProjectView::followProject);
+    connect(&m_state, &ProjectScreenState::effectivePlatformChanged, this, &ProjectView::followPlatform);
+    connect(&m_state, &ProjectScreenState::refreshRequested, this, [this] {
+        const auto it = m_views.constFind(m_state.tab());
+        if (it != m_views.cend() && it->view.refresh)
+            it->view.refresh();
     });
     new ProjectPrompts(m_state, *context.model, this);
     showTab();
 }
 
 ProjectView::~ProjectView() = default;
+
+QWidget *ProjectView::tabView() const
+{
+    const auto it = m_views.constFind(m_state.tab());
+    return it != m_views.cend() ? it->view.widget : nullptr;
+}
+
+QWidget *ProjectView::builtTabView(ProjectTab tab) const
+{
+    const auto it = m_views.constFind(tab);
+    return it != m_views.cend() ? it->view.widget : nullptr;
+}
+
+ProjectTabBar *ProjectView::tabBar() const
+{
+    const auto it = m_views.constFind(m_state.tab());
+    return it != m_views.cend() ? it->bar.data() : nullptr;
+}
 
 void ProjectView::showEvent(QShowEvent *event)
 {
@@ -37,8 +52,15 @@ void ProjectView::showEvent(QShowEvent *event)
         m_state.start();
 }
 
-void ProjectView::showTab()
+bool ProjectView::isShown(const Built &built) const
 {
+    return m_stack->currentWidget() == built.view.widget;
+}
+
+ProjectView::Built &ProjectView::build(ProjectTab tab)
+{
+    if (const auto it = m_views.find(tab); it != m_views.end())
+        return *it;
     auto *bar = new ProjectTabBar(m_state);
     // After the platform picker, taking the rest of the row.
     QHBoxLayout *row = bar->actionRow();
@@ -53,17 +75,47 @@ void ProjectView::showTab()
                                   makeScrollAwayHeader(),
                                   bar,
                                   [this](AppPlatform platform) { m_state.choosePlatform(platform); }};
-    ProjectTabView next = m_tabs.make(m_state.tab())(inputs, this);
-    // The old view may be the sender of this change (its tab picker): it goes once the
-    // event is handled.
-    if (QWidget *old = m_view.widget) {
-        old->hide();
-        old->deleteLater();
+    Built built{m_tabs.make(tab)(inputs, this), bar};
+    m_stack->addWidget(built.view.widget);
+    return *m_views.insert(tab, std::move(built));
+}
+
+void ProjectView::showTab()
+{
+    Built &built = build(m_state.tab());
+    // What changed while the view was hidden reaches it before it shows.
+    if (std::exchange(built.projectBehind, false) && built.view.setProject)
+        built.view.setProject(m_state.project());
+    if (std::exchange(built.platformBehind, false) && built.view.setPlatform)
+        built.view.setPlatform(m_state.effectivePlatform());
+    // The old view may be the sender of this change (its tab picker): it is only hidden.
+    m_stack->setCurrentWidget(built.view.widget);
+}
+
+void ProjectView::handOn(bool Built::*behind, const std::function<void(const ProjectTabView &view)> &give)
+{
+    for (Built &built : m_views) {
+        if (isShown(built) || built.view.followsHidden)
+            give(built.view);
+        else
+            built.*behind = true; // a hidden view does no work for what it does not show
     }
-    m_view = std::move(next);
-    m_tabBar = bar;
-    m_layout->addWidget(m_view.widget);
-    m_view.widget->show(); // at once, not with the next round of the event loop
+}
+
+void ProjectView::followProject()
+{
+    handOn(&Built::projectBehind, [this](const ProjectTabView &view) {
+        if (view.setProject)
+            view.setProject(m_state.project());
+    });
+}
+
+void ProjectView::followPlatform()
+{
+    handOn(&Built::platformBehind, [this](const ProjectTabView &view) {
+        if (view.setPlatform)
+            view.setPlatform(m_state.effectivePlatform());
+    });
 }
 
 QWidget *ProjectView::makeScrollAwayHeader() { return new ProjectStatusCard(m_state, *m_context.model); }

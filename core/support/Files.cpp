@@ -137,6 +137,17 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Whether the anchor of a write is there as a folder; false with the reason otherwise.
+bool isAnchorThere(const QString &folder, QString *error)
+{
+    struct stat info;
+    if (::stat(native(folder).constData(), &info) != 0)
+        return isMissing(errno) ? setError(error, anchorGoneReason()) : setSystemError(error, errno);
+    if (!S_ISDIR(info.st_mode))
+        return setSystemError(error, ENOTDIR);
+    return true;
+}
+
 mode_t modeOf(QFileDevice::Permissions permissions)
 {
     mode_t mode = 0;
@@ -499,6 +510,8 @@ void syncFolder(const QString &folder)
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error, const WriteOptions &options)
 {
+    if (!options.insideFolder.isEmpty() && !isAnchorThere(options.insideFolder, error))
+        return false;
     const QString target = resolvedPath(path, true);
     if (!options.insideFolder.isEmpty() && !isWithin(target, resolvedPath(options.insideFolder, true)))
         return setError(error, outsideFolderReason(options.insideFolder));
@@ -529,6 +542,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 
 bool createFolder(const QString &path, QString *error, const QString &insideFolder)
 {
+    if (!insideFolder.isEmpty() && !isAnchorThere(insideFolder, error))
+        return false;
     if (!insideFolder.isEmpty() && !isInsideFolder(path, insideFolder))
         return setError(error, outsideFolderReason(insideFolder));
     const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
@@ -546,6 +561,10 @@ bool createFolder(const QString &path, QString *error, const QString &insideFold
     }
     if (!S_ISDIR(info.st_mode))
         return setSystemError(error, ENOTDIR);
+    // The anchor may have gone since it was looked at: then the first folder that exists
+    // lies above it, and creating the missing ones would make the anchor anew.
+    if (!missing.isEmpty() && !insideFolder.isEmpty() && !isInsideFolder(existing, insideFolder))
+        return setError(error, anchorGoneReason());
     QString current = existing;
     for (const QString &name : std::as_const(missing)) {
         current = joined(current, name);
@@ -557,6 +576,18 @@ bool createFolder(const QString &path, QString *error, const QString &insideFold
     if (!S_ISDIR(info.st_mode))
         return setSystemError(error, ENOTDIR);
     return true;
+}
+
+QString anchorGoneReason()
+{
+    return QStringLiteral("der Projektordner ist nicht mehr da (umbenannt, gelöscht oder nicht eingehängt)");
+}
+
+QString fastlaneWriteAnchor(const QString &fastlaneFolder, bool fastlaneWasThere)
+{
+    if (fastlaneWasThere || QFileInfo(fastlaneFolder).isDir())
+        return fastlaneFolder;
+    return parentOf(QDir::cleanPath(QDir::current().absoluteFilePath(fastlaneFolder)));
 }
 
 bool removeFile(const QString &path, const QString &insideFolder, QString *error)

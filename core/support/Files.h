@@ -113,7 +113,11 @@ struct WriteOptions {
     // usual ones (0666 less the umask).
     std::optional<QFileDevice::Permissions> permissions;
     // When set, nothing is written unless the file, every link on its way resolved, lies
-    // inside this folder: a link in a cloned project must not lead a write out of it.
+    // inside this folder: a link in a cloned project must not lead a write out of it. The
+    // folder is also the write's anchor: when it is not there (any more), nothing is
+    // written and the reason is anchorGoneReason(). A project folder that was renamed,
+    // deleted or whose volume is not mounted must not come back as a fresh tree of folders
+    // under its old name.
     QString insideFolder;
 
     static WriteOptions inside(const QString &folder) { return {std::nullopt, folder}; }
@@ -166,8 +170,21 @@ QString outsideFolderReason(const QString &folder);
 
 // Creates `path` and its missing parents; false with the reason in `error` when it fails,
 // when something other than a folder is in the way, or when `insideFolder` is set and the
-// folder would lie outside it.
+// folder would lie outside it. With `insideFolder` only folders below it are created: when
+// it is not there (any more) nothing is created and the reason is anchorGoneReason().
 bool createFolder(const QString &path, QString *error = nullptr, const QString &insideFolder = {});
+
+// The reason a write or folder creation gives when the folder it is anchored at
+// (`insideFolder`) is not there: a short German phrase, like the others in `error`.
+QString anchorGoneReason();
+
+// The anchor (WriteOptions::insideFolder, createFolder's `insideFolder`) of a write into a
+// project's fastlane folder `fastlaneFolder`: the fastlane folder when it is there, or was
+// there when the caller read what it is about to write over (`fastlaneWasThere`); else the
+// project folder that holds it, in which the write then makes it. So a project without a
+// fastlane folder gets one with its first write, while a fastlane folder that went away
+// since, or a project folder that is gone, makes the write fail and creates nothing.
+QString fastlaneWriteAnchor(const QString &fastlaneFolder, bool fastlaneWasThere = false);
 
 // Removes the file (or link) at `path` unless it lies outside `insideFolder`; a missing
 // file is no failure. False with the reason in `error` otherwise.

@@ -95,6 +95,14 @@ void MetadataTest::failures_data()
         "Fehler: --locale 'default' ist keine Sprache: fastlane hält in diesem Ordner eigene Daten.\n");
     set("Play-store texts", project + QStringList{"--locale", "android", "--json", "{\"name\":\"x\"}"}, 2,
         "Fehler: --locale 'android' ist keine Sprache: fastlane hält in diesem Ordner eigene Daten.\n");
+    // A project folder that was renamed, deleted or is not mounted gets no new tree.
+    const QString gone = "Fehler: Der Projektordner ist nicht mehr da (umbenannt, gelöscht oder nicht eingehängt): "
+                         "„@/Umbenannt“ fehlt. Es wurde nichts angelegt.\n";
+    QTest::newRow("project folder gone") << QStringList{"metadata", "set", "--project", "@/Umbenannt", "--locale",
+                                                        "de-DE", "--json", "{\"name\":\"x\"}"}
+                                         << 1 << gone;
+    QTest::newRow("project folder gone, review field")
+        << QStringList{"metadata", "set", "--project", "@/Umbenannt", "--json", "{\"notes\":\"x\"}"} << 1 << gone;
     QTest::newRow("show: locale with a slash")
         << QStringList{"metadata", "show", "--project", "@", "--locale", "de-DE/x"} << 2
         << "Fehler: --locale 'de-DE/x' ist kein einzelner Ordnername (z. B. de-DE).\n";

@@ -169,6 +169,7 @@ void SelectionTest::setCopiesAndSelectsInOrder()
 void SelectionTest::setLimitIsPerSlot()
 {
     QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.path() + "/App"));
     QStringList ordered;
     for (int i = 0; i < 10; ++i) {
         QVERIFY(writeImage(dir.path() + QString("/in/small%1.png").arg(i), 1206, 2622));

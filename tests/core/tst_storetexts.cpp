@@ -77,6 +77,9 @@ private Q_SLOTS:
     void loadTrimsLineBreaksOnly_data();
     void loadTrimsLineBreaksOnly();
     void saveWritesOnlyChangedFields();
+    void saveAppliesTheEditToTheFileAsItIsNow_data();
+    void saveAppliesTheEditToTheFileAsItIsNow();
+    void saveIntoAGoneProjectCreatesNothing();
     void demoPasswordIsWrittenOwnerOnly();
     void unsafeLocaleIsRefusedBeforeAnyFileIsTouched_data();
     void unsafeLocaleIsRefusedBeforeAnyFileIsTouched();
@@ -161,6 +164,7 @@ void StoreTextsTest::localesAreTheLocaleFolders()
 void StoreTextsTest::missingFolderLoadsEmptyAndSaveCreatesIt()
 {
     QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("fastlane"))); // the anchor of the writes
     const MetadataStore store(dir.filePath("fastlane"), "metadata_ios");
     QCOMPARE(store.metadataDirectory(), dir.filePath("fastlane/metadata_ios"));
     QVERIFY(store.locales().isEmpty());
@@ -238,6 +242,112 @@ void StoreTextsTest::saveWritesOnlyChangedFields()
     QCOMPARE(bytesOf(dir.filePath("metadata/copyright.txt")), QByteArray("2024 Tessarin\n"));
     QCOMPARE(bytesOf(dir.filePath("metadata/review_information/notes.txt")), QByteArray("Line 1\nLine 2\n"));
     QCOMPARE(store.loadReview(), (MetadataValues{{"notes", "Line 1\nLine 2"}}));
+}
+
+void StoreTextsTest::saveAppliesTheEditToTheFileAsItIsNow_data()
+{
+    // The file when the caller read it ("<none>": no file), the caller's text, the file when
+    // the save comes (the tool or an editor may have changed it; written as it stands),
+    // whether the user chose their text there, and the file afterwards.
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("conflict");
+    QTest::newRow("edit, file unchanged") << "Alt" << "Meins" << "Alt" << false << QByteArray("Meins\n") << false;
+    QTest::newRow("edit, file changed outside") << "Alt" << "Meins" << "Außen" << false
+                                                << QByteArray("Außen") << true;
+    QTest::newRow("edit, file changed outside, mine chosen") << "Alt" << "Meins" << "Außen" << true
+                                                             << QByteArray("Meins\n") << true;
+    QTest::newRow("edit, the same text written outside") << "Alt" << "Meins" << "Meins" << false
+                                                         << QByteArray("Meins") << false;
+    QTest::newRow("no edit, file changed outside") << "Alt" << "Alt" << "Außen" << false << QByteArray("Außen")
+                                                   << false;
+    QTest::newRow("edit, file deleted outside") << "Alt" << "Meins" << "<none>" << false
+                                                << QByteArray("<missing>") << true;
+    QTest::newRow("edit, file made outside") << "<none>" << "Meins" << "Außen" << false << QByteArray("Außen")
+                                             << true;
+    QTest::newRow("cleared, file unchanged") << "Alt" << "" << "Alt" << false << QByteArray("\n") << false;
+    QTest::newRow("edit, file only gained a line break") << "Alt" << "Meins" << "Alt\n\n" << false
+                                                         << QByteArray("Meins\n") << false;
+}
+
+// The user's edit goes to the file as it is now: a field changed outside since it was read
+// keeps the outside text unless the user chose theirs, and what the user did not touch is
+// never written.
+void StoreTextsTest::saveAppliesTheEditToTheFileAsItIsNow()
+{
+    QFETCH(QString, read);
+    QFETCH(QString, mine);
+    QFETCH(QString, now);
+    QFETCH(bool, overwrite);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, conflict);
+    QTemporaryDir dir;
+    const MetadataStore store(dir.path(), "metadata");
+    const QString subtitle = dir.filePath("metadata/de-DE/subtitle.txt");
+    const QString keywords = dir.filePath("metadata/de-DE/keywords.txt");
+    const QString copyright = dir.filePath("metadata/copyright.txt");
+    const auto put = [](const QString &path, const QString &text) {
+        if (text == "<none>")
+            QFile::remove(path);
+        else
+            writeTreeFile(path, text.toUtf8());
+    };
+    put(subtitle, read);
+    put(copyright, read);
+    writeTreeFile(keywords, "a,b\n");
+    const MetadataValues original = store.load("de-DE");
+    const MetadataValues appOriginal = store.loadApp();
+    MetadataValues values = original;
+    values.insert("subtitle", mine);
+    MetadataValues appValues = appOriginal;
+    appValues.insert("copyright", mine);
+
+    put(subtitle, now);
+    put(copyright, now);
+    writeTreeFile(keywords, "x,y\n"); // an outside change where the user changed nothing
+    QCOMPARE(MetadataStore::conflicts(AppMetadata::localizedFields(), values, original, store.load("de-DE")),
+             conflict ? QStringList{"subtitle"} : QStringList());
+
+    QStringList kept;
+    const QSet<QString> chosen = overwrite ? QSet<QString>{"subtitle", "copyright"} : QSet<QString>();
+    store.save("de-DE", values, original, chosen, &kept);
+    store.saveApp(appValues, appOriginal, chosen, &kept);
+    QCOMPARE(bytesOf(subtitle), after);
+    QCOMPARE(bytesOf(copyright), after);
+    QCOMPARE(bytesOf(keywords), QByteArray("x,y\n"));
+    QCOMPARE(kept, conflict && !overwrite ? QStringList({"subtitle", "copyright"}) : QStringList());
+}
+
+// A project folder renamed or unmounted after its texts were read: the save names it and
+// makes no new tree under the old name.
+void StoreTextsTest::saveIntoAGoneProjectCreatesNothing()
+{
+    QTemporaryDir dir;
+    const QString fastlane = dir.filePath("App/fastlane");
+    writeTreeFile(fastlane + "/metadata/de-DE/name.txt", "Alt\n");
+    const MetadataStore store(fastlane, "metadata");
+    const MetadataValues original = store.load("de-DE");
+    QVERIFY(QDir().rename(dir.filePath("App"), dir.filePath("App umbenannt")));
+    try {
+        store.save("de-DE", {{"name", "Neu"}, {"subtitle", "Neu"}}, original);
+        QFAIL("save should have thrown");
+    } catch (const StoreTextError &error) {
+        QCOMPARE(error.message(), MetadataStore::anchorGoneMessage(fastlane));
+        QVERIFY(error.message().startsWith("Der Projektordner ist nicht mehr da (umbenannt, gelöscht oder nicht "
+                                           "eingehängt)"));
+    }
+    QVERIFY_THROWS_EXCEPTION(StoreTextError, store.saveReview({{"notes", "x"}}, {}));
+    QVERIFY_THROWS_EXCEPTION(StoreTextError, store.scaffold("fr-FR", std::nullopt));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"App umbenannt"});
+
+    // A project that never had a fastlane folder gets one, anchored at the project folder.
+    QVERIFY(QDir().mkpath(dir.filePath("Neu")));
+    const QString fresh = dir.filePath("Neu/fastlane");
+    MetadataStore(fresh, "metadata", fastlaneWriteAnchor(fresh)).save("de-DE", {{"name", "Neu"}}, {});
+    QCOMPARE(bytesOf(fresh + "/metadata/de-DE/name.txt"), QByteArray("Neu\n"));
 }
 
 void StoreTextsTest::demoPasswordIsWrittenOwnerOnly()

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void atomicWriteStaysInsideItsFolder();
     void insideFolder_data();
     void insideFolder();
+    void writeAnchoredAtAGoneFolderCreatesNothing_data();
+    void writeAnchoredAtAGoneFolderCreatesNothing();
     void readOnlyRegularFilesUpToTheirCap_data();
     void readOnlyRegularFilesUpToTheirCap();
     void moveAsideKeepsEveryBrokenFile();
@@ -222,6 +224,81 @@ void SupportTest::insideFolder()
     // The project reached through a link of its own counts as the project.
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("project")), dir.filePath(QStringLiteral("alias"))));
     QCOMPARE(isInsideFolder(dir.filePath(path), dir.filePath(QStringLiteral("alias")), followLast), inside);
+}
+
+void SupportTest::writeAnchoredAtAGoneFolderCreatesNothing_data()
+{
+    // Below the temporary folder: "Volume/projects" holds the project "App" with its
+    // fastlane folder, and "workspace" links to "Volume/projects", as a projects folder on
+    // another volume does. Each case changes the tree, then writes
+    // "workspace/App/fastlane/metadata/de-DE/subtitle.txt" (a file, or its folder) anchored
+    // as a store of the project's texts anchors it.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("fastlaneWasThere"); // the caller saw the fastlane folder earlier
+    QTest::addColumn<bool>("written");
+    for (const char *operation : {"file", "folder"}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", name, operation);
+        };
+        row("project folder renamed") << "rename App" << true << false;
+        row("project folder deleted") << "delete App" << true << false;
+        row("fastlane folder deleted") << "delete fastlane" << true << false;
+        row("volume not mounted, its mount point empty") << "empty projects" << true << false;
+        row("volume not mounted, the link to it dangling") << "delete Volume" << true << false;
+        row("language folder missing in the fastlane folder") << "delete de-DE" << true << true;
+        row("project without a fastlane folder yet") << "delete fastlane" << false << true;
+        row("project folder deleted, no fastlane folder seen") << "delete App" << false << false;
+        row("nothing changed") << "" << true << true;
+    }
+}
+
+void SupportTest::writeAnchoredAtAGoneFolderCreatesNothing()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, fastlaneWasThere);
+    QFETCH(bool, written);
+    const bool folderOnly = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("folder"));
+    QTemporaryDir dir;
+    const QString projects = dir.filePath("Volume/projects");
+    QVERIFY(QDir().mkpath(projects + "/App/fastlane/metadata/de-DE"));
+    QVERIFY(QFile::link(projects, dir.filePath("workspace")));
+    if (change == "rename App")
+        QVERIFY(QDir().rename(projects + "/App", projects + "/App 2"));
+    else if (change == "delete App")
+        QVERIFY(QDir(projects + "/App").removeRecursively());
+    else if (change == "delete fastlane")
+        QVERIFY(QDir(projects + "/App/fastlane").removeRecursively());
+    else if (change == "empty projects")
+        QVERIFY(QDir(projects + "/App").removeRecursively() && QDir(projects).isEmpty());
+    else if (change == "delete Volume")
+        QVERIFY(QDir(dir.filePath("Volume")).removeRecursively());
+    else if (change == "delete de-DE")
+        QVERIFY(QDir(projects + "/App/fastlane/metadata/de-DE").removeRecursively());
+    const QStringList before = entriesBelow(dir.path());
+
+    const QString fastlane = dir.filePath("workspace/App/fastlane");
+    const QString anchor = fastlaneWriteAnchor(fastlane, fastlaneWasThere);
+    const QString folder = fastlane + "/metadata/de-DE";
+    QString error;
+    const bool done = folderOnly ? createFolder(folder, &error, anchor)
+                                 : createFolder(folder, &error, anchor)
+            && writeFileAtomically(folder + "/subtitle.txt", "Neu\n", &error, WriteOptions::inside(anchor));
+    QCOMPARE(done, written);
+    if (!written) {
+        QCOMPARE(error, anchorGoneReason());
+        QCOMPARE(entriesBelow(dir.path()), before);
+        // The write alone, past a folder made before the anchor went, says the same.
+        QVERIFY(!writeFileAtomically(folder + "/subtitle.txt", "Neu\n", &error, WriteOptions::inside(anchor)));
+        QCOMPARE(error, anchorGoneReason());
+        QVERIFY(!writeJson(fastlane + "/tessarinstudio/x.json", QJsonObject{}, JsonStyle::Pretty, &error,
+                           WriteOptions::inside(anchor)));
+        QCOMPARE(entriesBelow(dir.path()), before);
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(QFileInfo(projects + "/App/fastlane/metadata/de-DE").isDir());
+    QCOMPARE(fileContents(projects + "/App/fastlane/metadata/de-DE/subtitle.txt"),
+             folderOnly ? QByteArray("<missing>") : QByteArray("Neu\n"));
 }
 
 void SupportTest::readOnlyRegularFilesUpToTheirCap_data()

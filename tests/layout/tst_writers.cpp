@@ -1,8 +1,11 @@
 // Every file the programs write in a project or for the user goes through the one atomic,
-// inside-the-folder helper (core/support/Files.h). This test reads the sources of app/ and
-// cli/ and names every place that opens or creates a file for writing on its own (QSaveFile,
-// QFile with a write mode, streams, fopen, open with a write flag, copies, image writers),
-// unless it is on the short list below, where each entry says why it may.
+// inside-the-folder helper (core/support/Files.h), and every folder they make through its
+// createFolder, which never makes the folder a write is anchored at: a project folder that
+// was renamed, deleted or is not mounted must not come back as a new tree. This test reads
+// the sources of core/, app/ and cli/ and names every place that opens or creates a file for
+// writing on its own (QSaveFile, QFile with a write mode, streams, fopen, open with a write
+// flag, copies, image writers) or makes a folder on its own (mkpath, mkdir,
+// create_directories), unless it is on the short list below, where each entry says why it may.
 #include "tests/support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -20,11 +23,24 @@ struct Allowed {
 };
 
 const Allowed allowed[] = {
+    {"core/support/Files.cpp", nullptr, "the helper itself"},
+    {"core/support/PrivateFolder.cpp", "::mkdir(", "a folder of the system's own, made private (0700) or refused"},
+    {"core/RunStatusChannel.cpp", "root.mkdir(",
+     "the runs folder under the home folder, made private; no project folder"},
     {"app/model/DemoEnvironment.cpp", "buffer.open(QIODevice::WriteOnly)",
      "a QBuffer: the demo screenshots are encoded into memory, then written atomically"},
+    {"app/model/DemoEnvironment.cpp", "QDir().mkpath(",
+     "the demo workspace in the application's own support folder, made anew when its marker is missing"},
     {"app/model/CLIInstaller.cpp", "fs::copy_file(",
      "the installer copies the tool to its \".tessarin.tmp-\" name in ~/.local/bin (made executable, "
      "then renamed into place), the documented way to install it"},
+    {"app/model/CLIInstaller.cpp", "fs::create_directories(", "~/.local/bin, where the tool is installed"},
+    {"app/marketing/MagickFiles.cpp", "::mkdir(",
+     "ImageMagick's private temporary work folder, made fresh (a planted one is refused)"},
+    {"app/marketing/FrameMaskCache.cpp", "QDir().mkpath(", "the parents of the frame-mask cache in the cache folder"},
+    {"cli/ScreenshotRun.cpp", "QDir().mkpath(m_path)", "the run's scratch folder in the temporary folder"},
+    {"cli/ScreenshotRunHelpers.cpp", "QDir(parent).mkdir(name)",
+     "reserves the backup's stamp folder inside the folder createFolder just made under the fastlane anchor"},
     {"app/automation/SimDriverSession.cpp", "m_log.open(",
      "the driver's log, appended while it runs, in the application's own support folder"},
     {"app/marketing/MagickFiles.cpp", "QFile::link(",
@@ -40,7 +56,8 @@ const QRegularExpression &writerPattern()
         R"(\bQSaveFile\b|\bQTemporaryFile\b|\bQImageWriter\b|\b(?:QIODevice|QFile|QFileDevice)::(?:WriteOnly|ReadWrite|Append|Truncate)\b)"
         R"(|\b(?:std::)?o?fstream\b|\bfopen\s*\([^;]*"[^"]*[wa+][^"]*")"
         R"(|\bO_(?:WRONLY|RDWR|CREAT)\b|\bcreat\s*\()"
-        R"(|\b(?:std::filesystem|fs)::(?:copy|copy_file|create_symlink|create_hard_link)\s*\(|\bQFile::(?:copy|link)\s*\()"));
+        R"(|\b(?:std::filesystem|fs)::(?:copy|copy_file|create_symlink|create_hard_link)\s*\(|\bQFile::(?:copy|link)\s*\()"
+        R"(|\bmkpath\s*\(|\bmkdir\s*\(|\bcreate_directories?\s*\()"));
     return pattern;
 }
 
@@ -86,6 +103,11 @@ void WritersTest::patternFindsWriters_data()
     QTest::newRow("QFile::copy") << "QFile::copy(source, target);" << true;
     QTest::newRow("atomic helper") << "writeFileAtomically(path, bytes, &reason, WriteOptions::inside(dir));"
                                    << false;
+    QTest::newRow("QDir::mkpath") << "if (!QDir().mkpath(folder))" << true;
+    QTest::newRow("QDir::mkdir") << "QDir(parent).mkdir(name);" << true;
+    QTest::newRow("mkdir(2)") << "::mkdir(path, 0700);" << true;
+    QTest::newRow("create_directories") << "fs::create_directories(folder, error);" << true;
+    QTest::newRow("folder helper") << "createFolder(folder, &reason, anchor)" << false;
     QTest::newRow("comment") << "x = 1; // never QSaveFile" << false;
 }
 
@@ -100,7 +122,8 @@ void WritersTest::onlyListedPlacesWriteOnTheirOwn()
 {
     QStringList unlisted;
     const int files = test::forEachSourceLine(
-        {QStringLiteral("app"), QStringLiteral("cli")}, [&](const QString &file, int number, const QString &text) {
+        {QStringLiteral("core"), QStringLiteral("app"), QStringLiteral("cli")},
+        [&](const QString &file, int number, const QString &text) {
             const QString line = code(text);
             if (line.trimmed().startsWith(QLatin1String("#include")) || !writerPattern().match(line).hasMatch())
                 return;
@@ -109,7 +132,7 @@ void WritersTest::onlyListedPlacesWriteOnTheirOwn()
         });
     QVERIFY2(files > 100, "the sources were not found");
     QVERIFY2(unlisted.isEmpty(),
-             qPrintable(QStringLiteral("\nwrites on its own instead of through writeFileAtomically:\n")
+             qPrintable(QStringLiteral("\nwrites on its own instead of through writeFileAtomically or createFolder:\n")
                         + unlisted.join(u'\n')));
 }
 

@@ -35,6 +35,7 @@ struct StoreModelFixture {
         model.reset();
         rig = std::make_unique<FakeAscRig>();
         dir = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(fastlane()); // the project's folders are there, as project() says
         shown.clear();
         defaults = UserDefaults::inMemory();
         defaults->setBoolean(SettingsStore::onboardingCompletedKey, true);

@@ -35,6 +35,20 @@ QStringList filesBelow(const QString &root)
     return files;
 }
 
+QStringList entriesBelow(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        entries.append(QDir(root).relativeFilePath(path) + (info.isDir() && !info.isSymLink() ? "/" : ""));
+    }
+    entries.sort();
+    return entries;
+}
+
 int forEachSourceLine(const QStringList &topFolders,
                       const std::function<void(const QString &file, int number, const QString &line)> &visit)
 {

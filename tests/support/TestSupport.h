@@ -27,6 +27,9 @@ void prependToPath(const QString &dir);
 // The files below `root` (hidden ones included, folders left out) as paths relative to
 // it, sorted.
 QStringList filesBelow(const QString &root);
+// Every file and folder below `root` as paths relative to it, a folder with "/" after it,
+// a link as itself, sorted: two listings compare equal when nothing was made or removed.
+QStringList entriesBelow(const QString &root);
 // Calls `visit(file, number, line)` with every line of the C++ sources (*.h, *.cpp) below
 // the given folders of the checkout ("core", "app" …), the file as a path from the top of
 // the checkout, lines numbered from 1. Returns how many files were read; a file that could

@@ -133,13 +133,13 @@ void HelpersTest::attributes()
 void HelpersTest::writeTextsReplacesOnlyNonEmptyTexts()
 {
     QTemporaryDir dir;
-    ASCStoreTextOperations::writeTexts({{"keywords", ""}}, "de-DE", dir.path());
+    ASCStoreTextOperations::writeTexts({{"keywords", ""}}, "de-DE", dir.path(), dir.path());
     QVERIFY(QFileInfo(dir.filePath("de-DE")).isDir());
     QVERIFY(QDir(dir.filePath("de-DE")).isEmpty());
 
     QVERIFY(writeFileAtomically(dir.filePath("de-DE/keywords.txt"), "alt\n"));
     ASCStoreTextOperations::writeTexts({{"description", "Zeile 1\nZeile 2 – äöü"}, {"keywords", ""}}, "de-DE",
-                          dir.path());
+                          dir.path(), dir.path());
     QCOMPARE(readFile(dir.filePath("de-DE/description.txt")),
              std::optional(QStringLiteral("Zeile 1\nZeile 2 – äöü\n").toUtf8()));
     // An empty text neither writes nor removes its file.
@@ -152,7 +152,7 @@ void HelpersTest::writeTextsRefusesUnsafeFolders()
     QVERIFY(QDir(dir.path()).mkpath("metadata"));
     const QString into = dir.filePath("metadata");
     for (const QString &folder : {QStringLiteral(".."), QStringLiteral("../escaped"), QString()}) {
-        QVERIFY_THROWS_EXCEPTION(Error, ASCStoreTextOperations::writeTexts({{"name", "x"}}, folder, into));
+        QVERIFY_THROWS_EXCEPTION(Error, ASCStoreTextOperations::writeTexts({{"name", "x"}}, folder, into, into));
     }
     QVERIFY(!QFileInfo::exists(dir.filePath("escaped")));
     QVERIFY(!QFileInfo::exists(dir.filePath("name.txt")));

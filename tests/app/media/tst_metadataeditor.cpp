@@ -14,6 +14,7 @@
 #include "core/LocaleDisplayName.h"
 #include "core/support/Files.h"
 #include "tests/app/media/MediaFixture.h"
+#include "tests/app/media/MetadataTab.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/StoreModelFixture.h"
@@ -156,13 +157,7 @@ XcodeProject MetadataEditorTest::demoProject(const std::optional<QString> &fixtu
 
 std::unique_ptr<MetadataEditorView> MetadataEditorTest::openTab(const XcodeProject &project)
 {
-    auto view = std::make_unique<MetadataEditorView>(*m_fx.model, project, project.platforms.value(0));
-    view->resize(1280, 800);
-    view->show();
-    QApplication::setActiveWindow(view.get());
-    if (!QTest::qWaitForWindowActive(view.get()))
-        qWarning("the tab's window is not active");
-    return view;
+    return openMetadataTab(*m_fx.model, project);
 }
 
 void MetadataEditorTest::languageWithoutFolders_data()
@@ -272,7 +267,7 @@ void MetadataEditorTest::countsAndSavesOverLongTexts()
     QApplication::sendEvent(subtitle, &thumb);
     QCOMPARE(view->row("subtitle")->count(), 8);
     QCOMPARE(view->row("subtitle")->counter()->text(), "8/30");
-    QVERIFY(view->editor().justSaved()); // the indicator stays through later edits
+    QVERIFY(!view->editor().justSaved()); // an edit since the save: "Gespeichert" no longer holds
 }
 
 void MetadataEditorTest::savesOnlyChangedFields()
@@ -783,18 +778,20 @@ void MetadataEditorTest::confirmationsAskFirst()
 
 void MetadataEditorTest::downloadErrorStillReloads()
 {
-    // The store holds no version: the download fails.
+    // The store holds no version: the download fails. The files are read again all the
+    // same; the unsaved edit stays, as it does for any other writer's change.
     QVERIFY(writeText(m_fx.fastlane() + "/metadata/de-DE/name.txt", "Wetterfrosch\n"));
     auto view = openTab(m_fx.project());
+    view->editor().setFollowing(false); // only the download's end reads them
     type(*view, "name", " Pro");
     QVERIFY(writeText(m_fx.fastlane() + "/metadata/de-DE/subtitle.txt", "Regen oder nicht\n"));
 
     view->downloadButton()->click();
     QVERIFY(press(view->alert(), "Laden"));
     QTRY_VERIFY_WITH_TIMEOUT(m_fx.model->messages().value(Field::MetadataDownloadError).has_value(), 20000);
-    QTRY_COMPARE(view->row("name")->text(), "Wetterfrosch");
-    QCOMPARE(view->row("subtitle")->text(), "Regen oder nicht");
-    QVERIFY(!view->editor().isDirty());
+    QTRY_COMPARE(view->row("subtitle")->text(), "Regen oder nicht");
+    QCOMPARE(view->row("name")->text(), "Wetterfrosch Pro");
+    QVERIFY(view->editor().isDirty());
     QVERIFY(view->transferStatus()->isVisible());
     QCOMPARE(view->transferStatus()->text(), *m_fx.model->messages().value(Field::MetadataDownloadError));
     QCOMPARE(view->transferStatus()->colour(), Colors::red());
@@ -910,13 +907,13 @@ void MetadataEditorTest::tabScreen()
     auto view = openTab(demoProject(QStringLiteral("kraftstoff")));
     view->resize(area);
     type(*view, "name", " - Verbrauch und Kosten");
+    type(*view, "marketing_url", "www.kraftstoff.app");
+    type(*view, "promotional_text", "Jetzt auch als Android-App!");
+    line(*view, "subtitle")->setFocus();
     view->saveButton()->click();
     auto *saved = qobject_cast<SymbolLabel *>(view->savedIndicator());
     QVERIFY(saved);
     QTRY_COMPARE(saved->colour().alphaF(), 1.0); // faded in
-    type(*view, "marketing_url", "www.kraftstoff.app");
-    type(*view, "promotional_text", "Jetzt auch als Android-App!");
-    line(*view, "subtitle")->setFocus();
     view->checkButton()->click();
     m_fx.model->messages().set(Field::MetadataUploadSuccess,
                                QStringLiteral("Hochgeladen — Texte: 4 Sprache(n), Name/Untertitel: 4 (1 App-Info)."));

@@ -390,8 +390,8 @@ void ProjectHeaderTest::refusedCreationKeepsTheProjectFile()
 
 void ProjectHeaderTest::countsFollowTheMediaTab()
 {
-    // The card counts once; a library changed behind its back shows only after the media
-    // tab has read it again, and only for the project the tab belongs to.
+    // The media tab's reload of another project changes nothing here; the project's own
+    // reload counts again at once.
     const XcodeProject project = m_demo.model->projects().first();
     QVERIFY(project.fastlaneDirectory);
     ProjectView *screen = view(project);

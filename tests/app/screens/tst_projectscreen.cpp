@@ -12,6 +12,8 @@
 #include "app/kit/EmptyStateView.h"
 #include "app/kit/SegmentedPicker.h"
 #include "app/media/MediaBrowserView.h"
+#include "app/media/MetadataEditorView.h"
+#include "app/media/MetadataFieldRow.h"
 #include "app/model/AppContext.h"
 #include "app/runs/ActivitySpinner.h"
 #include "app/runs/RunCenter.h"
@@ -28,6 +30,8 @@
 #include "tests/support/StoreModelFixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -81,6 +85,7 @@ private Q_SLOTS:
     void statusRequestedOnlyWhenMissing();
     void placeholderWithoutSelection();
     void tabKeptAcrossProjects();
+    void tabSwitchKeepsUnsavedEdits();
     void agentTabShowsTheProjectsSessions();
     void agentIndicatorFollowsTheActivity();
     void galleryShot_data();
@@ -394,17 +399,70 @@ void ProjectScreenTest::tabKeptAcrossProjects()
     QTRY_VERIFY(rescan.isFinished());
     QCOMPARE(screen->tabView(), pane.data());
 
-    // Another tab is a new view; the old one goes.
+    // Another tab is a view of its own; the old one waits, hidden, and comes back as it
+    // was, with the project chosen meanwhile.
     clickTab(*screen, ProjectTab::Capture);
     QVERIFY(screen->tabView() != pane.data());
-    QTRY_VERIFY(!pane);
     QVERIFY(qobject_cast<ShotPlanEditorView *>(screen->tabView()));
+    QVERIFY(pane);
+    QVERIFY(!pane->isVisible());
+    model.setSidebarSelection(SidebarItem::project(m_demo.id(glint)));
+    QCOMPARE(pane->project().id, m_demo.id(chirrupnest)); // no work for a project it does not show
+    clickTab(*screen, ProjectTab::Automation);
+    QCOMPARE(screen->tabView(), pane.data());
+    QCOMPARE(pane->project().id, m_demo.id(glint));
+    QVERIFY(pane->isVisible());
 
     // Nothing selected: the placeholder, and a new screen with its view state new later.
     model.setSelectedProjectID(std::nullopt);
     QVERIFY(!detail()->projectView());
     model.setSidebarSelection(SidebarItem::project(m_demo.id(glint)));
     QCOMPARE(detail()->projectView()->state().tab(), ProjectTab::Media);
+}
+
+// Regression: a subtitle typed in "Metadaten" was gone after a look at "Medien", without a
+// question. The tab's view waits hidden with its edits; the refresh keeps them, and another
+// project still asks before it replaces them.
+void ProjectScreenTest::tabSwitchKeepsUnsavedEdits()
+{
+    QVERIFY(m_demo.start());
+    AppModel &model = *m_demo.model;
+    detail()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(detail()));
+    ProjectView *screen = detail()->projectView();
+    clickTab(*screen, ProjectTab::Metadata);
+    QPointer<MetadataEditorView> editor = qobject_cast<MetadataEditorView *>(screen->tabView());
+    QVERIFY(editor);
+    auto *subtitle = qobject_cast<QLineEdit *>(editor->row(QStringLiteral("subtitle"))->input());
+    subtitle->setFocus();
+    subtitle->selectAll();
+    QTest::keyClicks(subtitle, QStringLiteral("Nicht gespeichert"));
+    QVERIFY(editor->editor().isDirty());
+
+    clickTab(*screen, ProjectTab::Media);
+    QVERIFY(qobject_cast<MediaBrowserView *>(screen->tabView()));
+    QVERIFY(editor);
+    QVERIFY(!editor->isVisible());
+    QVERIFY(!editor->editor().isFollowing()); // a hidden tab does no work
+    clickTab(*screen, ProjectTab::Metadata);
+    QCOMPARE(screen->tabView(), editor.data());
+    QCOMPARE(subtitle->text(), QStringLiteral("Nicht gespeichert"));
+    QVERIFY(editor->editor().isDirty());
+    QVERIFY(editor->editor().isFollowing());
+
+    screen->state().requestRefresh();
+    QCOMPARE(subtitle->text(), QStringLiteral("Nicht gespeichert"));
+    QVERIFY(editor->editor().isDirty());
+
+    clickTab(*screen, ProjectTab::Media);
+    model.setSidebarSelection(SidebarItem::project(m_demo.id(chirrupnest)));
+    QVERIFY(editor->alert());
+    QCOMPARE(editor->alert()->text(), QStringLiteral("Änderungen verwerfen?"));
+    editor->alert()->escapeButton()->click();
+    QTRY_VERIFY(!editor->alert());
+    QCOMPARE(model.selectedProjectID(), std::optional(m_demo.id(glint)));
+    QCOMPARE(editor->editor().project().id, m_demo.id(glint));
+    QCOMPARE(subtitle->text(), QStringLiteral("Nicht gespeichert"));
 }
 
 void ProjectScreenTest::agentTabShowsTheProjectsSessions()

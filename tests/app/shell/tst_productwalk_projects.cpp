@@ -431,8 +431,8 @@ void ProductWalkProjectsTest::projectScreensOpen()
     QTRY_VERIFY_WITH_TIMEOUT(projectView() && projectView()->project().id == id, patience);
     ProjectView *screen = projectView();
 
-    // The header: name, version, fastlane badge.
-    auto *card = screen->findChild<ProjectStatusCard *>();
+    // The header: name, version, fastlane badge, on the tab shown (each tab keeps a view).
+    auto *card = screen->tabView()->findChild<ProjectStatusCard *>();
     QVERIFY(card);
     QTRY_COMPARE_WITH_TIMEOUT(card->tile(0)->value(), project.version, patience);
     QVERIFY(shows(card, project.name));
