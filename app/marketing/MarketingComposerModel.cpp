@@ -453,9 +453,12 @@ void MarketingComposerModel::saveEntries(ComposerMerger::Prefer prefer, const QL
     const std::optional<MarketingEntries> file = readComposerFile<MarketingEntries>(fastlane, marketingFileName, &present);
     if (!present && mine == m_entriesBase)
         return;
-    // A file that cannot be read is set aside as it is written over; what the composer
-    // shows is written whole then.
-    const LanguageEntries disk = file ? carrying(file->value(m_input.locale)) : present ? m_entriesBase : LanguageEntries();
+    // A file that cannot be read is set aside as it is written over, and what the composer
+    // shows is written whole then; a fastlane folder that is gone is no file deleted (the
+    // write says why it fails).
+    const LanguageEntries disk = file ? carrying(file->value(m_input.locale))
+                                 : present || !QFileInfo(fastlane).isDir() ? m_entriesBase
+                                                                           : LanguageEntries();
     const LanguageEntriesMerge merged =
         mergeLanguageEntries(ComposerMerger::Mode::Save, prefer, m_entriesBase, mine, disk);
     if (!ComposerMerger::covers(answered, merged.conflicts)) {
@@ -487,8 +490,10 @@ void MarketingComposerModel::saveLabel(ComposerMerger::Prefer prefer, const QLis
         readComposerFile<MktAILabelStore::Doc>(fastlane, aiLabelFileName, &present);
     if (!present && mine == m_labelBase)
         return;
-    // A file that cannot be read is set aside as it is written over.
-    const AILabelState disk = file ? labelState(*file, m_input.locale) : present ? m_labelBase : AILabelState();
+    // As for the entries: unreadable or a folder that is gone, the composer's version.
+    const AILabelState disk = file                                        ? labelState(*file, m_input.locale)
+                              : present || !QFileInfo(fastlane).isDir() ? m_labelBase
+                                                                        : AILabelState();
     const AILabelMerge merged =
         mergeAILabel(ComposerMerger::Mode::Save, prefer, m_labelBase, mine, disk, nullptr, m_input.locale);
     if (!ComposerMerger::covers(answered, merged.conflicts)) {

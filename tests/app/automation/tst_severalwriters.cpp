@@ -388,7 +388,9 @@ void SeveralWritersTest::aFolderThatIsGoneKeepsWhatIsShown()
     model->renameLane(fixedId(1), QStringLiteral("Anfang"));
     QVERIFY(!QFileInfo::exists(fastlane));
     QVERIFY(model->saveError());
-    QVERIFY2(model->saveError()->startsWith(QStringLiteral("Konnte nicht speichern: ")), qPrintable(*model->saveError()));
+    QVERIFY2(model->saveError()->startsWith(QStringLiteral("Konnte nicht speichern: "))
+                 && model->saveError()->contains(QStringLiteral("nicht mehr da")),
+             qPrintable(*model->saveError()));
     QVERIFY(!model->isSaved());
     QCOMPARE(model->plan().lanes.constFirst().name, QStringLiteral("Anfang")); // the edit stays
 }

@@ -68,6 +68,8 @@ void ShotPlanTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_fastlane = m_dir->filePath(QStringLiteral("App/fastlane"));
+    // The store writes into a project's fastlane folder, never makes one.
+    QVERIFY(QDir().mkpath(m_fastlane));
 }
 
 void ShotPlanTest::equalityAndHashAgree()
@@ -470,7 +472,7 @@ void ShotPlanTest::nonFiniteNumberKeepsOldFile()
 
 void ShotPlanTest::saveBelowPlainFileFails()
 {
-    QVERIFY(QDir().mkpath(QFileInfo(m_fastlane).path()));
+    QVERIFY(QDir(m_fastlane).removeRecursively());
     QVERIFY(writeFileAtomically(m_fastlane, "kein Ordner"));
     const ShotStore store(m_fastlane);
     try {

@@ -318,7 +318,9 @@ void ComposerWritersTest::aFolderThatIsGoneKeepsWhatIsShown()
     setHeadline(*model, home69, QStringLiteral("Anfang"));
     QVERIFY(!QFileInfo::exists(m_fastlane));
     QCOMPARE(model->notices().size(), 1);
-    QVERIFY(model->notices().constFirst().startsWith(QStringLiteral("marketing.json nicht gespeichert: ")));
+    QVERIFY2(model->notices().constFirst().startsWith(QStringLiteral("marketing.json nicht gespeichert: "))
+                 && model->notices().constFirst().contains(QStringLiteral("nicht mehr da")),
+             qPrintable(model->notices().constFirst()));
     QVERIFY(model->hasUnsavedEdits());
 }
 
