@@ -8,6 +8,7 @@
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
+#include "app/kit/OutsideChange.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
 
@@ -132,6 +133,8 @@ PlanLaneCard::PlanLaneCard(ShotPlanEditorModel &model, const QUuid &laneID, QWid
     header->addWidget(m_name);
     m_count = Labels::plain(QString(), this);
     header->addWidget(m_count);
+    m_outside = Labels::plain(OutsideChange::changedOutsideMark(), this);
+    header->addWidget(m_outside);
     header->addSpacing(8);
     header->addStretch(1);
     m_run = new QPushButton(QStringLiteral("Lane starten"), this);
@@ -178,6 +181,7 @@ PlanLaneCard::PlanLaneCard(ShotPlanEditorModel &model, const QUuid &laneID, QWid
     follow();
     connect(&model, &ShotPlanEditorModel::planChanged, this, &PlanLaneCard::follow);
     connect(&model, &ShotPlanEditorModel::projectChanged, this, &PlanLaneCard::follow);
+    connect(&model, &ShotPlanEditorModel::changedOutsideChanged, this, &PlanLaneCard::follow);
 }
 
 QList<ShotCard *> PlanLaneCard::shotCards() const
@@ -193,6 +197,7 @@ void PlanLaneCard::follow()
     rebuildShots();
     const qsizetype count = m_shown.size();
     m_count->setText(QString::number(count));
+    m_outside->setVisible(m_model.laneChangedOutside(m_laneID));
     m_run->setEnabled(m_model.canRunLane(m_laneID));
     const bool removable = m_model.canRemoveLane();
     m_remove->setEnabled(removable);
@@ -265,6 +270,7 @@ void PlanLaneCard::applyColours()
     m_icon->setColour(Colors::accent(this));
     Labels::setStyle(m_count, Fonts::style(TextStyle::Caption, QFont::Normal, FontDesign::Monospaced),
                      Colors::secondaryLabel(this));
+    Labels::setStyle(m_outside, Fonts::style(TextStyle::Caption, QFont::DemiBold), Colors::orange());
     m_run->setIcon(Symbols::icon("play.fill", palette().color(QPalette::HighlightedText), size));
     ButtonColours::prominent(m_run);
     m_remove->setIcon(Symbols::icon("trash", Colors::red(), size));

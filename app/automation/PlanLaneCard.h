@@ -28,6 +28,9 @@ public:
 
     QLineEdit *nameField() const { return m_name; }
     QLabel *countLabel() const { return m_count; }
+    // "Außerhalb geändert" while the lane has a change made outside that meets the
+    // user's unsaved edit.
+    QLabel *outsideMark() const { return m_outside; }
     QPushButton *runButton() const { return m_run; }
     QToolButton *removeButton() const { return m_remove; }
     QToolButton *addShotButton() const { return m_addShot; }
@@ -54,6 +57,7 @@ private:
     SymbolView *m_icon = nullptr;
     QLineEdit *m_name = nullptr;
     QLabel *m_count = nullptr;
+    QLabel *m_outside = nullptr;
     QPushButton *m_run = nullptr;
     QToolButton *m_remove = nullptr;
     QToolButton *m_addShot = nullptr;

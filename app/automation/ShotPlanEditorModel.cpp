@@ -8,6 +8,7 @@
 #include "core/support/Files.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <algorithm>
 
 namespace tsn {
@@ -23,12 +24,8 @@ QStringList projectLanguages(const XcodeProject &project)
     return text ? XcodeProjectInspector::knownRegions(*text) : QStringList();
 }
 
-// Whether something is at `path`, a dangling link included.
-bool occupied(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
+const QString saveFailure = QStringLiteral("Konnte nicht speichern: ");
+const QString exportFailure = QStringLiteral("Konnte nicht erzeugen: ");
 
 } // namespace
 
@@ -41,6 +38,8 @@ ShotPlanEditorModel::ShotPlanEditorModel(XcodeProject project, Services services
     m_noteTimer.setSingleShot(true);
     m_noteTimer.setInterval(m_services.noteDuration);
     connect(&m_noteTimer, &QTimer::timeout, this, [this] { setSaveNote(std::nullopt); });
+    connect(&m_reloadNotice, &ReloadNotice::changed, this, &ShotPlanEditorModel::reloadNoticeChanged);
+    connect(&m_watcher, &FolderWatcher::changed, this, &ShotPlanEditorModel::followDisk);
 }
 
 QString ShotPlanEditorModel::unreadablePlanMessage(const QString &path, const QString &reason)
@@ -63,8 +62,12 @@ void ShotPlanEditorModel::setProject(const XcodeProject &project)
     const bool reload = project.url != m_project.url || project.fastlaneDirectory != m_project.fastlaneDirectory;
     m_project = project;
     Q_EMIT projectChanged();
-    if (reload && m_project.fastlaneDirectory)
+    if (!reload)
+        return;
+    if (m_project.fastlaneDirectory)
         loadPlan();
+    else
+        m_watcher.watch({});
 }
 
 void ShotPlanEditorModel::setPlan(const ScreenshotPlan &plan)
@@ -73,6 +76,7 @@ void ShotPlanEditorModel::setPlan(const ScreenshotPlan &plan)
         return;
     Q_EMIT planChanged();
     savePlan();
+    updateSaved();
 }
 
 void ShotPlanEditorModel::change(const std::function<void(ScreenshotPlan &)> &edit)
@@ -128,10 +132,12 @@ void ShotPlanEditorModel::setSaveError(const std::optional<QString> &error)
 {
     if (assignIfChanged(m_saveError, error))
         Q_EMIT saveErrorChanged();
+    updateSaved();
 }
 
 void ShotPlanEditorModel::setFileNotice(const std::optional<QString> &notice)
 {
+    m_unreadableNotice = false;
     if (assignIfChanged(m_fileNotice, notice))
         Q_EMIT fileNoticeChanged();
 }
@@ -152,8 +158,71 @@ void ShotPlanEditorModel::setLoaded(const ScreenshotPlan &plan)
 {
     // savedPlan first, so that the plan's change finds nothing to write.
     m_savedPlan = plan;
+    if (m_typingFrom)
+        m_typingFrom = plan; // a field keeps the focus across a load; nothing is typed yet
+    assignPlan(plan);
+}
+
+void ShotPlanEditorModel::refresh()
+{
+    if (!m_project.fastlaneDirectory)
+        return;
+    if (assignIfChanged(m_supportedLocales, projectLanguages(m_project)))
+        Q_EMIT supportedLocalesChanged();
+    if (assignIfChanged(m_availableFlags, LaunchFlagsManifest::load(m_project.url)))
+        Q_EMIT availableFlagsChanged();
+    followDisk();
+}
+
+void ShotPlanEditorModel::assignPlan(const ScreenshotPlan &plan)
+{
     if (assignIfChanged(m_plan, plan))
         Q_EMIT planChanged();
+    updateSaved();
+}
+
+void ShotPlanEditorModel::setChangedOutside(const QList<ShotPlanPlace> &places)
+{
+    if (assignIfChanged(m_changedOutside, places))
+        Q_EMIT changedOutsideChanged();
+}
+
+void ShotPlanEditorModel::setAsking(bool asking)
+{
+    if (assignIfChanged(m_asking, asking))
+        Q_EMIT askingChanged();
+    updateSaved();
+}
+
+void ShotPlanEditorModel::updateSaved()
+{
+    if (assignIfChanged(m_saved, !m_saveError && !m_asking && !hasUnsavedEdits()))
+        Q_EMIT savedChanged();
+}
+
+bool ShotPlanEditorModel::hasUnsavedEdits() const
+{
+    return m_project.fastlaneDirectory && m_plan != m_savedPlan;
+}
+
+bool ShotPlanEditorModel::laneChangedOutside(const QUuid &laneID) const
+{
+    return std::any_of(m_changedOutside.cbegin(), m_changedOutside.cend(),
+                       [&](const ShotPlanPlace &place) { return place.lane == laneID; });
+}
+
+ScreenshotPlan ShotPlanEditorModel::startPlan() const
+{
+    return defaultPlan(m_supportedLocales.isEmpty() ? QStringList{QStringLiteral("de-DE"), QStringLiteral("en-GB")}
+                                                    : m_supportedLocales);
+}
+
+void ShotPlanEditorModel::watchPlanFolder()
+{
+    if (m_project.fastlaneDirectory)
+        m_watcher.watch({ShotStore(*m_project.fastlaneDirectory).folder()}, 0);
+    else
+        m_watcher.watch({});
 }
 
 void ShotPlanEditorModel::loadPlan()
@@ -162,6 +231,14 @@ void ShotPlanEditorModel::loadPlan()
     setSaveNote(std::nullopt);
     setSaveError(std::nullopt);
     setFileNotice(std::nullopt);
+    // A question still open belongs to what was shown before; its answer is dropped.
+    ++m_askToken;
+    setAsking(false);
+    m_conflicts.clear();
+    m_exportPending = false;
+    m_afterSave.clear();
+    m_saveWhenTypingEnds = false;
+    setChangedOutside({});
 
     if (assignIfChanged(m_supportedLocales, projectLanguages(m_project)))
         Q_EMIT supportedLocalesChanged();
@@ -169,55 +246,220 @@ void ShotPlanEditorModel::loadPlan()
         Q_EMIT availableFlagsChanged();
     setShowAdvancedLaunch(m_availableFlags.isEmpty());
 
-    m_unreadablePlanReason.clear();
+    m_diskHadPlan = false;
+    watchPlanFolder();
     if (!m_project.fastlaneDirectory) {
         m_savedPlan = defaultPlan();
-        if (assignIfChanged(m_plan, defaultPlan()))
-            Q_EMIT planChanged();
+        assignPlan(defaultPlan());
         return;
     }
     const ShotStore store(*m_project.fastlaneDirectory);
-    QString problem;
-    if (const std::optional<ScreenshotPlan> loaded = store.load(&problem)) {
-        setLoaded(*loaded);
+    const ShotPlanFile file = store.read();
+    if (file.plan) {
+        m_diskHadPlan = true;
+        setLoaded(*file.plan);
         return;
     }
-    setLoaded(defaultPlan(m_supportedLocales.isEmpty() ? QStringList{QStringLiteral("de-DE"), QStringLiteral("en-GB")}
-                                                       : m_supportedLocales));
-    if (occupied(store.planFile())) {
-        m_unreadablePlanReason = problem.isEmpty() ? QStringLiteral("leer") : problem;
-        setFileNotice(unreadablePlanMessage(store.planFile(), m_unreadablePlanReason));
-    }
+    setLoaded(startPlan());
+    if (file.present)
+        setUnreadableNotice(store.planFile(), file.problem);
 }
 
-void ShotPlanEditorModel::writePlan(const ShotStore &store, const ScreenshotPlan &plan)
+void ShotPlanEditorModel::setUnreadableNotice(const QString &path, const QString &problem)
 {
-    if (!m_unreadablePlanReason.isEmpty()) {
-        const QString path = store.planFile();
-        if (occupied(path)) {
-            QString reason;
-            const std::optional<QString> aside = moveAside(path, &reason);
-            if (!aside)
-                throw Error(QStringLiteral("%1 ließ sich nicht beiseitelegen (%2).").arg(path, reason));
-            setFileNotice(setAsideNotice(path, m_unreadablePlanReason, *aside));
-        }
-        m_unreadablePlanReason.clear();
-    }
-    m_services.save(store, plan);
+    setFileNotice(unreadablePlanMessage(path, problem.isEmpty() ? QStringLiteral("leer") : problem));
+    m_unreadableNotice = true;
 }
 
-void ShotPlanEditorModel::savePlan()
+ShotPlanFile ShotPlanEditorModel::readDisk(const ShotStore &store) const
 {
-    if (!m_project.fastlaneDirectory || m_plan == m_savedPlan)
+    ShotPlanFile file = store.read();
+    // Each read of a file without lanes makes a new default lane; it is the one shown.
+    if (file.plan && file.laneAdded && !m_savedPlan.lanes.isEmpty())
+        file.plan->lanes.first().id = m_savedPlan.lanes.constFirst().id;
+    return file;
+}
+
+void ShotPlanEditorModel::setAside(const QString &path, const QString &problem)
+{
+    QString reason;
+    const std::optional<QString> aside = moveAside(path, &reason);
+    if (!aside)
+        throw Error(QStringLiteral("%1 ließ sich nicht beiseitelegen (%2).").arg(path, reason));
+    setFileNotice(setAsideNotice(path, problem.isEmpty() ? QStringLiteral("leer") : problem, *aside));
+}
+
+void ShotPlanEditorModel::savePlan() { save(false, {}); }
+
+void ShotPlanEditorModel::save(bool forExport, std::function<void(bool saved)> then)
+{
+    if (then)
+        m_afterSave.append(std::move(then));
+    m_exportPending = m_exportPending || forExport;
+    if (m_asking)
+        return; // the answer saves what there is then
+    continueSave(ShotPlanMerger::Prefer::Mine, {});
+}
+
+void ShotPlanEditorModel::continueSave(ShotPlanMerger::Prefer prefer, const QList<ShotPlanPlace> &answered)
+{
+    const SaveStep step = saveNow(prefer, answered);
+    if (step == SaveStep::Ask) {
+        startAsking(m_conflicts);
         return;
+    }
+    m_exportPending = false;
+    const QList<std::function<void(bool)>> then = std::exchange(m_afterSave, {});
+    for (const std::function<void(bool)> &next : then)
+        next(step == SaveStep::Done);
+}
+
+ShotPlanEditorModel::SaveStep ShotPlanEditorModel::saveNow(ShotPlanMerger::Prefer prefer,
+                                                           const QList<ShotPlanPlace> &answered)
+{
+    if (!m_project.fastlaneDirectory)
+        return SaveStep::Done;
+    if (!m_exportPending && !hasUnsavedEdits())
+        return SaveStep::Done;
+    const ShotStore store(*m_project.fastlaneDirectory);
+    ScreenshotPlan written = m_plan;
     try {
-        writePlan(ShotStore(*m_project.fastlaneDirectory), m_plan);
+        // Read just before the write: the editor is one writer among several.
+        ShotPlanFile disk = readDisk(store);
+        if (disk.present && !disk.plan) {
+            setAside(store.planFile(), disk.problem);
+            disk.present = false;
+        }
+        if (!disk.plan) {
+            m_services.save(store, written);
+        } else {
+            const ShotPlanMerge merged =
+                mergeShotPlans(ShotPlanMerger::Mode::Save, prefer, m_savedPlan, m_plan, *disk.plan);
+            if (!ShotPlanMerger::covers(answered, merged.conflicts)) {
+                // The file could be read: an earlier failure no longer holds; what is
+                // unsaved now is told by the question and the marks.
+                setSaveError(std::nullopt);
+                m_conflicts = merged.conflicts;
+                return SaveStep::Ask;
+            }
+            written = merged.plan;
+            if (written != *disk.plan)
+                m_services.save(store, written);
+        }
     } catch (const Error &error) {
-        setSaveError(QStringLiteral("Konnte nicht speichern: ") + error.message());
+        if (m_exportPending) {
+            m_noteTimer.stop();
+            setSaveNote(std::nullopt);
+        }
+        setSaveError((m_exportPending ? exportFailure : saveFailure) + error.message());
+        return SaveStep::Failed;
+    }
+    m_diskHadPlan = true;
+    m_savedPlan = written;
+    const bool tookOutside = written != m_plan;
+    assignPlan(written);
+    setChangedOutside({});
+    setSaveError(std::nullopt);
+    if (tookOutside)
+        m_reloadNotice.show();
+    return SaveStep::Done;
+}
+
+void ShotPlanEditorModel::startAsking(const QList<ShotPlanPlace> &places)
+{
+    m_saveWhenTypingEnds = false; // asked now
+    setChangedOutside(places);
+    setAsking(true);
+    if (!m_services.ask) {
+        answered(OutsideChange::Answer::Cancel, places);
         return;
     }
-    m_savedPlan = m_plan;
-    setSaveError(std::nullopt);
+    QStringList labels;
+    for (const ShotPlanPlace &place : places)
+        labels.append(place.label);
+    const QPointer<ShotPlanEditorModel> self(this);
+    const int token = m_askToken;
+    m_services.ask(labels, [self, token, places](OutsideChange::Answer answer) {
+        if (self && self->m_askToken == token)
+            self->answered(answer, places);
+    });
+}
+
+void ShotPlanEditorModel::answered(OutsideChange::Answer answer, const QList<ShotPlanPlace> &places)
+{
+    setAsking(false);
+    if (answer == OutsideChange::Answer::Cancel) {
+        // Nothing is written; the edits stay, marked, and the next change asks again.
+        m_exportPending = false;
+        const QList<std::function<void(bool)>> then = std::exchange(m_afterSave, {});
+        for (const std::function<void(bool)> &next : then)
+            next(false);
+        return;
+    }
+    continueSave(answer == OutsideChange::Answer::KeepMine ? ShotPlanMerger::Prefer::Mine
+                                                           : ShotPlanMerger::Prefer::Outside,
+                 places);
+}
+
+void ShotPlanEditorModel::followDisk()
+{
+    if (!m_project.fastlaneDirectory || m_asking)
+        return;
+    // A fastlane folder that is gone (renamed, deleted, not mounted) is no deleted plan.
+    if (!QFileInfo(*m_project.fastlaneDirectory).isDir())
+        return;
+    const ShotStore store(*m_project.fastlaneDirectory);
+    const ShotPlanFile disk = readDisk(store);
+    const bool editing = hasUnsavedEdits() || m_typingFrom;
+    if (disk.present && !disk.plan) {
+        // Perhaps an editor half way through; the next save sets it aside.
+        setUnreadableNotice(store.planFile(), disk.problem);
+        return;
+    }
+    // Mended outside: the warning that it could not be read no longer holds.
+    if (m_unreadableNotice)
+        setFileNotice(std::nullopt);
+    const ScreenshotPlan shown = m_plan;
+    if (!disk.plan) {
+        // Removed outside: without edits the editor starts anew as without a file; edits
+        // stay, and the next save writes the plan whole.
+        if (!m_diskHadPlan || editing)
+            return;
+        m_diskHadPlan = false;
+        setLoaded(startPlan());
+        setChangedOutside({});
+    } else if (*disk.plan == m_savedPlan) {
+        m_diskHadPlan = true;
+        return; // the editor's own write, or nothing new
+    } else if (!editing) {
+        m_diskHadPlan = true;
+        setLoaded(*disk.plan);
+        setChangedOutside({});
+    } else {
+        m_diskHadPlan = true;
+        const ShotPlanMerge merged = mergeShotPlans(ShotPlanMerger::Mode::Follow, ShotPlanMerger::Prefer::Mine,
+                                                    m_savedPlan, m_plan, *disk.plan,
+                                                    m_typingFrom ? &*m_typingFrom : nullptr);
+        m_savedPlan = merged.base;
+        assignPlan(merged.plan);
+        setChangedOutside(merged.conflicts);
+        m_saveWhenTypingEnds = m_typingFrom && !merged.conflicts.isEmpty();
+    }
+    if (m_plan != shown)
+        m_reloadNotice.show();
+}
+
+void ShotPlanEditorModel::setTyping(bool typing)
+{
+    if (typing) {
+        if (!m_typingFrom)
+            m_typingFrom = m_plan;
+        return;
+    }
+    m_typingFrom.reset();
+    // What was typed against an outside change is decided as the field is left.
+    if (std::exchange(m_saveWhenTypingEnds, false) && hasUnsavedEdits())
+        savePlan();
 }
 
 void ShotPlanEditorModel::addLane()
@@ -259,8 +501,8 @@ void ShotPlanEditorModel::removeLane(const QUuid &laneID)
 void ShotPlanEditorModel::runLane(const Lane &lane)
 {
     setLaneToRun(lane);
-    savePlan();
-    setShowRun(true);
+    // The run takes the plan as saved; a question first, where one is due.
+    save(false, [this](bool) { setShowRun(true); });
 }
 
 void ShotPlanEditorModel::addEmptyShot(const QUuid &laneID)
@@ -323,33 +565,35 @@ ScreenshotPlan ShotPlanEditorModel::runPlan() const
 void ShotPlanEditorModel::runAll()
 {
     setLaneToRun(std::nullopt);
-    savePlan();
-    setShowRun(true);
+    save(false, [this](bool) { setShowRun(true); });
 }
 
 void ShotPlanEditorModel::exportSnapshotTest()
 {
     if (!m_project.fastlaneDirectory)
         return;
-    const ShotStore store(*m_project.fastlaneDirectory);
-    QString path;
-    try {
-        // The plan goes out with its test; what was last saved stays as it is, so that
-        // the next change is still written.
-        writePlan(store, m_plan);
-        path = store.write(ShotTestGenerator::snapshotTestSource(m_plan, exportClassName), exportFileName);
-    } catch (const Error &error) {
-        m_noteTimer.stop();
-        setSaveNote(std::nullopt);
-        setSaveError(QStringLiteral("Konnte nicht erzeugen: ") + error.message());
-        return;
-    }
-    setSaveError(std::nullopt);
-    ++m_noteToken;
-    // A repeated export shows the same text anew for the full time.
-    m_saveNote = QStringLiteral("Testcode erzeugt: ") + path;
-    Q_EMIT saveNoteChanged();
-    m_noteTimer.start();
+    // The plan goes out with its test: saved as the autosave saves, the file written
+    // even where there is none yet.
+    save(true, [this](bool saved) {
+        if (!saved)
+            return;
+        const ShotStore store(*m_project.fastlaneDirectory);
+        QString path;
+        try {
+            path = store.write(ShotTestGenerator::snapshotTestSource(m_plan, exportClassName), exportFileName);
+        } catch (const Error &error) {
+            m_noteTimer.stop();
+            setSaveNote(std::nullopt);
+            setSaveError(exportFailure + error.message());
+            return;
+        }
+        setSaveError(std::nullopt);
+        ++m_noteToken;
+        // A repeated export shows the same text anew for the full time.
+        m_saveNote = QStringLiteral("Testcode erzeugt: ") + path;
+        Q_EMIT saveNoteChanged();
+        m_noteTimer.start();
+    });
 }
 
 bool ShotPlanEditorModel::canRunLane(const QUuid &laneID) const

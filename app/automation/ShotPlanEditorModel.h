@@ -1,6 +1,10 @@
 #pragma once
 #include "app/automation/LaunchFlagsManifest.h"
 #include "app/automation/ShotPlan.h"
+#include "app/automation/ShotPlanMerge.h"
+#include "app/kit/OutsideChange.h"
+#include "app/kit/ReloadNotice.h"
+#include "app/platform/FolderWatcher.h"
 #include "app/runs/BuildConfiguration.h"
 #include "core/XcodeProject.h"
 
@@ -14,6 +18,7 @@
 namespace tsn {
 
 class ShotStore;
+struct ShotPlanFile;
 
 // What the shot-plan editor's model writes with and how long its notes stay; tests put a
 // counting store here.
@@ -23,6 +28,10 @@ struct ShotPlanEditorServices {
     std::function<void(const ShotStore &store, const ScreenshotPlan &plan)> save;
     // How long a confirmation note stays on screen.
     std::chrono::milliseconds noteDuration{3000};
+    // Asks which version holds where the user's edit and an outside change meet (the
+    // places named in the user's words); `answered` is called once. Empty: nothing is
+    // asked and nothing is written there, as if the user had cancelled.
+    std::function<void(const QStringList &places, std::function<void(OutsideChange::Answer)> answered)> ask;
 };
 
 // The state of the shot-plan editor of one project: the plan being edited and the plan as
@@ -30,12 +39,21 @@ struct ShotPlanEditorServices {
 // error lines, the flags that open the recorder, run and location sheets, the build
 // configuration and the lanes chosen for a run or a recording.
 //
-// The plan is read from the project's files by loadPlan() and written back to
-// "shots.json" after every change that makes it differ from the last written one; a load
-// never writes. A "shots.json" that is there but does not decode is not overwritten: the
-// editor starts from the default plan, says so and why in its file notice, and the first
-// write moves the old file aside ("shots.json.unreadable-<stamp>") before it writes; the
-// notice then names the new name, until the next load.
+// The plan is read from the project's files by loadPlan(), and "shots.json" is written
+// after every change that makes the plan differ from the one last read or written; a load
+// never writes. Others write the file too (the user's editor, git, the agents): a save
+// applies the user's change to the file as it is then, place by place (mergeShotPlans),
+// so that what the user did not touch is never written back; where the user's change and
+// an outside one meet, it asks (Services::ask) and writes nothing until answered. The
+// editor follows the file: a change made outside is taken in at once where the user has
+// no unsaved edit and no text field being typed in (a short notice says so); where the
+// user has one, the place is marked and the next save decides. A fastlane folder that is
+// gone is no deleted plan: what is shown stays, and the save fails with the reason.
+//
+// A "shots.json" that is there but does not decode is not overwritten: the editor says so
+// and why in its file notice, and the next write moves the old file aside
+// ("shots.json.unreadable-<stamp>") before it writes; the notice then names the new name,
+// until the next load.
 //
 // Without a fastlane folder nothing is loaded or written. Observed fields notify only
 // when they change. GUI thread only.
@@ -94,9 +112,32 @@ public:
 
     // Reads the project's languages, launch flags and plan; clears note and error.
     void loadPlan();
-    // Writes the plan when it differs from the last written one; a failure shows in
-    // saveError() and the next change tries again.
+    // Writes the user's change to "shots.json" as it is now; a failure shows in
+    // saveError() and the next change tries again. Asks first where an outside change
+    // meets the user's.
     void savePlan();
+    // Takes in what changed in "shots.json" since it was last read or written (the
+    // folder watcher calls this; so may a test).
+    void followDisk();
+    // Reads the project's languages and launch flags again and follows "shots.json",
+    // keeping what the user has not saved (the project screen's "↻").
+    void refresh();
+    // A text field of the editor has the focus (the user may be typing); its place counts
+    // as edited against outside changes while it has it.
+    void setTyping(bool typing);
+
+    // The plan differs from what was last read or written: a save failed, a question is
+    // open or was cancelled, or an outside change met the user's edits.
+    bool hasUnsavedEdits() const;
+    // Whether "automatisch gespeichert" holds: no unsaved edit, no error, no open question.
+    bool isSaved() const { return m_saved; }
+    // The question is open; nothing is written until it is answered.
+    bool isAsking() const { return m_asking; }
+    // The places changed outside while the user has unsaved edits there (marked).
+    const QList<ShotPlanPlace> &changedOutside() const { return m_changedOutside; }
+    bool laneChangedOutside(const QUuid &laneID) const;
+    // Shown for a while after the editor took in a change made outside.
+    const std::optional<QString> &reloadNotice() const { return m_reloadNotice.text(); }
 
     // Lanes and shots.
     void addLane();
@@ -147,17 +188,44 @@ Q_SIGNALS:
     void showSettingsChanged();
     void laneToRunChanged();
     void recorderLaneChanged();
+    void savedChanged();
+    void askingChanged();
+    void changedOutsideChanged();
+    void reloadNoticeChanged();
 
 private:
+    enum class SaveStep { Done, Ask, Failed };
+
     void change(const std::function<void(ScreenshotPlan &)> &edit);
-    // Writes `plan`, moving an undecodable "shots.json" aside first. Throws tsn::Error.
-    void writePlan(const ShotStore &store, const ScreenshotPlan &plan);
+    // Saves now, then runs `then` with whether it was written (or there was nothing to
+    // write); while a question is open, after its answer. `forExport` writes the plan
+    // even where the file is missing and words a failure as the export's.
+    void save(bool forExport, std::function<void(bool saved)> then);
+    void continueSave(ShotPlanMerger::Prefer prefer, const QList<ShotPlanPlace> &answered);
+    // Merges and writes; Ask leaves the conflicts in m_conflicts.
+    SaveStep saveNow(ShotPlanMerger::Prefer prefer, const QList<ShotPlanPlace> &answered);
+    void startAsking(const QList<ShotPlanPlace> &places);
+    void answered(OutsideChange::Answer answer, const QList<ShotPlanPlace> &places);
+    // "shots.json" now; a file without lanes gets the lane the editor already has.
+    ShotPlanFile readDisk(const ShotStore &store) const;
+    // Moves an undecodable "shots.json" aside before it would be written over. Throws tsn::Error.
+    void setAside(const QString &path, const QString &problem);
+    // The plan the editor starts from without a usable file: the project's languages.
+    ScreenshotPlan startPlan() const;
+    void watchPlanFolder();
     void setSaveNote(const std::optional<QString> &note);
     void setSaveError(const std::optional<QString> &error);
     void setFileNotice(const std::optional<QString> &notice);
+    // The file notice that "shots.json" at `path` gives no plan, for `problem`.
+    void setUnreadableNotice(const QString &path, const QString &problem);
     void setLaneToRun(const std::optional<Lane> &lane);
     void setRecorderLane(const std::optional<Lane> &lane);
     void setLoaded(const ScreenshotPlan &plan);
+    // Shows `plan` without saving it.
+    void assignPlan(const ScreenshotPlan &plan);
+    void setChangedOutside(const QList<ShotPlanPlace> &places);
+    void setAsking(bool asking);
+    void updateSaved();
 
     XcodeProject m_project;
     Services m_services;
@@ -179,10 +247,20 @@ private:
     std::optional<Lane> m_laneToRun;
     std::optional<Lane> m_recorderLane;
 
-    // Why "shots.json" gave no plan at the last load although it was there; it is moved
-    // aside before the first write. Empty when there is nothing to move.
-    QString m_unreadablePlanReason;
     QTimer m_noteTimer;
+    FolderWatcher m_watcher;
+    bool m_unreadableNotice = false; // the file notice says that "shots.json" gives no plan
+    bool m_diskHadPlan = false; // the base came from "shots.json", not from the default
+    std::optional<ScreenshotPlan> m_typingFrom;
+    bool m_saveWhenTypingEnds = false;
+    bool m_asking = false;
+    int m_askToken = 0; // an answer to a question of an earlier load is dropped
+    QList<ShotPlanPlace> m_conflicts;
+    bool m_exportPending = false;
+    QList<std::function<void(bool)>> m_afterSave;
+    QList<ShotPlanPlace> m_changedOutside;
+    ReloadNotice m_reloadNotice;
+    bool m_saved = true;
 };
 
 } // namespace tsn

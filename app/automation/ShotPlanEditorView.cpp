@@ -14,6 +14,7 @@
 #include "app/kit/GlassCard.h"
 #include "app/kit/IconActionButton.h"
 #include "app/kit/Labels.h"
+#include "app/kit/OutsideChange.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
@@ -21,7 +22,10 @@
 #include "app/platform/Desktop.h"
 #include "app/platform/PlaceSearch.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,13 +50,32 @@ QLabel *caption(const QString &text, QWidget *parent)
 // The order of the build picker's entries.
 constexpr BuildConfiguration buildChoices[] = {BuildConfiguration::Release, BuildConfiguration::Debug};
 
+SymbolLabel *messageLine(Symbol symbol, QWidget *parent)
+{
+    auto *line = new SymbolLabel(symbol, QString(), parent);
+    line->textLabel()->setWordWrap(true);
+    line->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return line;
+}
+
+// The question goes over the window of the view that holds the model.
+ShotPlanEditorModel::Services askingOver(QWidget *view, ShotPlanEditorModel::Services services)
+{
+    if (!services.ask) {
+        services.ask = [view](const QStringList &places, std::function<void(OutsideChange::Answer)> answered) {
+            OutsideChange::ask(view->window(), places, std::move(answered));
+        };
+    }
+    return services;
+}
+
 } // namespace
 
 ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environment, QWidget *scrollAwayHeader,
                                        QWidget *stickyTabBar, QWidget *parent, Sheets sheets,
                                        ShotPlanEditorModel::Services services)
     : QWidget(parent), m_environment(environment), m_sheets(std::move(sheets)),
-      m_model(new ShotPlanEditorModel(std::move(project), std::move(services), this))
+      m_model(new ShotPlanEditorModel(std::move(project), askingOver(this, std::move(services)), this))
 {
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
@@ -70,27 +93,22 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(20);
     // First on the page: the plan file itself could not be used.
-    m_fileNotice = new SymbolLabel("exclamationmark.triangle.fill", QString(), m_editor);
-    m_fileNotice->textLabel()->setWordWrap(true);
-    m_fileNotice->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_fileNotice = messageLine("exclamationmark.triangle.fill", m_editor);
     column->addWidget(m_fileNotice);
     column->addWidget(makeSettings());
     column->addWidget(makeLanes());
     column->addWidget(makeFooter());
-    m_note = new SymbolLabel("checkmark.circle.fill", QString(), m_editor);
-    m_note->textLabel()->setWordWrap(true);
-    m_note->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_note = messageLine("checkmark.circle.fill", m_editor);
     column->addWidget(m_note);
-    m_error = new SymbolLabel("exclamationmark.triangle.fill", QString(), m_editor);
-    m_error->textLabel()->setWordWrap(true);
-    m_error->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(m_error);
     // Room the page does not need stays below the editor, never inside a collapsed group.
     column->addStretch(1);
     contentLayout->addWidget(m_editor);
     contentLayout->addStretch(1);
 
-    m_scroll = new ProjectScroll(scrollAwayHeader, stickyTabBar ? stickyTabBar : new QWidget, content, this);
+    QWidget *sticky = ProjectScroll::stickyBars(stickyTabBar, makeStatusBar());
+    // The status lines span the page, so that an error wraps at its width.
+    sticky->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_scroll = new ProjectScroll(scrollAwayHeader, sticky, content, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
@@ -108,6 +126,11 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
     connect(&model, &ShotPlanEditorModel::saveNoteChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::saveErrorChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::fileNoticeChanged, this, &ShotPlanEditorView::showMessages);
+    connect(&model, &ShotPlanEditorModel::savedChanged, this, &ShotPlanEditorView::showMessages);
+    connect(&model, &ShotPlanEditorModel::reloadNoticeChanged, this, &ShotPlanEditorView::showMessages);
+    connect(&model, &ShotPlanEditorModel::changedOutsideChanged, this, &ShotPlanEditorView::showMessages);
+    // Tied to the model, which goes first when the view is taken down, before the fields.
+    connect(qApp, &QApplication::focusChanged, m_model, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(&model, &ShotPlanEditorModel::showRecorderChanged, this, [this] {
         if (m_model->showRecorder() && !m_recorderSheet)
             openRecorder();
@@ -136,6 +159,29 @@ QString ShotPlanEditorView::inspectorUnavailableHelp()
 }
 
 void ShotPlanEditorView::setProject(const XcodeProject &project) { m_model->setProject(project); }
+
+QWidget *ShotPlanEditorView::makeStatusBar()
+{
+    m_statusBar = new QWidget;
+    auto *column = new QVBoxLayout(m_statusBar);
+    column->setContentsMargins(24, 8, 24, 8);
+    column->setSpacing(4);
+    m_error = messageLine("exclamationmark.triangle.fill", m_statusBar);
+    column->addWidget(m_error);
+    m_outside = messageLine("exclamationmark.triangle", m_statusBar);
+    column->addWidget(m_outside);
+    m_reload = messageLine("arrow.clockwise", m_statusBar);
+    column->addWidget(m_reload);
+    return m_statusBar;
+}
+
+void ShotPlanEditorView::followFocus(QWidget *now)
+{
+    // Typing into a field of the plan: its place counts as being edited.
+    const bool typing = now && m_editor->isAncestorOf(now)
+        && (qobject_cast<QLineEdit *>(now) || qobject_cast<QAbstractSpinBox *>(now));
+    m_model->setTyping(typing);
+}
 
 QWidget *ShotPlanEditorView::makeSettings()
 {
@@ -342,15 +388,23 @@ void ShotPlanEditorView::rebuildLanes()
 
 void ShotPlanEditorView::showMessages()
 {
-    const std::optional<QString> &note = m_model->saveNote();
-    m_note->setText(note.value_or(QString()));
-    m_note->setVisible(note.has_value());
-    const std::optional<QString> &error = m_model->saveError();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
-    const std::optional<QString> &notice = m_model->fileNotice();
-    m_fileNotice->setText(notice.value_or(QString()));
-    m_fileNotice->setVisible(notice.has_value());
+    const auto show = [](SymbolLabel *line, const std::optional<QString> &text) {
+        line->setText(text.value_or(QString()));
+        line->setVisible(text.has_value());
+    };
+    show(m_note, m_model->saveNote());
+    show(m_error, m_model->saveError());
+    show(m_fileNotice, m_model->fileNotice());
+    show(m_reload, m_model->reloadNotice());
+    QStringList places;
+    for (const ShotPlanPlace &place : m_model->changedOutside())
+        places.append(place.label);
+    show(m_outside, places.isEmpty() ? std::nullopt
+                                     : std::optional(OutsideChange::changedOutsideMark() + QStringLiteral(": ")
+                                                     + places.join(QStringLiteral(", "))));
+    m_statusBar->setVisible(!m_error->isHidden() || !m_reload->isHidden() || !m_outside->isHidden());
+    // The promise holds only while every change is on disk.
+    m_autosaveCaption->setVisible(m_model->isSaved());
 }
 
 void ShotPlanEditorView::present(QDialog *sheet, QPointer<QDialog> &slot, std::function<void()> closed)
@@ -436,6 +490,8 @@ void ShotPlanEditorView::applyColours()
     m_note->setColour(Colors::accent(this));
     m_error->setColour(Colors::red());
     m_fileNotice->setColour(Colors::orange());
+    m_outside->setColour(Colors::orange());
+    m_reload->setColour(Colors::secondaryLabel(this));
 
     m_settingsLine->setSymbolColour(Colors::label(this));
     const int body = Symbols::sizeFor(Fonts::style(TextStyle::Body));

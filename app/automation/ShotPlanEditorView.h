@@ -62,6 +62,8 @@ public:
     ShotPlanEditorModel &model() const { return *m_model; }
     // Another state of the project or another project (then its plan is loaded).
     void setProject(const XcodeProject &project);
+    // Reads the project's files again, keeping what the user has not saved.
+    void refresh() { m_model->refresh(); }
 
     ProjectScroll *scroll() const { return m_scroll; }
     PlaceholderPane *placeholder() const { return m_placeholder; }
@@ -81,6 +83,11 @@ public:
     SymbolLabel *noteLabel() const { return m_note; }
     SymbolLabel *errorLabel() const { return m_error; }
     SymbolLabel *fileNoticeLabel() const { return m_fileNotice; }
+    SymbolLabel *autosaveCaption() const { return m_autosaveCaption; }
+    // The pinned strip with the error, the reload notice and the marks of outside changes.
+    QWidget *statusBar() const { return m_statusBar; }
+    SymbolLabel *reloadLabel() const { return m_reload; }
+    SymbolLabel *outsideLabel() const { return m_outside; }
     // The sheets while they are open.
     QDialog *recorderSheet() const { return m_recorderSheet; }
     QDialog *runSheet() const { return m_runSheet; }
@@ -92,6 +99,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QWidget *makeStatusBar();
+    void followFocus(QWidget *now);
     QWidget *makeSettings();
     QWidget *makeLanes();
     QWidget *makeFooter();
@@ -132,6 +141,9 @@ private:
     SymbolLabel *m_note = nullptr;
     SymbolLabel *m_error = nullptr;
     SymbolLabel *m_fileNotice = nullptr;
+    QWidget *m_statusBar = nullptr;
+    SymbolLabel *m_reload = nullptr;
+    SymbolLabel *m_outside = nullptr;
     QList<QLabel *> m_captions;
 
     QPointer<QDialog> m_recorderSheet;

@@ -6,6 +6,7 @@
 #include "core/support/Text.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 
 namespace tsn {
 
@@ -17,21 +18,32 @@ QString ShotStore::planFile() const { return folder() + QLatin1String("/shots.js
 
 std::optional<ScreenshotPlan> ShotStore::load(QString *problem) const
 {
+    ShotPlanFile file = read();
+    if (problem)
+        *problem = file.problem;
+    return std::move(file.plan);
+}
+
+ShotPlanFile ShotStore::read() const
+{
+    ShotPlanFile file;
     const FileRead read = readFileChecked(planFile(), FileKind::Json);
+    const QFileInfo info(planFile());
+    file.present = read.status != FileRead::Status::Missing || info.exists() || info.isSymLink();
     QString why;
-    std::optional<ScreenshotPlan> plan;
     if (const std::optional<QJsonObject> object = jsonObject(read, &why)) {
         try {
-            plan = screenshotPlanFromJson(*object);
+            file.plan = screenshotPlanFromJson(*object);
+            file.laneAdded = object->value(QStringLiteral("lanes")).toArray().isEmpty();
         } catch (const ShotPlanFormatError &error) {
             why = error.message();
         }
-    } else if (read.status == FileRead::Status::Missing && QFileInfo(planFile()).isSymLink()) {
+    } else if (read.status == FileRead::Status::Missing && info.isSymLink()) {
         why = QStringLiteral("Verknüpfung ohne Ziel");
     }
-    if (problem)
-        *problem = plan ? QString() : why;
-    return plan;
+    if (!file.plan)
+        file.problem = why;
+    return file;
 }
 
 void ShotStore::save(const ScreenshotPlan &plan) const

@@ -6,6 +6,14 @@
 
 namespace tsn {
 
+// "shots.json" as read.
+struct ShotPlanFile {
+    std::optional<ScreenshotPlan> plan;
+    bool present = false;   // something is at the path, a dangling link included
+    QString problem;        // why something present gives no plan (German)
+    bool laneAdded = false; // the file names no lanes: the plan's one lane is a new default
+};
+
 // The project's own files of the screenshot automation, in the folder "tessarinstudio"
 // of its fastlane folder: the plan "shots.json" and, on request, other text files (the
 // exported snapshot-helper test). Holds nothing but the folder; any thread.
@@ -23,6 +31,8 @@ public:
     // gives no plan, `problem` receives why in German (the decode error, "keine normale
     // Datei" …); it is emptied otherwise.
     std::optional<ScreenshotPlan> load(QString *problem = nullptr) const;
+    // The same, with whether anything is there at all.
+    ShotPlanFile read() const;
 
     // Writes the plan to "shots.json": pretty-printed, members sorted, replaced
     // atomically, the folder created first. Throws tsn::Error when the folder cannot be

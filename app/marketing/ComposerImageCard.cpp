@@ -5,6 +5,7 @@
 #include "app/kit/ElidedLabel.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
+#include "app/kit/OutsideChange.h"
 #include "app/kit/SymbolView.h"
 #include "app/kit/Symbols.h"
 #include "app/marketing/ComposerControls.h"
@@ -109,6 +110,9 @@ ComposerImageCard::ComposerImageCard(MarketingComposerModel &model, const QStrin
     m_ownFont = sign("textformat", QStringLiteral("Eigene Schrift"), column);
     titleRow->addWidget(m_ownBackground);
     titleRow->addWidget(m_ownFont);
+    m_outside = ComposerControls::label(OutsideChange::changedOutsideMark(), TextStyle::Caption2, Colors::orange(),
+                                        column);
+    titleRow->addWidget(m_outside);
     columnLayout->addLayout(titleRow);
     if (m_frameable) {
         buildFields(column);
@@ -142,7 +146,7 @@ ComposerImageCard::ComposerImageCard(MarketingComposerModel &model, const QStrin
 
     using M = MarketingComposerModel;
     for (const auto changed : {&M::frameOnChanged, &M::headlinesChanged, &M::previewFileChanged,
-                               &M::bgOverridesChanged, &M::textOverridesChanged})
+                               &M::bgOverridesChanged, &M::textOverridesChanged, &M::changedOutsideChanged})
         connect(&m_model, changed, this, &ComposerImageCard::follow);
     connect(&m_model, &M::focusedFieldChanged, this, &ComposerImageCard::followFocus);
     follow();
@@ -194,6 +198,7 @@ void ComposerImageCard::follow()
 {
     m_ownBackground->setVisible(m_model.bgOverrides().contains(m_name));
     m_ownFont->setVisible(m_model.hasOwnTextStyle(m_name));
+    m_outside->setVisible(m_model.imageChangedOutside(m_name));
     if (m_frameable) {
         const bool marked = m_model.frameOn().value(m_name, false);
         const int size = m_mark->iconSize().width();

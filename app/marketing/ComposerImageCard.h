@@ -34,6 +34,8 @@ public:
     ElidedLabel *nameLabel() const { return m_nameLabel; }
     SymbolView *ownBackgroundSign() const { return m_ownBackground; }
     SymbolView *ownFontSign() const { return m_ownFont; }
+    // "Außerhalb geändert" while a change made outside meets the user's unsaved edit here.
+    QLabel *outsideMark() const { return m_outside; }
     // For frameable screenshots only; null otherwise.
     QToolButton *markButton() const { return m_mark; }
     QLineEdit *firstLine() const { return m_first; }
@@ -64,6 +66,7 @@ private:
     ElidedLabel *m_nameLabel = nullptr;
     SymbolView *m_ownBackground = nullptr;
     SymbolView *m_ownFont = nullptr;
+    QLabel *m_outside = nullptr;
     QToolButton *m_mark = nullptr;
     QLineEdit *m_first = nullptr;
     QWidget *m_secondRow = nullptr;

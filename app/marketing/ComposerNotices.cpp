@@ -3,6 +3,7 @@
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
+#include "app/kit/OutsideChange.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "app/marketing/MarketingComposerModel.h"
@@ -64,7 +65,8 @@ ComposerNotices::ComposerNotices(MarketingComposerModel &model, QWidget *parent)
     row->addWidget(m_close, 0, Qt::AlignTop);
 
     using M = MarketingComposerModel;
-    for (const auto changed : {&M::noticesChanged, &M::framesChanged, &M::deviceGroupsChanged})
+    for (const auto changed : {&M::noticesChanged, &M::framesChanged, &M::deviceGroupsChanged,
+                               &M::changedOutsideChanged, &M::reloadNoticeChanged})
         connect(&m_model, changed, this, &ComposerNotices::follow);
     follow();
 }
@@ -96,6 +98,13 @@ void ComposerNotices::follow()
     const QStringList devices = m_model.magickAvailable() ? m_model.missingFrames() : QStringList();
     if (!devices.isEmpty())
         texts.append(framesMissingMessage(devices));
+    QStringList places;
+    for (const ComposerPlace &place : m_model.changedOutside())
+        places.append(place.label);
+    if (!places.isEmpty())
+        texts.append(OutsideChange::changedOutsideMark() + QStringLiteral(": ") + places.join(QStringLiteral(", ")));
+    if (const std::optional<QString> &reloaded = m_model.reloadNotice())
+        texts.append(*reloaded);
     texts += m_model.notices();
     for (const QString &text : std::as_const(texts)) {
         QLabel *label = Labels::plain(text, this);

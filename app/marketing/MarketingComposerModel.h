@@ -1,4 +1,7 @@
 #pragma once
+#include "app/kit/OutsideChange.h"
+#include "app/kit/ReloadNotice.h"
+#include "app/marketing/ComposerFileMerge.h"
 #include "app/marketing/ComposerPreviewRenderer.h"
 #include "app/marketing/MarketingComposerInput.h"
 #include "app/marketing/MarketingConfig.h"
@@ -6,6 +9,7 @@
 #include "app/marketing/MarketingPanoramaSpec.h"
 #include "app/marketing/MarketingRunSpec.h"
 #include "app/marketing/MarketingSizeTransfer.h"
+#include "app/platform/FolderWatcher.h"
 #include "core/ScreenshotDevice.h"
 #include "core/support/CancelToken.h"
 
@@ -82,6 +86,15 @@ struct ComposerPanoramaCandidates {
 // defaults. The reactions to a change run when the outermost change is done, so that a
 // change that sets several fields (loading, a style taken over) is reacted to once, on
 // the finished state. Setters notify only on change. GUI thread only.
+//
+// The two files have other writers too (the marketing run, the agents, the user's
+// editor): a save applies the user's change to the file as it is then, per screenshot and
+// setting (mergeLanguageEntries, mergeAILabel), and never writes back what the user did
+// not touch; where the user's change and an outside one meet it asks (setAsker) and
+// writes nothing there until answered. The composer follows the files: an outside change
+// is taken in at once where the user has no unsaved edit there and is not typing in it
+// (reloadNotice() says so); otherwise the place is marked (changedOutside()) and the next
+// save decides. A fastlane folder that is gone is no deleted file: what is shown stays.
 class MarketingComposerModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QColor gradTop READ gradTop WRITE setGradTop NOTIFY gradTopChanged)
@@ -264,14 +277,34 @@ public:
     // (a file that cannot be read is set aside first and the user told, see notices()),
     // the AI label, the device groups and the frameable images; then the first frameable
     // image (or its large source, with the smaller-iPhone transfer on) is previewed with
-    // its style. The reactions to what the load changed follow, so entries of screenshots
-    // that are gone leave marketing.json at once and a missing marketing-ailabel.json is
-    // created.
+    // its style. The load writes nothing to marketing.json; a missing text of the
+    // language's AI label is written at once, so a missing marketing-ailabel.json is
+    // created. From then on the files are watched (followDisk()).
     void loadComposerState();
-    // Writes this language's per-image state into marketing.json, keeping the other
-    // languages; a screenshot with no mark, headline or own setting gets no entry. A
-    // failed write becomes a notice; the state stays.
+    // Writes the user's changes of this language's per-image state into marketing.json as
+    // it is now, keeping everything else; a screenshot with no mark, headline or own
+    // setting gets no entry. A failed write becomes a notice; the state stays.
     void mergeMarketingEntries();
+
+    // --- other writers ---
+    using Asker = std::function<void(const QStringList &places, std::function<void(OutsideChange::Answer)> answered)>;
+    // How the composer asks where the user's change and an outside one meet. Without one
+    // nothing is written there, as if the user had cancelled.
+    void setAsker(Asker ask);
+    // Takes in what changed in the two files since they were last read or written (the
+    // folder watcher calls this; so may a test).
+    void followDisk();
+    // A text field of the composer has the focus: its place counts as edited against
+    // outside changes while it has it.
+    void setTyping(bool typing);
+    // Something differs from what the files held when last read or written.
+    bool hasUnsavedEdits() const;
+    bool isAsking() const { return m_asking; }
+    // The places changed outside while the user has unsaved edits there (marked).
+    QList<ComposerPlace> changedOutside() const { return m_entriesOutside + m_labelOutside; }
+    bool imageChangedOutside(const QString &name) const;
+    // Shown for a while after the composer took in a change made outside.
+    const std::optional<QString> &reloadNotice() const { return m_reloadNotice.text(); }
     // The controls' gradient and headline style as the project's common style.
     void saveGradientDefaults();
     void saveTextDefaults();
@@ -461,6 +494,9 @@ Q_SIGNALS:
     // recheckFrames() found other frames than before.
     void framesChanged();
     void noticesChanged();
+    void changedOutsideChanged();
+    void reloadNoticeChanged();
+    void askingChanged();
 
     void gradTopChanged();
     void gradMidChanged();
@@ -541,6 +577,24 @@ private:
     void onPreviewFileChanged();
     void onFocusedFieldChanged();
     void saveAILabel();
+    // The saves proper; false when a question is due (it is asked) or the write failed.
+    void saveEntries(ComposerMerger::Prefer prefer, const QList<ComposerPlace> &answered);
+    void saveLabel(ComposerMerger::Prefer prefer, const QList<ComposerPlace> &answered);
+    void askAbout(const QList<ComposerPlace> &places, Deferred file);
+    void answered(OutsideChange::Answer answer, const QList<ComposerPlace> &places, Deferred file);
+    // The saves that waited for an answer.
+    void saveWaiting();
+    // This language's entries as the state shows them, and the state set to show `entries`
+    // (only what differs); neither writes.
+    LanguageEntries entriesShown() const;
+    void showEntries(const LanguageEntries &entries);
+    AILabelState labelShown() const;
+    void showLabel(const AILabelState &label);
+    void followEntries();
+    void followLabel();
+    void setEntriesOutside(const QList<ComposerPlace> &places);
+    void setLabelOutside(const QList<ComposerPlace> &places);
+    void setAsking(bool asking);
     // The notice of one save of `fileName`: the earlier file set aside, or nothing saved.
     void noticeSave(const MarketingFileSave &save, const QString &fileName);
     void addNotice(const QString &notice);
@@ -569,6 +623,20 @@ private:
     // Display type → the device whose frame is missing; asked once until recheckFrames().
     mutable QHash<QString, std::optional<QString>> m_missingFrames;
     QStringList m_notices;
+
+    FolderWatcher m_watcher;
+    Asker m_ask;
+    // What the files held for this composer when last read or written.
+    LanguageEntries m_entriesBase;
+    AILabelState m_labelBase;
+    std::optional<LanguageEntries> m_typingEntries;
+    std::optional<AILabelState> m_typingLabel;
+    bool m_saveWhenTypingEnds = false;
+    bool m_asking = false;
+    unsigned m_waiting = 0; // Merge, SaveAILabel: saves held back by an open question
+    QList<ComposerPlace> m_entriesOutside;
+    QList<ComposerPlace> m_labelOutside;
+    ReloadNotice m_reloadNotice;
 
     int m_depth = 0;
     bool m_settling = false;

@@ -5,6 +5,7 @@
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
+#include "app/kit/OutsideChange.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "app/marketing/ComposerAILabelEditor.h"
@@ -19,7 +20,11 @@
 #include "app/marketing/MarketingComposerModel.h"
 #include "app/platform/ToolLocator.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -53,6 +58,16 @@ MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, Use
     // It opens at that size, whatever its busiest sections would ask for.
     resize(minimumWidth, minimumHeight);
     m_model->setPreviewRenderer(m_renderer);
+    m_model->setAsker([this](const QStringList &places, std::function<void(OutsideChange::Answer)> answered) {
+        OutsideChange::ask(this, places, std::move(answered));
+    });
+    // Typing into a field of the sheet: its place counts as being edited. Tied to the
+    // model, which goes before the fields when the sheet is taken down.
+    connect(qApp, &QApplication::focusChanged, m_model, [this](QWidget *, QWidget *now) {
+        m_model->setTyping(now && isAncestorOf(now)
+                           && (qobject_cast<QLineEdit *>(now) || qobject_cast<QPlainTextEdit *>(now)
+                               || qobject_cast<QTextEdit *>(now)));
+    });
 
     auto *headerRow = new QWidget(this);
     auto *headerLayout = new QHBoxLayout(headerRow);

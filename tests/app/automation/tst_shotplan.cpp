@@ -68,7 +68,8 @@ void ShotPlanTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_fastlane = m_dir->filePath(QStringLiteral("App/fastlane"));
-    QVERIFY(QDir().mkpath(m_fastlane)); // the plan is written inside a fastlane folder that is there
+    // The store writes into a project's fastlane folder, never makes one.
+    QVERIFY(QDir().mkpath(m_fastlane));
 }
 
 void ShotPlanTest::equalityAndHashAgree()

@@ -666,7 +666,11 @@ void ShotPlanEditorTest::exportWritesPlanAndTest()
     QCOMPARE(rig.saved(), std::optional(model->plan()));
     QCOMPARE(QString::fromUtf8(readFile(path).value_or(QByteArray())),
              ShotTestGenerator::snapshotTestSource(model->plan(), QStringLiteral("TessarinStudioScreenshots")));
-    QCOMPARE(model->savedPlan(), saved); // the export leaves the autosave's state alone
+    // What the export wrote is what the file holds now; another writer's later change is
+    // told apart from it.
+    QVERIFY(model->savedPlan() != saved);
+    QCOMPARE(model->savedPlan(), model->plan());
+    QVERIFY(model->isSaved());
 }
 
 void ShotPlanEditorTest::exportFailureShowsNoNote()

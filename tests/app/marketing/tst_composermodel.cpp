@@ -190,15 +190,18 @@ void ComposerModelTest::editingOneLanguageKeepsTheOthers()
     const QJsonObject german{{home69, QJsonObject{{"on", true}, {"headline", "Start"}}},
                              {"gone.png", QJsonObject{{"on", true}, {"headline", "Weg"}}}};
     writeMarketing(QJsonDocument(QJsonObject{{"de-DE", german}, {"en-US", english}}).toJson());
+    const QByteArray written = test::fileContents(marketingPath(m_fastlane));
     const auto model = open();
     QCOMPARE(model->headlines().value(home69), QStringLiteral("Start"));
-    // The load's own changes are saved: the entry of a screenshot that is gone has left.
-    QVERIFY(!test::readJsonObject(marketingPath(m_fastlane)).value("de-DE").toObject().contains("gone.png"));
+    // Opening writes nothing; the entry of a screenshot not in the folder is not the
+    // composer's to remove (an agent may have written it ahead of its screenshot).
+    QCOMPARE(test::fileContents(marketingPath(m_fastlane)), written);
 
     setHeadline(*model, list69, QStringLiteral("Listen"));
     const QJsonObject file = test::readJsonObject(marketingPath(m_fastlane));
     QCOMPARE(file.value("de-DE").toObject(),
              (QJsonObject{{home69, QJsonObject{{"on", true}, {"headline", "Start"}}},
+                          {"gone.png", QJsonObject{{"on", true}, {"headline", "Weg"}}},
                           {list69, QJsonObject{{"on", false}, {"headline", "Listen"}}}}));
     QCOMPARE(file.value("en-US").toObject().value(list69).toObject().value("headline"), QJsonValue("Lists"));
     QCOMPARE(file.keys(), (QStringList{"de-DE", "en-US"}));

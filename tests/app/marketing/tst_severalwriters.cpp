@@ -1,0 +1,379 @@
+// The composer's files have several writers: the composer, the marketing run, the agents
+// and the user's editor. A save applies the user's change to "marketing.json" and
+// "marketing-ailabel.json" as they are then and never writes back what the user did not
+// touch; the composer follows the files; where the user's change and an outside one meet
+// it asks.
+#include "app/kit/OutsideChange.h"
+#include "app/marketing/ComposerFileMerge.h"
+#include "app/marketing/ComposerImageCard.h"
+#include "app/marketing/ComposerImageList.h"
+#include "app/marketing/ComposerNotices.h"
+#include "app/marketing/MarketingAILabel.h"
+#include "app/marketing/MarketingComposerModel.h"
+#include "app/marketing/MarketingComposerSheet.h"
+#include "core/UserDefaults.h"
+#include "core/support/Files.h"
+#include "core/support/Json.h"
+#include "tests/support/ComposerEdits.h"
+#include "tests/support/FakePreviewRenderer.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/LayoutCheck.h"
+#include "tests/support/SeveralWriters.h"
+#include "tests/support/RenderRig.h"
+#include "tests/support/TestSupport.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+using namespace tsn;
+using namespace tsn::test;
+
+namespace {
+
+using Answer = OutsideChange::Answer;
+const QSize iphone(1320, 2868);
+
+// What a row edits: a screenshot's headline in "marketing.json", or this language's AI
+// label text in "marketing-ailabel.json"; each with a second place in the same file that
+// only the other writer changes.
+struct ComposerWriter {
+    QString name;
+    QString conflictLabel;
+    bool otherShown = true; // the second place shows in this language's composer
+    std::function<void(MarketingComposerModel &, const QString &)> type;
+    std::function<QString(const MarketingComposerModel &)> shown;
+    std::function<QString(const QString &fastlane)> place;
+    std::function<QString(const QString &fastlane)> other;
+    std::function<void(const QString &fastlane, const QString &place, const QString &other)> outside;
+};
+
+const QString english = QStringLiteral("en-US");
+
+ComposerWriter headlineWriter()
+{
+    const auto entries = [](const QString &fastlane) { return loadMarketingEntries(fastlane); };
+    return {QStringLiteral("Headline"), QStringLiteral("Headline von „") + home69 + QStringLiteral("“"), true,
+            [](MarketingComposerModel &model, const QString &text) { model.setHeadlineLine(home69, 0, text); },
+            [](const MarketingComposerModel &model) { return model.headlines().value(home69); },
+            [=](const QString &fastlane) { return entries(fastlane).value("de-DE").value(home69).headline; },
+            [=](const QString &fastlane) { return entries(fastlane).value("de-DE").value(list69).headline; },
+            [=](const QString &fastlane, const QString &place, const QString &other) {
+                MarketingEntries document = entries(fastlane);
+                if (!place.isEmpty())
+                    document["de-DE"][home69].headline = place;
+                if (!other.isEmpty())
+                    document["de-DE"][list69].headline = other;
+                document[english][list69].headline = QStringLiteral("Lists (editor)");
+                QVERIFY(saveMarketingEntries(document, fastlane).written);
+            }};
+}
+
+ComposerWriter labelWriter()
+{
+    return {QStringLiteral("KI-Label"), QStringLiteral("KI-Label-Text (de-DE)"), false,
+            [](MarketingComposerModel &model, const QString &text) { model.setAiLabelText(text); },
+            [](const MarketingComposerModel &model) { return model.aiLabelText(); },
+            [](const QString &fastlane) { return readAILabelDoc(fastlane).text.value("de-DE"); },
+            [](const QString &fastlane) { return readAILabelDoc(fastlane).text.value(english); },
+            [](const QString &fastlane, const QString &place, const QString &other) {
+                MktAILabelStore::Doc doc = readAILabelDoc(fastlane);
+                if (!place.isEmpty())
+                    doc.text.insert("de-DE", place);
+                if (!other.isEmpty())
+                    doc.text.insert(english, other);
+                QVERIFY(saveAILabelDoc(doc.on, doc.text, fastlane).written);
+            }};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ComposerWriter)
+
+class ComposerWritersTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void writers_data();
+    void writers();
+    void entriesMerge_data();
+    void entriesMerge();
+    void entriesOfGoneScreenshotsStay();
+    void aFolderThatIsGoneKeepsWhatIsShown();
+    void sheetFollowsAndAsks();
+
+private:
+    QString languageFolder(const QString &locale = QStringLiteral("de-DE")) const
+    {
+        return m_fastlane + QStringLiteral("/screenshots/") + locale;
+    }
+    std::unique_ptr<MarketingComposerModel> open()
+    {
+        MarketingComposerInput input{m_fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots"), {}, std::nullopt};
+        for (const QString &name : {home69, list69})
+            input.images.append(languageFolder() + u'/' + name);
+        auto model = std::make_unique<MarketingComposerModel>(input, *m_defaults);
+        model->setPreviewRenderer(std::make_shared<FakePreviewRenderer>());
+        model->setAsker([this](const QStringList &places, std::function<void(Answer)> answered) {
+            m_asked.append(places);
+            answered(m_answer);
+        });
+        model->loadComposerState();
+        return model;
+    }
+    void writeFiles()
+    {
+        const MarketingEntries entries{
+            {QStringLiteral("de-DE"),
+             {{home69, MktEntry{true, QStringLiteral("Start"), {}, {}, {}}},
+              {list69, MktEntry{true, QStringLiteral("Liste"), {}, {}, {}}}}},
+            {english, {{list69, MktEntry{true, QStringLiteral("Lists"), {}, {}, {}}}}}};
+        QVERIFY(saveMarketingEntries(entries, m_fastlane).written);
+        QVERIFY(saveAILabelDoc(true, {{QStringLiteral("de-DE"), QStringLiteral("Mit KI erstellt")},
+                                      {english, QStringLiteral("Made with AI")}},
+                               m_fastlane)
+                    .written);
+    }
+
+    QTemporaryDir m_root;
+    QString m_fastlane;
+    std::unique_ptr<UserDefaults> m_defaults;
+    QList<QStringList> m_asked;
+    Answer m_answer = Answer::Cancel;
+};
+
+void ComposerWritersTest::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_fastlane = m_root.filePath(QStringLiteral("app/fastlane"));
+    for (const QString &name : {home69, list69})
+        writeFlatScreenshot(languageFolder() + u'/' + name, iphone);
+    QVERIFY(QDir().mkpath(languageFolder(english)));
+}
+
+void ComposerWritersTest::init()
+{
+    QDir(m_fastlane + QStringLiteral("/tessarinstudio")).removeRecursively();
+    m_defaults = UserDefaults::inMemory();
+    m_asked.clear();
+    m_answer = Answer::Cancel;
+    writeFiles();
+}
+
+void ComposerWritersTest::writers_data()
+{
+    const ComposerWriter headline = headlineWriter(), label = labelWriter();
+    addSeveralWriterRows<ComposerWriter>({{headline.name, headline}, {label.name, label}},
+                                         {noChange, QStringLiteral("tippt")});
+}
+
+void ComposerWritersTest::writers()
+{
+    QFETCH(ComposerWriter, writer);
+    QFETCH(QString, outside);
+    QFETCH(QString, edit);
+    QFETCH(Answer, answer);
+    m_answer = answer;
+    const auto model = open();
+    const QString original = writer.place(m_fastlane);
+    const QString otherOriginal = writer.other(m_fastlane);
+    const QByteArray opened = fileContents(m_fastlane + QStringLiteral("/tessarinstudio/marketing.json"));
+    const QString mine = original + QStringLiteral(" neu");
+    const QString mineLater = mine + QStringLiteral("!");
+    const QString theirs = original + QStringLiteral(" (Editor)");
+    const QString otherTheirs = otherOriginal + QStringLiteral(" (Editor)");
+    QVERIFY(!model->hasUnsavedEdits());
+    // Opening writes nothing over the design.
+    QCOMPARE(fileContents(m_fastlane + QStringLiteral("/tessarinstudio/marketing.json")), opened);
+
+    if (edit == QLatin1String("tippt")) {
+        model->setTyping(true);
+        writer.type(*model, mine);
+        QCOMPARE(writer.place(m_fastlane), mine);
+    }
+    const bool meets = outside == outsideSamePlace && edit != noChange;
+    if (outside != noChange) {
+        writer.outside(m_fastlane, outside == outsideSamePlace ? theirs : QString(),
+                       outside == outsideElsewhere ? otherTheirs : QString());
+        model->followDisk();
+        const QString shown = edit != noChange ? mine
+                              : outside == outsideSamePlace ? theirs
+                                                                          : original;
+        QCOMPARE(writer.shown(*model), shown);
+        const bool shownChanged = outside == outsideSamePlace ? edit == noChange
+                                                                             : writer.otherShown;
+        QCOMPARE(model->reloadNotice().has_value(), shownChanged);
+        QCOMPARE(!model->changedOutside().isEmpty(), meets);
+    }
+
+    writer.type(*model, mineLater);
+    if (edit == QLatin1String("tippt"))
+        model->setTyping(false);
+
+    QCOMPARE(m_asked, meets ? QList<QStringList>{QStringList{writer.conflictLabel}} : QList<QStringList>{});
+    const QString filePlace = !meets || answer == Answer::KeepMine ? mineLater : theirs;
+    const QString other = outside == outsideElsewhere ? otherTheirs : otherOriginal;
+    QCOMPARE(writer.place(m_fastlane), filePlace);
+    QCOMPARE(writer.other(m_fastlane), other);
+    // The other language, which the composer never touches, as the other writer left it.
+    const QString englishHeadline = loadMarketingEntries(m_fastlane).value(english).value(list69).headline;
+    QCOMPARE(englishHeadline, outside != noChange && writer.name == QLatin1String("Headline")
+                                  ? QStringLiteral("Lists (editor)")
+                                  : QStringLiteral("Lists"));
+
+    const bool pending = meets && answer == Answer::Cancel;
+    QCOMPARE(writer.shown(*model), pending ? mineLater : filePlace);
+    QCOMPARE(!model->changedOutside().isEmpty(), pending);
+    QCOMPARE(model->hasUnsavedEdits(), pending);
+    if (writer.name == QLatin1String("Headline"))
+        QCOMPARE(model->imageChangedOutside(home69), pending);
+    QVERIFY(model->notices().isEmpty());
+}
+
+void ComposerWritersTest::entriesMerge_data()
+{
+    QTest::addColumn<LanguageEntries>("base");
+    QTest::addColumn<LanguageEntries>("mine");
+    QTest::addColumn<LanguageEntries>("disk");
+    QTest::addColumn<LanguageEntries>("expected");
+    QTest::addColumn<QStringList>("conflicts");
+
+    const MktGradient blue{{QStringLiteral("#102030"), QStringLiteral("#405060")}};
+    const MktGradient red{{QStringLiteral("#FF0000"), QStringLiteral("#400000")}};
+    const MktEntry start{true, QStringLiteral("Start"), {}, {}, {}};
+    QTest::newRow("a mark here, a headline outside: both")
+        << LanguageEntries{{home69, start}}
+        << LanguageEntries{{home69, MktEntry{false, QStringLiteral("Start"), {}, {}, {}}}}
+        << LanguageEntries{{home69, MktEntry{true, QStringLiteral("Los"), {}, {}, {}}}}
+        << LanguageEntries{{home69, MktEntry{false, QStringLiteral("Los"), {}, {}, {}}}} << QStringList();
+    QTest::newRow("an own background here, the same image's own one outside: asked")
+        << LanguageEntries{{home69, start}} << LanguageEntries{{home69, MktEntry{true, QStringLiteral("Start"), blue, {}, {}}}}
+        << LanguageEntries{{home69, MktEntry{true, QStringLiteral("Start"), red, {}, {}}}}
+        << LanguageEntries{{home69, MktEntry{true, QStringLiteral("Start"), blue, {}, {}}}}
+        << QStringList{QStringLiteral("Hintergrund von „") + home69 + QStringLiteral("“")};
+    QTest::newRow("an entry emptied here, a background given outside: the background stays")
+        << LanguageEntries{{home69, start}} << LanguageEntries{}
+        << LanguageEntries{{home69, MktEntry{true, QStringLiteral("Start"), red, {}, {}}}}
+        << LanguageEntries{{home69, MktEntry{false, QString(), red, {}, {}}}} << QStringList();
+    QTest::newRow("an entry for a screenshot added outside stays")
+        << LanguageEntries{{home69, start}}
+        << LanguageEntries{{home69, MktEntry{true, QStringLiteral("Anfang"), {}, {}, {}}}}
+        << LanguageEntries{{home69, start}, {QStringLiteral("05_neu.png"), start}}
+        << LanguageEntries{{home69, MktEntry{true, QStringLiteral("Anfang"), {}, {}, {}}},
+                           {QStringLiteral("05_neu.png"), start}}
+        << QStringList();
+}
+
+void ComposerWritersTest::entriesMerge()
+{
+    QFETCH(LanguageEntries, base);
+    QFETCH(LanguageEntries, mine);
+    QFETCH(LanguageEntries, disk);
+    QFETCH(LanguageEntries, expected);
+    QFETCH(QStringList, conflicts);
+    const LanguageEntriesMerge merged =
+        mergeLanguageEntries(ComposerMerger::Mode::Save, ComposerMerger::Prefer::Mine, base, mine, disk);
+    QStringList labels;
+    for (const ComposerPlace &place : merged.conflicts)
+        labels.append(place.label);
+    QCOMPARE(labels, conflicts);
+    QCOMPARE(merged.entries, expected);
+}
+
+// The composer reads entries of screenshots that are not in the folder (yet, or any
+// more): an agent may have written them. They are not the composer's to remove.
+void ComposerWritersTest::entriesOfGoneScreenshotsStay()
+{
+    MarketingEntries entries = loadMarketingEntries(m_fastlane);
+    entries["de-DE"].insert(QStringLiteral("09_bald.png"), MktEntry{true, QStringLiteral("Bald"), {}, {}, {}});
+    QVERIFY(saveMarketingEntries(entries, m_fastlane).written);
+    const auto model = open();
+    setHeadline(*model, list69, QStringLiteral("Listen"));
+    const LanguageEntries german = loadMarketingEntries(m_fastlane).value("de-DE");
+    QCOMPARE(german.value(QStringLiteral("09_bald.png")).headline, QStringLiteral("Bald"));
+    QCOMPARE(german.value(list69).headline, QStringLiteral("Listen"));
+}
+
+void ComposerWritersTest::aFolderThatIsGoneKeepsWhatIsShown()
+{
+    const auto model = open();
+    const QString moved = m_fastlane + QStringLiteral("-umbenannt");
+    QVERIFY(QDir().rename(m_fastlane, moved));
+    const auto back = qScopeGuard([&] { QDir().rename(moved, m_fastlane); });
+    model->followDisk();
+    QCOMPARE(model->headlines().value(home69), QStringLiteral("Start"));
+    QCOMPARE(model->aiLabelText(), QStringLiteral("Mit KI erstellt"));
+    QVERIFY(!model->reloadNotice());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing.json nicht gespeichert: .+"));
+    setHeadline(*model, home69, QStringLiteral("Anfang"));
+    QVERIFY(!QFileInfo::exists(m_fastlane));
+    QCOMPARE(model->notices().size(), 1);
+    QVERIFY2(model->notices().constFirst().startsWith(QStringLiteral("marketing.json nicht gespeichert: "))
+                 && model->notices().constFirst().contains(QStringLiteral("nicht mehr da")),
+             qPrintable(model->notices().constFirst()));
+    QVERIFY(model->hasUnsavedEdits());
+}
+
+// The sheet at its opening size: an outside change shows within about a second with its
+// notice, a change that meets the user's typing is marked, and the next keystroke asks.
+void ComposerWritersTest::sheetFollowsAndAsks()
+{
+    MarketingComposerInput input{m_fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots"), {}, std::nullopt};
+    for (const QString &name : {home69, list69})
+        input.images.append(languageFolder() + u'/' + name);
+    MarketingComposerSheet sheet(input, *m_defaults, std::make_shared<FakePreviewRenderer>());
+    sheet.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    sheet.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&sheet));
+    QCOMPARE(sheet.size(), QSize(MarketingComposerSheet::minimumWidth, MarketingComposerSheet::minimumHeight));
+    ComposerImageCard *list = sheet.imageList()->card(list69);
+    ComposerImageCard *home = sheet.imageList()->card(home69);
+    QVERIFY(list && home);
+
+    MarketingEntries entries = loadMarketingEntries(m_fastlane);
+    entries["de-DE"][list69].headline = QStringLiteral("Liste (Editor)");
+    QVERIFY(saveMarketingEntries(entries, m_fastlane).written);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.notices()->lines().contains(OutsideChange::reloadedNotice()), 3000);
+    QCOMPARE(list->firstLine()->text(), QStringLiteral("Liste (Editor)"));
+    TSN_VERIFY_LAYOUT(&sheet);
+    shoot(&sheet, "composer-sheet-reloaded");
+
+    home->firstLine()->setFocus();
+    QTRY_VERIFY(home->firstLine()->hasFocus());
+    home->firstLine()->selectAll();
+    QTest::keyClicks(home->firstLine(), QStringLiteral("Willkommen"));
+    QCOMPARE(loadMarketingEntries(m_fastlane).value("de-DE").value(home69).headline, QStringLiteral("Willkommen"));
+    entries = loadMarketingEntries(m_fastlane);
+    entries["de-DE"][home69].headline = QStringLiteral("Start (Editor)");
+    QVERIFY(saveMarketingEntries(entries, m_fastlane).written);
+    const QString mark = OutsideChange::changedOutsideMark() + QStringLiteral(": Headline von „") + home69 + QStringLiteral("“");
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.notices()->lines().contains(mark), 3000);
+    QCOMPARE(home->firstLine()->text(), QStringLiteral("Willkommen"));
+    QVERIFY(home->outsideMark()->isVisible());
+    QVERIFY(!list->outsideMark()->isVisible());
+    TSN_VERIFY_LAYOUT(&sheet);
+    shoot(&sheet, "composer-sheet-changed-outside");
+
+    QTest::keyClicks(home->firstLine(), QStringLiteral("!"));
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = openQuestion(&sheet)));
+    QVERIFY2(box->informativeText().contains(QStringLiteral("• Headline von „") + home69 + QStringLiteral("“")), qPrintable(box->informativeText()));
+    TSN_VERIFY_LAYOUT(box);
+    shoot(box, "composer-sheet-question");
+    QAbstractButton *outsideButton = questionButton(box, QStringLiteral("Fassung von außen behalten"));
+    QVERIFY(outsideButton);
+    outsideButton->click();
+    QTRY_COMPARE(home->firstLine()->text(), QStringLiteral("Start (Editor)"));
+    QCOMPARE(loadMarketingEntries(m_fastlane).value("de-DE").value(home69).headline, QStringLiteral("Start (Editor)"));
+    QCOMPARE(loadMarketingEntries(m_fastlane).value("de-DE").value(list69).headline, QStringLiteral("Liste (Editor)"));
+    QTRY_VERIFY(!sheet.notices()->lines().contains(mark));
+    QVERIFY(!home->outsideMark()->isVisible());
+}
+
+TSN_TEST_MAIN_ON_LARGE_SCREEN(ComposerWritersTest)
+#include "tst_severalwriters.moc"
