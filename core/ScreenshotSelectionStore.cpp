@@ -116,7 +116,7 @@ std::unique_ptr<FileLock> lock(const QString &fastlaneDirectory, QString *error)
 }
 
 bool update(const QString &fastlaneDirectory, const std::function<void(ScreenshotSelection &)> &change,
-            QString *error, QString *notice)
+            QString *error, QString *notice, SelectionFile::State *state)
 {
     QString reason;
     const std::unique_ptr<FileLock> held = lock(fastlaneDirectory, &reason);
@@ -139,8 +139,19 @@ bool update(const QString &fastlaneDirectory, const std::function<void(Screensho
             *notice = file.error + QStringLiteral(". Sie liegt jetzt als %1 daneben; die neue Auswahl beginnt leer.")
                                        .arg(QFileInfo(*aside).fileName());
     }
+    const ScreenshotSelection before = file.selection;
     change(file.selection);
-    return save(file.selection, fastlaneDirectory, error);
+    // A change that changes nothing writes nothing: no churn for those who follow the file.
+    if (file.state != SelectionFile::State::Unreadable && file.selection == before) {
+        if (state)
+            *state = file.state;
+        return true;
+    }
+    if (!save(file.selection, fastlaneDirectory, error))
+        return false;
+    if (state)
+        *state = SelectionFile::State::Read;
+    return true;
 }
 
 QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,

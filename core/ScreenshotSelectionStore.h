@@ -55,10 +55,12 @@ std::unique_ptr<FileLock> lock(const QString &fastlaneDirectory, QString *error 
 // Loads the selection, lets `change` edit it and saves it, all under the selection lock. A
 // file that is there but unreadable is never overwritten: it is moved aside first
 // (moveAside) and `notice` says where it went, and `change` starts from an empty
-// selection. False with a German message in `error` when the lock, the move or the save
-// failed; nothing was then saved.
+// selection. A change that leaves the selection as it read writes nothing (also no file
+// where there was none); `state` then tells whether the file is there, else it is Read.
+// False with a German message in `error` when the lock, the move or the save failed;
+// nothing was then saved.
 bool update(const QString &fastlaneDirectory, const std::function<void(ScreenshotSelection &)> &change,
-            QString *error = nullptr, QString *notice = nullptr);
+            QString *error = nullptr, QString *notice = nullptr, SelectionFile::State *state = nullptr);
 
 // The file names to upload for one locale of one subfolder, in upload order. With an entry:
 // its names in its order, superseded originals swapped for their store variants, names

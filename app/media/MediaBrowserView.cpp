@@ -8,6 +8,7 @@
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
+#include "app/kit/OutsideChange.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SurfaceWidget.h"
@@ -150,6 +151,8 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
             m_stagingSheet->refresh();
     });
     connect(b, &MediaBrowserModel::capHintChanged, this, &MediaBrowserView::updateStatus);
+    connect(b, &MediaBrowserModel::outsideNoticeChanged, this, &MediaBrowserView::updateStatus);
+    connect(b, &MediaBrowserModel::selectionConflict, this, &MediaBrowserView::askAboutConflict);
     connect(&model.messages(), &StoreMessages::changed, this, [this](Field field) {
         if (field == Field::ScreenshotDownload || field == Field::ScreenshotDownloadError
             || field == Field::ScreenshotUpload || field == Field::ScreenshotUploadError
@@ -157,6 +160,9 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
             updateStatus();
             updateHeader();
         }
+        // A download writes this library: the browser follows it once it has ended.
+        if (field == Field::ScreenshotDownload)
+            followDownload();
     });
     connect(b, &MediaBrowserModel::selectionChanged, this, &MediaBrowserView::updateHeader);
     connect(b, &MediaBrowserModel::matrixChanged, this, &MediaBrowserView::updateMatrix);
@@ -167,6 +173,7 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
                         &ASCCredentialsStore::p8PathChanged, &ASCCredentialsStore::loaded})
         connect(&model.asc(), signal, this, &MediaBrowserView::updateHeader);
 
+    followDownload();
     updatePicker();
     updateHeader();
     updateBusy();
@@ -309,10 +316,27 @@ void MediaBrowserView::updatePicker()
     m_picker->setCurrentIndex(int(locales.indexOf(m_browser->pickerLocale())));
 }
 
+void MediaBrowserView::followDownload()
+{
+    m_browser->setWritingElsewhere(
+        m_model.messages().valueFor(Field::ScreenshotDownload, m_browser->project().id).has_value());
+}
+
+void MediaBrowserView::askAboutConflict(const QStringList &places)
+{
+    if (m_conflictQuestion)
+        return; // one question at a time; its answer settles the change it was about
+    m_conflictQuestion = OutsideChange::ask(this, places, [browser = QPointer(m_browser)](OutsideChange::Answer answer) {
+        if (browser)
+            browser->resolveSelectionConflict(answer);
+    });
+}
+
 void MediaBrowserView::setProject(const XcodeProject &project)
 {
     const bool other = project.id != m_browser->project().id;
     m_browser->setProject(project);
+    followDownload();
     if (other) {
         updateHeader();
         updateStatus();
@@ -415,6 +439,8 @@ void MediaBrowserView::updateStatus()
     if (const QString &message = m_browser->statusMessage(); !message.isEmpty())
         addDismissible(QStringLiteral("statusMessage"), QStringLiteral("statusText"), "exclamationmark.triangle.fill",
                        Colors::orange(), message, &MediaBrowserModel::dismissStatusMessage);
+    if (const QString &notice = m_browser->outsideNotice(); !notice.isEmpty())
+        rows->addWidget(statusLine(QStringLiteral("outsideNotice"), "arrow.clockwise", secondary, notice, true));
     if (const QString &notice = m_browser->importNotice(); !notice.isEmpty())
         addDismissible(QStringLiteral("importNotice"), QStringLiteral("importNoticeText"), "tray.and.arrow.down",
                        secondary, notice, &MediaBrowserModel::dismissImportNotice);

@@ -77,6 +77,8 @@ public:
     ScreenshotPreviewSheet *previewSheet() const { return m_previewSheet; }
     // The transfer confirmation now open, or null.
     QMessageBox *confirmation() const { return m_confirmation; }
+    // The question open where a selection change met an outside change, or null.
+    QMessageBox *conflictQuestion() const { return m_conflictQuestion; }
 
     // ---- Screenshot transfers ----
     // "Aus ASC": asks first when the library holds images.
@@ -124,6 +126,9 @@ private:
     void confirm(const QString &title, const QString &message, const QString &confirmText, bool destructive,
                  std::function<void()> confirmed);
     bool transfersOffered() const;
+    // The browser waits with following the disk while this project's download writes.
+    void followDownload();
+    void askAboutConflict(const QStringList &places);
 
     AppModel &m_model;
     RunCenter *m_runs;
@@ -151,6 +156,7 @@ private:
     QPointer<QFileDialog> m_importChooser;
     QPointer<StagingPreviewSheet> m_stagingSheet;
     QPointer<QMessageBox> m_confirmation;
+    QPointer<QMessageBox> m_conflictQuestion;
     QPointer<ScreenshotPreviewSheet> m_previewSheet;
     std::optional<QString> m_pendingUploadLocale;
 };

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void readTellsMissingFromUnreadable_data();
     void readTellsMissingFromUnreadable();
     void updateMovesAnUnreadableFileAside();
+    void updateThatChangesNothingWritesNothing();
     void effectiveFilenames_data();
     void effectiveFilenames();
     void effectiveNamesDependOnTheSubfolder();
@@ -193,6 +194,30 @@ void ScreenshotSelectionTest::updateMovesAnUnreadableFileAside()
     QCOMPARE(notice, QStringLiteral("Upload-Auswahl nicht lesbar: %1 (kein JSON-Objekt aus Listen von Dateinamen). "
                                     "Sie liegt jetzt als %2 daneben; die neue Auswahl beginnt leer.")
                          .arg(selectionPath(), aside));
+}
+
+// Others follow the file (the application watches it): a change that changes nothing must
+// neither rewrite it nor create it.
+void ScreenshotSelectionTest::updateThatChangesNothingWritesNothing()
+{
+    const auto keep = [](ScreenshotSelection &selection) { selection.insert("de-DE", selection.value("de-DE")); };
+    using State = ScreenshotSelectionStore::SelectionFile::State;
+    State state = State::Unreadable;
+    QVERIFY(ScreenshotSelectionStore::update(m_fastlane, [](ScreenshotSelection &) {}, nullptr, nullptr, &state));
+    QCOMPARE(state, State::Missing);
+    QVERIFY(!QFileInfo::exists(selectionPath()));
+
+    QDir().mkpath(QFileInfo(selectionPath()).path());
+    QVERIFY(writeFileAtomically(selectionPath(), "{\"de-DE\":[\"a.png\"]}"));
+    QVERIFY(ScreenshotSelectionStore::update(m_fastlane, keep, nullptr, nullptr, &state));
+    QCOMPARE(state, State::Read);
+    QCOMPARE(*readFile(selectionPath()), QByteArray("{\"de-DE\":[\"a.png\"]}"));
+
+    QVERIFY(ScreenshotSelectionStore::update(
+        m_fastlane, [](ScreenshotSelection &selection) { selection["de-DE"].append("b.png"); }, nullptr, nullptr,
+        &state));
+    QCOMPARE(state, State::Read);
+    QCOMPARE(ScreenshotSelectionStore::load(m_fastlane), ScreenshotSelection({{"de-DE", {"a.png", "b.png"}}}));
 }
 
 void ScreenshotSelectionTest::effectiveFilenames_data()

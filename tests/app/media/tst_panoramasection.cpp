@@ -161,7 +161,8 @@ void PanoramaSectionTest::selection_data()
         << 3 << 0 << List(QStringList{strip(2), strip(3)}) << true << std::optional<QString>() << QStringList();
     QTest::newRow("no cap: a full slot still takes every strip")
         << 3 << 10 << List(numbered(10)) << false << std::optional<QString>() << (numbered(10) + strips(3));
-    QTest::newRow("no strips: the click stores the list as it is")
+    // A click that changes nothing writes nothing: the language keeps following its folder.
+    QTest::newRow("no strips: the click writes nothing")
         << 0 << 2 << List() << false << std::optional<QString>() << QStringList{"01.png", "02.png"};
 }
 
@@ -191,7 +192,9 @@ void PanoramaSectionTest::selection()
     QCOMPARE(browser->panoramaBadge(item), badge);
 
     browser->togglePanorama(item);
-    QCOMPARE(ScreenshotSelectionStore::load(fastlane()).value("de-DE"), after);
+    const ScreenshotSelection stored = ScreenshotSelectionStore::load(fastlane());
+    QCOMPARE(stored.contains("de-DE"), entry || stripCount > 0);
+    QCOMPARE(stored.value("de-DE", browser->defaultSelection()), after);
     QCOMPARE(ScreenshotSelectionStore::load(fastlane()).value("en-US"), QStringList{"en.png"});
     QCOMPARE(browser->currentSelection(), after);
     QVERIFY(!browser->capHint());

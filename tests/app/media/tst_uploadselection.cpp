@@ -20,6 +20,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -294,11 +297,19 @@ void UploadSelectionTest::groupButtons()
     QFETCH(QStringList, expected);
     QFETCH(QString, hint);
     auto browser = browserWith(images, saved);
-    QVERIFY(QFile::remove(selectionFile()));
+    // Stored compact: a rewrite would store it pretty-printed.
+    const QByteArray compact = QJsonDocument(QJsonObject{{"de-DE", QJsonArray::fromStringList(saved)}})
+                                   .toJson(QJsonDocument::Compact);
+    QVERIFY(writeText(selectionFile(), compact));
 
     browser->setGroupSelection(this->group(*browser, group), select);
-    QCOMPARE(savedGerman(), expected); // written even when nothing changed
+    QCOMPARE(savedGerman(), expected);
+    QCOMPARE(browser->currentSelection(), expected);
     QCOMPARE(browser->capHint().value_or(QString()), hint);
+    // A press that changes nothing writes nothing.
+    QFile file(selectionFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() == compact, expected == saved);
 }
 
 void UploadSelectionTest::sizeGroupsOrder()
