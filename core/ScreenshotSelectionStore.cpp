@@ -218,15 +218,32 @@ QStringList followingSupersededStoreVariants(const QStringList &names,
                                              const QSet<QString> &hiddenOriginals,
                                              const QSet<QString> &available)
 {
+    // The image that stands for a capture: the one of its images that is available and
+    // not superseded itself (its store variant, its framed image).
+    QHash<QString, QString> standInOf;
+    if (!hiddenOriginals.isEmpty()) {
+        QStringList candidates;
+        for (const QString &name : available) {
+            if (!hiddenOriginals.contains(name))
+                candidates.append(name);
+        }
+        candidates.sort(); // the same stand-in whatever the set's order
+        for (const QString &name : std::as_const(candidates)) {
+            const QString capture = ScreenshotLibrary::captureOf(name);
+            if (!standInOf.contains(capture) || name == ScreenshotLibrary::storeVariantName(capture))
+                standInOf.insert(capture, name);
+        }
+    }
     QStringList taken;
     for (const QString &name : names) {
-        const QString variant = ScreenshotLibrary::storeVariantName(name);
-        if (hiddenOriginals.contains(name) && !variant.isEmpty()) {
-            if (available.contains(variant))
-                taken.append(variant);
+        // Only a ".png" capture has images made from it.
+        if (!hiddenOriginals.contains(name) || !name.endsWith(QLatin1String(".png"))) {
+            taken.append(name);
             continue;
         }
-        taken.append(name);
+        const auto standIn = standInOf.constFind(ScreenshotLibrary::captureOf(name));
+        if (standIn != standInOf.cend())
+            taken.append(*standIn);
     }
     return withoutRepeats(taken);
 }

@@ -88,8 +88,9 @@ QMap<QString, int> setsOverCap(const QString &locale, const ScreenshotSelection 
 QStringList effectiveURLs(const QString &locale, const ScreenshotSelection &selection,
                           const QString &fastlaneDirectory, const QString &subfolder);
 
-// `names` with each superseded original replaced by its store variant, or dropped when the
-// variant is not in `available`, and every name kept once (first place wins).
+// `names` with each superseded original replaced by the image that stands for its capture
+// (its store variant or framed image: the one in `available` that is not superseded), or
+// dropped when there is none, and every name kept once (first place wins).
 QStringList followingSupersededStoreVariants(const QStringList &names,
                                              const QSet<QString> &hiddenOriginals,
                                              const QSet<QString> &available);
