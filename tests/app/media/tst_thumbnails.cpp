@@ -425,15 +425,22 @@ void ThumbnailsTest::unreadableImageIsMarked()
     QTRY_VERIFY_WITH_TIMEOUT(!grid->isWaitingForImages(), 20000);
     shoot(view.get(), "media-unreadable-image");
 
-    ThumbnailCache cache;
-    ScreenshotPreviewSheet sheet({german() + "02.png"}, 0, cache, &m_desktop);
-    sheet.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-    QTRY_VERIFY(sheet.isPageUnreadable());
+    // The preview as the user opens it, from the cell and with the tab's image cache: the
+    // same mark, at the sheet's size, and no spinner.
+    QVERIFY(find());
+    const QPointF over = grid->imageRect(row).center();
+    QHoverEvent hover(QEvent::HoverMove, over, grid->viewport()->mapToGlobal(over), QPointF(-1, -1));
+    QApplication::sendEvent(grid->viewport(), &hover);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->previewButtonRect(row).center());
+    QTRY_VERIFY(view->previewSheet() && view->previewSheet()->isVisible());
+    ScreenshotPreviewSheet &sheet = *view->previewSheet();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isPageUnreadable(), 20000);
     QVERIFY(!sheet.isPageLoaded());
     const QList<ActivitySpinner *> spinners = sheet.findChildren<ActivitySpinner *>();
     QVERIFY(std::none_of(spinners.cbegin(), spinners.cend(), [](ActivitySpinner *s) { return s->isVisible(); }));
+    QTest::qWait(500); // the page has slid in
     shoot(&sheet, "media-preview-unreadable");
+    TSN_VERIFY_LAYOUT(&sheet);
 }
 
 void ThumbnailsTest::palettePngIsNotNoise_data() { addPaletteRows(); }
