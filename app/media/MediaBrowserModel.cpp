@@ -9,6 +9,7 @@
 #include "core/UserDefaults.h"
 #include "core/support/FutureResult.h"
 #include "core/support/PoolRelease.h"
+#include "core/support/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,8 +81,16 @@ void MediaBrowserModel::setProject(const XcodeProject &project)
     const bool other = project.id != m_project.id;
     m_project = project;
     if (other) {
+        // The messages of a project belong to it: the next one shows none of them.
         setTransferError({});
         setImportNotice({});
+        setCapHint(std::nullopt);
+        setStatusMessage({});
+        if (!m_outsideNotice.isEmpty()) {
+            m_noticeTimer.stop();
+            m_outsideNotice.clear();
+            Q_EMIT outsideNoticeChanged();
+        }
         startOver();
     }
 }
@@ -403,6 +412,24 @@ void MediaBrowserModel::setGroupSelection(const DeviceSizeGroup &group, bool sel
     else
         setCapHint(std::nullopt);
     applySelectionEdit(edit);
+}
+
+QStringList MediaBrowserModel::overfullSelection(const std::optional<QString> &locale) const
+{
+    const QString fastlane = fastlaneFolder();
+    const ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlane);
+    QStringList lines;
+    for (const QString &language : locale ? QStringList{*locale} : m_counts.keys()) {
+        if (!selection.contains(language) || !isSafeFileName(language))
+            continue;
+        const QStringList images = ScreenshotLibrary::imageURLs(fastlane, language, screenshotsSubfolder());
+        const QMap<QString, int> over = ScreenshotSelectionStore::setsOverCap(
+            language, selection, images, ScreenshotLibrary::supersededOriginals(images),
+            ScreenshotSets::setsInFolder(screenshotsFolder() + QLatin1Char('/') + language));
+        for (auto it = over.cbegin(); it != over.cend(); ++it)
+            lines.append(language + QStringLiteral(": ") + ScreenshotSets::overfullText(it.key(), it.value()));
+    }
+    return lines;
 }
 
 int MediaBrowserModel::selectedCount(const QString &nameInSlot) const

@@ -53,7 +53,8 @@ public:
 
     // ---- Inputs ----
     const XcodeProject &project() const { return m_project; }
-    // Another state of the project keeps the view; another project (id) reloads.
+    // Another state of the project keeps the view; another project (id) reloads and shows
+    // none of the first one's messages (cap hint, failures, notices).
     void setProject(const XcodeProject &project);
     std::optional<AppPlatform> platform() const { return m_platform; }
     // A change reloads.
@@ -146,6 +147,11 @@ public:
     // "Alle auswählen" (true) and "Alle abwählen" (false) of a size group: in selection
     // mode the marks, otherwise the upload selection (slots filled up to the cap).
     void setGroupSelection(const DeviceSizeGroup &group, bool selected);
+    // The sets over the store's cap in the saved lists of the languages an upload takes
+    // (`locale`, else every language of the library), as the file holds them now: one
+    // "de-DE: <set>: 11 Bilder, …" line each. The upload refuses such a list before it sends
+    // anything; a language without a saved list sends the first ones of each set.
+    QStringList overfullSelection(const std::optional<QString> &locale) const;
     // How many entries of the current selection share the image's slot; 0 without one.
     int selectedCount(const QString &nameInSlot) const;
     // The image's slot, else its device and pixel size ("iPhone#1290 × 2796").

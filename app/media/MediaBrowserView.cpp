@@ -675,13 +675,15 @@ bool MediaBrowserView::transfersOffered() const
 }
 
 void MediaBrowserView::confirm(const QString &title, const QString &message, const QString &confirmText,
-                               bool destructive, std::function<void()> confirmed)
+                               bool destructive, std::function<void()> confirmed, bool acceptable)
 {
     if (m_confirmation)
         m_confirmation->close();
-    QMessageBox *box = Confirmation::make(QMessageBox::Question, title, message, this);
+    QMessageBox *box =
+        Confirmation::make(acceptable ? QMessageBox::Question : QMessageBox::Warning, title, message, this);
     QPushButton *accept = Confirmation::addChoice(box, confirmText,
                                                   destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    accept->setEnabled(acceptable);
     connect(box, &QMessageBox::finished, this, [box, accept, confirmed = std::move(confirmed)] {
         if (box->clickedButton() == accept)
             confirmed();
@@ -712,14 +714,21 @@ void MediaBrowserView::startScreenshotDownloadRun()
 void MediaBrowserView::requestScreenshotUpload(const std::optional<QString> &locale)
 {
     m_pendingUploadLocale = locale;
-    if (!m_model.settings().confirmBeforeUpload()) {
+    // A list the store would refuse is said before anything starts, whatever the setting.
+    const QStringList overfull = m_browser->overfullSelection(locale);
+    if (overfull.isEmpty() && !m_model.settings().confirmBeforeUpload()) {
         startScreenshotUploadRun(locale);
         return;
     }
-    confirm(uploadConfirmationTitle(),
-            QStringLiteral("Ersetzt die Screenshots der passenden Geräte in der bearbeitbaren Version mit der "
-                           "nummerierten Auswahl."),
-            QStringLiteral("Hochladen"), false, [this] { startScreenshotUploadRun(m_pendingUploadLocale); });
+    QString message = QStringLiteral("Ersetzt die Screenshots der passenden Geräte in der bearbeitbaren Version mit "
+                                     "der nummerierten Auswahl.");
+    if (!overfull.isEmpty())
+        message += QStringLiteral("\n\nSo nimmt App Store Connect die Auswahl nicht an:\n• ")
+            + overfull.join(QStringLiteral("\n• ")) + QStringLiteral("\n\nHochladen geht, sobald in der Library "
+                                                                     "höchstens %1 Bilder je Set ausgewählt sind.")
+                                                          .arg(ScreenshotSets::maxPerSet);
+    confirm(uploadConfirmationTitle(), message, QStringLiteral("Hochladen"), false,
+            [this] { startScreenshotUploadRun(m_pendingUploadLocale); }, overfull.isEmpty());
 }
 
 void MediaBrowserView::startScreenshotUploadRun(const std::optional<QString> &locale)

@@ -85,7 +85,8 @@ public:
     void beginScreenshotDownload();
     void startScreenshotDownloadRun();
     // "Nach ASC" for one language or, without one, every language: asks first while
-    // "upload.confirmBeforeUpload" is on.
+    // "upload.confirmBeforeUpload" is on, and always when a saved list holds more images of
+    // a set than the store takes: then the question names those sets and "Hochladen" is off.
     void requestScreenshotUpload(const std::optional<QString> &locale);
     void startScreenshotUploadRun(const std::optional<QString> &locale);
     // The language of the upload waiting for its confirmation; nothing for all of them.
@@ -123,8 +124,9 @@ private:
     void revealLanguageFolder();
     void confirmPendingDelete();
     // Opens a transfer confirmation; `confirm` runs when the button `confirmText` is pressed.
+    // Without `acceptable` that button is off and the question is a warning.
     void confirm(const QString &title, const QString &message, const QString &confirmText, bool destructive,
-                 std::function<void()> confirmed);
+                 std::function<void()> confirmed, bool acceptable = true);
     bool transfersOffered() const;
     // The browser waits with following the disk while this project's download writes.
     void followDownload();
