@@ -34,6 +34,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QThread>
 #include <QToolTip>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void palettePngIsNotNoise_data();
     void palettePngIsNotNoise();
     void droppedRequestIsNotDecoded();
+    void readyNeverComesInsideTheRequest();
     void budgetKeepsTheNewest();
     void previewSheetPaging();
     void longFileNameIsElidedInTheTitle();
@@ -462,6 +464,27 @@ void ThumbnailsTest::palettePngIsNotNoise()
     QCOMPARE(shown.size(), iphone.scaled(ThumbnailGrid::imageSize, Qt::KeepAspectRatio));
     const QString noise = paletteNoise(shown, colours);
     QVERIFY2(noise.isEmpty(), qPrintable(noise));
+}
+
+// Regression: the preview of an empty file spun for good now and then. Its decode ended
+// before request() returned, the news came inside it, before the page had taken the key as
+// the one it waits for, and the page never heard of it again.
+void ThumbnailsTest::readyNeverComesInsideTheRequest()
+{
+    const QString path = m_dir->filePath("leer.png");
+    QVERIFY(writeText(path, QByteArray()));
+    ThumbnailCache cache;
+    QSignalSpy ready(&cache, &ThumbnailCache::imageReady);
+    // An empty file decodes at once: many sizes, so that some decode ends that early.
+    for (int edge = 1; edge <= 60; ++edge) {
+        const qsizetype before = ready.size();
+        const ThumbnailCache::Lookup lookup = cache.request(path, QSize(edge, edge));
+        QCOMPARE(ready.size(), before);
+        QVERIFY(!lookup.failed);
+        QThread::usleep(200);
+    }
+    QTRY_COMPARE(ready.size(), 60);
+    QVERIFY(cache.request(path, QSize(60, 60)).failed);
 }
 
 void ThumbnailsTest::droppedRequestIsNotDecoded()
