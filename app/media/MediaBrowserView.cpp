@@ -39,7 +39,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QToolButton>
@@ -56,14 +55,14 @@ constexpr int sidePadding = 16;
 
 using Field = StoreMessages::Field;
 
-// One caption line of the status strip: a symbol and a text in one colour, wrapping.
-QWidget *statusLine(const QString &name, Symbol symbol, const QColor &colour, const QString &text, bool wrap)
+// One notice of the status strip: a symbol and a text in one colour, wrapping and growing.
+QWidget *statusLine(const QString &name, Symbol symbol, const QColor &colour, const QString &text)
 {
     auto *line = new SymbolLabel(symbol, Labels::boundedMessage(text));
     line->setObjectName(name);
     line->setTextFont(Fonts::style(TextStyle::Caption));
     line->setColour(colour);
-    line->textLabel()->setWordWrap(wrap);
+    line->textLabel()->setWordWrap(true);
     line->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return line;
 }
@@ -426,7 +425,7 @@ void MediaBrowserView::updateStatus()
         row->setObjectName(name);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(statusLine(textName, symbol, colour, message, true), 1);
+        line->addWidget(statusLine(textName, symbol, colour, message), 1);
         auto *close = new QToolButton;
         close->setAutoRaise(true);
         close->setIcon(Symbols::icon("xmark.circle.fill", secondary, 14));
@@ -440,7 +439,7 @@ void MediaBrowserView::updateStatus()
         addDismissible(QStringLiteral("statusMessage"), QStringLiteral("statusText"), "exclamationmark.triangle.fill",
                        Colors::orange(), message, &MediaBrowserModel::dismissStatusMessage);
     if (const QString &notice = m_browser->outsideNotice(); !notice.isEmpty())
-        rows->addWidget(statusLine(QStringLiteral("outsideNotice"), "arrow.clockwise", secondary, notice, true));
+        rows->addWidget(statusLine(QStringLiteral("outsideNotice"), "arrow.clockwise", secondary, notice));
     if (const QString &notice = m_browser->importNotice(); !notice.isEmpty())
         addDismissible(QStringLiteral("importNotice"), QStringLiteral("importNoticeText"), "tray.and.arrow.down",
                        secondary, notice, &MediaBrowserModel::dismissImportNotice);
@@ -451,7 +450,8 @@ void MediaBrowserView::updateStatus()
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
         line->addWidget(new ActivitySpinner(12));
-        QLabel *text = Labels::plain(*progress);
+        QLabel *text = Labels::plain(Labels::boundedMessage(*progress));
+        text->setWordWrap(true);
         text->setFont(Fonts::style(TextStyle::Caption));
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText, secondary);
@@ -461,20 +461,20 @@ void MediaBrowserView::updateStatus()
     }
     if (const QString &error = m_browser->transferError(); !error.isEmpty())
         rows->addWidget(
-            statusLine(QStringLiteral("transferError"), "exclamationmark.triangle.fill", Colors::red(), error, true));
+            statusLine(QStringLiteral("transferError"), "exclamationmark.triangle.fill", Colors::red(), error));
     if (const std::optional<QString> &hint = m_browser->capHint())
-        rows->addWidget(statusLine(QStringLiteral("capHint"), "exclamationmark.circle", Colors::orange(), *hint, true));
+        rows->addWidget(statusLine(QStringLiteral("capHint"), "exclamationmark.circle", Colors::orange(), *hint));
     if (const std::optional<QString> error = own(Field::ScreenshotDownloadError))
         rows->addWidget(
-            statusLine(QStringLiteral("downloadError"), "exclamationmark.triangle.fill", Colors::red(), *error, true));
+            statusLine(QStringLiteral("downloadError"), "exclamationmark.triangle.fill", Colors::red(), *error));
     if (const std::optional<QString> error = own(Field::ScreenshotUploadError))
         rows->addWidget(
-            statusLine(QStringLiteral("uploadError"), "exclamationmark.triangle.fill", Colors::red(), *error, true));
+            statusLine(QStringLiteral("uploadError"), "exclamationmark.triangle.fill", Colors::red(), *error));
     else if (const std::optional<QString> progress = own(Field::ScreenshotUpload))
-        rows->addWidget(statusLine(QStringLiteral("uploadProgress"), "square.and.arrow.up", secondary, *progress, false));
+        rows->addWidget(statusLine(QStringLiteral("uploadProgress"), "square.and.arrow.up", secondary, *progress));
     else if (const std::optional<QString> success = own(Field::ScreenshotUploadSuccess))
         rows->addWidget(
-            statusLine(QStringLiteral("uploadSuccess"), "checkmark.icloud", Colors::accent(this), *success, true));
+            statusLine(QStringLiteral("uploadSuccess"), "checkmark.icloud", Colors::accent(this), *success));
     m_status->setVisible(rows->count() > 0);
 }
 
@@ -530,7 +530,7 @@ void MediaBrowserView::updateBanner()
 
     // Headlines come from the project's marketing files: plain text.
     const auto caption = [this](const QString &text) {
-        QLabel *label = Labels::plain(text);
+        QLabel *label = Labels::plain(Labels::boundedMessage(text));
         label->setFont(Fonts::style(TextStyle::Caption));
         label->setWordWrap(true);
         QPalette palette = label->palette();
@@ -538,31 +538,16 @@ void MediaBrowserView::updateBanner()
         label->setPalette(palette);
         return label;
     };
-    if (hasWarnings) {
-        auto *lines = new QWidget;
-        auto *linesLayout = new QVBoxLayout(lines);
-        linesLayout->setContentsMargins(0, 0, 0, 0);
-        linesLayout->setSpacing(6);
-        const auto addLines = [&](const QStringList &warnings) {
-            for (const QString &warning : warnings) {
-                QLabel *line = caption(QStringLiteral("• ") + warning);
-                line->setWordWrap(false); // one warning a line: the area's height follows the count
-                linesLayout->addWidget(line);
-            }
-        };
-        addLines(others);
-        if (!others.isEmpty() && !longLines.isEmpty())
-            linesLayout->addWidget(heading(longHeading, true));
-        addLines(longLines);
-        auto *area = new QScrollArea;
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setWidget(lines);
-        area->setStyleSheet(QStringLiteral("background: transparent;"));
-        area->setFixedHeight(std::min(180, lines->sizeHint().height()));
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        column->addWidget(area);
-    }
+    // A notice wraps and the banner grows with it: the page scrolls, the banner never does,
+    // and no line runs out of it.
+    const auto addLines = [&](const QStringList &warnings) {
+        for (const QString &warning : warnings)
+            column->addWidget(caption(QStringLiteral("• ") + warning));
+    };
+    addLines(others);
+    if (!others.isEmpty() && !longLines.isEmpty())
+        column->addWidget(heading(longHeading, true));
+    addLines(longLines);
     if (m_browser->translationReminder()) {
         // Named after the engine that translated: on Linux that is never the device.
         QStringList engines = m_browser->translationEngines();
