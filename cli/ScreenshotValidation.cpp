@@ -45,12 +45,19 @@ int screenshotsValidate(const QStringList &args)
     QMap<QString, QSet<QString>> present;
     QMap<QString, QStringList> misfits;
     QMap<QString, QMap<QString, int>> overfull; // locale → display type → images asked for
+    QMap<QString, int> screens; // locale → images that go to the store
     QSet<QString> presentClasses;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         const QString &locale = it.key();
         const QStringList images = ScreenshotLibrary::imageURLs(fastlane, locale, subfolder);
+        // A capture that a framed or store image stands for is never uploaded: it neither
+        // fills a slot nor misfits one.
+        const QSet<QString> superseded = ScreenshotLibrary::supersededOriginals(images);
+        screens.insert(locale, it.value() - int(superseded.size()));
         QHash<QString, QString> setByName;
         for (const QString &image : images) {
+            if (superseded.contains(lastPathComponent(image)))
+                continue;
             const std::optional<QSize> size = pixelSize(image);
             if (!size)
                 continue;
@@ -64,7 +71,7 @@ int screenshotsValidate(const QStringList &args)
             }
         }
         const QMap<QString, int> over = ScreenshotSelectionStore::setsOverCap(
-            locale, selection, images, ScreenshotLibrary::supersededOriginals(images),
+            locale, selection, images, superseded,
             [&setByName](const QString &name) {
                 const auto set = setByName.constFind(name);
                 return set != setByName.cend() ? std::optional(*set) : std::nullopt;
@@ -106,7 +113,7 @@ int screenshotsValidate(const QStringList &args)
             suffixes.append(slotSuffix(type));
         printLine((fine ? QStringLiteral("✅ ") : QStringLiteral("⚠️  ")) + escapedControlCharacters(locale)
                   + QLatin1String(": ")
-                  + QString::number(it.value()) + QLatin1String(" Bilder, Slots ")
+                  + QString::number(screens.value(locale)) + QLatin1String(" Bilder, Slots ")
                   + suffixes.join(QLatin1String(", ")));
         for (const QString &type : missing) {
             printLine(QLatin1String("     fehlt Pflicht-Slot: ") + type);

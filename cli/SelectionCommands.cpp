@@ -181,8 +181,10 @@ void printLocaleStatus(const QString &fastlane, const QString &subfolder, const 
     const QStringList names =
         ScreenshotSelectionStore::effectiveFilenames(locale, selection, paths, superseded, setOf);
 
+    // An image another stands for (a framed or store image of the same screen) is no
+    // screen of its own: it counts as one with the one that goes.
     printLine(escapedControlCharacters(locale) + QLatin1String(": ") + QString::number(names.size())
-              + QLatin1Char('/') + QString::number(count) + QStringLiteral(" ausgewählt"));
+              + QLatin1Char('/') + QString::number(count - superseded.size()) + QStringLiteral(" ausgewählt"));
     QMap<QString, QString> groups;
     QMap<ScreenshotDevice, QSet<QString>> setsOfDevice;
     for (const QString &name : names) {

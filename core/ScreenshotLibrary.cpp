@@ -1,6 +1,7 @@
 #include "core/ScreenshotLibrary.h"
 
 #include "core/AppStoreLocales.h"
+#include "core/AppleScreenshotSpec.h"
 #include "core/support/Files.h"
 #include "core/support/Text.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <limits>
+#include <tuple>
 #include <sys/stat.h>
 
 namespace tsn::ScreenshotLibrary {
@@ -21,6 +23,7 @@ namespace tsn::ScreenshotLibrary {
 namespace {
 
 const QString storeSuffix = QStringLiteral("-store.png");
+const QString framedSuffix = QStringLiteral("_framed.png");
 const QString pngSuffix = QStringLiteral(".png");
 
 // png, jpg or jpeg in any letter case after the last dot. A leading dot starts a hidden
@@ -107,20 +110,83 @@ void forEachEntry(const QByteArray &folder, Visit visit)
     closedir(dir);
 }
 
-// The originals among `names` whose store variant is among them too and was modified at
-// the same time or later; `modified(name)` is a file's date in milliseconds.
-template <typename Modified>
-QSet<QString> supersededAmong(const QSet<QString> &names, Modified modified)
+// Whether a name is made from another image: a store variant or a framed image.
+bool isDerivedName(const QString &name)
 {
+    return (name.endsWith(storeSuffix) && name.size() > storeSuffix.size())
+        || (name.endsWith(framedSuffix) && name.size() > framedSuffix.size());
+}
+
+// The image a derived one was made from: "x.png" for "x-store.png" and "x_framed.png".
+QString sourceName(const QString &derived)
+{
+    const QString &suffix = derived.endsWith(storeSuffix) ? storeSuffix : framedSuffix;
+    return derived.chopped(suffix.size()) + pngSuffix;
+}
+
+// The capture an image shows in the end: its name without the steps it was made in.
+QString captureName(QString name, int *steps = nullptr)
+{
+    int count = 0;
+    for (; isDerivedName(name); ++count)
+        name = sourceName(name);
+    if (steps)
+        *steps = count;
+    return name;
+}
+
+// The images among `names` that another image of the same capture stands for. Per capture
+// one image at most goes to the store: of the images made from it (a store variant, a
+// framed image, either made from the other), the newest that is not older than the image
+// it was made from and, when framed, has a store size; at equal dates the one made in
+// more steps, then the store variant. That one supersedes every other image of the
+// capture; a capture without such an image keeps them all. `modified(name)` is a file's
+// date in milliseconds; `hasStoreSize(name)` is asked of framed images only.
+template <typename Modified, typename HasStoreSize>
+QSet<QString> supersededAmong(const QSet<QString> &names, Modified modified, HasStoreSize hasStoreSize)
+{
+    QHash<QString, QStringList> byCapture;
+    for (const QString &name : names) {
+        if (isDerivedName(name))
+            byCapture[captureName(name)].append(name);
+    }
     QSet<QString> result;
-    for (const QString &variant : names) {
-        if (!variant.endsWith(storeSuffix))
+    for (auto it = byCapture.cbegin(); it != byCapture.cend(); ++it) {
+        QStringList members = it.value();
+        if (names.contains(it.key()))
+            members.append(it.key());
+        if (members.size() < 2)
             continue;
-        const QString original = variant.chopped(storeSuffix.size()) + pngSuffix;
-        if (names.contains(original) && modified(variant) >= modified(original))
-            result.insert(original);
+        std::optional<QString> standIn;
+        std::tuple<qint64, int, bool> best;
+        for (const QString &name : it.value()) {
+            const QString source = sourceName(name);
+            const qint64 date = modified(name);
+            if (names.contains(source) && date < modified(source))
+                continue; // the image it was made from changed since
+            if (name.endsWith(framedSuffix) && !hasStoreSize(name))
+                continue;
+            int steps = 0;
+            captureName(name, &steps);
+            const auto rank = std::tuple(date, steps, name.endsWith(storeSuffix));
+            if (!standIn || rank > best || (rank == best && name < *standIn)) {
+                standIn = name;
+                best = rank;
+            }
+        }
+        if (!standIn)
+            continue;
+        for (const QString &name : std::as_const(members)) {
+            if (name != *standIn)
+                result.insert(name);
+        }
     }
     return result;
+}
+
+bool isStoreSize(const std::optional<QSize> &size)
+{
+    return size && AppleScreenshotSpec::slot(size->width(), size->height()).has_value();
 }
 
 // A missing date counts as the most distant past, so two undated files are equally old.
@@ -341,19 +407,26 @@ QList<ScannedImage> scanImages(const QString &fastlaneDirectory, const QString &
         listedNames.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
         listedAsFile.append(entry->d_type == DT_REG);
         images.append(ScannedImage{QFile::decodeName(entry->d_name), std::nullopt});
-        hasVariant = hasVariant || images.last().name.endsWith(storeSuffix);
+        hasVariant = hasVariant || isDerivedName(images.last().name);
     }
     if (hasVariant && (superseded || headers == Headers::ExceptSuperseded)) {
         QSet<QString> names;
         names.reserve(images.size());
         for (const ScannedImage &image : std::as_const(images))
             names.insert(image.name);
-        hidden = supersededAmong(names, [handle](const QString &name) {
-            struct stat info;
-            if (::fstatat(handle, QFile::encodeName(name).constData(), &info, 0) != 0)
-                return undated;
-            return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-        });
+        hidden = supersededAmong(
+            names,
+            [handle](const QString &name) {
+                struct stat info;
+                if (::fstatat(handle, QFile::encodeName(name).constData(), &info, 0) != 0)
+                    return undated;
+                return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+            },
+            [handle](const QString &name) {
+                const std::optional<ImageHeader> header =
+                    readImageHeaderAt(handle, QFile::encodeName(name).constData(), false, HeaderDepth::Size);
+                return isStoreSize(header ? std::optional(header->size) : std::nullopt);
+            });
     }
     for (qsizetype i = 0; i < images.size(); ++i) {
         if (headers == Headers::ExceptSuperseded && hidden.contains(images[i].name))
@@ -436,6 +509,11 @@ void sortInUploadOrder(QStringList &paths)
     });
 }
 
+QString captureOf(const QString &name)
+{
+    return captureName(name);
+}
+
 QString storeVariantName(const QString &originalName)
 {
     if (!originalName.endsWith(pngSuffix))
@@ -449,10 +527,13 @@ QSet<QString> supersededOriginals(const QStringList &images)
     for (auto it = images.crbegin(); it != images.crend(); ++it)
         pathByName.insert(lastPathComponent(*it), *it); // walked backwards: the first path wins
 
-    return supersededAmong(QSet<QString>(pathByName.keyBegin(), pathByName.keyEnd()), [&](const QString &name) {
-        const QDateTime date = QFileInfo(pathByName.value(name)).lastModified();
-        return date.isValid() ? date.toMSecsSinceEpoch() : undated;
-    });
+    return supersededAmong(
+        QSet<QString>(pathByName.keyBegin(), pathByName.keyEnd()),
+        [&](const QString &name) {
+            const QDateTime date = QFileInfo(pathByName.value(name)).lastModified();
+            return date.isValid() ? date.toMSecsSinceEpoch() : undated;
+        },
+        [&](const QString &name) { return isStoreSize(pixelSize(pathByName.value(name))); });
 }
 
 bool fileImage(const QByteArray &bytes, const QString &fastlaneDirectory, const QString &subfolder,

@@ -38,7 +38,7 @@ enum class Headers { All, ExceptSuperseded };
 // for superseded originals with Headers::ExceptSuperseded), and supersededOriginals() of
 // them into `superseded` when given. For scans over every image of a library: the folder
 // is listed once, each image is opened by its name in the open folder, and no image is
-// stat'ed but the originals with a store variant.
+// stat'ed but those of a capture with a store variant or a framed image.
 QList<ScannedImage> scanImages(const QString &fastlaneDirectory, const QString &locale,
                                const QString &subfolder, QSet<QString> *superseded = nullptr,
                                Headers headers = Headers::All);
@@ -64,9 +64,18 @@ void sortInUploadOrder(QStringList &paths);
 // Only the lower-case ".png" form has a variant; other names give an empty text.
 QString storeVariantName(const QString &originalName);
 
-// The file names of the originals among `images` (paths, as a rule one locale folder's
-// listing) whose store variant is among them too and was modified at the same time or
-// later. A file whose date cannot be read counts as oldest.
+// The capture an image was made from in the end: "shot.png" for "shot-store.png",
+// "shot_framed.png" (framed by fastlane's frameit) and "shot_framed-store.png"; the name
+// itself for a capture.
+QString captureOf(const QString &name);
+
+// The file names among `images` (paths, as a rule one locale folder's listing) that another
+// image of the same capture stands for, so that one image per screen goes to the store,
+// never two. A store variant ("-store.png") or a framed image ("_framed.png") stands for
+// the image it was made from when it was modified at the same time or later, a framed one
+// only when its pixel size is a store size; where several such images were made of one
+// capture, the newest stands for all the others (at equal dates the one made in more
+// steps, then the store variant). A file whose date cannot be read counts as oldest.
 QSet<QString> supersededOriginals(const QStringList &images);
 
 // Puts one image into the library as <fastlane>/<subfolder>/<locale>/<name>, creating the

@@ -116,7 +116,7 @@ std::unique_ptr<FileLock> lock(const QString &fastlaneDirectory, QString *error)
 }
 
 bool update(const QString &fastlaneDirectory, const std::function<void(ScreenshotSelection &)> &change,
-            QString *error, QString *notice)
+            QString *error, QString *notice, SelectionFile::State *state)
 {
     QString reason;
     const std::unique_ptr<FileLock> held = lock(fastlaneDirectory, &reason);
@@ -139,8 +139,19 @@ bool update(const QString &fastlaneDirectory, const std::function<void(Screensho
             *notice = file.error + QStringLiteral(". Sie liegt jetzt als %1 daneben; die neue Auswahl beginnt leer.")
                                        .arg(QFileInfo(*aside).fileName());
     }
+    const ScreenshotSelection before = file.selection;
     change(file.selection);
-    return save(file.selection, fastlaneDirectory, error);
+    // A change that changes nothing writes nothing: no churn for those who follow the file.
+    if (file.state != SelectionFile::State::Unreadable && file.selection == before) {
+        if (state)
+            *state = file.state;
+        return true;
+    }
+    if (!save(file.selection, fastlaneDirectory, error))
+        return false;
+    if (state)
+        *state = SelectionFile::State::Read;
+    return true;
 }
 
 QStringList effectiveFilenames(const QString &locale, const ScreenshotSelection &selection,
@@ -207,15 +218,32 @@ QStringList followingSupersededStoreVariants(const QStringList &names,
                                              const QSet<QString> &hiddenOriginals,
                                              const QSet<QString> &available)
 {
+    // The image that stands for a capture: the one of its images that is available and
+    // not superseded itself (its store variant, its framed image).
+    QHash<QString, QString> standInOf;
+    if (!hiddenOriginals.isEmpty()) {
+        QStringList candidates;
+        for (const QString &name : available) {
+            if (!hiddenOriginals.contains(name))
+                candidates.append(name);
+        }
+        candidates.sort(); // the same stand-in whatever the set's order
+        for (const QString &name : std::as_const(candidates)) {
+            const QString capture = ScreenshotLibrary::captureOf(name);
+            if (!standInOf.contains(capture) || name == ScreenshotLibrary::storeVariantName(capture))
+                standInOf.insert(capture, name);
+        }
+    }
     QStringList taken;
     for (const QString &name : names) {
-        const QString variant = ScreenshotLibrary::storeVariantName(name);
-        if (hiddenOriginals.contains(name) && !variant.isEmpty()) {
-            if (available.contains(variant))
-                taken.append(variant);
+        // Only a ".png" capture has images made from it.
+        if (!hiddenOriginals.contains(name) || !name.endsWith(QLatin1String(".png"))) {
+            taken.append(name);
             continue;
         }
-        taken.append(name);
+        const auto standIn = standInOf.constFind(ScreenshotLibrary::captureOf(name));
+        if (standIn != standInOf.cend())
+            taken.append(*standIn);
     }
     return withoutRepeats(taken);
 }

@@ -55,10 +55,12 @@ std::unique_ptr<FileLock> lock(const QString &fastlaneDirectory, QString *error 
 // Loads the selection, lets `change` edit it and saves it, all under the selection lock. A
 // file that is there but unreadable is never overwritten: it is moved aside first
 // (moveAside) and `notice` says where it went, and `change` starts from an empty
-// selection. False with a German message in `error` when the lock, the move or the save
-// failed; nothing was then saved.
+// selection. A change that leaves the selection as it read writes nothing (also no file
+// where there was none); `state` then tells whether the file is there, else it is Read.
+// False with a German message in `error` when the lock, the move or the save failed;
+// nothing was then saved.
 bool update(const QString &fastlaneDirectory, const std::function<void(ScreenshotSelection &)> &change,
-            QString *error = nullptr, QString *notice = nullptr);
+            QString *error = nullptr, QString *notice = nullptr, SelectionFile::State *state = nullptr);
 
 // The file names to upload for one locale of one subfolder, in upload order. With an entry:
 // its names in its order, superseded originals swapped for their store variants, names
@@ -86,8 +88,9 @@ QMap<QString, int> setsOverCap(const QString &locale, const ScreenshotSelection 
 QStringList effectiveURLs(const QString &locale, const ScreenshotSelection &selection,
                           const QString &fastlaneDirectory, const QString &subfolder);
 
-// `names` with each superseded original replaced by its store variant, or dropped when the
-// variant is not in `available`, and every name kept once (first place wins).
+// `names` with each superseded original replaced by the image that stands for its capture
+// (its store variant or framed image: the one in `available` that is not superseded), or
+// dropped when there is none, and every name kept once (first place wins).
 QStringList followingSupersededStoreVariants(const QStringList &names,
                                              const QSet<QString> &hiddenOriginals,
                                              const QSet<QString> &available);

@@ -1,6 +1,7 @@
 #include "app/media/MediaBrowserModel.h"
 
 #include "app/marketing/MarketingRunModel.h"
+#include "app/platform/FolderWatcher.h"
 #include "app/platform/NotificationCenter.h"
 #include "core/AppStoreLocales.h"
 #include "core/MetadataStore.h"
@@ -8,6 +9,7 @@
 #include "core/UserDefaults.h"
 #include "core/support/FutureResult.h"
 #include "core/support/PoolRelease.h"
+#include "core/support/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,6 +54,16 @@ MediaBrowserModel::MediaBrowserModel(MarketingRunModel &marketing, NotificationC
         if (name == screenshotsUpdatedNotification)
             handleScreenshotsUpdated(info);
     });
+    connect(&marketing, &MarketingRunModel::phaseChanged, this, &MediaBrowserModel::followWhenIdle);
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(outsideNoticeMilliseconds);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
+        m_outsideNotice.clear();
+        Q_EMIT outsideNoticeChanged();
+    });
+    m_watcher = new FolderWatcher(this);
+    connect(m_watcher, &FolderWatcher::changed, this, &MediaBrowserModel::followDisk);
+    watchProjectFolders();
 }
 
 MediaBrowserModel::~MediaBrowserModel()
@@ -69,8 +81,16 @@ void MediaBrowserModel::setProject(const XcodeProject &project)
     const bool other = project.id != m_project.id;
     m_project = project;
     if (other) {
+        // The messages of a project belong to it: the next one shows none of them.
         setTransferError({});
         setImportNotice({});
+        setCapHint(std::nullopt);
+        setStatusMessage({});
+        if (!m_outsideNotice.isEmpty()) {
+            m_noticeTimer.stop();
+            m_outsideNotice.clear();
+            Q_EMIT outsideNoticeChanged();
+        }
         startOver();
     }
 }
@@ -259,21 +279,36 @@ QStringList MediaBrowserModel::defaultSelection() const
         if (!m_hiddenOriginals.contains(it.key()))
             names.append(it.key());
     }
+    return defaultSelectionOf(names);
+}
+
+QStringList MediaBrowserModel::defaultSelectionOf(QStringList names) const
+{
     ScreenshotLibrary::sortInUploadOrder(names);
-    return ScreenshotSets::withinCap(names, [this](const QString &name) -> std::optional<QString> {
-        const std::optional<AppleScreenshotSpec::Slot> slot = m_formatByFile.value(name).slot;
-        return slot ? std::optional(slot->ascType) : std::nullopt;
-    });
+    return ScreenshotSets::withinCap(names, setOfShown());
+}
+
+QStringList MediaBrowserModel::defaultSelectionNow(const QString &locale) const
+{
+    const QStringList images = ScreenshotLibrary::imageURLs(fastlaneFolder(), locale, screenshotsSubfolder());
+    const QSet<QString> hidden = m_showOriginals ? QSet<QString>() : ScreenshotLibrary::supersededOriginals(images);
+    QStringList names;
+    for (const QString &image : images) {
+        const QString name = QFileInfo(image).fileName();
+        if (!hidden.contains(name))
+            names.append(name);
+    }
+    return defaultSelectionOf(names);
 }
 
 void MediaBrowserModel::toggleSelection(const QString &name)
 {
     if (m_selectedLocale.isEmpty())
         return;
-    QStringList list = currentSelection();
-    const qsizetype at = list.indexOf(name);
-    if (at >= 0) {
-        list.removeAt(at);
+    // The click means what the user saw: out when it was shown selected, else in.
+    SelectionEdit edit;
+    if (currentSelection().contains(name)) {
+        edit.remove.insert(name);
     } else {
         const std::optional<AppleScreenshotSpec::Slot> slot = m_formatByFile.value(name).slot;
         if (slot && selectedCount(name) >= slotCap) {
@@ -282,12 +317,63 @@ void MediaBrowserModel::toggleSelection(const QString &name)
                        + QStringLiteral(" Screenshots pro Screenshot-Set (Display-Typ). Nimm erst einen raus."));
             return;
         }
-        list.append(name);
+        edit.add.append(name);
     }
     setCapHint(std::nullopt);
+    applySelectionEdit(edit);
+}
+
+ScreenshotSets::SetOf MediaBrowserModel::setOfShown() const
+{
+    const ScreenshotSets::SetOf fromHeader =
+        ScreenshotSets::setsInFolder(screenshotsFolder() + QLatin1Char('/') + m_selectedLocale);
+    return [this, fromHeader](const QString &name) -> std::optional<QString> {
+        const auto format = m_formatByFile.constFind(name);
+        if (format == m_formatByFile.constEnd())
+            return fromHeader(name); // an image that came after the scan
+        return format->slot ? std::optional(format->slot->ascType) : std::nullopt;
+    };
+}
+
+void MediaBrowserModel::applySelectionEdit(const SelectionEdit &edit)
+{
     const QString locale = m_selectedLocale;
-    storeSelection([&](ScreenshotSelection &onDisk) { onDisk.insert(locale, list); });
-    refreshMatrixSelection(locale);
+    const ScreenshotSets::SetOf setOf = setOfShown();
+    QStringList mine = currentSelection();
+    const QStringList skippedHere = edit.applyTo(mine, setOf);
+    bool conflict = false;
+    storeSelection(locale, [&](ScreenshotSelection &onDisk) {
+        const auto entry = onDisk.constFind(locale);
+        const bool hasEntry = entry != onDisk.cend();
+        QStringList list = hasEntry ? *entry : defaultSelectionNow(locale);
+        const QStringList before = list;
+        // Names of the user's own list never meet the cap; the outside change filled the set.
+        for (const QString &name : edit.applyTo(list, setOf))
+            conflict = conflict || !skippedHere.contains(name);
+        if (conflict)
+            return;
+        // A language that follows its folder keeps doing so unless the change changes it.
+        if (hasEntry || list != before)
+            onDisk.insert(locale, list);
+    });
+    if (!conflict)
+        return;
+    m_conflict = Conflict{locale, mine, {QStringLiteral("Upload-Auswahl (%1)").arg(locale)}};
+    Q_EMIT selectionConflict(m_conflict->places);
+}
+
+QStringList MediaBrowserModel::conflictPlaces() const
+{
+    return m_conflict ? m_conflict->places : QStringList();
+}
+
+void MediaBrowserModel::resolveSelectionConflict(OutsideChange::Answer answer)
+{
+    const std::optional<Conflict> conflict = std::exchange(m_conflict, std::nullopt);
+    if (!conflict || answer != OutsideChange::Answer::KeepMine)
+        return;
+    storeSelection(conflict->locale,
+                   [&](ScreenshotSelection &onDisk) { onDisk.insert(conflict->locale, conflict->mine); });
 }
 
 void MediaBrowserModel::toggleMark(const QString &name)
@@ -314,35 +400,36 @@ void MediaBrowserModel::setGroupSelection(const DeviceSizeGroup &group, bool sel
         Q_EMIT markedForDeleteChanged();
         return;
     }
-    setCapHint(std::nullopt);
-    QStringList list = currentSelection();
-    if (selected) {
-        QHash<QString, int> perSlot;
-        for (const QString &entry : std::as_const(list)) {
-            if (const auto slot = m_formatByFile.value(entry).slot)
-                ++perSlot[slot->ascType];
-        }
-        for (const QString &name : std::as_const(names)) {
-            if (list.contains(name))
-                continue;
-            if (const auto slot = m_formatByFile.value(name).slot) {
-                int &count = perSlot[slot->ascType];
-                if (count >= slotCap) {
-                    setCapHint(QStringLiteral("Pro Apple-Slot können höchstens 10 Screenshots ausgewählt werden. "
-                                              "Weitere Bilder wurden ausgelassen."));
-                    continue;
-                }
-                ++count;
-            }
-            list.append(name);
-        }
-    } else {
-        const QSet<QString> leaving(names.cbegin(), names.cend());
-        list.removeIf([&leaving](const QString &entry) { return leaving.contains(entry); });
+    SelectionEdit edit;
+    if (selected)
+        edit.add = names;
+    else
+        edit.remove = QSet<QString>(names.cbegin(), names.cend());
+    QStringList shown = currentSelection();
+    if (!edit.applyTo(shown, setOfShown()).isEmpty())
+        setCapHint(QStringLiteral("Pro Apple-Slot können höchstens 10 Screenshots ausgewählt werden. "
+                                  "Weitere Bilder wurden ausgelassen."));
+    else
+        setCapHint(std::nullopt);
+    applySelectionEdit(edit);
+}
+
+QStringList MediaBrowserModel::overfullSelection(const std::optional<QString> &locale) const
+{
+    const QString fastlane = fastlaneFolder();
+    const ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlane);
+    QStringList lines;
+    for (const QString &language : locale ? QStringList{*locale} : m_counts.keys()) {
+        if (!selection.contains(language) || !isSafeFileName(language))
+            continue;
+        const QStringList images = ScreenshotLibrary::imageURLs(fastlane, language, screenshotsSubfolder());
+        const QMap<QString, int> over = ScreenshotSelectionStore::setsOverCap(
+            language, selection, images, ScreenshotLibrary::supersededOriginals(images),
+            ScreenshotSets::setsInFolder(screenshotsFolder() + QLatin1Char('/') + language));
+        for (auto it = over.cbegin(); it != over.cend(); ++it)
+            lines.append(language + QStringLiteral(": ") + ScreenshotSets::overfullText(it.key(), it.value()));
     }
-    const QString locale = m_selectedLocale;
-    storeSelection([&](ScreenshotSelection &onDisk) { onDisk.insert(locale, list); });
-    refreshMatrixSelection(locale);
+    return lines;
 }
 
 int MediaBrowserModel::selectedCount(const QString &nameInSlot) const
@@ -524,13 +611,23 @@ void MediaBrowserModel::startOver()
     setScanProgress(0, 0);
     if (wasBusy)
         Q_EMIT busyChanged();
+    // What was seen of the other library says nothing about this one.
+    m_stamp.reset();
+    m_transfersRunning = 0; // the other library's transfers end counted for no one
+    m_following = false;
+    m_followWanted = false;
+    m_conflict.reset();
+    watchProjectFolders();
     reload();
 }
 
 void MediaBrowserModel::readEnded(int &counter, quint64 epoch)
 {
-    if (epoch == m_readEpoch)
-        changeRunning(counter, -1);
+    if (epoch != m_readEpoch)
+        return;
+    changeRunning(counter, -1);
+    if (&counter == &m_reloadsRunning)
+        followWhenIdle();
 }
 
 void MediaBrowserModel::invalidateResults()
@@ -545,26 +642,113 @@ void MediaBrowserModel::invalidateResults()
 void MediaBrowserModel::reload()
 {
     const quint64 generation = ++m_reloadGeneration;
+    ++m_stampGeneration;
     const QString fastlane = fastlaneFolder();
     const QString screenshots = screenshotsSubfolder();
     const QString metadata = metadataSubfolder();
     changeRunning(m_reloadsRunning, 1);
     onResult(QtConcurrent::run(m_pool,
                                [fastlane, screenshots, metadata] {
-                                   ReloadResult result;
-                                   result.counts = ScreenshotLibrary::counts(fastlane, screenshots);
-                                   result.metadataLocales = MetadataStore(fastlane, metadata).locales();
-                                   return result;
+                                   return LibraryStamp::read(fastlane, screenshots, metadata, stagingSubfolder);
                                }),
-             this, [this, generation, epoch = m_readEpoch](const ReloadResult &result) {
-                 readEnded(m_reloadsRunning, epoch);
-                 if (generation == m_reloadGeneration)
+             this, [this, generation, epoch = m_readEpoch](const LibraryStamp &result) {
+                 // Applied before the count ends: a look at the disk that waited for this
+                 // reload compares with what it read.
+                 if (epoch == m_readEpoch && generation == m_reloadGeneration)
                      applyReload(result);
+                 readEnded(m_reloadsRunning, epoch);
              });
 }
 
-void MediaBrowserModel::applyReload(const ReloadResult &result)
+// ---- Other writers ----
+
+void MediaBrowserModel::watchProjectFolders()
 {
+    // The library with its language folders; the selection, panoramas and staged captures;
+    // the store-text languages of the picker.
+    const QString fastlane = fastlaneFolder();
+    m_watcher->watch({screenshotsFolder(), fastlane + QStringLiteral("/tessarinstudio"),
+                      fastlane + QLatin1Char('/') + metadataSubfolder()},
+                     2);
+}
+
+bool MediaBrowserModel::writingLibrary() const
+{
+    const bool marketingHere = m_marketing.phase().kind != MarketingRunModel::Phase::Kind::Idle;
+    return m_reloadsRunning > 0 || m_transfersRunning > 0 || m_writingElsewhere || marketingHere;
+}
+
+void MediaBrowserModel::setWritingElsewhere(bool writing)
+{
+    if (writing == m_writingElsewhere)
+        return;
+    m_writingElsewhere = writing;
+    followWhenIdle();
+}
+
+void MediaBrowserModel::followWhenIdle()
+{
+    if (m_followWanted && !m_following && !writingLibrary())
+        followDisk();
+}
+
+void MediaBrowserModel::followDisk()
+{
+    // Without a first reading there is nothing to compare with; it comes with the reload.
+    if (!m_stamp || m_following || writingLibrary()) {
+        m_followWanted = true;
+        return;
+    }
+    m_followWanted = false;
+    m_following = true;
+    const quint64 generation = m_stampGeneration;
+    onResult(QtConcurrent::run(m_pool,
+                               [fastlane = fastlaneFolder(), screenshots = screenshotsSubfolder(),
+                                metadata = metadataSubfolder()] {
+                                   return LibraryStamp::read(fastlane, screenshots, metadata, stagingSubfolder);
+                               }),
+             this, [this, generation, epoch = m_readEpoch](const LibraryStamp &now) {
+                 if (epoch != m_readEpoch)
+                     return; // another library: its own look follows
+                 m_following = false;
+                 // The application wrote in between: this look may have seen half of it.
+                 if (generation != m_stampGeneration || writingLibrary())
+                     m_followWanted = true;
+                 else
+                     applyFollowed(now);
+                 followWhenIdle();
+             });
+}
+
+void MediaBrowserModel::applyFollowed(const LibraryStamp &now)
+{
+    // A project folder that is renamed, deleted or unmounted is not a library emptied.
+    if (!now.present || !m_stamp)
+        return;
+    const LibraryStamp::Change change = now.changeFrom(*m_stamp, m_selectedLocale);
+    if (!change.any())
+        return;
+    m_stamp = now;
+    if (change.shown)
+        showOutsideNotice();
+    if (change.library)
+        reload();
+    else
+        refreshStagingCount();
+}
+
+void MediaBrowserModel::showOutsideNotice()
+{
+    m_noticeTimer.start();
+    if (m_outsideNotice == OutsideChange::reloadedNotice())
+        return;
+    m_outsideNotice = OutsideChange::reloadedNotice();
+    Q_EMIT outsideNoticeChanged();
+}
+
+void MediaBrowserModel::applyReload(const LibraryStamp &result)
+{
+    m_stamp = result;
     if (result.counts != m_counts) {
         m_counts = result.counts;
         Q_EMIT countsChanged();
@@ -573,9 +757,12 @@ void MediaBrowserModel::applyReload(const ReloadResult &result)
         m_metadataLocaleList = result.metadataLocales;
         Q_EMIT metadataLocaleListChanged();
     }
-    const ScreenshotSelection selection = ScreenshotSelectionStore::load(fastlaneFolder());
-    if (selection != m_selection) {
-        m_selection = selection;
+    // Read here, as late as can be: a click takes this as what it changes.
+    const ScreenshotSelectionStore::SelectionFile file = ScreenshotSelectionStore::read(fastlaneFolder());
+    m_stamp->selectionState = file.state;
+    m_stamp->selection = file.selection;
+    if (file.selection != m_selection) {
+        m_selection = file.selection;
         Q_EMIT selectionChanged();
     }
     if (m_selectedLocale.isEmpty() || !m_counts.contains(m_selectedLocale)) {
@@ -659,35 +846,58 @@ void MediaBrowserModel::followStoreVariants(const QString &locale, const QSet<QS
     const QStringList entry = m_selection.value(locale);
     if (ScreenshotSelectionStore::followingSupersededStoreVariants(entry, hidden, available) == entry)
         return;
-    storeSelection([&](ScreenshotSelection &onDisk) {
+    storeSelection(locale, [&](ScreenshotSelection &onDisk) {
         const auto found = onDisk.find(locale);
         if (found != onDisk.end())
             *found = ScreenshotSelectionStore::followingSupersededStoreVariants(*found, hidden, available);
     });
 }
 
-void MediaBrowserModel::storeSelection(const std::function<void(ScreenshotSelection &)> &change)
+void MediaBrowserModel::storeSelection(const QString &locale,
+                                       const std::function<void(ScreenshotSelection &)> &change)
 {
     const QString fastlane = fastlaneFolder();
+    const ScreenshotSelection shown = m_selection;
+    std::optional<ScreenshotSelection> found;
     ScreenshotSelection saved;
     QString error;
     QString notice;
+    ScreenshotSelectionStore::SelectionFile::State state{};
     const bool ok = ScreenshotSelectionStore::update(
         fastlane,
         [&](ScreenshotSelection &onDisk) {
+            found = onDisk;
             change(onDisk);
             saved = onDisk;
         },
-        &error, &notice);
+        &error, &notice, &state);
+    ++m_stampGeneration; // a look at the disk begun before this write is out of date
     if (ok) {
         m_selection = saved;
+        if (m_stamp) {
+            m_stamp->selectionState = state;
+            m_stamp->selection = saved;
+        }
         setStatusMessage(notice);
     } else {
         // What the file holds is what uploads; show that rather than a list never saved.
-        m_selection = ScreenshotSelectionStore::load(fastlane);
+        // A project folder that is gone holds nothing: the view keeps what it showed.
+        if (QFileInfo(fastlane).isDir())
+            m_selection = ScreenshotSelectionStore::load(fastlane);
         setStatusMessage(error);
     }
     Q_EMIT selectionChanged();
+    if (!found || *found == shown) {
+        refreshMatrixSelection(locale);
+        return;
+    }
+    // Another writer changed the file since the view read it: its change shows too.
+    if (found->value(locale) != shown.value(locale) || found->contains(locale) != shown.contains(locale)) {
+        showOutsideNotice();
+        refreshMatrix(false);
+    } else {
+        refreshMatrix(true);
+    }
 }
 
 void MediaBrowserModel::applyScan(const QList<ClassifiedImage> &records, const QSet<QString> &slices,
@@ -714,6 +924,11 @@ void MediaBrowserModel::applyScan(const QList<ClassifiedImage> &records, const Q
 
 void MediaBrowserModel::refreshMatrix()
 {
+    refreshMatrix(false);
+}
+
+void MediaBrowserModel::refreshMatrix(bool noticeIfChanged)
+{
     const quint64 generation = ++m_matrixGeneration;
     changeRunning(m_matricesRunning, 1);
     onResult(QtConcurrent::run(m_pool,
@@ -723,12 +938,14 @@ void MediaBrowserModel::refreshMatrix()
                                    return LibraryScan::computeMatrix(locales, fastlane, subfolder, showOriginals,
                                                                      selection, pool);
                                }),
-             this, [this, generation, epoch = m_readEpoch](const LibraryScan::Matrix &matrix) {
+             this, [this, generation, noticeIfChanged, epoch = m_readEpoch](const LibraryScan::Matrix &matrix) {
                  readEnded(m_matricesRunning, epoch);
                  if (generation != m_matrixGeneration || matrix == m_matrix)
                      return;
                  m_matrix = matrix;
                  Q_EMIT matrixChanged();
+                 if (noticeIfChanged)
+                     showOutsideNotice();
              });
 }
 
@@ -776,8 +993,11 @@ void MediaBrowserModel::setImportNotice(const QString &notice)
 void MediaBrowserModel::runTransfer(std::function<ScreenshotLibrary::TransferResult()> work, bool isImport)
 {
     setImportNotice({});
+    ++m_transfersRunning;
     onResult(QtConcurrent::run(m_pool, std::move(work)), this,
-             [this, isImport](const ScreenshotLibrary::TransferResult &result) {
+             [this, isImport, epoch = m_readEpoch](const ScreenshotLibrary::TransferResult &result) {
+                 if (epoch == m_readEpoch)
+                     --m_transfersRunning;
                  // A failed copy left the library as it was; say so rather than reload silently.
                  setTransferError(result.error);
                  if (isImport && result.ok())
@@ -818,10 +1038,10 @@ void MediaBrowserModel::deleteLibraryImage(const QString &url)
     const QString name = QFileInfo(url).fileName();
     const QString locale = m_selectedLocale;
     if (m_selection.value(locale).contains(name)) {
-        storeSelection([&](ScreenshotSelection &onDisk) {
+        storeSelection(locale, [&](ScreenshotSelection &onDisk) {
             const auto entry = onDisk.find(locale);
             if (entry != onDisk.end())
-                entry->removeOne(name);
+                entry->removeAll(name);
         });
     }
     reload();
@@ -839,7 +1059,7 @@ void MediaBrowserModel::deleteMarkedImages()
                 QFile::remove(folder.filePath(name));
         }
         if (m_selection.contains(locale)) {
-            storeSelection([&](ScreenshotSelection &onDisk) {
+            storeSelection(locale, [&](ScreenshotSelection &onDisk) {
                 const auto entry = onDisk.find(locale);
                 if (entry != onDisk.end())
                     entry->removeIf([&marked](const QString &entryName) { return marked.contains(entryName); });

@@ -1,6 +1,9 @@
 #pragma once
+#include "app/kit/OutsideChange.h"
 #include "app/marketing/PanoramaItem.h"
 #include "app/media/LibraryScan.h"
+#include "app/media/LibraryStamp.h"
+#include "app/media/SelectionEdit.h"
 #include "app/media/MediaTypes.h"
 #include "core/AppPlatform.h"
 #include "core/ScreenshotLibrary.h"
@@ -14,11 +17,13 @@
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
 namespace tsn {
 
+class FolderWatcher;
 class MarketingRunModel;
 class NotificationCenter;
 class UserDefaults;
@@ -30,6 +35,11 @@ class UserDefaults;
 // carries a generation number: a result overtaken by a newer request of its kind, or by
 // another project or platform, is dropped. The model follows the marketing run (new
 // images reload), its notices, and the notification that a capture was staged.
+//
+// The application is one writer of these files among several (the tool, agents, captures):
+// the model watches the library, the selection and the store-text languages and follows
+// what others change there within about a second, and every selection change applies to
+// the file as it is now, under its lock (see followDisk and toggleSelection).
 //
 // `marketing`, `notifications` and `defaults` must outlive the model. GUI thread only.
 class MediaBrowserModel : public QObject {
@@ -43,7 +53,8 @@ public:
 
     // ---- Inputs ----
     const XcodeProject &project() const { return m_project; }
-    // Another state of the project keeps the view; another project (id) reloads.
+    // Another state of the project keeps the view; another project (id) reloads and shows
+    // none of the first one's messages (cap hint, failures, notices).
     void setProject(const XcodeProject &project);
     std::optional<AppPlatform> platform() const { return m_platform; }
     // A change reloads.
@@ -125,13 +136,22 @@ public:
     // first slotCap of each slot only: what the upload takes without a saved entry.
     QStringList defaultSelection() const;
     // A click on an image outside selection mode: takes it out of the list, or adds it at
-    // the end unless its slot is full. Saves and recounts the matrix row.
+    // the end unless its slot is full. Saves and recounts the matrix row. Like every change
+    // of the selection here, it changes that one name in the list in the file as it is now
+    // (another writer's order and names stay), and writes nothing when the file already
+    // holds it so. Where an outside change filled the slot the user was adding to, nothing
+    // is written and selectionConflict() asks whose list holds.
     void toggleSelection(const QString &name);
     // A click on an image in selection mode. Nothing is saved.
     void toggleMark(const QString &name);
     // "Alle auswählen" (true) and "Alle abwählen" (false) of a size group: in selection
     // mode the marks, otherwise the upload selection (slots filled up to the cap).
     void setGroupSelection(const DeviceSizeGroup &group, bool selected);
+    // The sets over the store's cap in the saved lists of the languages an upload takes
+    // (`locale`, else every language of the library), as the file holds them now: one
+    // "de-DE: <set>: 11 Bilder, …" line each. The upload refuses such a list before it sends
+    // anything; a language without a saved list sends the first ones of each set.
+    QStringList overfullSelection(const std::optional<QString> &locale) const;
     // How many entries of the current selection share the image's slot; 0 without one.
     int selectedCount(const QString &nameInSlot) const;
     // The image's slot, else its device and pixel size ("iPhone#1290 × 2796").
@@ -192,6 +212,26 @@ public:
     QStringList translationEngines() const;
     void dismissMarketingHints();
 
+    // ---- Other writers ----
+    // "Außerhalb geändert – neu geladen." for a few seconds after the view took up a change
+    // that another writer made to what it shows; empty otherwise.
+    const QString &outsideNotice() const { return m_outsideNotice; }
+    static constexpr int outsideNoticeMilliseconds = 6000;
+    // Reads the project's files (off the GUI thread) and compares them with what the view
+    // shows: a difference reloads, with the notice where it is on screen; a fastlane folder
+    // that is gone (renamed, deleted, unmounted) keeps what is shown. The folder watcher
+    // calls it; while the application itself writes the library (a reload, an import, a
+    // marketing run, a download) it waits for the end of that.
+    void followDisk();
+    // The application writes this project's library from elsewhere (a download runs).
+    void setWritingElsewhere(bool writing);
+    // Where the user's last selection change met an outside change it cannot be merged
+    // with ("Upload-Auswahl (de-DE)"); empty when no question is due.
+    QStringList conflictPlaces() const;
+    // The answer to that question: KeepMine writes the user's list of that language over
+    // the outside one; Cancel and KeepOutside keep the file as it is.
+    void resolveSelectionConflict(OutsideChange::Answer answer);
+
     // ---- Operations ----
     void reload();
     void scanSelectedLocale();
@@ -250,23 +290,40 @@ Q_SIGNALS:
     // An import or adoption finished, failed or not.
     void transferFinished();
     void marketingHintChanged();
+    void outsideNoticeChanged();
+    // The user's change and an outside one meet in these places (conflictPlaces()).
+    void selectionConflict(const QStringList &places);
     void busyChanged();
     void scanProgressChanged();
 
 private:
-    struct ReloadResult {
-        QMap<QString, int> counts;
-        QStringList metadataLocales;
-    };
-    void applyReload(const ReloadResult &result);
+    void applyReload(const LibraryStamp &result);
     void applyScan(const QList<ClassifiedImage> &records, const QSet<QString> &slices, const QSet<QString> &hidden);
     // Rewrites the shown language's entry of the selection file when its originals were
     // superseded; the other languages stay as they are on disk.
     void followStoreVariants(const QString &locale, const QSet<QString> &hidden, const QSet<QString> &available);
-    // Changes the shown language's entry of the selection file under its lock, starting
-    // from what the file holds, and takes the saved file as the selection. On failure the
-    // selection is read back from the file and the reason shows in the status strip.
-    void storeSelection(const std::function<void(ScreenshotSelection &onDisk)> &change);
+    // Applies the user's change of the shown language to the file as it is now (see
+    // toggleSelection).
+    void applySelectionEdit(const SelectionEdit &edit);
+    // Changes `locale`'s entry of the selection file under its lock, starting from what the
+    // file holds, and takes the saved file as the selection; what another writer changed
+    // meanwhile shows, with the notice. On failure the selection is read back from the file
+    // (kept when the fastlane folder is gone) and the reason shows in the status strip.
+    void storeSelection(const QString &locale, const std::function<void(ScreenshotSelection &onDisk)> &change);
+    // The set of an image of the shown language: from its scan, else from its header.
+    ScreenshotSets::SetOf setOfShown() const;
+    // `names` as the default list: upload order, the first slotCap of each set.
+    QStringList defaultSelectionOf(QStringList names) const;
+    // The default list of `locale` from its folder as it is now.
+    QStringList defaultSelectionNow(const QString &locale) const;
+    void refreshMatrix(bool noticeIfChanged);
+    void showOutsideNotice();
+    // The application itself writes the library now: what the watcher sees is its own.
+    bool writingLibrary() const;
+    // Follows the disk when a look was wanted and nothing of the application's writes.
+    void followWhenIdle();
+    void watchProjectFolders();
+    void applyFollowed(const LibraryStamp &now);
     void setCapHint(const std::optional<QString> &hint);
     void setStatusMessage(const QString &message);
     void setTransferError(const QString &error);
@@ -314,6 +371,23 @@ private:
     QString m_transferError;
     QString m_importNotice;
     quint64 m_stagingGeneration = 0;
+
+    FolderWatcher *m_watcher = nullptr;
+    // The files as the view last read or wrote them; none before the first reload.
+    std::optional<LibraryStamp> m_stamp;
+    quint64 m_stampGeneration = 0; // a look at the disk older than an own write is redone
+    bool m_followWanted = false;
+    bool m_following = false;
+    bool m_writingElsewhere = false;
+    int m_transfersRunning = 0;
+    QString m_outsideNotice;
+    QTimer m_noticeTimer;
+    struct Conflict {
+        QString locale;
+        QStringList mine; // the user's list of the language
+        QStringList places;
+    };
+    std::optional<Conflict> m_conflict;
 
     quint64 m_reloadGeneration = 0;
     quint64 m_scanGeneration = 0;

@@ -58,19 +58,14 @@ void MediaBrowserModel::togglePanorama(const PanoramaItem &panorama)
 {
     if (m_selectedLocale.isEmpty())
         return;
-    QStringList list = currentSelection();
-    if (isPanoramaSelected(panorama)) {
-        list.removeIf([&panorama](const QString &entry) { return panorama.slices.contains(entry); });
-    } else {
-        // A panorama goes in whole: the slot limit of single images does not apply.
-        for (const QString &strip : panorama.slices) {
-            if (!list.contains(strip))
-                list.append(strip);
-        }
-    }
-    const QString locale = m_selectedLocale;
-    storeSelection([&](ScreenshotSelection &onDisk) { onDisk.insert(locale, list); });
-    refreshMatrixSelection(locale);
+    SelectionEdit edit;
+    // A panorama goes in whole: the slot limit of single images does not apply.
+    edit.capped = false;
+    if (isPanoramaSelected(panorama))
+        edit.remove = QSet<QString>(panorama.slices.cbegin(), panorama.slices.cend());
+    else
+        edit.add = panorama.slices;
+    applySelectionEdit(edit);
 }
 
 void MediaBrowserModel::previewPanorama(const PanoramaItem &panorama)
@@ -109,7 +104,7 @@ void MediaBrowserModel::removePanorama(const PanoramaItem &original)
 
     // Without a saved entry the language shows every image; its file stays as it is.
     if (m_selection.contains(locale)) {
-        storeSelection([&](ScreenshotSelection &onDisk) {
+        storeSelection(locale, [&](ScreenshotSelection &onDisk) {
             const auto entry = onDisk.find(locale);
             if (entry != onDisk.end())
                 entry->removeIf([&panorama](const QString &name) { return panorama.slices.contains(name); });

@@ -8,6 +8,7 @@
 #include "app/kit/FlowLayout.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
+#include "app/kit/OutsideChange.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SurfaceWidget.h"
@@ -38,7 +39,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QToolButton>
@@ -55,14 +55,14 @@ constexpr int sidePadding = 16;
 
 using Field = StoreMessages::Field;
 
-// One caption line of the status strip: a symbol and a text in one colour, wrapping.
-QWidget *statusLine(const QString &name, Symbol symbol, const QColor &colour, const QString &text, bool wrap)
+// One notice of the status strip: a symbol and a text in one colour, wrapping and growing.
+QWidget *statusLine(const QString &name, Symbol symbol, const QColor &colour, const QString &text)
 {
     auto *line = new SymbolLabel(symbol, Labels::boundedMessage(text));
     line->setObjectName(name);
     line->setTextFont(Fonts::style(TextStyle::Caption));
     line->setColour(colour);
-    line->textLabel()->setWordWrap(wrap);
+    line->textLabel()->setWordWrap(true);
     line->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return line;
 }
@@ -150,6 +150,8 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
             m_stagingSheet->refresh();
     });
     connect(b, &MediaBrowserModel::capHintChanged, this, &MediaBrowserView::updateStatus);
+    connect(b, &MediaBrowserModel::outsideNoticeChanged, this, &MediaBrowserView::updateStatus);
+    connect(b, &MediaBrowserModel::selectionConflict, this, &MediaBrowserView::askAboutConflict);
     connect(&model.messages(), &StoreMessages::changed, this, [this](Field field) {
         if (field == Field::ScreenshotDownload || field == Field::ScreenshotDownloadError
             || field == Field::ScreenshotUpload || field == Field::ScreenshotUploadError
@@ -157,6 +159,9 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
             updateStatus();
             updateHeader();
         }
+        // A download writes this library: the browser follows it once it has ended.
+        if (field == Field::ScreenshotDownload)
+            followDownload();
     });
     connect(b, &MediaBrowserModel::selectionChanged, this, &MediaBrowserView::updateHeader);
     connect(b, &MediaBrowserModel::matrixChanged, this, &MediaBrowserView::updateMatrix);
@@ -167,6 +172,7 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
                         &ASCCredentialsStore::p8PathChanged, &ASCCredentialsStore::loaded})
         connect(&model.asc(), signal, this, &MediaBrowserView::updateHeader);
 
+    followDownload();
     updatePicker();
     updateHeader();
     updateBusy();
@@ -309,10 +315,27 @@ void MediaBrowserView::updatePicker()
     m_picker->setCurrentIndex(int(locales.indexOf(m_browser->pickerLocale())));
 }
 
+void MediaBrowserView::followDownload()
+{
+    m_browser->setWritingElsewhere(
+        m_model.messages().valueFor(Field::ScreenshotDownload, m_browser->project().id).has_value());
+}
+
+void MediaBrowserView::askAboutConflict(const QStringList &places)
+{
+    if (m_conflictQuestion)
+        return; // one question at a time; its answer settles the change it was about
+    m_conflictQuestion = OutsideChange::ask(this, places, [browser = QPointer(m_browser)](OutsideChange::Answer answer) {
+        if (browser)
+            browser->resolveSelectionConflict(answer);
+    });
+}
+
 void MediaBrowserView::setProject(const XcodeProject &project)
 {
     const bool other = project.id != m_browser->project().id;
     m_browser->setProject(project);
+    followDownload();
     if (other) {
         updateHeader();
         updateStatus();
@@ -402,7 +425,7 @@ void MediaBrowserView::updateStatus()
         row->setObjectName(name);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(statusLine(textName, symbol, colour, message, true), 1);
+        line->addWidget(statusLine(textName, symbol, colour, message), 1);
         auto *close = new QToolButton;
         close->setAutoRaise(true);
         close->setIcon(Symbols::icon("xmark.circle.fill", secondary, 14));
@@ -415,6 +438,8 @@ void MediaBrowserView::updateStatus()
     if (const QString &message = m_browser->statusMessage(); !message.isEmpty())
         addDismissible(QStringLiteral("statusMessage"), QStringLiteral("statusText"), "exclamationmark.triangle.fill",
                        Colors::orange(), message, &MediaBrowserModel::dismissStatusMessage);
+    if (const QString &notice = m_browser->outsideNotice(); !notice.isEmpty())
+        rows->addWidget(statusLine(QStringLiteral("outsideNotice"), "arrow.clockwise", secondary, notice));
     if (const QString &notice = m_browser->importNotice(); !notice.isEmpty())
         addDismissible(QStringLiteral("importNotice"), QStringLiteral("importNoticeText"), "tray.and.arrow.down",
                        secondary, notice, &MediaBrowserModel::dismissImportNotice);
@@ -425,7 +450,8 @@ void MediaBrowserView::updateStatus()
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
         line->addWidget(new ActivitySpinner(12));
-        QLabel *text = Labels::plain(*progress);
+        QLabel *text = Labels::plain(Labels::boundedMessage(*progress));
+        text->setWordWrap(true);
         text->setFont(Fonts::style(TextStyle::Caption));
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText, secondary);
@@ -435,20 +461,20 @@ void MediaBrowserView::updateStatus()
     }
     if (const QString &error = m_browser->transferError(); !error.isEmpty())
         rows->addWidget(
-            statusLine(QStringLiteral("transferError"), "exclamationmark.triangle.fill", Colors::red(), error, true));
+            statusLine(QStringLiteral("transferError"), "exclamationmark.triangle.fill", Colors::red(), error));
     if (const std::optional<QString> &hint = m_browser->capHint())
-        rows->addWidget(statusLine(QStringLiteral("capHint"), "exclamationmark.circle", Colors::orange(), *hint, true));
+        rows->addWidget(statusLine(QStringLiteral("capHint"), "exclamationmark.circle", Colors::orange(), *hint));
     if (const std::optional<QString> error = own(Field::ScreenshotDownloadError))
         rows->addWidget(
-            statusLine(QStringLiteral("downloadError"), "exclamationmark.triangle.fill", Colors::red(), *error, true));
+            statusLine(QStringLiteral("downloadError"), "exclamationmark.triangle.fill", Colors::red(), *error));
     if (const std::optional<QString> error = own(Field::ScreenshotUploadError))
         rows->addWidget(
-            statusLine(QStringLiteral("uploadError"), "exclamationmark.triangle.fill", Colors::red(), *error, true));
+            statusLine(QStringLiteral("uploadError"), "exclamationmark.triangle.fill", Colors::red(), *error));
     else if (const std::optional<QString> progress = own(Field::ScreenshotUpload))
-        rows->addWidget(statusLine(QStringLiteral("uploadProgress"), "square.and.arrow.up", secondary, *progress, false));
+        rows->addWidget(statusLine(QStringLiteral("uploadProgress"), "square.and.arrow.up", secondary, *progress));
     else if (const std::optional<QString> success = own(Field::ScreenshotUploadSuccess))
         rows->addWidget(
-            statusLine(QStringLiteral("uploadSuccess"), "checkmark.icloud", Colors::accent(this), *success, true));
+            statusLine(QStringLiteral("uploadSuccess"), "checkmark.icloud", Colors::accent(this), *success));
     m_status->setVisible(rows->count() > 0);
 }
 
@@ -504,7 +530,7 @@ void MediaBrowserView::updateBanner()
 
     // Headlines come from the project's marketing files: plain text.
     const auto caption = [this](const QString &text) {
-        QLabel *label = Labels::plain(text);
+        QLabel *label = Labels::plain(Labels::boundedMessage(text));
         label->setFont(Fonts::style(TextStyle::Caption));
         label->setWordWrap(true);
         QPalette palette = label->palette();
@@ -512,31 +538,16 @@ void MediaBrowserView::updateBanner()
         label->setPalette(palette);
         return label;
     };
-    if (hasWarnings) {
-        auto *lines = new QWidget;
-        auto *linesLayout = new QVBoxLayout(lines);
-        linesLayout->setContentsMargins(0, 0, 0, 0);
-        linesLayout->setSpacing(6);
-        const auto addLines = [&](const QStringList &warnings) {
-            for (const QString &warning : warnings) {
-                QLabel *line = caption(QStringLiteral("• ") + warning);
-                line->setWordWrap(false); // one warning a line: the area's height follows the count
-                linesLayout->addWidget(line);
-            }
-        };
-        addLines(others);
-        if (!others.isEmpty() && !longLines.isEmpty())
-            linesLayout->addWidget(heading(longHeading, true));
-        addLines(longLines);
-        auto *area = new QScrollArea;
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setWidget(lines);
-        area->setStyleSheet(QStringLiteral("background: transparent;"));
-        area->setFixedHeight(std::min(180, lines->sizeHint().height()));
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        column->addWidget(area);
-    }
+    // A notice wraps and the banner grows with it: the page scrolls, the banner never does,
+    // and no line runs out of it.
+    const auto addLines = [&](const QStringList &warnings) {
+        for (const QString &warning : warnings)
+            column->addWidget(caption(QStringLiteral("• ") + warning));
+    };
+    addLines(others);
+    if (!others.isEmpty() && !longLines.isEmpty())
+        column->addWidget(heading(longHeading, true));
+    addLines(longLines);
     if (m_browser->translationReminder()) {
         // Named after the engine that translated: on Linux that is never the device.
         QStringList engines = m_browser->translationEngines();
@@ -649,13 +660,15 @@ bool MediaBrowserView::transfersOffered() const
 }
 
 void MediaBrowserView::confirm(const QString &title, const QString &message, const QString &confirmText,
-                               bool destructive, std::function<void()> confirmed)
+                               bool destructive, std::function<void()> confirmed, bool acceptable)
 {
     if (m_confirmation)
         m_confirmation->close();
-    QMessageBox *box = Confirmation::make(QMessageBox::Question, title, message, this);
+    QMessageBox *box =
+        Confirmation::make(acceptable ? QMessageBox::Question : QMessageBox::Warning, title, message, this);
     QPushButton *accept = Confirmation::addChoice(box, confirmText,
                                                   destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    accept->setEnabled(acceptable);
     connect(box, &QMessageBox::finished, this, [box, accept, confirmed = std::move(confirmed)] {
         if (box->clickedButton() == accept)
             confirmed();
@@ -686,14 +699,21 @@ void MediaBrowserView::startScreenshotDownloadRun()
 void MediaBrowserView::requestScreenshotUpload(const std::optional<QString> &locale)
 {
     m_pendingUploadLocale = locale;
-    if (!m_model.settings().confirmBeforeUpload()) {
+    // A list the store would refuse is said before anything starts, whatever the setting.
+    const QStringList overfull = m_browser->overfullSelection(locale);
+    if (overfull.isEmpty() && !m_model.settings().confirmBeforeUpload()) {
         startScreenshotUploadRun(locale);
         return;
     }
-    confirm(uploadConfirmationTitle(),
-            QStringLiteral("Ersetzt die Screenshots der passenden Geräte in der bearbeitbaren Version mit der "
-                           "nummerierten Auswahl."),
-            QStringLiteral("Hochladen"), false, [this] { startScreenshotUploadRun(m_pendingUploadLocale); });
+    QString message = QStringLiteral("Ersetzt die Screenshots der passenden Geräte in der bearbeitbaren Version mit "
+                                     "der nummerierten Auswahl.");
+    if (!overfull.isEmpty())
+        message += QStringLiteral("\n\nSo nimmt App Store Connect die Auswahl nicht an:\n• ")
+            + overfull.join(QStringLiteral("\n• ")) + QStringLiteral("\n\nHochladen geht, sobald in der Library "
+                                                                     "höchstens %1 Bilder je Set ausgewählt sind.")
+                                                          .arg(ScreenshotSets::maxPerSet);
+    confirm(uploadConfirmationTitle(), message, QStringLiteral("Hochladen"), false,
+            [this] { startScreenshotUploadRun(m_pendingUploadLocale); }, overfull.isEmpty());
 }
 
 void MediaBrowserView::startScreenshotUploadRun(const std::optional<QString> &locale)

@@ -77,13 +77,16 @@ public:
     ScreenshotPreviewSheet *previewSheet() const { return m_previewSheet; }
     // The transfer confirmation now open, or null.
     QMessageBox *confirmation() const { return m_confirmation; }
+    // The question open where a selection change met an outside change, or null.
+    QMessageBox *conflictQuestion() const { return m_conflictQuestion; }
 
     // ---- Screenshot transfers ----
     // "Aus ASC": asks first when the library holds images.
     void beginScreenshotDownload();
     void startScreenshotDownloadRun();
     // "Nach ASC" for one language or, without one, every language: asks first while
-    // "upload.confirmBeforeUpload" is on.
+    // "upload.confirmBeforeUpload" is on, and always when a saved list holds more images of
+    // a set than the store takes: then the question names those sets and "Hochladen" is off.
     void requestScreenshotUpload(const std::optional<QString> &locale);
     void startScreenshotUploadRun(const std::optional<QString> &locale);
     // The language of the upload waiting for its confirmation; nothing for all of them.
@@ -121,9 +124,13 @@ private:
     void revealLanguageFolder();
     void confirmPendingDelete();
     // Opens a transfer confirmation; `confirm` runs when the button `confirmText` is pressed.
+    // Without `acceptable` that button is off and the question is a warning.
     void confirm(const QString &title, const QString &message, const QString &confirmText, bool destructive,
-                 std::function<void()> confirmed);
+                 std::function<void()> confirmed, bool acceptable = true);
     bool transfersOffered() const;
+    // The browser waits with following the disk while this project's download writes.
+    void followDownload();
+    void askAboutConflict(const QStringList &places);
 
     AppModel &m_model;
     RunCenter *m_runs;
@@ -151,6 +158,7 @@ private:
     QPointer<QFileDialog> m_importChooser;
     QPointer<StagingPreviewSheet> m_stagingSheet;
     QPointer<QMessageBox> m_confirmation;
+    QPointer<QMessageBox> m_conflictQuestion;
     QPointer<ScreenshotPreviewSheet> m_previewSheet;
     std::optional<QString> m_pendingUploadLocale;
 };

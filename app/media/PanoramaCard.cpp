@@ -6,6 +6,7 @@
 #include "app/kit/Symbols.h"
 #include "app/kit/WidgetClick.h"
 #include "app/media/ThumbnailCache.h"
+#include "app/media/UnreadableImageMark.h"
 #include "app/runs/ActivitySpinner.h"
 
 #include <QHBoxLayout>
@@ -54,6 +55,8 @@ protected:
             painter.setClipPath(rounded);
             painter.drawImage(target, m_card.m_image);
             painter.restore();
+        } else if (m_card.m_unreadable) {
+            UnreadableImageMark::paint(painter, area, 40, this);
         }
         QColor outline = m_card.m_selected ? Colors::accent(this) : Colors::secondaryLabel(this);
         const qreal width = m_card.m_selected ? 3 : 1;
@@ -203,7 +206,8 @@ void PanoramaCard::loadImage()
     // Until the file's new picture is there, the old one stays.
     if (!lookup.image.isNull())
         m_image = lookup.image;
-    m_spinner->setVisible(m_image.isNull());
+    m_unreadable = m_image.isNull() && lookup.failed;
+    m_spinner->setVisible(m_image.isNull() && !m_unreadable);
     m_imageArea->update();
 }
 

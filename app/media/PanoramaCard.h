@@ -46,6 +46,8 @@ public:
     std::optional<QString> badge() const;
     // The shown image; null while none has loaded.
     const QImage &image() const { return m_image; }
+    // The wide image does not decode: the card shows the "nicht lesbar" mark, no spinner.
+    bool isUnreadable() const { return m_unreadable; }
     QWidget *imageArea() const { return m_imageArea; }
     QLabel *countLabel() const { return m_count; }
     // "preview", "edit" or "delete"; null when the card has no such button.
@@ -62,6 +64,7 @@ private:
     Actions m_actions;
     ThumbnailCache &m_cache;
     QImage m_image;
+    bool m_unreadable = false;
     QString m_imageKey; // the cache key last asked for
     QWidget *m_imageArea = nullptr;
     ActivitySpinner *m_spinner = nullptr;

@@ -9,6 +9,7 @@
 #include "app/kit/Labels.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/ThumbnailCache.h"
+#include "app/media/UnreadableImageMark.h"
 #include "core/LocaleDisplayName.h"
 #include "core/ScreenshotLibrary.h"
 #include "core/support/FutureResult.h"
@@ -29,7 +30,8 @@ namespace {
 constexpr int cellWidth = 200;
 constexpr int thumbHeight = 200;
 
-// One staged image, fitted into its box; a quiet frame until the cache has decoded it.
+// One staged image, fitted into its box; a quiet frame until the cache has decoded it, the
+// "nicht lesbar" mark in it when the file does not decode.
 class StagedThumbnail : public QWidget {
 public:
     StagedThumbnail(QString url, ThumbnailCache &cache, QWidget *parent)
@@ -57,6 +59,10 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(fill);
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            if (lookup.failed) {
+                UnreadableImageMark::paint(painter, QRectF(rect()), 32, this);
+                setAccessibleDescription(UnreadableImageMark::text);
+            }
             return;
         }
         QSizeF shown = QSizeF(lookup.image.size()) / ratio;

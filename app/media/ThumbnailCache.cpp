@@ -90,7 +90,10 @@ ThumbnailCache::Lookup ThumbnailCache::request(const QString &path, QSize pixels
             m_failed.insert(key);
         else
             store(key, *image);
-        Q_EMIT imageReady(key);
+        // A decode that ends before its continuation is attached (an empty file) lands here
+        // still inside request(): the asker has not yet taken the key as the one it waits
+        // for, and would wait for good. The news comes on the next turn of the event loop.
+        QMetaObject::invokeMethod(this, [this, key] { Q_EMIT imageReady(key); }, Qt::QueuedConnection);
     });
     return lookup;
 }

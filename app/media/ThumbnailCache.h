@@ -14,7 +14,8 @@ namespace tsn {
 // The decoded library images of the media screens (thumbnails, preview pages, staging and
 // panorama cards), scaled down while decoding to the size they are shown at. Decoding runs
 // on a low-priority pool of the cache's own; a result lands on the GUI thread and is
-// announced by imageReady(). Entries are kept by their key, the file's identity (path,
+// announced by imageReady(), never before the request() that asked for it has returned.
+// Entries are kept by their key, the file's identity (path,
 // "#" and its modification time, so a rewritten file is read anew) and the size asked
 // for, in least-recently-used order within a byte budget. A key is decoded once while it
 // is wanted; a request its owner no longer wants is dropped before it is decoded; a file

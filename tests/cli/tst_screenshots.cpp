@@ -123,6 +123,23 @@ void ScreenshotsTest::validateReport_data()
            "✅ ja: 1 Bilder, Slots \n"
            "\nAlles im Rahmen der ASC-Specs.\n";
     QTest::newRow("empty library") << QList<Image>{} << 0 << "Keine Screenshots unter screenshots/.\n";
+    // frameit's "_framed.png" goes in place of its capture (written first, so not newer);
+    // the iPad capture has no framed twin.
+    QTest::newRow("framed images stand for their captures")
+        << QList<Image>{{"de-DE", "01.png", 1206, 2622},
+                        {"de-DE", "01_framed.png", 1206, 2622},
+                        {"de-DE", "02.png", 1206, 2622},
+                        {"de-DE", "02_framed.png", 1206, 2622},
+                        {"de-DE", "03_ipad.png", 2064, 2752}}
+        << 0
+        << "✅ de-DE: 3 Bilder, Slots ipad13, iphone61\n"
+           "\nAlles im Rahmen der ASC-Specs.\n";
+    QTest::newRow("a framed image without a store size leaves its capture")
+        << QList<Image>{{"de-DE", "01.png", 1206, 2622}, {"de-DE", "01_framed.png", 1450, 2940}}
+        << 1
+        << "⚠️  de-DE: 2 Bilder, Slots iphone61\n"
+           "     passt in keinen ASC-Slot: 01_framed.png (1450×2940)\n"
+           "\n1 Problem(e). `tessarin specs` zeigt die geforderten Maße.\n";
 }
 
 void ScreenshotsTest::validateReport()

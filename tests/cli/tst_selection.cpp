@@ -3,6 +3,7 @@
 #include "tests/cli/CliTool.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void status();
     void statusNamesASetOverTheCap_data();
     void statusNamesASetOverTheCap();
+    void statusTakesFramedImages_data();
+    void statusTakesFramedImages();
     void list();
 };
 
@@ -289,7 +292,8 @@ void SelectionTest::status_data()
 
     // Numbered within each set, as the media browser numbers them; an iPhone of two sizes
     // names its sets.
-    const QString german = "de-DE: 4/5 ausgewählt\n"
+    // The original that its store variant stands for is no screen of its own.
+    const QString german = "de-DE: 4/4 ausgewählt\n"
                            "  iPhone APP_IPHONE_61 #1  01.png\n"
                            "  iPhone APP_IPHONE_61 #2  02.png\n"
                            "  iPad #1  03_ipad.png\n"
@@ -373,6 +377,83 @@ void SelectionTest::statusNamesASetOverTheCap()
     QCOMPARE(QString::fromUtf8(result.err), QString());
     QCOMPARE(QString::fromUtf8(result.out), out);
     QCOMPARE(result.code, 0);
+}
+
+void SelectionTest::statusTakesFramedImages_data()
+{
+    QTest::addColumn<QString>("fixture"); // a real library below tests/fixtures/projects; empty: `images`
+    QTest::addColumn<QStringList>("images"); // "name:width:height" in de-DE, written in this order
+    QTest::addColumn<QString>("counts");     // the first line
+    QTest::addColumn<QStringList>("taken");  // names that must be listed
+    QTest::addColumn<QStringList>("left");   // names that must not
+
+    // Twelve framed captures over two iPhone sets and three iPad captures without a twin:
+    // fifteen screens, not twenty-seven.
+    QStringList images;
+    QStringList framed;
+    QStringList raw;
+    for (int i = 1; i <= 12; ++i) {
+        const QString size = i <= 6 ? ":1290:2796" : ":1206:2622";
+        raw.append(QString("shot%1.png").arg(i, 2, 10, QLatin1Char('0')));
+        framed.append(QString("shot%1_framed.png").arg(i, 2, 10, QLatin1Char('0')));
+        images << raw.last() + size << framed.last() + size;
+    }
+    images << "ipad1.png:2064:2752" << "ipad2.png:2064:2752" << "ipad3.png:2064:2752";
+    QTest::newRow("framed beside raw, iPad captures without a twin")
+        << QString() << images << "de-DE: 15/15 ausgewählt" << framed + QStringList{"ipad1.png"} << raw;
+    QTest::newRow("framed without a store size: the capture stays")
+        << QString() << QStringList{"a.png:1290:2796", "a_framed.png:1450:2940"} << "de-DE: 2/2 ausgewählt"
+        << QStringList{"a.png", "a_framed.png"} << QStringList{};
+    // Framed with a background at the size of the capture: only the 5.5" size is a store
+    // size, so the other framed images leave their captures in place.
+    const QStringList screens{"01Dining", "02Building", "03GSR", "03Laundry", "05Fitness", "06More"};
+    QStringList plusFramed, plusRaw;
+    for (const QString &screen : screens) {
+        plusFramed.append("iPhone 8 Plus-" + screen + "_framed.png");
+        plusRaw.append("iPhone 8 Plus-" + screen + ".png");
+    }
+    QTest::newRow("penn-mobile-ios, framed by frameit")
+        << "penn-mobile-ios" << QStringList{} << "en-US: 42/42 ausgewählt"
+        << plusFramed + QStringList{"iPhone X-03GSR.png", "iPhone X-03GSR_framed.png"} << plusRaw;
+}
+
+void SelectionTest::statusTakesFramedImages()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, images);
+    QFETCH(QString, counts);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, left);
+    QTemporaryDir dir;
+    const QString fastlane = dir.path() + "/fastlane";
+    if (!fixture.isEmpty())
+        QVERIFY(copyTree(testFixtures() + "/projects/" + fixture + "/fastlane", fastlane));
+    for (const QString &image : images) {
+        const QStringList parts = image.split(':');
+        QVERIFY(writeImage(fastlane + "/screenshots/de-DE/" + parts[0], parts[1].toInt(), parts[2].toInt()));
+    }
+    // frameit made the framed images from the captures: the captures are older.
+    QDirIterator files(fastlane + "/screenshots", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.fileName().endsWith("_framed.png")) {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+    }
+
+    const CliResult result = runTessarin({"status", "--project", dir.path()});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(result.code, 0);
+    const QStringList lines = QString::fromUtf8(result.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), counts);
+    QStringList listed;
+    for (const QString &line : lines.mid(1))
+        listed.append(line.section(QStringLiteral("  "), -1));
+    for (const QString &name : taken)
+        QVERIFY2(listed.contains(name), qPrintable(name));
+    for (const QString &name : left)
+        QVERIFY2(!listed.contains(name), qPrintable(name));
 }
 
 void SelectionTest::list()

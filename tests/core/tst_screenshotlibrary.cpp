@@ -199,6 +199,31 @@ void ScreenshotLibraryTest::supersededOriginals_data()
                                                  << QStringList{};
     QTest::newRow("two pairs") << QStringList{"a.png", "a-store.png", "b.png@newer", "b-store.png"}
                                << QStringList{"a.png"};
+
+    // fastlane's frameit writes "<name>_framed.png" beside each capture; "!" marks an image
+    // whose size is no store size (a frame around the whole screen).
+    QTest::newRow("framed beside its capture") << QStringList{"shot.png", "shot_framed.png@newer"}
+                                               << QStringList{"shot.png"};
+    QTest::newRow("framed, same date") << QStringList{"shot.png", "shot_framed.png"} << QStringList{"shot.png"};
+    QTest::newRow("capture newer than its framed image") << QStringList{"shot.png@newer", "shot_framed.png"}
+                                                         << QStringList{};
+    QTest::newRow("framed without a store size") << QStringList{"shot.png", "shot_framed.png@newer!"}
+                                                 << QStringList{};
+    QTest::newRow("framed alone") << QStringList{"shot_framed.png"} << QStringList{};
+    QTest::newRow("captures with and without a framed twin")
+        << QStringList{"a.png", "a_framed.png@newer", "b.png", "ipad.png"} << QStringList{"a.png"};
+    QTest::newRow("store variant and framed image: the newer stands for the others")
+        << QStringList{"shot.png", "shot-store.png", "shot_framed.png@newer"}
+        << QStringList{"shot.png", "shot-store.png"};
+    QTest::newRow("store variant and framed image of one date: the store variant")
+        << QStringList{"shot.png", "shot-store.png", "shot_framed.png"} << QStringList{"shot.png", "shot_framed.png"};
+    QTest::newRow("frameit after the store render: the framed store image")
+        << QStringList{"shot.png", "shot-store.png", "shot_framed.png@newer", "shot-store_framed.png@newer"}
+        << QStringList{"shot.png", "shot-store.png", "shot_framed.png"};
+    QTest::newRow("store variant beside a framed image without a store size")
+        << QStringList{"shot.png", "shot-store.png", "shot_framed.png@newer!"}
+        << QStringList{"shot.png", "shot_framed.png"};
+    QTest::newRow("upper-case framed") << QStringList{"shot.png", "shot_framed.PNG@newer"} << QStringList{};
 }
 
 void ScreenshotLibraryTest::supersededOriginals()
@@ -208,9 +233,11 @@ void ScreenshotLibraryTest::supersededOriginals()
     QStringList paths;
     for (const QString &file : files) {
         const QString name = file.section(QLatin1Char('@'), 0, 0);
-        const QString date = file.section(QLatin1Char('@'), 1);
+        QString date = file.section(QLatin1Char('@'), 1);
+        const bool storeSize = !date.endsWith(QLatin1Char('!'));
+        date.remove(QLatin1Char('!'));
         paths.append(path(QStringLiteral("screenshots/de-DE/") + name));
-        put(paths.last(), test::pngBytes(1290, 2796),
+        put(paths.last(), storeSize ? test::pngBytes(1290, 2796) : test::pngBytes(1450, 2940),
             date == "newer" ? newer : date == "justbefore" ? justBefore : older);
     }
     const QSet<QString> wanted(expected.cbegin(), expected.cend());

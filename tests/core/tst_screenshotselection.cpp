@@ -40,6 +40,7 @@ private Q_SLOTS:
     void readTellsMissingFromUnreadable_data();
     void readTellsMissingFromUnreadable();
     void updateMovesAnUnreadableFileAside();
+    void updateThatChangesNothingWritesNothing();
     void effectiveFilenames_data();
     void effectiveFilenames();
     void effectiveNamesDependOnTheSubfolder();
@@ -195,6 +196,30 @@ void ScreenshotSelectionTest::updateMovesAnUnreadableFileAside()
                          .arg(selectionPath(), aside));
 }
 
+// Others follow the file (the application watches it): a change that changes nothing must
+// neither rewrite it nor create it.
+void ScreenshotSelectionTest::updateThatChangesNothingWritesNothing()
+{
+    const auto keep = [](ScreenshotSelection &selection) { selection.insert("de-DE", selection.value("de-DE")); };
+    using State = ScreenshotSelectionStore::SelectionFile::State;
+    State state = State::Unreadable;
+    QVERIFY(ScreenshotSelectionStore::update(m_fastlane, [](ScreenshotSelection &) {}, nullptr, nullptr, &state));
+    QCOMPARE(state, State::Missing);
+    QVERIFY(!QFileInfo::exists(selectionPath()));
+
+    QDir().mkpath(QFileInfo(selectionPath()).path());
+    QVERIFY(writeFileAtomically(selectionPath(), "{\"de-DE\":[\"a.png\"]}"));
+    QVERIFY(ScreenshotSelectionStore::update(m_fastlane, keep, nullptr, nullptr, &state));
+    QCOMPARE(state, State::Read);
+    QCOMPARE(*readFile(selectionPath()), QByteArray("{\"de-DE\":[\"a.png\"]}"));
+
+    QVERIFY(ScreenshotSelectionStore::update(
+        m_fastlane, [](ScreenshotSelection &selection) { selection["de-DE"].append("b.png"); }, nullptr, nullptr,
+        &state));
+    QCOMPARE(state, State::Read);
+    QCOMPARE(ScreenshotSelectionStore::load(m_fastlane), ScreenshotSelection({{"de-DE", {"a.png", "b.png"}}}));
+}
+
 void ScreenshotSelectionTest::effectiveFilenames_data()
 {
     QTest::addColumn<QStringList>("files"); // in screenshots/de-DE; "name@newer" is written later
@@ -229,6 +254,20 @@ void ScreenshotSelectionTest::effectiveFilenames_data()
                                               << QStringList{"shot-store.png", "shot.png"};
     QTest::newRow("original newer, original chosen") << originalNewer << true << QStringList{"shot.png"}
                                                      << QStringList{"shot.png"};
+
+    // frameit's "_framed.png" stands for its capture as a store variant does, when its size
+    // is a store size ("!": it is not).
+    const QStringList framed{"a.png", "shot.png", "shot_framed.png@newer", "z.png"};
+    QTest::newRow("framed, no entry") << framed << false << QStringList{}
+                                      << QStringList{"a.png", "shot_framed.png", "z.png"};
+    QTest::newRow("framed, capture chosen") << framed << true << QStringList{"z.png", "shot.png"}
+                                            << QStringList{"z.png", "shot_framed.png"};
+    QTest::newRow("framed without a store size, no entry")
+        << QStringList{"shot.png", "shot_framed.png@newer!"} << false << QStringList{}
+        << QStringList{"shot_framed.png", "shot.png"}; // the file browser's order
+    QTest::newRow("store variant and framed image, capture chosen")
+        << QStringList{"shot.png", "shot-store.png", "shot_framed.png@newer"} << true
+        << QStringList{"shot-store.png", "shot.png"} << QStringList{"shot_framed.png"};
 }
 
 void ScreenshotSelectionTest::effectiveFilenames()
@@ -239,8 +278,13 @@ void ScreenshotSelectionTest::effectiveFilenames()
     QFETCH(QStringList, expected);
     for (const QString &file : files) {
         const QString name = file.section(QLatin1Char('@'), 0, 0);
-        putShot(m_fastlane + QStringLiteral("/screenshots/de-DE/") + name, name.toUtf8(),
-            file.endsWith(QLatin1String("@newer")) ? newerDate : olderDate);
+        // A framed image is read for its size; the others only for their names and dates.
+        const bool framed = name.contains(QLatin1String("_framed"));
+        putShot(m_fastlane + QStringLiteral("/screenshots/de-DE/") + name,
+                !framed                 ? name.toUtf8()
+                    : file.endsWith('!') ? test::pngBytes(1450, 2940)
+                                         : test::pngBytes(1290, 2796),
+                file.contains(QLatin1String("@newer")) ? newerDate : olderDate);
     }
     ScreenshotSelection selection{{"en-US", {"1.png"}}};
     if (hasEntry)

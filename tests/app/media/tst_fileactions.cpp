@@ -8,6 +8,7 @@
 #include "app/media/MediaBrowserView.h"
 #include "app/media/ScreenshotPreviewSheet.h"
 #include "app/media/StagingPreviewSheet.h"
+#include "app/media/UnreadableImageMark.h"
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
 #include "app/platform/NotificationCenter.h"
@@ -533,14 +534,23 @@ void FileActionsTest::stagingSheet()
     QCOMPARE(sheet->headings().first(), localeDisplayName("de-DE") + " · 2");
     QVERIFY(sheet->adoptButton()->isEnabled() && sheet->discardButton()->isEnabled());
 
-    // A new capture of this project shows in the open sheet.
+    // A new capture of this project shows in the open sheet; an image of it that does not
+    // decode shows the mark the library gives it.
     QVERIFY(writeImage(staging("fr-FR") + "01.png", iphone, Pixels::Opaque, QColor(160, 60, 160)));
+    QVERIFY(writeText(staging("fr-FR") + "02.png", QByteArray()));
     QSignalSpy refreshed(sheet, &StagingPreviewSheet::refreshed);
     m_model->notifications().post(screenshotsUpdatedNotification, {{"projectID", m_project.id}});
     QTRY_COMPARE_WITH_TIMEOUT(sheet->locales(), (QStringList{"de-DE", "en-US", "fr-FR"}), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Aufnahme übernehmen (4)"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Aufnahme übernehmen (5)"), 20000);
 
     sheet->resize(1280, 800);
+    const auto unreadable = [sheet] {
+        int marked = 0;
+        for (QWidget *child : sheet->findChildren<QWidget *>())
+            marked += child->accessibleDescription() == UnreadableImageMark::text;
+        return marked;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(unreadable(), 1, 20000);
     QTest::qWait(300); // thumbnails decode
     shoot(sheet, "media-staging-sheet");
     TSN_VERIFY_LAYOUT(sheet);

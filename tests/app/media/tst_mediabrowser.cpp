@@ -24,6 +24,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void bannerBelongsToItsFastlaneFolder();
     void marketingNoticesStandUnderTheirHeadings();
     void markedUpHeadlineShowsAsText();
+    void noticesWrapAndGrow();
     void overtakenScanIsDropped();
     void stuckReadOfAnotherProjectHoldsNothing();
     void failedSaveShowsItsMessage();
@@ -354,6 +356,53 @@ void MediaBrowserTest::markedUpHeadlineShowsAsText()
     QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
                         [](const QLabel *label) { return label->text().contains(markedUpName); }));
     QCOMPARE(markupShownAsRichText(&view, markedUpName), QStringList());
+}
+
+// Regression: the notice after a translated run stood on one line in a box with two scroll
+// bars. Every notice of the tab wraps, and its box grows with it.
+void MediaBrowserTest::noticesWrapAndGrow()
+{
+    QVERIFY(writeImage(library("de-DE") + "one.png", iphone));
+    MarketingRunModel &run = m_model->marketingRun();
+    run.setWarningsOwnerPath(fastlane());
+    QStringList warnings;
+    // As a translated run words it for the languages whose headlines it kept.
+    for (const char *languages : {"Französisch, Italienisch, Spanisch", "Niederländisch, Portugiesisch (Brasilien)",
+                                  "Japanisch, Koreanisch, Schwedisch, Dänisch, Finnisch"})
+        warnings.append(QString::fromUtf8(languages)
+                        + QStringLiteral(": vorhandene Headlines behalten, nicht neu übersetzt („Vorhandene Headlines "
+                                         "dabei überschreiben“ ist aus). Wurde die Master-Headline geändert, dort "
+                                         "bitte prüfen."));
+    warnings.append("Headline „Alle Tankstellen auf einen Blick, jederzeit und überall im Land“ (de-DE) ist lang");
+    run.setWarnings(warnings);
+    run.setTranslationReminder(true);
+
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
+    view.resize(screenAreaAtOpening);
+    view.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isBusy() && !view.browser().groups().isEmpty(), 20000);
+    QWidget *banner = view.findChild<QWidget *>(QStringLiteral("marketingHints"));
+    QVERIFY(banner);
+    QVERIFY(banner->findChildren<QAbstractScrollArea *>().isEmpty());
+    int notices = 0;
+    for (QLabel *label : banner->findChildren<QLabel *>()) {
+        if (label->text().startsWith(QStringLiteral("• "))) {
+            ++notices;
+            QVERIFY2(label->wordWrap(), qPrintable(label->text()));
+        }
+    }
+    QCOMPARE(notices, warnings.size());
+    const QStringList problems = layoutProblemsInWindowAreas(&view, "media-browser-long-notices");
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    // At the least size the first notice takes more than one line, and all of it shows.
+    QLabel *first = nullptr;
+    for (QLabel *label : banner->findChildren<QLabel *>()) {
+        if (label->text() == "• " + warnings.first())
+            first = label;
+    }
+    QVERIFY(first);
+    QVERIFY(first->height() >= 2 * first->fontMetrics().height());
+    QVERIFY(first->height() >= first->heightForWidth(first->width()));
 }
 
 // A scan of de-DE held back until en-US was scanned and shown: its result must not

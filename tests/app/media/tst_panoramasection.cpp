@@ -11,6 +11,7 @@
 #include "app/media/PanoramaSection.h"
 #include "app/media/ScreenshotPreviewSheet.h"
 #include "app/model/AppModel.h"
+#include "app/runs/ActivitySpinner.h"
 #include "app/platform/MemorySecretStore.h"
 #include "core/ScreenshotSelectionStore.h"
 #include "core/UserDefaults.h"
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void namesLeadingOutsideAreSkipped();
 
     void importedPanoramaBecomesACard();
+    void unreadableWideImageIsMarked();
 
 private:
     QString fastlane() const { return m_dir->path() + QStringLiteral("/fastlane"); }
@@ -161,7 +163,8 @@ void PanoramaSectionTest::selection_data()
         << 3 << 0 << List(QStringList{strip(2), strip(3)}) << true << std::optional<QString>() << QStringList();
     QTest::newRow("no cap: a full slot still takes every strip")
         << 3 << 10 << List(numbered(10)) << false << std::optional<QString>() << (numbered(10) + strips(3));
-    QTest::newRow("no strips: the click stores the list as it is")
+    // A click that changes nothing writes nothing: the language keeps following its folder.
+    QTest::newRow("no strips: the click writes nothing")
         << 0 << 2 << List() << false << std::optional<QString>() << QStringList{"01.png", "02.png"};
 }
 
@@ -191,7 +194,9 @@ void PanoramaSectionTest::selection()
     QCOMPARE(browser->panoramaBadge(item), badge);
 
     browser->togglePanorama(item);
-    QCOMPARE(ScreenshotSelectionStore::load(fastlane()).value("de-DE"), after);
+    const ScreenshotSelection stored = ScreenshotSelectionStore::load(fastlane());
+    QCOMPARE(stored.contains("de-DE"), entry || stripCount > 0);
+    QCOMPARE(stored.value("de-DE", browser->defaultSelection()), after);
     QCOMPARE(ScreenshotSelectionStore::load(fastlane()).value("en-US"), QStringList{"en.png"});
     QCOMPARE(browser->currentSelection(), after);
     QVERIFY(!browser->capHint());
@@ -393,6 +398,30 @@ void PanoramaSectionTest::importedPanoramaBecomesACard()
         QVERIFY(!QFileInfo::exists(german + name));
     QCOMPARE(ScreenshotSelectionStore::load(fastlane).value("de-DE"), QStringList(QStringList{"01.png", "02.png"}) + made.slices);
     QCOMPARE(MarketingRunModel::readPanoramaManifest(fastlane).value("de-DE"), QList<PanoramaItem>{made});
+}
+
+// Regression: a wide image that does not decode (empty, cut short) kept its card's spinner
+// for good, as if it were still loading.
+void PanoramaSectionTest::unreadableWideImageIsMarked()
+{
+    for (const QString &name : numbered(2) + strips(2))
+        QVERIFY(writeImage(library() + name, watch));
+    QVERIFY(writeText(fastlane() + "/tessarinstudio/panoramas/panorama-ab12cd34.png", QByteArray()));
+    writeManifest({panorama(strips(2))});
+    MediaBrowserView view(*m_model, nullptr, nullptr, projectIn(m_dir->path()), std::nullopt);
+    view.resize(screenAreaAtOpening);
+    view.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isBusy() && view.browser().panoramas().size() == 1, 20000);
+    auto *library = qobject_cast<LibraryOverview *>(view.libraryContent());
+    QVERIFY(library && library->panoramaSection());
+    PanoramaCard *card = library->panoramaSection()->cards().value(0);
+    QVERIFY(card);
+    QTRY_VERIFY_WITH_TIMEOUT(card->isUnreadable(), 20000);
+    QVERIFY(card->image().isNull());
+    const QList<ActivitySpinner *> spinners = card->imageArea()->findChildren<ActivitySpinner *>();
+    QVERIFY(std::none_of(spinners.cbegin(), spinners.cend(), [](ActivitySpinner *s) { return s->isVisible(); }));
+    const QStringList problems = layoutProblemsInWindowAreas(&view, "media-panorama-unreadable");
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
 QTEST_MAIN(PanoramaSectionTest)

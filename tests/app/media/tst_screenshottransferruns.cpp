@@ -18,6 +18,7 @@
 #include "tests/app/media/MediaFixture.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/MetaTypes.h"
 #include "tests/support/StoreModelFixture.h"
 
 #include <QAbstractButton>
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void uploadPercent();
     void withoutBundleIdentifier_data();
     void withoutBundleIdentifier();
+    void overfullSelectionIsRefusedInTheQuestion_data();
+    void overfullSelectionIsRefusedInTheQuestion();
     void tabScreen();
 
 private:
@@ -401,6 +404,71 @@ void ScreenshotTransferRunsTest::tabScreen()
     QVERIFY(view->statusStrip()->findChild<QWidget *>("downloadProgress"));
     shoot(view->headerBar(), "media-browser-transfer-running");
     TSN_VERIFY_LAYOUT(view->headerBar());
+
+    // Regression: the cap hint of one project showed on the next project's tab.
+    view->setProject(projectIn(m_home.filePath("andere")));
+    QVERIFY(!browser.capHint());
+    QVERIFY(!view->statusStrip()->findChild<QWidget *>("capHint"));
+    view->setProject(m_fx.project());
+    QVERIFY(!view->statusStrip()->findChild<QWidget *>("capHint"));
+}
+
+void ScreenshotTransferRunsTest::overfullSelectionIsRefusedInTheQuestion_data()
+{
+    QTest::addColumn<bool>("confirmFirst"); // upload.confirmBeforeUpload
+    QTest::addColumn<std::optional<QString>>("locale");
+    QTest::newRow("every language, asking first") << true << std::optional<QString>();
+    QTest::newRow("one language, asking first") << true << std::optional<QString>("de-DE");
+    QTest::newRow("every language, without asking") << false << std::optional<QString>();
+}
+
+// Regression: a saved list over the cap was refused only after "Hochladen". The question
+// says so and offers no "Hochladen"; another language within the cap is no reason.
+void ScreenshotTransferRunsTest::overfullSelectionIsRefusedInTheQuestion()
+{
+    QFETCH(bool, confirmFirst);
+    QFETCH(std::optional<QString>, locale);
+    QStringList eleven;
+    for (const auto &[name, size] : numberedImages(11, iphone)) {
+        QVERIFY(writeImage(library("de-DE") + name, size));
+        eleven.append(name);
+    }
+    QVERIFY(writeImage(library("en-US") + "01.png", iphone));
+    QVERIFY(ScreenshotSelectionStore::save({{"de-DE", eleven}, {"en-US", {"01.png"}}}, m_fx.fastlane()));
+    QVERIFY(m_fx.launch());
+    m_fx.model->settings().setConfirmBeforeUpload(confirmFirst);
+    auto view = openTab(m_fx.project());
+
+    view->requestScreenshotUpload(locale);
+    QMessageBox *question = view->confirmation();
+    QVERIFY(question);
+    QVERIFY(question->informativeText().contains(
+        "de-DE: " + ScreenshotSets::overfullText("APP_IPHONE_67", 11)));
+    QVERIFY(!question->informativeText().contains("en-US"));
+    QAbstractButton *upload = nullptr;
+    for (QAbstractButton *button : question->buttons()) {
+        if (button->text() == "Hochladen")
+            upload = button;
+    }
+    QVERIFY(upload && !upload->isEnabled());
+    shoot(question, "media-upload-question-overfull");
+    TSN_VERIFY_LAYOUT(question);
+    QVERIFY(press(question, "Abbrechen"));
+    QTRY_VERIFY(!view->confirmation());
+    QVERIFY(m_runs->runs().isEmpty());
+
+    // Within the cap the question is the plain one again.
+    QVERIFY(ScreenshotSelectionStore::save({{"de-DE", eleven.mid(0, 10)}}, m_fx.fastlane()));
+    view->requestScreenshotUpload(locale);
+    if (!confirmFirst) {
+        QVERIFY(!view->confirmation());
+        QCOMPARE(m_runs->runs().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_runs->runs().first()->progress().finished, 20000);
+        return;
+    }
+    QVERIFY(view->confirmation());
+    QVERIFY(!view->confirmation()->informativeText().contains("nicht an"));
+    QVERIFY(press(view->confirmation(), "Abbrechen"));
 }
 
 QTEST_MAIN(ScreenshotTransferRunsTest)

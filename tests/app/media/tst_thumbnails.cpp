@@ -34,6 +34,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QThread>
 #include <QToolTip>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void palettePngIsNotNoise_data();
     void palettePngIsNotNoise();
     void droppedRequestIsNotDecoded();
+    void readyNeverComesInsideTheRequest();
     void budgetKeepsTheNewest();
     void previewSheetPaging();
     void longFileNameIsElidedInTheTitle();
@@ -425,15 +427,22 @@ void ThumbnailsTest::unreadableImageIsMarked()
     QTRY_VERIFY_WITH_TIMEOUT(!grid->isWaitingForImages(), 20000);
     shoot(view.get(), "media-unreadable-image");
 
-    ThumbnailCache cache;
-    ScreenshotPreviewSheet sheet({german() + "02.png"}, 0, cache, &m_desktop);
-    sheet.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-    QTRY_VERIFY(sheet.isPageUnreadable());
+    // The preview as the user opens it, from the cell and with the tab's image cache: the
+    // same mark, at the sheet's size, and no spinner.
+    QVERIFY(find());
+    const QPointF over = grid->imageRect(row).center();
+    QHoverEvent hover(QEvent::HoverMove, over, grid->viewport()->mapToGlobal(over), QPointF(-1, -1));
+    QApplication::sendEvent(grid->viewport(), &hover);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->previewButtonRect(row).center());
+    QTRY_VERIFY(view->previewSheet() && view->previewSheet()->isVisible());
+    ScreenshotPreviewSheet &sheet = *view->previewSheet();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isPageUnreadable(), 20000);
     QVERIFY(!sheet.isPageLoaded());
     const QList<ActivitySpinner *> spinners = sheet.findChildren<ActivitySpinner *>();
     QVERIFY(std::none_of(spinners.cbegin(), spinners.cend(), [](ActivitySpinner *s) { return s->isVisible(); }));
+    QTest::qWait(500); // the page has slid in
     shoot(&sheet, "media-preview-unreadable");
+    TSN_VERIFY_LAYOUT(&sheet);
 }
 
 void ThumbnailsTest::palettePngIsNotNoise_data() { addPaletteRows(); }
@@ -455,6 +464,27 @@ void ThumbnailsTest::palettePngIsNotNoise()
     QCOMPARE(shown.size(), iphone.scaled(ThumbnailGrid::imageSize, Qt::KeepAspectRatio));
     const QString noise = paletteNoise(shown, colours);
     QVERIFY2(noise.isEmpty(), qPrintable(noise));
+}
+
+// Regression: the preview of an empty file spun for good now and then. Its decode ended
+// before request() returned, the news came inside it, before the page had taken the key as
+// the one it waits for, and the page never heard of it again.
+void ThumbnailsTest::readyNeverComesInsideTheRequest()
+{
+    const QString path = m_dir->filePath("leer.png");
+    QVERIFY(writeText(path, QByteArray()));
+    ThumbnailCache cache;
+    QSignalSpy ready(&cache, &ThumbnailCache::imageReady);
+    // An empty file decodes at once: many sizes, so that some decode ends that early.
+    for (int edge = 1; edge <= 60; ++edge) {
+        const qsizetype before = ready.size();
+        const ThumbnailCache::Lookup lookup = cache.request(path, QSize(edge, edge));
+        QCOMPARE(ready.size(), before);
+        QVERIFY(!lookup.failed);
+        QThread::usleep(200);
+    }
+    QTRY_COMPARE(ready.size(), 60);
+    QVERIFY(cache.request(path, QSize(60, 60)).failed);
 }
 
 void ThumbnailsTest::droppedRequestIsNotDecoded()

@@ -20,6 +20,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void clicks();
     void eleventhImageIsRefused();
     void defaultSelectionTakesTenPerSlot();
+    void framedImagesStandForTheirCaptures();
     void groupButtons_data();
     void groupButtons();
     void sizeGroupsOrder();
@@ -261,6 +265,43 @@ void UploadSelectionTest::defaultSelectionTakesTenPerSlot()
     QCOMPARE(savedGerman(), QStringList{"<none>"});
 }
 
+// frameit writes "<name>_framed.png" beside each capture: the framed image goes in place of
+// its capture, never both; an iPad capture without a framed twin goes itself.
+void UploadSelectionTest::framedImagesStandForTheirCaptures()
+{
+    Images images;
+    QStringList framed;
+    for (int i = 1; i <= 4; ++i) {
+        const QSize size = i <= 2 ? iphone : QSize(1206, 2622);
+        images.append({QString("shot%1.png").arg(i), size});
+        images.append({QString("shot%1_framed.png").arg(i), size}); // written after its capture
+        framed.append(images.last().first);
+    }
+    images.append({"ipad.png", ipad});
+    auto browser = browserWith(images, std::nullopt);
+    QCOMPARE(browser->currentSelection(), QStringList{"ipad.png"} + framed);
+    QCOMPARE(browser->hiddenOriginals(), (QSet<QString>{"shot1.png", "shot2.png", "shot3.png", "shot4.png"}));
+    QStringList shown;
+    for (const DeviceGroup &device : browser->groups()) {
+        for (const DeviceSizeGroup &sizeGroup : browser->sizeGroups(device))
+            shown.append(sizeGroup.id + QLatin1Char(':') + QString::number(sizeGroup.urls.size()));
+    }
+    QCOMPARE(shown, (QStringList{uploadSlot + ":2", "APP_IPHONE_61:2", ipadSlot + ":1"}));
+    QTRY_VERIFY(!browser->matrixRows().isEmpty());
+    const LocaleDeviceRow row = *std::find_if(browser->matrixRows().cbegin(), browser->matrixRows().cend(),
+                                              [](const LocaleDeviceRow &r) { return r.locale == "de-DE"; });
+    QCOMPARE(row.counts, (QMap<ScreenshotDevice, int>{{ScreenshotDevice::IPhone, 4}, {ScreenshotDevice::IPad, 1}}));
+    QCOMPARE(row.selected, row.counts);
+
+    // A saved list that names a capture uploads its framed image in its place.
+    browser->toggleSelection("ipad.png");
+    QCOMPARE(savedGerman(), framed);
+    QVERIFY(ScreenshotSelectionStore::save({{"de-DE", {"shot2.png", "ipad.png"}}}, fastlane()));
+    QCOMPARE(ScreenshotSelectionStore::effectiveFilenames("de-DE", ScreenshotSelectionStore::load(fastlane()),
+                                                          fastlane(), "screenshots"),
+             (QStringList{"shot2_framed.png", "ipad.png"}));
+}
+
 void UploadSelectionTest::groupButtons_data()
 {
     QTest::addColumn<Images>("images");
@@ -294,11 +335,19 @@ void UploadSelectionTest::groupButtons()
     QFETCH(QStringList, expected);
     QFETCH(QString, hint);
     auto browser = browserWith(images, saved);
-    QVERIFY(QFile::remove(selectionFile()));
+    // Stored compact: a rewrite would store it pretty-printed.
+    const QByteArray compact = QJsonDocument(QJsonObject{{"de-DE", QJsonArray::fromStringList(saved)}})
+                                   .toJson(QJsonDocument::Compact);
+    QVERIFY(writeText(selectionFile(), compact));
 
     browser->setGroupSelection(this->group(*browser, group), select);
-    QCOMPARE(savedGerman(), expected); // written even when nothing changed
+    QCOMPARE(savedGerman(), expected);
+    QCOMPARE(browser->currentSelection(), expected);
     QCOMPARE(browser->capHint().value_or(QString()), hint);
+    // A press that changes nothing writes nothing.
+    QFile file(selectionFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() == compact, expected == saved);
 }
 
 void UploadSelectionTest::sizeGroupsOrder()
