@@ -7,6 +7,7 @@
 #include "app/agent/AgentTerminalSession.h"
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/agent/AgentTerminalWorkspace.h"
+#include "app/automation/ShotPlanEditorModel.h"
 #include "app/automation/ShotPlanEditorView.h"
 #include "app/kit/Colors.h"
 #include "app/kit/EmptyStateView.h"
@@ -28,11 +29,15 @@
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/MetaTypes.h"
 #include "tests/support/StoreModelFixture.h"
+#include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace tsn;
@@ -86,6 +91,7 @@ private Q_SLOTS:
     void placeholderWithoutSelection();
     void tabKeptAcrossProjects();
     void tabSwitchKeepsUnsavedEdits();
+    void captureTabAsksBeforeAnotherProject();
     void agentTabShowsTheProjectsSessions();
     void agentIndicatorFollowsTheActivity();
     void galleryShot_data();
@@ -463,6 +469,52 @@ void ProjectScreenTest::tabSwitchKeepsUnsavedEdits()
     QCOMPARE(model.selectedProjectID(), std::optional(m_demo.id(glint)));
     QCOMPARE(editor->editor().project().id, m_demo.id(glint));
     QCOMPARE(subtitle->text(), QStringLiteral("Nicht gespeichert"));
+}
+
+// The shot plan saves itself; an edit whose save failed is kept until the user decides.
+void ProjectScreenTest::captureTabAsksBeforeAnotherProject()
+{
+    QVERIFY(m_demo.start());
+    AppModel &model = *m_demo.model;
+    detail()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(detail()));
+    ProjectView *screen = detail()->projectView();
+    clickTab(*screen, ProjectTab::Capture);
+    QPointer<ShotPlanEditorView> capture = qobject_cast<ShotPlanEditorView *>(screen->tabView());
+    QVERIFY(capture);
+    ShotPlanEditorModel &plan = capture->model();
+    QVERIFY(!plan.plan().lanes.isEmpty());
+    const QString fastlane = *plan.project().fastlaneDirectory;
+    const QString moved = fastlane + QStringLiteral("-weg");
+    QVERIFY(QDir().rename(fastlane, moved));
+    auto back = qScopeGuard([&] { QDir().rename(moved, fastlane); });
+    plan.renameLane(plan.plan().lanes.constFirst().id, QStringLiteral("Ungesichert"));
+    QVERIFY(plan.saveError());
+    QVERIFY(plan.hasUnsavedEdits());
+
+    const auto question = [&] { return capture->findChild<QMessageBox *>(); };
+    model.setSidebarSelection(SidebarItem::project(m_demo.id(chirrupnest)));
+    QTRY_VERIFY(question() && question()->isVisible());
+    QCOMPARE(question()->text(), QStringLiteral("Änderungen verwerfen?"));
+    question()->escapeButton()->click();
+    QTRY_VERIFY(!question());
+    QCOMPARE(model.selectedProjectID(), std::optional(m_demo.id(glint)));
+    QCOMPARE(plan.plan().lanes.constFirst().name, QStringLiteral("Ungesichert"));
+
+    // With the folder back, "Speichern" writes the edit and goes on to the other project.
+    QVERIFY(QDir().rename(moved, fastlane));
+    back.dismiss();
+    model.setSidebarSelection(SidebarItem::project(m_demo.id(chirrupnest)));
+    QTRY_VERIFY(question() && question()->isVisible());
+    QPushButton *save = nullptr;
+    for (QAbstractButton *button : question()->buttons()) {
+        if (button->text() == QStringLiteral("Speichern"))
+            save = qobject_cast<QPushButton *>(button);
+    }
+    QVERIFY(save);
+    save->click();
+    QTRY_COMPARE(plan.project().id, m_demo.id(chirrupnest));
+    QVERIFY(test::fileContents(fastlane + QStringLiteral("/tessarinstudio/shots.json")).contains("Ungesichert"));
 }
 
 void ProjectScreenTest::agentTabShowsTheProjectsSessions()
