@@ -98,7 +98,7 @@ public:
 
 QPushButton *button(const QString &text, QWidget *parent)
 {
-    auto *result = new QPushButton(text, parent);
+    auto *result = new QPushButton(Labels::plainActionText(text), parent);
     result->setAutoDefault(false);
     // On one line, never compressed.
     result->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
