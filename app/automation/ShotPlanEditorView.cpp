@@ -71,19 +71,16 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
     column->setSpacing(20);
     // First on the page: the plan file itself could not be used.
     m_fileNotice = new SymbolLabel("exclamationmark.triangle.fill", QString(), m_editor);
-    m_fileNotice->textLabel()->setWordWrap(true);
-    m_fileNotice->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Labels::makeMessage(m_fileNotice->textLabel());
     column->addWidget(m_fileNotice);
     column->addWidget(makeSettings());
     column->addWidget(makeLanes());
     column->addWidget(makeFooter());
     m_note = new SymbolLabel("checkmark.circle.fill", QString(), m_editor);
-    m_note->textLabel()->setWordWrap(true);
-    m_note->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Labels::makeMessage(m_note->textLabel());
     column->addWidget(m_note);
     m_error = new SymbolLabel("exclamationmark.triangle.fill", QString(), m_editor);
-    m_error->textLabel()->setWordWrap(true);
-    m_error->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Labels::makeMessage(m_error->textLabel());
     column->addWidget(m_error);
     // Room the page does not need stays below the editor, never inside a collapsed group.
     column->addStretch(1);
@@ -343,13 +340,13 @@ void ShotPlanEditorView::rebuildLanes()
 void ShotPlanEditorView::showMessages()
 {
     const std::optional<QString> &note = m_model->saveNote();
-    m_note->setText(note.value_or(QString()));
+    m_note->setText(Labels::boundedMessage(note.value_or(QString())));
     m_note->setVisible(note.has_value());
     const std::optional<QString> &error = m_model->saveError();
-    m_error->setText(error.value_or(QString()));
+    m_error->setText(Labels::boundedMessage(error.value_or(QString())));
     m_error->setVisible(error.has_value());
     const std::optional<QString> &notice = m_model->fileNotice();
-    m_fileNotice->setText(notice.value_or(QString()));
+    m_fileNotice->setText(Labels::boundedMessage(notice.value_or(QString())));
     m_fileNotice->setVisible(notice.has_value());
 }
 
