@@ -9,6 +9,7 @@
 #include "app/kit/Colors.h"
 #include "app/kit/Confirmation.h"
 #include "app/kit/Divider.h"
+#include "app/kit/DragScroll.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/Spring.h"
@@ -95,6 +96,21 @@ public:
             plain.state &= ~QStyle::State_Selected;
         }
         QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
+
+// The steps' list: it scrolls at its edges and with the wheel while a step is dragged
+// (the kit's DragScroll, as every list that reorders by dragging, in place of the view's
+// own edge scrolling).
+class StepList : public QListWidget {
+public:
+    explicit StepList(QWidget *parent) : QListWidget(parent) { setAutoScroll(false); }
+
+protected:
+    void startDrag(Qt::DropActions actions) override
+    {
+        const DragScroll scroll(this);
+        QListWidget::startDrag(actions);
     }
 };
 
@@ -306,7 +322,7 @@ QWidget *RecorderView::buildSteps()
     auto *listPage = new QWidget(m_stepsStack);
     auto *listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(margin - 4, 6, margin - 4, 6);
-    m_list = new QListWidget(listPage);
+    m_list = new StepList(listPage);
     listLayout->addWidget(m_list);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setFrameShape(QFrame::NoFrame);
