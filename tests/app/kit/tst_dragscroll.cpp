@@ -101,6 +101,25 @@ struct ListWindow {
     }
 };
 
+// The list shown, and a drag of one of its steps running over it: the scroll made as the
+// drag starts, then the drag loop, which takes over the events at its first turn.
+struct Dragging {
+    ListWindow list;
+    std::unique_ptr<DragScroll> scroll;
+    std::unique_ptr<SwallowingDragLoop> loop;
+
+    bool start()
+    {
+        list.window.show();
+        if (!QTest::qWaitForWindowExposed(&list.window))
+            return false;
+        scroll = std::make_unique<DragScroll>(list.rows.at(3));
+        loop = std::make_unique<SwallowingDragLoop>();
+        QTest::qWait(1);
+        return true;
+    }
+};
+
 // The bar's value after `ms` milliseconds with nothing else happening.
 int valueAfter(const ListWindow &list, int ms)
 {
@@ -132,13 +151,10 @@ void DragScrollTest::edgesScroll_data()
 void DragScrollTest::edgesScroll()
 {
     QFETCH(bool, mouse);
-    ListWindow list;
-    list.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list.window));
+    Dragging drag;
+    QVERIFY(drag.start());
+    ListWindow &list = drag.list;
     QVERIFY(list.bar()->maximum() > 600);
-    auto scroll = std::make_unique<DragScroll>(list.rows.at(3));
-    SwallowingDragLoop loop; // begins after the scroll is made, as in QDrag::exec()
-    QTest::qWait(1);         // the drag loop's first turn
     QMimeData data;
     QWidget *row = list.rows.at(3);
     if (!mouse) {
@@ -171,19 +187,17 @@ void DragScrollTest::edgesScroll()
 
     point(QPoint(view.center().x(), view.top() - 30));
     QTRY_COMPARE(list.bar()->value(), 0);
-    QCOMPARE(loop.wheels, 0);
+    QCOMPARE(drag.loop->wheels, 0);
 }
 
 // The list moves under a pointer that stands still: the drag is told the pointer again
 // after each step, so that it aims at the step now under it.
 void DragScrollTest::dragToldThePointerAnew()
 {
-    ListWindow list;
-    list.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list.window));
-    DragScroll scroll(list.rows.at(0));
-    SwallowingDragLoop loop;
-    QTest::qWait(1);
+    Dragging drag;
+    QVERIFY(drag.start());
+    ListWindow &list = drag.list;
+    const SwallowingDragLoop &loop = *drag.loop;
     const QPoint still(list.view().center().x(), list.view().bottom() - 2);
     list.moveMouse(still);
     QTRY_VERIFY(list.bar()->value() > 0);
@@ -202,12 +216,10 @@ void DragScrollTest::dragToldThePointerAnew()
 // swallows every wheel event; once the drag is over, the loop's swallowing is all there is.
 void DragScrollTest::wheelScrollsWhileDragging()
 {
-    ListWindow list;
-    list.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list.window));
-    auto scroll = std::make_unique<DragScroll>(list.rows.at(0));
-    SwallowingDragLoop loop;
-    QTest::qWait(1);
+    Dragging drag;
+    QVERIFY(drag.start());
+    ListWindow &list = drag.list;
+    const SwallowingDragLoop &loop = *drag.loop;
     const QPoint over = list.view().center();
     list.wheel(over, -120);
     const int step = QApplication::wheelScrollLines() * list.bar()->singleStep();
@@ -216,7 +228,7 @@ void DragScrollTest::wheelScrollsWhileDragging()
     QCOMPARE(list.bar()->value(), 0);
     QCOMPARE(loop.wheels, 0);
 
-    scroll.reset();
+    drag.scroll.reset();
     list.wheel(over, -120);
     QCOMPARE(list.bar()->value(), 0);
     QCOMPARE(loop.wheels, 1);
@@ -225,17 +237,14 @@ void DragScrollTest::wheelScrollsWhileDragging()
 // A pointer at the height of the list's edge but beside it (another pane) scrolls nothing.
 void DragScrollTest::pointerBesideTheListScrollsNothing()
 {
-    ListWindow list;
-    list.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list.window));
-    DragScroll scroll(list.rows.at(0));
-    SwallowingDragLoop loop;
-    QTest::qWait(1);
+    Dragging drag;
+    QVERIFY(drag.start());
+    ListWindow &list = drag.list;
     list.moveMouse(QPoint(list.view().right() + 40, list.view().bottom() - 2));
     list.wheel(QPoint(list.view().right() + 40, list.view().center().y()), -120);
     QTest::qWait(150);
     QCOMPARE(list.bar()->value(), 0);
-    QCOMPARE(loop.wheels, 1);
+    QCOMPARE(drag.loop->wheels, 1);
 }
 
 QTEST_MAIN(DragScrollTest)
