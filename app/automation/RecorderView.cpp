@@ -275,6 +275,8 @@ QWidget *RecorderView::buildLaunchPanel()
     text->addWidget(m_launchBar);
     m_launchSummary = Labels::plain(QString(), m_launchPanel);
     Labels::setStyle(m_launchSummary, Fonts::style(TextStyle::Caption), Colors::secondaryLabel(this));
+    // The run's own words (a failure, a script's status line): on as many lines as they take.
+    Labels::makeMessage(m_launchSummary);
     text->addWidget(m_launchSummary);
     status->addLayout(text, 1);
     status->addSpacing(12);
@@ -972,7 +974,7 @@ void RecorderView::showLaunch()
     if (fraction)
         m_launchBar->setFraction(*fraction);
     const QString summary = progress.summary().value_or(QString());
-    m_launchSummary->setText(summary);
+    m_launchSummary->setText(Labels::boundedMessage(summary));
     m_launchSummary->setVisible(!summary.isEmpty());
     m_launchLogButton->setText(m_showLaunchLog ? QStringLiteral("Protokoll aus") : QStringLiteral("Protokoll"));
     m_launchCancel->setVisible(running);
