@@ -1,5 +1,7 @@
 #include "app/kit/DragScroll.h"
 
+#include "app/kit/ProjectScroll.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDropEvent>
@@ -16,6 +18,18 @@ QRect viewportOnScreen(const QAbstractScrollArea *area)
 {
     const QWidget *viewport = area->viewport();
     return QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+}
+
+// Where the list shows, on screen: the viewport, less a project page's header while it is
+// pinned over the top of it (its lower edge is the edge the user drags to).
+QRect shownOnScreen(const QAbstractScrollArea *area)
+{
+    QRect shown = viewportOnScreen(area);
+    if (const auto *page = qobject_cast<const ProjectScroll *>(area); page && page->isHeaderPinned()) {
+        const QWidget *header = page->header();
+        shown.setTop(std::max(shown.top(), header->mapToGlobal(QPoint(0, header->height())).y()));
+    }
+    return shown;
 }
 
 // The step for a pointer `depth` pixels into the edge band: slow at its inner side,
@@ -102,7 +116,7 @@ void DragScroll::step()
     for (const QPointer<QAbstractScrollArea> &area : std::as_const(m_areas)) {
         if (!area || !area->isVisible())
             continue;
-        const QRect view = viewportOnScreen(area);
+        const QRect view = shownOnScreen(area);
         if (pointer.x() < view.left() || pointer.x() > view.right())
             continue;
         int pixels = 0;

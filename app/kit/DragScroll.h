@@ -11,7 +11,8 @@ namespace tsn {
 
 // Scrolls a list that reorders by dragging while such a drag runs: the pointer near the
 // top or bottom edge of the list's scroll area, or past it, scrolls it, the faster the
-// nearer; and the wheel scrolls it, which Qt's drag loop would otherwise swallow. After each
+// nearer (on a project page the top edge is the lower edge of the header pinned over the
+// page); and the wheel scrolls it, which Qt's drag loop would otherwise swallow. After each
 // step the drag is told the pointer anew, so that the drop lands on what is under the
 // pointer now. The widget that starts the drag holds one for as long as the drag runs:
 //     const DragScroll scroll(this);

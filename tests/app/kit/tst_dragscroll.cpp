@@ -3,6 +3,7 @@
 // moves; a drag told the pointer anew after each step. Qt's drag loop does not run
 // offscreen: a filter that swallows as that loop does stands in for it.
 #include "app/kit/DragScroll.h"
+#include "app/kit/ProjectScroll.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -137,6 +138,7 @@ private Q_SLOTS:
     void dragToldThePointerAnew();
     void wheelScrollsWhileDragging();
     void pointerBesideTheListScrollsNothing();
+    void pinnedHeaderIsThePagesTopEdge();
 };
 
 void DragScrollTest::edgesScroll_data()
@@ -245,6 +247,41 @@ void DragScrollTest::pointerBesideTheListScrollsNothing()
     QTest::qWait(150);
     QCOMPARE(list.bar()->value(), 0);
     QCOMPARE(drag.loop->wheels, 1);
+}
+
+// On a project page the tab bar pins over the top of the list as it scrolls: dragging a
+// step just below the bar, where the list shows its first line, scrolls it up.
+void DragScrollTest::pinnedHeaderIsThePagesTopEdge()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QList<QWidget *> rows;
+    for (int i = 0; i < 60; ++i) {
+        rows.append(new StepLine(QStringLiteral("Schritt %1").arg(i + 1), content));
+        column->addWidget(rows.last());
+    }
+    auto *sticky = new QLabel(QStringLiteral("Medien · Metadaten · Aufnahme · Automation · Agent"));
+    sticky->setFixedHeight(80);
+    ProjectScroll page(new QLabel(QStringLiteral("Kraftstoff")), sticky, content);
+    page.resize(400, 300);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QScrollBar *bar = page.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QVERIFY(page.isHeaderPinned());
+    const int start = bar->value();
+
+    DragScroll scroll(rows.at(30));
+    SwallowingDragLoop loop;
+    QTest::qWait(1);
+    const QWidget *header = page.header();
+    const int headerBottom = header->mapToGlobal(QPoint(0, header->height())).y();
+    const QPoint below(page.viewport()->mapToGlobal(page.viewport()->rect().center()).x(), headerBottom + 6);
+    QVERIFY(below.y() > page.viewport()->mapToGlobal(QPoint(0, 0)).y() + DragScroll::edge); // past the viewport's band
+    const QPointF local = page.windowHandle()->mapFromGlobal(below);
+    QMouseEvent move(QEvent::MouseMove, local, local, below, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page.windowHandle(), &move);
+    QTRY_VERIFY(bar->value() < start);
 }
 
 QTEST_MAIN(DragScrollTest)
