@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ lld make pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qtkeychain-qt6-dev qt6-translations-l10n
-  libsecret-1-0 libssl-dev libvterm-dev libicu-dev libcpp-httplib-dev libbenchmark-dev
+  libsecret-1-0 libssl-dev libvterm-dev libicu-dev libpng-dev libcpp-httplib-dev libbenchmark-dev
   imagemagick gsfonts libmagickcore-6.q16-6-extra
   fonts-dejavu-core fonts-noto-color-emoji fonts-material-design-icons-iconfont xplanet-images
   dbus gnome-keyring libsecret-tools zsh xvfb xauth python3

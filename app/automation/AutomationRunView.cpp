@@ -5,6 +5,7 @@
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/Spring.h"
 #include "app/kit/SurfaceWidget.h"
 #include "app/kit/SymbolLabel.h"
@@ -45,7 +46,7 @@ using Kind = ScreenshotRunSession::Phase::Kind;
 
 QPushButton *footerButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(Labels::plainActionText(text), parent);
     button->setAutoDefault(false);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;

@@ -50,7 +50,7 @@ protected:
 QToolButton *smallAddButton(const QString &title, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setText(title);
+    button->setText(Labels::plainActionText(title));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const int size = Symbols::sizeFor(Fonts::style(TextStyle::Footnote));
     button->setIcon(Symbols::icon("plus", Colors::label(parent), size));

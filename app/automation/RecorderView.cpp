@@ -9,6 +9,7 @@
 #include "app/kit/Colors.h"
 #include "app/kit/Confirmation.h"
 #include "app/kit/Divider.h"
+#include "app/kit/DragScroll.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/Spring.h"
@@ -66,6 +67,8 @@ const QString emptyText = QStringLiteral(
     "Klick oben auf App mit Recorder starten. Tessarin Studio baut und startet deine App im Simulator und injiziert "
     "den Recorder nur für diesen Lauf, dein Projekt bleibt unangetastet. Dann navigierst du per Hand, jeder Tap "
     "erscheint hier als Schritt.");
+// Without a way to start the app, the texts above must not ask for the click.
+const QString noStartTitle = QStringLiteral("Start nicht möglich");
 // After a failed start: the panel above holds the reason and the log.
 const QString failedText = QStringLiteral(
     "Die App konnte nicht gebaut oder im Simulator gestartet werden. Den Grund nennt das Protokoll oben. "
@@ -96,9 +99,24 @@ public:
     }
 };
 
+// The steps' list: it scrolls at its edges and with the wheel while a step is dragged
+// (the kit's DragScroll, as every list that reorders by dragging, in place of the view's
+// own edge scrolling).
+class StepList : public QListWidget {
+public:
+    explicit StepList(QWidget *parent) : QListWidget(parent) { setAutoScroll(false); }
+
+protected:
+    void startDrag(Qt::DropActions actions) override
+    {
+        const DragScroll scroll(this);
+        QListWidget::startDrag(actions);
+    }
+};
+
 QPushButton *button(const QString &text, QWidget *parent)
 {
-    auto *result = new QPushButton(text, parent);
+    auto *result = new QPushButton(Labels::plainActionText(text), parent);
     result->setAutoDefault(false);
     // On one line, never compressed.
     result->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -166,6 +184,21 @@ double RecorderView::roundedGap(double seconds)
     return std::round(seconds * 10) / 10; // std::round takes halves away from zero
 }
 
+std::optional<RecorderView::StartBlock> RecorderView::startBlock(const XcodeProject &project)
+{
+    if (!project.xcodeprojPath)
+        return StartBlock{QStringLiteral("Kein Start möglich — im Projekt fehlt das Xcode-Projekt"),
+                          QStringLiteral("Im Projektordner liegt kein Xcode-Projekt (.xcodeproj), aus dem Tessarin "
+                                         "Studio die App bauen könnte. Taps kommen nur von einer App an, die von hier "
+                                         "aus gestartet wurde.")};
+    if (!project.bundleIdentifier)
+        return StartBlock{QStringLiteral("Kein Start möglich — dem Projekt fehlt die Bundle-ID"),
+                          QStringLiteral("Dem Projekt fehlt die Bundle-ID (PRODUCT_BUNDLE_IDENTIFIER), ohne die "
+                                         "Tessarin Studio die App im Simulator nicht starten kann. Trag sie in Xcode "
+                                         "ein und aktualisiere dann die Projekte.")};
+    return std::nullopt;
+}
+
 QString RecorderView::launchTitle(const XcodeProject &project)
 {
     return QStringLiteral("Recorder: ") + project.name;
@@ -180,9 +213,13 @@ QWidget *RecorderView::buildControls()
     const int symbolSize = Symbols::sizeFor(Fonts::style(TextStyle::Body));
 
     m_startButton = button(QStringLiteral("App mit Recorder starten"), controls);
-    m_startButton->setIcon(Symbols::icon("play.fill", Qt::white, symbolSize));
+    const std::optional<StartBlock> blocked = startBlock(m_inputs.project);
+    // White on the prominent fill; the disabled button has none, its symbol fades as its text.
+    m_startButton->setIcon(Symbols::icon("play.fill", blocked ? Colors::label(this) : QColor(Qt::white), symbolSize));
     ButtonColours::prominent(m_startButton);
-    m_startButton->setEnabled(m_inputs.project.xcodeprojPath && m_inputs.project.bundleIdentifier);
+    m_startButton->setEnabled(!blocked);
+    if (blocked)
+        m_startButton->setToolTip(blocked->sentence);
     connect(m_startButton, &QPushButton::clicked, this, &RecorderView::startAppWithRecorder);
     row->addWidget(m_startButton);
 
@@ -238,6 +275,8 @@ QWidget *RecorderView::buildLaunchPanel()
     text->addWidget(m_launchBar);
     m_launchSummary = Labels::plain(QString(), m_launchPanel);
     Labels::setStyle(m_launchSummary, Fonts::style(TextStyle::Caption), Colors::secondaryLabel(this));
+    // The run's own words (a failure, a script's status line): on as many lines as they take.
+    Labels::makeMessage(m_launchSummary);
     text->addWidget(m_launchSummary);
     status->addLayout(text, 1);
     status->addSpacing(12);
@@ -285,7 +324,7 @@ QWidget *RecorderView::buildSteps()
     auto *listPage = new QWidget(m_stepsStack);
     auto *listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(margin - 4, 6, margin - 4, 6);
-    m_list = new QListWidget(listPage);
+    m_list = new StepList(listPage);
     listLayout->addWidget(m_list);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -353,12 +392,17 @@ QWidget *RecorderView::buildSteps()
     m_emptyText->setAlignment(Qt::AlignHCenter);
     Labels::setStyle(m_emptyText, Fonts::style(TextStyle::Callout), Colors::secondaryLabel(this));
     // Centred in its column, the label would get one line's height: give it the lines of
-    // the longer of its two texts.
+    // the longest of its texts.
     m_emptyText->setFixedWidth(emptyWidth);
-    m_emptyText->setText(failedText);
-    const int failedHeight = m_emptyText->heightForWidth(emptyWidth);
-    m_emptyText->setText(emptyText);
-    m_emptyText->setMinimumHeight(std::max(failedHeight, m_emptyText->heightForWidth(emptyWidth)));
+    QStringList texts{failedText, emptyText};
+    if (const std::optional<StartBlock> blocked = startBlock(m_inputs.project))
+        texts.append(blocked->sentence);
+    int textHeight = 0;
+    for (const QString &text : std::as_const(texts)) {
+        m_emptyText->setText(text);
+        textHeight = std::max(textHeight, m_emptyText->heightForWidth(emptyWidth));
+    }
+    m_emptyText->setMinimumHeight(textHeight);
     column->addWidget(m_emptyText);
     if (m_inputs.project.bundleIdentifier) {
         QLabel *bundle = Labels::plain(*m_inputs.project.bundleIdentifier, m_empty);
@@ -498,8 +542,11 @@ QString RecorderView::statusText() const
     case ListenerStatus::Kind::Idle:
         return QStringLiteral("Listener startet…");
     case ListenerStatus::Kind::Listening:
-        if (!m_listener->isConnected())
+        if (!m_listener->isConnected()) {
+            if (const std::optional<StartBlock> blocked = startBlock(m_inputs.project))
+                return blocked->shortText;
             return QStringLiteral("Warte auf die App — klick oben auf App mit Recorder starten");
+        }
         return m_recording ? QStringLiteral("Nimmt auf — jeder Tap im Simulator wird als Schritt gespeichert")
                            : QStringLiteral("Angehalten — Taps im Simulator werden ignoriert");
     case ListenerStatus::Kind::Failed:
@@ -579,6 +626,13 @@ void RecorderView::showEmptyState()
     if (!m_emptyTitle)
         return;
     const bool failed = launchFailed();
+    if (const std::optional<StartBlock> blocked = startBlock(m_inputs.project)) {
+        m_emptySymbol->setSymbol("exclamationmark.triangle.fill");
+        m_emptySymbol->setColour(Colors::orange());
+        m_emptyTitle->setText(noStartTitle);
+        m_emptyText->setText(blocked->sentence);
+        return;
+    }
     m_emptySymbol->setSymbol(failed ? Symbol("exclamationmark.triangle.fill") : Symbol("dot.radiowaves.left.and.right"));
     m_emptySymbol->setColour(failed ? Colors::red() : Colors::accent(this));
     m_emptyTitle->setText(failed ? QStringLiteral("Start fehlgeschlagen") : QStringLiteral("Bereit zum Aufnehmen"));
@@ -806,7 +860,7 @@ void RecorderView::done(int result)
 void RecorderView::startAppWithRecorder()
 {
     const XcodeProject &project = m_inputs.project;
-    if (!project.xcodeprojPath || !project.bundleIdentifier)
+    if (startBlock(project))
         return;
     m_recording = true;
     m_lastEventAt.reset();
@@ -920,7 +974,7 @@ void RecorderView::showLaunch()
     if (fraction)
         m_launchBar->setFraction(*fraction);
     const QString summary = progress.summary().value_or(QString());
-    m_launchSummary->setText(summary);
+    m_launchSummary->setText(Labels::boundedMessage(summary));
     m_launchSummary->setVisible(!summary.isEmpty());
     m_launchLogButton->setText(m_showLaunchLog ? QStringLiteral("Protokoll aus") : QStringLiteral("Protokoll"));
     m_launchCancel->setVisible(running);

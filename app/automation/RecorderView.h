@@ -87,6 +87,13 @@ public:
     LaneRunModel *launchRun() const { return m_launchRun.get(); }
     bool showsLaunchLog() const { return m_showLaunchLog; }
     QString statusText() const;
+    // Why "App mit Recorder starten" cannot start the app of `project`, in a few words and
+    // in the sentence the empty list tells it with; nothing when it can.
+    struct StartBlock {
+        QString shortText;
+        QString sentence;
+    };
+    static std::optional<StartBlock> startBlock(const XcodeProject &project);
     QString launchStatusText() const;
     // The launch bar's fraction; nothing while it shows no bar.
     std::optional<double> launchFraction() const;

@@ -102,7 +102,7 @@ ShotCard::ShotCard(Binding<Shot> shot, QList<Lane> lanes, std::function<void()> 
                                                  {QStringLiteral("Warten"), NewStep::Wait},
                                                  {QStringLiteral("Wischen"), NewStep::Swipe}};
     for (const auto &[title, kind] : items)
-        menu->addAction(title, this, [this, kind] { addStep(kind); });
+        menu->addAction(Labels::plainActionText(title), this, [this, kind] { addStep(kind); });
     m_addButton->setMenu(menu);
     column->addWidget(m_addButton, 0, Qt::AlignLeft);
 

@@ -53,8 +53,7 @@ constexpr BuildConfiguration buildChoices[] = {BuildConfiguration::Release, Buil
 SymbolLabel *messageLine(Symbol symbol, QWidget *parent)
 {
     auto *line = new SymbolLabel(symbol, QString(), parent);
-    line->textLabel()->setWordWrap(true);
-    line->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Labels::makeMessage(line->textLabel());
     return line;
 }
 
@@ -389,7 +388,7 @@ void ShotPlanEditorView::rebuildLanes()
 void ShotPlanEditorView::showMessages()
 {
     const auto show = [](SymbolLabel *line, const std::optional<QString> &text) {
-        line->setText(text.value_or(QString()));
+        line->setText(Labels::boundedMessage(text.value_or(QString())));
         line->setVisible(text.has_value());
     };
     show(m_note, m_model->saveNote());

@@ -45,7 +45,7 @@ QString numberText(double value, const QLocale &locale)
 
 QPushButton *plainButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(Labels::plainActionText(text), parent);
     // Return in a field belongs to that field, never to a button of the sheet.
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -188,7 +188,7 @@ QWidget *SimulatorLocationSheet::makeControls()
     outcome->setSpacing(10);
     m_outcomeLabel = new SymbolLabel("checkmark.circle.fill", QString(), controls);
     m_outcomeLabel->setObjectName(QStringLiteral("outcome"));
-    m_outcomeLabel->textLabel()->setWordWrap(true);
+    Labels::makeMessage(m_outcomeLabel->textLabel());
     m_outcomeLabel->hide();
     outcome->addWidget(m_outcomeLabel, 1);
     // Takes the room while there is no outcome, so that the buttons keep their size.
@@ -358,7 +358,7 @@ void SimulatorLocationSheet::setOutcome(SimulatorLocation::Outcome outcome)
 {
     m_outcome = std::move(outcome);
     m_outcomeLabel->setSymbol(m_outcome->ok ? Symbol("checkmark.circle.fill") : Symbol("exclamationmark.triangle.fill"));
-    m_outcomeLabel->setText(m_outcome->message);
+    m_outcomeLabel->setText(Labels::boundedMessage(m_outcome->message));
     m_outcomeLabel->setColour(m_outcome->ok ? Colors::accent(this) : Colors::red());
     m_outcomeLabel->show();
 }

@@ -2,6 +2,7 @@
 
 #include "app/kit/BoundLineEdit.h"
 #include "app/kit/Colors.h"
+#include "app/kit/DragScroll.h"
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/LocaleEnv.h"
@@ -407,6 +408,8 @@ void StepRow::mouseMoveEvent(QMouseEvent *event)
     const QPixmap preview = dragPreview();
     drag->setPixmap(preview);
     drag->setHotSpot(QPoint(12, preview.deviceIndependentSize().toSize().height() / 2));
+    // A long shot's list scrolls at its edges and with the wheel while the row is dragged.
+    const DragScroll scroll(this);
     drag->exec(Qt::MoveAction);
 }
 

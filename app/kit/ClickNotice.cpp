@@ -55,7 +55,8 @@ ClickNotice::ClickNotice(QWidget *anchor, const QString &text, Kind kind)
         ? new SymbolView(Symbol("exclamationmark.triangle.fill"), Colors::orange(), 14, this)
         : new SymbolView(Symbol("checkmark.circle.fill"), Colors::accent(anchor), 14, this);
     row->addWidget(symbol, 0, Qt::AlignTop);
-    m_text = Labels::plain(text, this);
+    // A path or a server's token breaks where the bubble ends, like any other word.
+    m_text = Labels::plain(Labels::boundedMessage(text), this);
     m_text->setWordWrap(true);
     Labels::setStyle(m_text, Fonts::style(TextStyle::Callout), Colors::label(this));
     row->addWidget(m_text, 1);
@@ -70,23 +71,38 @@ void ClickNotice::place()
 {
     QWidget *window = parentWidget();
     const int available = std::max(window->width() - 2 * margin, 1);
-    // As wide as the text on one line, up to the maximum; a longer text wraps there. A
-    // wrapping label alone would ask for a narrow box with many lines.
     auto *row = static_cast<QHBoxLayout *>(layout());
     const QMargins margins = row->contentsMargins();
-    const int chrome = margins.left() + row->itemAt(0)->sizeHint().width() + row->spacing() + margins.right();
+    const QSize symbol = row->itemAt(0)->sizeHint();
+    const int chrome = margins.left() + symbol.width() + row->spacing() + margins.right();
+    // The height the text wraps to at a bubble `width` wide, measured on the label itself.
+    const auto heightAt = [&](int width) {
+        const int text = m_text->heightForWidth(std::max(width - chrome, 1));
+        return std::max(symbol.height(), text) + margins.top() + margins.bottom();
+    };
+    // As wide as the text on one line, up to the maximum; a longer text wraps there. A
+    // wrapping label alone would ask for a narrow box with many lines.
     const QRect text = m_text->fontMetrics().boundingRect(QRect(0, 0, std::max(maximumWidth - chrome, 1), 0),
                                                           Qt::TextWordWrap, m_text->text());
-    const int width = std::min(text.width() + chrome + 1, available);
-    const int height = heightForWidth(width);
-    resize(width, height);
+    int width = std::min(std::max(text.width(), m_text->minimumSizeHint().width()) + chrome + 1, available);
+    int height = heightAt(width);
 
     const QRect anchor(m_anchor->mapTo(window, QPoint(0, 0)), m_anchor->size());
+    const int below = window->height() - margin - (anchor.bottom() + 1 + gap);
+    const int above = anchor.top() - gap - margin;
+    int y = anchor.bottom() + 1 + gap;
+    if (height > below) {
+        // No room below: above the control, never over it. When the lines do not fit
+        // there either, the bubble takes the window's width to need fewer of them.
+        if (height > above && width < available) {
+            width = available;
+            height = heightAt(width);
+        }
+        y = anchor.top() - gap - height;
+    }
+    resize(width, height);
     int x = anchor.left();
     x = std::max(margin, std::min(x, window->width() - margin - width));
-    int y = anchor.bottom() + 1 + gap;
-    if (y + height > window->height() - margin && anchor.top() - gap - height >= margin)
-        y = anchor.top() - gap - height;
     move(x, y);
 }
 

@@ -9,10 +9,12 @@ namespace tsn {
 
 // A short message where the user clicked, for an action that could not be carried out
 // (no program to open a file, say) or, as a confirmation, for what an action made: a
-// small opaque bubble inside the window, just below the clicked control (above it when
-// there is no room below), that goes away by itself when it has been there long enough to
-// be read, or when clicked. The text is shown as plain text. A window shows one at a time:
-// a new notice replaces the one before. GUI thread only.
+// small opaque bubble inside the window, just below the clicked control, that goes away by
+// itself when it has been there long enough to be read, or when clicked. Without room below
+// for all its wrapped lines it ends above the control, never over it, and takes the
+// window's width when its lines need it there. The text is shown as plain text, a long
+// token or path broken where the bubble ends. A window shows one at a time: a new notice
+// replaces the one before. GUI thread only.
 class ClickNotice : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,7 @@ public:
     // How long `text` stays: shownFor, and more for a text that takes longer to read.
     static std::chrono::milliseconds duration(const QString &text);
 
+    // The text as shown (Labels::boundedMessage).
     QString text() const;
     QWidget *anchor() const { return m_anchor; }
 

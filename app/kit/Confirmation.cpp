@@ -20,7 +20,7 @@ QMessageBox *Confirmation::make(QMessageBox::Icon icon, const QString &title, co
 
 QPushButton *Confirmation::addChoice(QMessageBox *box, const QString &text, QMessageBox::ButtonRole role)
 {
-    QPushButton *button = box->addButton(text, role);
+    QPushButton *button = box->addButton(Labels::plainActionText(text), role);
     if (role == QMessageBox::DestructiveRole)
         button->setAutoDefault(false);
     return button;

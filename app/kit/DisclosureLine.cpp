@@ -1,6 +1,7 @@
 #include "app/kit/DisclosureLine.h"
 
 #include "app/kit/Colors.h"
+#include "app/kit/Labels.h"
 #include "app/kit/Symbols.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ DisclosureLine::DisclosureLine(Symbol symbol, const QString &title, const QFont 
     m_toggle->setAutoRaise(true);
     m_toggle->setCheckable(true);
     m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toggle->setText(title);
+    m_toggle->setText(Labels::plainActionText(title));
     m_toggle->setFont(font);
     // The open state shows in the arrow, not as a pressed button.
     m_toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));

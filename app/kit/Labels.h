@@ -18,12 +18,27 @@ public:
     // A tooltip that shows `text` verbatim (Qt renders any tooltip that looks like markup
     // as rich text); empty for an empty text.
     static QString plainToolTip(const QString &text);
-    // A message from a server or a process as a label shows it: at most
-    // `maxMessageCharacters`, the rest cut off with "…". A word-wrapped label lays out
-    // all of its text, and megabytes of it would freeze the window.
+    // A message from a server or a process as a label shows it: breakable throughout
+    // (breakable()), and at most `maxMessageCharacters`, the rest cut off with "…" (a
+    // word-wrapped label lays out all of its text, and megabytes of it would freeze the
+    // window).
     static constexpr qsizetype maxMessageCharacters = 2000;
     static QString boundedMessage(const QString &text);
-    // The text of a button or a menu entry, where "&" marks a shortcut key: each one doubled.
+    // `text` with an invisible break mark (U+200B) between the characters of every run of
+    // more than `unbrokenCharacters` characters that has no place to break a line: a
+    // token, a hash, an encoded body. A word-wrapped label keeps such a run on one line
+    // and grows past its pane to hold it; with the marks it breaks the run where the line
+    // ends. Words, file names, and paths and addresses that break at their own places,
+    // stay as they are.
+    static constexpr qsizetype unbrokenCharacters = 60;
+    static QString breakable(const QString &text);
+    // Makes `label` a message label: its text wraps and can be selected with the mouse;
+    // copied, it leaves the break marks of breakable() behind. Set its text with
+    // boundedMessage() or breakable().
+    static void makeMessage(QLabel *label);
+    // The text of a button, check box, menu entry or tab, where "&" marks a shortcut key:
+    // each one doubled, so that "Anlegen & lokal setzen" shows as written. Every text
+    // that becomes such a title goes through here.
     static QString plainActionText(const QString &text);
     // Sets the box's text and informative text as plain text. The informative text needs
     // this: Qt gives it a label of its own that ignores QMessageBox::setTextFormat().

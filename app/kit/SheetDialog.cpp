@@ -1,3 +1,4 @@
+#include "app/kit/Labels.h"
 #include "app/kit/SheetDialog.h"
 
 #include "app/kit/Colors.h"
@@ -51,7 +52,7 @@ void SheetDialog::build(std::optional<Symbol> icon, const QString &title, std::o
     m_title->setTextFormat(Qt::PlainText);
     texts->addWidget(m_title);
     if (caption) {
-        m_caption = new QLabel(*caption, m_header);
+        m_caption = new QLabel(Labels::boundedMessage(*caption), m_header);
         m_caption->setTextFormat(Qt::PlainText);
         m_caption->setWordWrap(true);
         texts->addWidget(m_caption);
@@ -97,7 +98,7 @@ void SheetDialog::setTitle(const QString &title) { m_title->setText(title); }
 void SheetDialog::setCaption(const QString &caption)
 {
     if (m_caption)
-        m_caption->setText(caption);
+        m_caption->setText(Labels::boundedMessage(caption));
 }
 
 bool SheetDialog::event(QEvent *event)

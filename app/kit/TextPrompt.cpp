@@ -23,7 +23,7 @@ TextPrompt::TextPrompt(const QString &title, const QString &message, const QStri
     column->setSpacing(10);
     m_title = Labels::plain(title, this);
     Labels::setStyle(m_title, Fonts::style(TextStyle::Headline), Colors::label(this));
-    m_message = Labels::plain(message, this);
+    m_message = Labels::plain(Labels::breakable(message), this);
     m_message->setWordWrap(true);
     Labels::setStyle(m_message, Fonts::style(TextStyle::Callout), Colors::secondaryLabel(this));
     m_message->setVisible(!message.isEmpty());
@@ -41,7 +41,7 @@ TextPrompt::TextPrompt(const QString &title, const QString &message, const QStri
 QPushButton *TextPrompt::addButton(const QString &text, bool cancel, std::function<void(const QString &)> onPress)
 {
     // Buttons stay in the order they were added, whatever the platform's convention.
-    QPushButton *button = m_buttons->addButton(text, QDialogButtonBox::ActionRole);
+    QPushButton *button = m_buttons->addButton(Labels::plainActionText(text), QDialogButtonBox::ActionRole);
     button->setAutoDefault(false);
     const QList<QAbstractButton *> buttons = m_buttons->buttons();
     const bool hasDefault = std::any_of(buttons.cbegin(), buttons.cend(),
@@ -63,7 +63,7 @@ QPushButton *TextPrompt::addButton(const QString &text, bool cancel, std::functi
 QPushButton *TextPrompt::button(const QString &text) const
 {
     for (QAbstractButton *button : m_buttons->buttons()) {
-        if (button->text() == text)
+        if (button->text() == Labels::plainActionText(text))
             return static_cast<QPushButton *>(button);
     }
     return nullptr;

@@ -21,9 +21,11 @@ public:
 
     QLineEdit *lineEdit() const { return m_edit; }
     QLabel *messageLabel() const { return m_message; }
-    // Adds a button; `onPress` runs with the text at the moment of the press, after the
-    // prompt has closed. The first button without the cancel role is the default one.
+    // Adds a button titled `text` as written ("&" is no shortcut mark); `onPress` runs
+    // with the text at the moment of the press, after the prompt has closed. The first
+    // button without the cancel role is the default one.
     QPushButton *addButton(const QString &text, bool cancel, std::function<void(const QString &)> onPress = {});
+    // The button added with `text`.
     QPushButton *button(const QString &text) const;
 
 private:

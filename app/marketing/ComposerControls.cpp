@@ -29,7 +29,7 @@ QFont smallControlFont() { return Fonts::system(11); }
 
 QPushButton *pushButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(Labels::plainActionText(text), parent);
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;

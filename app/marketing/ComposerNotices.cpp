@@ -107,10 +107,9 @@ void ComposerNotices::follow()
         texts.append(*reloaded);
     texts += m_model.notices();
     for (const QString &text : std::as_const(texts)) {
-        QLabel *label = Labels::plain(text, this);
+        QLabel *label = Labels::plain(Labels::boundedMessage(text), this);
         Labels::setStyle(label, Fonts::style(TextStyle::Caption), Colors::label(this));
-        label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        Labels::makeMessage(label);
         m_lines->addWidget(label);
         m_labels.append(label);
     }

@@ -198,7 +198,7 @@ void ComposerPreviewPane::updateContent()
         m_stack->setCurrentWidget(content == m_hint ? m_hintPage : content);
     };
     const auto showError = [&](const QString &message) {
-        m_errorText->setText(message);
+        m_errorText->setText(Labels::boundedMessage(message));
         show(m_error);
     };
     auto *image = static_cast<FittedImage *>(m_image);

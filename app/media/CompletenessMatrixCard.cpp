@@ -2,6 +2,7 @@
 
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/SurfaceWidget.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/media/MediaBrowserModel.h"
@@ -136,7 +137,7 @@ void CompletenessMatrixCard::rebuild()
     int rowIndex = 1;
     for (const LocaleDeviceRow &row : m_browser.matrixRows()) {
         const bool shown = row.locale == m_browser.selectedLocale();
-        auto *language = new QPushButton(localeDisplayName(row.locale), m_table);
+        auto *language = new QPushButton(Labels::plainActionText(localeDisplayName(row.locale)), m_table);
         language->setFlat(true);
         language->setAutoDefault(false);
         language->setCursor(Qt::PointingHandCursor);

@@ -35,7 +35,7 @@ QLabel *label(const QString &text, const QFont &font, const QColor &colour = {})
 QToolButton *makeGroupButton(const QString &text, Symbol symbol, QWidget *colourSource)
 {
     auto *button = new QToolButton;
-    button->setText(text);
+    button->setText(Labels::plainActionText(text));
     button->setIcon(Symbols::icon(symbol, Colors::accent(colourSource), 14));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);

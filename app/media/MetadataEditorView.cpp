@@ -669,7 +669,7 @@ void MetadataEditorView::updateAddMenu()
 {
     m_addMenu->clear();
     for (const QString &code : m_editor->addableLocales()) {
-        QAction *action = m_addMenu->addAction(localeDisplayName(code));
+        QAction *action = m_addMenu->addAction(Labels::plainActionText(localeDisplayName(code)));
         action->setData(code);
         connect(action, &QAction::triggered, this, [this, code] { requestAddLocale(code); });
     }

@@ -2,6 +2,7 @@
 
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/OutsideChange.h"
 #include "app/kit/SymbolLabel.h"
 #include "core/support/Text.h"
@@ -129,7 +130,7 @@ MetadataFieldRow::MetadataFieldRow(const MetadataField &field, QWidget *parent) 
     m_unreadable->setObjectName(QStringLiteral("unreadable"));
     m_unreadable->setTextFont(Fonts::style(TextStyle::Caption));
     m_unreadable->setColour(Colors::orange());
-    m_unreadable->textLabel()->setWordWrap(true);
+    Labels::makeMessage(m_unreadable->textLabel());
     m_unreadable->textLabel()->setTextFormat(Qt::PlainText);
     column->addWidget(m_unreadable);
     m_unreadable->hide();
@@ -208,9 +209,10 @@ void MetadataFieldRow::setFindings(const QList<PrecheckFinding> &findings)
 void MetadataFieldRow::setUnreadable(const std::optional<QString> &reason)
 {
     if (reason) {
-        m_unreadable->setText(QStringLiteral("„%1.txt“ ist nicht lesbar (%2) und wird nicht angezeigt. Ein neuer "
-                                             "Text ersetzt die Datei nicht: Sie wird beim Speichern umbenannt.")
-                                  .arg(m_field.key, *reason));
+        m_unreadable->setText(Labels::boundedMessage(
+            QStringLiteral("„%1.txt“ ist nicht lesbar (%2) und wird nicht angezeigt. Ein neuer "
+                           "Text ersetzt die Datei nicht: Sie wird beim Speichern umbenannt.")
+                .arg(m_field.key, *reason)));
     }
     m_unreadable->setVisible(reason.has_value());
 }

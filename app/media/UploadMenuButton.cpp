@@ -1,5 +1,6 @@
 #include "app/media/UploadMenuButton.h"
 
+#include "app/kit/Labels.h"
 #include "app/kit/Symbols.h"
 #include "app/runs/ActivitySpinner.h"
 #include "core/LocaleDisplayName.h"
@@ -67,7 +68,8 @@ void UploadMenuButton::rebuildMenu()
             [this] { Q_EMIT uploadRequested(std::nullopt); });
     if (m_locale.isEmpty())
         return;
-    connect(m_menu->addAction(QStringLiteral("Nur ") + localeDisplayName(m_locale) + QStringLiteral(" hochladen")),
+    connect(m_menu->addAction(Labels::plainActionText(QStringLiteral("Nur ") + localeDisplayName(m_locale)
+                                                      + QStringLiteral(" hochladen"))),
             &QAction::triggered, this, [this, locale = m_locale] { Q_EMIT uploadRequested(locale); });
 }
 

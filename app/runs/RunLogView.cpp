@@ -108,7 +108,7 @@ QWidget *RunLogView::makeFooter()
     row->setSpacing(headerSpacing);
     m_outcome = new SymbolLabel("checkmark.circle.fill", QString(), footer);
     // A failed operation's own error may run long: it wraps beside the buttons.
-    m_outcome->textLabel()->setWordWrap(true);
+    Labels::makeMessage(m_outcome->textLabel());
     m_outcome->textLabel()->setTextFormat(Qt::PlainText);
     row->addWidget(m_outcome, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -171,7 +171,7 @@ void RunLogView::refresh()
     m_outcome->setVisible(code.has_value() || unstoppable);
     if (code) {
         m_outcome->setSymbol(failed ? Symbol("xmark.octagon.fill") : Symbol("checkmark.circle.fill"));
-        m_outcome->setText(RunStatusRow::outcomeText(run).value_or(QString()));
+        m_outcome->setText(Labels::boundedMessage(RunStatusRow::outcomeText(run).value_or(QString())));
         m_outcome->setColour(failed ? Colors::red() : Colors::accent(this));
     } else if (unstoppable) {
         m_outcome->setSymbol("terminal");

@@ -30,7 +30,7 @@ constexpr int statusTextSpacing = 2;
 // A small bordered push button; destructive ones write their title in red.
 QPushButton *smallButton(const QString &title, bool destructive, QWidget *parent)
 {
-    auto *button = new QPushButton(title, parent);
+    auto *button = new QPushButton(Labels::plainActionText(title), parent);
     button->setFont(Fonts::style(TextStyle::Callout));
     button->setAutoDefault(false);
     // The buttons keep their width; the texts beside them give way.

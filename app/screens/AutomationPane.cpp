@@ -89,7 +89,7 @@ QVBoxLayout *titleAndCaption(QLabel *title, const QString &caption, QWidget *par
 
 QPushButton *borderedButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(Labels::plainActionText(text), parent);
     button->setAutoDefault(false);
     return button;
 }

@@ -236,7 +236,7 @@ void CLIInstallView::showState()
     const Look look = lookOf(m_installer.state(), this);
     m_stateIcon->setSymbol(look.symbol);
     m_stateIcon->setColour(look.colour);
-    m_stateText->setText(look.text);
+    m_stateText->setText(Labels::boundedMessage(look.text));
     m_action->setText(look.button);
     m_action->setEnabled(look.enabled);
     if (look.prominent)

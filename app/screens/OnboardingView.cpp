@@ -87,7 +87,7 @@ SymbolLabel *heading(Symbol symbol, const QString &text, QWidget *page)
 
 QPushButton *plainButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(Labels::plainActionText(text), parent);
     // Return belongs to "Weiter" / "Fertig", also while this button has the focus.
     button->setAutoDefault(false);
     return button;
@@ -251,7 +251,7 @@ QWidget *OnboardingView::makeWelcomePage()
     layout->addWidget(m_setAsideNote);
     const auto showNotices = [this] {
         const QStringList &notices = m_model.setAsideNotices();
-        m_setAside->setText(notices.join(u'\n'));
+        m_setAside->setText(Labels::boundedMessage(notices.join(u'\n')));
         m_setAsideNote->setVisible(!notices.isEmpty());
     };
     connect(&m_model, &AppModel::setAsideNoticesChanged, this, showNotices);
@@ -455,7 +455,7 @@ void OnboardingView::updateCredentialActions()
     // "hinterlegt" promises that the next start finds the key: only what the Keychain
     // holds, not values typed and not saved, nor those a failed save left in memory.
     m_configured->setVisible(asc.isStored());
-    m_saveError->setText(asc.saveError());
+    m_saveError->setText(Labels::boundedMessage(asc.saveError()));
     m_saveError->setVisible(!asc.saveError().isEmpty());
 }
 

@@ -405,14 +405,16 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     column->addWidget(tiles);
 
     m_error = Labels::plain(QString(), card);
-    m_error->setWordWrap(true);
+    Labels::makeMessage(m_error);
     Labels::setStyle(m_error, Fonts::style(TextStyle::Caption), Colors::red());
     column->addWidget(m_error);
     m_createMessage = new SymbolLabel(Symbol("clock"), QString(), card);
     m_createMessage->setTextFont(Fonts::style(TextStyle::Caption));
+    Labels::makeMessage(m_createMessage->textLabel());
     column->addWidget(m_createMessage);
     m_setMessage = new SymbolLabel(Symbol("checkmark.circle.fill"), QString(), card);
     m_setMessage->setTextFont(Fonts::style(TextStyle::Caption));
+    Labels::makeMessage(m_setMessage->textLabel());
     column->addWidget(m_setMessage);
 
     followScreen(this, state, model, [this] { follow(); });
@@ -499,7 +501,7 @@ void ProjectStatusCard::follow()
     m_tiles[3]->setValue(QString::number(m_languages));
     m_tiles[4]->setValue(QString::number(m_screenshots));
 
-    m_error->setText(facts.statusError.value_or(QString()));
+    m_error->setText(Labels::boundedMessage(facts.statusError.value_or(QString())));
     m_error->setVisible(facts.statusError.has_value());
     followMessages();
 }

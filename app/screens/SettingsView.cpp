@@ -2,6 +2,7 @@
 
 #include "app/kit/Colors.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/SettingsSectionCard.h"
 #include "app/kit/SettingsTheme.h"
 #include "app/kit/SettingsToggleRow.h"
@@ -43,7 +44,7 @@ SettingsTheme pageTheme(const QWidget *page)
 
 QPushButton *plainButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(Labels::plainActionText(text), parent);
     button->setAutoDefault(false);
     return button;
 }

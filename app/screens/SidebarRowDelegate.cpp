@@ -114,6 +114,10 @@ void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         return;
     }
 
+    // A hidden project's row is drawn at half strength as a whole: its selection too, which
+    // at full strength would stand out against the faded text on it.
+    if (row->isHidden)
+        painter->setOpacity(0.5);
     const QColor emphasis = Colors::sidebarEmphasis();
     const QColor accent = Colors::accent(widget);
     const QRect highlight = rect.adjusted(highlightInset, 1, -highlightInset, -1);
@@ -130,8 +134,6 @@ void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         ring.addRoundedRect(QRectF(highlight).adjusted(1, 1, -1, -1), highlightRadius - 1, highlightRadius - 1);
         painter->strokePath(ring, QPen(row->isSelected ? emphasis : accent, keyboardRingWidth));
     }
-    if (row->isHidden)
-        painter->setOpacity(0.5);
 
     const QRect content = highlight.adjusted(contentPadding, 0, -contentPadding, 0);
     const int symbolSize = rowSymbolSize();

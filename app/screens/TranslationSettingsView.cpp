@@ -5,6 +5,7 @@
 #include "app/kit/Colors.h"
 #include "app/kit/Divider.h"
 #include "app/kit/Fonts.h"
+#include "app/kit/Labels.h"
 #include "app/kit/SettingsTheme.h"
 #include "app/kit/SettingsToggleRow.h"
 #include "app/kit/SymbolView.h"
@@ -42,7 +43,7 @@ const QString codexAgent = QStringLiteral("codex");
 
 QPushButton *smallButton(const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(Labels::plainActionText(text), parent);
     button->setAutoDefault(false);
     button->setFont(Fonts::style(TextStyle::Footnote));
     return button;

@@ -7,7 +7,8 @@ class AboutView;
 class Desktop;
 
 // The window "about", titled "Über Tessarin Studio": the about view, fixed to the size
-// of its content. `desktop` opens its links and must outlive the window. GUI thread only.
+// of its content; Escape and Ctrl+W close it. `desktop` opens its links and must outlive
+// the window. GUI thread only.
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:

@@ -34,8 +34,7 @@ SetAsideBanner::SetAsideBanner(AppModel &model, QWidget *parent)
     // File names and decode reasons come from outside: plain text, wrapped.
     m_message = Labels::plain(QString(), this);
     m_message->setFont(font);
-    m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Labels::makeMessage(m_message);
     m_dismiss = new PlainSymbolButton("xmark", QStringLiteral("Hinweis ausblenden"), this);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     row->addWidget(m_message, 1);
@@ -56,7 +55,7 @@ void SetAsideBanner::changeEvent(QEvent *event)
 void SetAsideBanner::refresh()
 {
     const QStringList &notices = m_model.setAsideNotices();
-    m_message->setText(notices.join(u'\n'));
+    m_message->setText(Labels::boundedMessage(notices.join(u'\n')));
     // Shown again only where it was hidden for want of a notice: a banner without a
     // parent does not pop up as a window of its own.
     if (notices.isEmpty() && !m_hiddenForNoNotice) {

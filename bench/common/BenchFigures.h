@@ -1,4 +1,5 @@
 #pragma once
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,27 @@ inline double cpuMilliseconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The process's peak resident memory in bytes ("VmHWM"); 0 when unknown.
+inline qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Lets the peak start again from the memory in use now (Linux 4.0 and later); false when
+// the kernel does not allow it.
+inline bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 } // namespace tsn::bench

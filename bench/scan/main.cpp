@@ -24,6 +24,8 @@ using namespace tsn;
 
 using tsn::bench::intOption;
 using tsn::bench::median;
+using tsn::bench::peakMemory;
+using tsn::bench::resetPeakMemory;
 
 namespace {
 
@@ -33,27 +35,6 @@ qint64 readAll(const QStringList &files)
     for (const QString &file : files)
         bytes += readFile(file).value_or(QByteArray()).size();
     return bytes;
-}
-
-// The process's peak resident memory in bytes ("VmHWM"); 0 when unknown.
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-// Lets the peak start again from the memory in use now (Linux 4.0 and later); false when
-// the kernel does not allow it.
-bool resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 } // namespace

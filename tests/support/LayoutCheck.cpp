@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,9 +232,34 @@ std::optional<TextRoom> buttonTextRoom(const QAbstractButton *button)
     return std::nullopt;
 }
 
+// Why a button's text, or a label's that names a shortcut for its buddy, does not read as
+// written: a single "&" marks a shortcut key there, shows as an underline under the next
+// letter and is gone itself ("Anlegen & lokal setzen" reads "Anlegen _lokal setzen").
+// Empty when it reads as written. The screens give no control a shortcut key this way;
+// Qt's own dialogs and standard buttons, in Qt's own words, do on purpose.
+QString shortcutMark(QWidget *widget)
+{
+    const auto *label = qobject_cast<const QLabel *>(widget);
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    if (!button && !(label && label->buddy()))
+        return {};
+    const QWidget *window = widget->window();
+    if (window->inherits("QFileDialog") || window->inherits("QColorDialog") || window->inherits("QFontDialog"))
+        return {};
+    if (const auto *box = qobject_cast<const QDialogButtonBox *>(widget->parentWidget());
+        box && button && box->standardButton(const_cast<QAbstractButton *>(button)) != QDialogButtonBox::NoButton)
+        return {};
+    const QString text = shownText(widget);
+    if (QKeySequence::mnemonic(text).isEmpty())
+        return {};
+    return QStringLiteral("shortcut mark: %1 shows its \"&\" as an underline (double it)").arg(describe(widget));
+}
+
 // Why the text of `widget` does not fit; empty when it does or there is none to measure.
 QString cutText(QWidget *widget)
 {
+    if (QString mark = shortcutMark(widget); !mark.isEmpty())
+        return mark;
     const QString text = shownText(widget);
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         if (text.isEmpty() || text.contains(u'…'))

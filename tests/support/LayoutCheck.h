@@ -22,7 +22,8 @@ inline constexpr char layoutCheckExempt[] = "layoutCheckExempt";
 //   the border), a
 //   combo box whose current text does not fit its field, and a line edit, spin box or
 //   combo box lower than its size hint. A text with "…" in it is taken as elided on
-//   purpose and not measured.
+//   purpose and not measured. A button's text (or a buddy label's) with a single "&" is
+//   named too: Qt drops the "&" and underlines the next letter.
 // - "minimum": a widget smaller than it needs: a widget with a layout smaller than its
 //   layout's minimum (and the height its width asks for), any other widget smaller than
 //   Qt's layouts would leave it (its size hint or minimum size hint by its size policy, or

@@ -130,6 +130,21 @@ void LayoutCheckTest::findsWhatAUserWouldSee_data()
         column->addWidget(check);
     }) << QStringList{QStringLiteral("cut text: 'lane'"), QStringLiteral("cut text: 'other'")};
 
+    QTest::newRow("\"&\" that marks a shortcut") << Builder([](QWidget *, QVBoxLayout *column) {
+        column->addWidget(named(new QPushButton(QStringLiteral("Anlegen & lokal setzen")), "both"));
+        auto *check = named(new QCheckBox(QStringLiteral("Text &Bilder")), "media");
+        column->addWidget(check);
+        auto *buddy = named(new QLabel(QStringLiteral("&Build")), "build");
+        buddy->setBuddy(check);
+        column->addWidget(buddy);
+    }) << QStringList{QStringLiteral("shortcut mark: 'both'"), QStringLiteral("shortcut mark: 'media'"),
+                      QStringLiteral("shortcut mark: 'build'")};
+
+    QTest::newRow("\"&\" shown as written") << Builder([](QWidget *, QVBoxLayout *column) {
+        column->addWidget(new QPushButton(QStringLiteral("Anlegen && lokal setzen")));
+        column->addWidget(new QLabel(QStringLiteral("Texte & Bilder"))); // no buddy: no shortcut
+    }) << QStringList();
+
     QTest::newRow("combo box cutting its value") << Builder([](QWidget *, QVBoxLayout *column) {
         auto *combo = named(new QComboBox, "language");
         combo->addItems({QStringLiteral("Deutsch"), QStringLiteral("Englisch (Vereinigte Staaten) (en-US)")});

@@ -97,6 +97,7 @@ struct Rig {
         XcodeProject project;
         project.name = QStringLiteral("Tessa");
         project.bundleIdentifier = bundleID;
+        project.xcodeprojPath = QStringLiteral("/nonexistent/Tessa.xcodeproj"); // startable, never started
         return project;
     }
 
@@ -141,6 +142,8 @@ private Q_SLOTS:
     void tapsBecomeSteps();
     void tapWithoutIdentifierKeepsLabelAndPoint();
     void headerFollowsListenerAndConnection();
+    void projectThatCannotStartSaysWhy_data();
+    void projectThatCannotStartSaysWhy();
     void insertWaitAtBothEnds();
     void manualStepsMoveAndDelete();
     void saveNames_data();
@@ -250,6 +253,49 @@ void RecorderViewTest::headerFollowsListenerAndConnection()
     QTRY_VERIFY(!rig.view->listener().isConnected());
     QVERIFY(!rig.view->pauseButton()->isVisible());
     QCOMPARE(rig.view->steps().size(), 1);
+}
+
+void RecorderViewTest::projectThatCannotStartSaysWhy_data()
+{
+    QTest::addColumn<bool>("xcodeproj");
+    QTest::addColumn<bool>("bundleID");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("reason"); // a part of the sentence in the list and the tooltip
+    QTest::newRow("no bundle identifier") << true << false
+                                          << QStringLiteral("Kein Start möglich — dem Projekt fehlt die Bundle-ID")
+                                          << QStringLiteral("PRODUCT_BUNDLE_IDENTIFIER");
+    QTest::newRow("no Xcode project") << false << true
+                                      << QStringLiteral("Kein Start möglich — im Projekt fehlt das Xcode-Projekt")
+                                      << QStringLiteral(".xcodeproj");
+}
+
+// Regression: a project without a bundle identifier disabled "App mit Recorder starten"
+// and still asked, in the header and the empty list, for a click on it. Both say why the
+// app cannot start instead.
+void RecorderViewTest::projectThatCannotStartSaysWhy()
+{
+    QFETCH(bool, xcodeproj);
+    QFETCH(bool, bundleID);
+    QFETCH(QString, status);
+    QFETCH(QString, reason);
+    XcodeProject project = Rig::defaultProject();
+    if (!xcodeproj)
+        project.xcodeprojPath.reset();
+    if (!bundleID)
+        project.bundleIdentifier.reset();
+    Rig rig(project);
+    QTRY_COMPARE(rig.view->statusText(), status);
+    QVERIFY(!rig.view->startButton()->isEnabled());
+    QVERIFY(rig.view->startButton()->toolTip().contains(reason));
+    QCOMPARE(rig.view->emptyTitleLabel()->text(), QStringLiteral("Start nicht möglich"));
+    const QString sentence = rig.view->emptyTextLabel()->text();
+    QVERIFY(sentence.contains(reason));
+    QVERIFY(!sentence.contains(QStringLiteral("App mit Recorder starten")));
+    QCOMPARE(rig.view->stabilizeBox()->isEnabled(), bundleID);
+    rig.view->startAppWithRecorder(); // the action does nothing either
+    QVERIFY(!rig.view->launchRun());
+    test::shoot(rig.view.get(), QStringLiteral("recorder-cannot-start-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    TSN_VERIFY_LAYOUT(rig.view.get());
 }
 
 void RecorderViewTest::insertWaitAtBothEnds()

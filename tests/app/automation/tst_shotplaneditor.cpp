@@ -13,6 +13,7 @@
 #include "app/kit/GlassCard.h"
 #include "app/kit/IconActionButton.h"
 #include "app/kit/PlaceholderPane.h"
+#include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
 #include "core/support/Error.h"
 #include "core/support/Json.h"
@@ -162,6 +163,8 @@ private Q_SLOTS:
     void placeholderWithoutFastlaneFolder();
     void editorForAFixtureProject();
     void captureTabAtTheDefaultWindowSize();
+    void exportNoticeLeavesItsButtonFree_data();
+    void exportNoticeLeavesItsButtonFree();
     void recorderAndLocationSheetsGetThePlanOfTheMoment();
     void runSheetsRunTheLaneOrThePlan();
 };
@@ -857,6 +860,47 @@ void ShotPlanEditorTest::captureTabAtTheDefaultWindowSize()
     QCOMPARE(view.width(), 1180);
     test::shoot(&view, QStringLiteral("capture-tab-default-window"));
     TSN_VERIFY_LAYOUT(&view);
+}
+
+void ShotPlanEditorTest::exportNoticeLeavesItsButtonFree_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1180x760") << QSize(1180, 760);
+    QTest::newRow("900x600") << QSize(900, 600);
+}
+
+// The export, scrolled to with its button at the window's bottom edge: the confirmation
+// with the file's path stands above the button for its whole time, never over it.
+void ShotPlanEditorTest::exportNoticeLeavesItsButtonFree()
+{
+    QFETCH(QSize, window);
+    RunSessionRig run;
+    ShotStore(run.fastlane()).save(test::richPlan());
+    test::RecordingDesktop desktop;
+    ShotPlanEditorView view(run.project(), {*run.defaults, run.notifications, desktop});
+    view.resize(window);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The footer's export button as low in the window as the page lets it go.
+    QToolButton *exportButton = view.exportButton();
+    test::settleLayouts();
+    view.scroll()->ensureWidgetVisible(exportButton, 0, 8);
+    test::settleLayouts();
+    const QRect button(exportButton->mapTo(&view, QPoint()), exportButton->size());
+    QVERIFY2(button.bottom() > window.height() - 120, qPrintable(QString::number(button.bottom())));
+
+    menuAction(exportButton->menu(), QStringLiteral("Als fastlane-snapshot-Test exportieren"))->trigger();
+    auto *notice = view.findChild<ClickNotice *>();
+    QVERIFY(notice);
+    test::settleLayouts();
+    QVERIFY2(notice->geometry().bottom() < button.top(),
+             qPrintable(QStringLiteral("notice ends at %1, button starts at %2")
+                            .arg(notice->geometry().bottom())
+                            .arg(button.top())));
+    QVERIFY(view.rect().contains(notice->geometry()));
+    const QLabel *text = notice->findChild<QLabel *>();
+    QVERIFY(text->height() >= text->heightForWidth(text->width()));
+    test::shoot(&view, QStringLiteral("export-notice-") + QString::fromLatin1(QTest::currentDataTag()));
 }
 
 void ShotPlanEditorTest::recorderAndLocationSheetsGetThePlanOfTheMoment()

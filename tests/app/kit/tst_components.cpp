@@ -17,6 +17,7 @@
 #include "app/kit/SurfaceWidget.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/SymbolView.h"
+#include "tests/support/Gallery.h"
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/ManualAnimationClock.h"
 #include "tests/support/TestSupport.h"
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void glassCardHoldsItsContent();
     void markupFromOutsideShowsAsText();
     void clickNoticeAtTheClickedControl();
+    void clickNoticeWithoutRoomBelowEndsAbove_data();
+    void clickNoticeWithoutRoomBelowEndsAbove();
     void effectsInsideACardAreDrawn();
     void outsideTextInTooltipsShowsAsText();
     void confirmationNeverConfirmsOnReturn_data();
@@ -461,6 +464,55 @@ void ComponentsTest::clickNoticeAtTheClickedControl()
     QPointer<ClickNotice> clicked = second;
     QTest::mouseClick(second, Qt::LeftButton);
     QTRY_VERIFY(!clicked);
+}
+
+void ComponentsTest::clickNoticeWithoutRoomBelowEndsAbove_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("text");
+    const QString path = QStringLiteral("Testcode erzeugt: /home/entwicklerin/workspace/Kraftstoffrechner/fastlane/"
+                                        "tessarinstudio/TessarinSnapshotTests.swift");
+    const QString sentences = QStringLiteral("Die Datei liegt jetzt im Projekt. Zieh sie in das UITest-Target deiner App, "
+                                             "dann läuft sie mit fastlane snapshot wie jeder andere Test. ")
+                                  .repeated(3);
+    for (const QSize window : {QSize(1180, 760), QSize(900, 600)}) {
+        const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
+        QTest::addRow("one line, %s", size.constData()) << window << QStringLiteral("Kein Dateimanager gefunden.");
+        QTest::addRow("a path, %s", size.constData()) << window << path;
+        QTest::addRow("many lines, %s", size.constData()) << window << sentences;
+        QTest::addRow("a token, %s", size.constData()) << window << QStringLiteral("Fehler: ") + QString(250, u'x');
+    }
+    // Too many lines for the room above at the bubble's usual width: it grows wider.
+    QTest::newRow("many lines, low window") << QSize(900, 170) << sentences;
+}
+
+// The export's confirmation, told at a button near the window's bottom edge, ends above
+// it, whatever its lines: it must not hide the button it talks about.
+void ComponentsTest::clickNoticeWithoutRoomBelowEndsAbove()
+{
+    QFETCH(QSize, window);
+    QFETCH(QString, text);
+    QWidget host;
+    host.resize(window);
+    auto *button = new QPushButton(QStringLiteral("Exportieren"), &host);
+    button->setGeometry(24, window.height() - 44, 110, 30);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    ClickNotice *notice = ClickNotice::show(button, text, ClickNotice::Kind::Confirmation);
+    test::settleLayouts();
+    QVERIFY2(notice->geometry().bottom() < button->y(),
+             qPrintable(QStringLiteral("notice %1-%2, button at %3")
+                            .arg(notice->y())
+                            .arg(notice->geometry().bottom())
+                            .arg(button->y())));
+    QVERIFY(host.rect().contains(notice->geometry()));
+    // Its text whole: the bubble is as high as its wrapped lines.
+    const QLabel *label = notice->findChild<QLabel *>();
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    QVERIFY(label->width() >= label->minimumSizeHint().width());
+    test::shoot(&host, QStringLiteral("click-notice-above-")
+                           + QString::fromLatin1(QTest::currentDataTag()).replace(QStringLiteral(", "), QStringLiteral("-")).replace(u' ', u'-'));
 }
 
 QTEST_MAIN(ComponentsTest)

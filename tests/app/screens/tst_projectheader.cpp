@@ -84,7 +84,8 @@ private Q_SLOTS:
     void importWithoutFastfileShowsInTheHeader();
     void resumeThroughTheDialog();
     void markedUpProjectNameShowsAsText();
-    void markedUpServerErrorShowsAsText();
+    void serverRefusalShowsWholeAsText_data();
+    void serverRefusalShowsWholeAsText();
     void messagesStayWithTheirProject();
     void nothingToOpenWithIsToldAtTheButton_data();
     void nothingToOpenWithIsToldAtTheButton();
@@ -380,6 +381,10 @@ void ProjectHeaderTest::refusedCreationKeepsTheProjectFile()
     QVERIFY(prompt);
     QPushButton *both = prompt->button(QStringLiteral("Anlegen & lokal setzen"));
     QVERIFY(both);
+    // Read as written: the "&" is no shortcut mark that would show "Anlegen _lokal setzen".
+    QCOMPARE(both->text(), QStringLiteral("Anlegen && lokal setzen"));
+    shoot(prompt, QStringLiteral("projectheader-newversion-local"));
+    TSN_VERIFY_LAYOUT(prompt);
     both->click();
     QTRY_VERIFY2(fx.message(StoreModelFixture::Field::VersionCreateError) != QStringLiteral("<none>"),
                  qPrintable(fx.shown.value(StoreModelFixture::Field::VersionCreate).join(u'|')));
@@ -494,12 +499,22 @@ void ProjectHeaderTest::markedUpProjectNameShowsAsText()
     QVERIFY(m_demo.start());
 }
 
-void ProjectHeaderTest::markedUpServerErrorShowsAsText()
+void ProjectHeaderTest::serverRefusalShowsWholeAsText_data()
 {
-    // App Store Connect refuses the new version with an error text of its own choosing.
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("markup") << QStringLiteral("<h1>kaputt<img src=x.png>");
+    // Regression: a token without blanks (250 characters in a 409 answer) ran past the
+    // card's edge, with no "…", and widened the screen.
+    QTest::newRow("long token") << QStringLiteral("c2lnbmF0dXJl").repeated(21).left(250);
+}
+
+// App Store Connect refuses the new version with an error text of its own choosing: it
+// shows as plain text, whole, in lines inside the card at both window sizes.
+void ProjectHeaderTest::serverRefusalShowsWholeAsText()
+{
+    QFETCH(QString, detail);
     StoreModelFixture fx;
     fx.reset();
-    const QString detail = QStringLiteral("<h1>kaputt<img src=x.png>");
     fx.rig->server->respond("POST", QStringLiteral("/v1/appStoreVersions"),
                             FakeAscResponse::errors(409, QStringLiteral("ENTITY_ERROR"), detail));
     QVERIFY(fx.launch());
@@ -512,10 +527,19 @@ void ProjectHeaderTest::markedUpServerErrorShowsAsText()
         QVERIFY(finishes(fx.model->createVersion(fx.project(), QStringLiteral("9.9"), std::nullopt)));
         QVERIFY2(fx.message(StoreModelFixture::Field::VersionCreateError).contains(detail),
                  qPrintable(fx.message(StoreModelFixture::Field::VersionCreateError)));
-        const QList<QLabel *> labels = screen.findChildren<QLabel *>();
-        QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
-                            [&detail](const QLabel *label) { return label->text().contains(detail); }));
         QCOMPARE(markupShownAsRichText(&screen, detail), QStringList());
+        // The status the refusal reloads has come, so that the pictures show the card at rest.
+        QTRY_COMPARE(screen.findChild<ProjectStatusCard *>()->tile(2)->value(), QStringLiteral("unbekannt"));
+        const QList<QLabel *> labels = screen.findChildren<QLabel *>();
+        const auto shown = std::find_if(labels.cbegin(), labels.cend(), [&detail](const QLabel *label) {
+            return QString(label->text()).remove(QChar(0x200B)).contains(detail);
+        });
+        QVERIFY(shown != labels.cend());
+        const QStringList problems = layoutProblemsInWindowAreas(
+            &screen, QStringLiteral("projectheader-refusal-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY((*shown)->isVisible());
+        QVERIFY(screen.rect().contains(QRect((*shown)->mapTo(&screen, QPoint()), (*shown)->size())));
     }
     QCOMPARE(fx.finish(), QStringList());
 }

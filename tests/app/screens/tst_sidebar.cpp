@@ -227,6 +227,26 @@ void SidebarTest::hidingTheSelectedProject()
         QVERIFY(rows->row(row).isSelected);
         menu.reset(view()->contextMenu(rows->index(row)));
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("Einblenden"));
+        // The whole row at half strength, its highlight too: half way between the accent
+        // and the sidebar behind it, as a visible row's highlight is the accent itself.
+        view()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view()));
+        QListView *list = view()->list();
+        list->clearFocus(); // no keyboard ring over the highlight
+        const QImage shot = list->viewport()->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect rect = list->visualRect(rows->index(row));
+        const auto pixel = [&](int x) { return shot.pixelColor(QPoint(x, rect.center().y()) * ratio); };
+        const QColor highlight = pixel(SidebarRowDelegate::highlightInset + 3);
+        const QColor behind = pixel(2);
+        const QColor accent = Colors::accent(list);
+        for (const auto &[got, full, under] : {std::tuple{highlight.red(), accent.red(), behind.red()},
+                                               std::tuple{highlight.green(), accent.green(), behind.green()},
+                                               std::tuple{highlight.blue(), accent.blue(), behind.blue()}})
+            QVERIFY2(std::abs(got - (full + under) / 2) <= 3,
+                     qPrintable(QStringLiteral("%1 against accent %2 on %3")
+                                    .arg(highlight.name(), accent.name(), behind.name())));
+        shoot(view(), QStringLiteral("sidebar-hidden-selected"));
     }
     // The view's own selection (what assistive tools read) follows the highlight.
     const QModelIndexList selected = view()->list()->selectionModel()->selectedIndexes();

@@ -337,6 +337,18 @@ void ApplicationTest::aboutOpensOneWindow()
         return found;
     }();
     QCOMPARE(abouts.size(), 1);
+
+    // Escape closes it as it closes a sheet, Ctrl+W as it closes a window; the command
+    // brings the same window back.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keySequence(window, key);
+        QTRY_VERIFY2(!window->isVisible(), qPrintable(key.toString()));
+        about->trigger();
+        QCOMPARE(app.aboutWindow(), window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
 }
 
 void ApplicationTest::settingsCommandWritesOnlyAChange()
