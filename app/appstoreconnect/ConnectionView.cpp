@@ -140,7 +140,8 @@ ConnectionView::ConnectionView(ASCCredentialsStore &store, Desktop &desktop,
     m_configured = new SymbolLabel("checkmark.circle.fill", QStringLiteral("hinterlegt"), m_card);
     // A failed save is told beside the button, in place of "hinterlegt"; the values stay
     // in memory as typed.
-    m_saveError = captionText(m_store.saveError(), m_card);
+    m_saveError = captionText(Labels::boundedMessage(m_store.saveError()), m_card);
+    Labels::makeMessage(m_saveError); // the keychain service's own text may be long
     m_remove = new QPushButton(QStringLiteral("Entfernen"), m_card);
     connect(m_remove, &QPushButton::clicked, this, &ConnectionView::remove);
     actions->addWidget(m_save);
@@ -150,7 +151,7 @@ ConnectionView::ConnectionView(ASCCredentialsStore &store, Desktop &desktop,
     actions->addWidget(m_remove);
     cardLayout->addLayout(actions);
     connect(&m_store, &ASCCredentialsStore::saveErrorChanged, this, [this] {
-        m_saveError->setText(m_store.saveError());
+        m_saveError->setText(Labels::boundedMessage(m_store.saveError()));
         updateActions();
     });
 
