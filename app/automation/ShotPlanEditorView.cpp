@@ -128,7 +128,7 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
     connect(&model, &ShotPlanEditorModel::savedChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::reloadNoticeChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::changedOutsideChanged, this, &ShotPlanEditorView::showMessages);
-    // Tied to the model, which goes first when the view is taken down, before the fields.
+    // Undone when the view is taken down (see the destructor).
     connect(qApp, &QApplication::focusChanged, m_model, [this](QWidget *, QWidget *now) { followFocus(now); });
     connect(&model, &ShotPlanEditorModel::showRecorderChanged, this, [this] {
         if (m_model->showRecorder() && !m_recorderSheet)
@@ -155,6 +155,13 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
 QString ShotPlanEditorView::inspectorUnavailableHelp()
 {
     return QStringLiteral("Accessibility Inspector gibt es nur unter macOS.");
+}
+
+ShotPlanEditorView::~ShotPlanEditorView()
+{
+    // Taking the widgets down moves the focus: by then this is no editor view any more,
+    // and the model (a child) is still there to receive it.
+    disconnect(qApp, &QApplication::focusChanged, m_model, nullptr);
 }
 
 void ShotPlanEditorView::setProject(const XcodeProject &project) { m_model->setProject(project); }

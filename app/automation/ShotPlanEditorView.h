@@ -58,6 +58,7 @@ public:
     ShotPlanEditorView(XcodeProject project, Environment environment, QWidget *scrollAwayHeader = nullptr,
                        QWidget *stickyTabBar = nullptr, QWidget *parent = nullptr, Sheets sheets = {},
                        ShotPlanEditorModel::Services services = {});
+    ~ShotPlanEditorView() override;
 
     ShotPlanEditorModel &model() const { return *m_model; }
     // Another state of the project or another project (then its plan is loaded).

@@ -61,8 +61,8 @@ MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, Use
     m_model->setAsker([this](const QStringList &places, std::function<void(OutsideChange::Answer)> answered) {
         OutsideChange::ask(this, places, std::move(answered));
     });
-    // Typing into a field of the sheet: its place counts as being edited. Tied to the
-    // model, which goes before the fields when the sheet is taken down.
+    // Typing into a field of the sheet: its place counts as being edited. Undone when the
+    // sheet is taken down (see the destructor).
     connect(qApp, &QApplication::focusChanged, m_model, [this](QWidget *, QWidget *now) {
         m_model->setTyping(now && isAncestorOf(now)
                            && (qobject_cast<QLineEdit *>(now) || qobject_cast<QPlainTextEdit *>(now)
@@ -104,7 +104,12 @@ MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, Use
     updateAvailability();
 }
 
-MarketingComposerSheet::~MarketingComposerSheet() = default;
+MarketingComposerSheet::~MarketingComposerSheet()
+{
+    // The dialog hides itself on its way down and moves the focus: by then this is no
+    // sheet any more, and the model (a child) is still there to receive it.
+    disconnect(qApp, &QApplication::focusChanged, m_model, nullptr);
+}
 
 QString MarketingComposerSheet::toolMissingMessage(const QStringList &missingFrames)
 {
