@@ -26,7 +26,8 @@ ProjectTabView mediaBrowser(const ProjectTabInputs &inputs, QWidget *parent)
     auto *view = new MediaBrowserView(*context.model, context.runs, context.desktop, inputs.project, inputs.platform,
                                       inputs.scrollAwayHeader, inputs.stickyTabBar, parent);
     return {view, [view](const XcodeProject &project) { view->setProject(project); },
-            [view](std::optional<AppPlatform> platform) { view->setPlatform(platform); }};
+            [view](std::optional<AppPlatform> platform) { view->setPlatform(platform); },
+            [view] { view->browser().reload(); }};
 }
 
 ProjectTabView metadataEditor(const ProjectTabInputs &inputs, QWidget *parent)
