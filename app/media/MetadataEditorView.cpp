@@ -382,7 +382,8 @@ void MetadataEditorView::holdUpload()
     // It says the texts were reloaded itself, and stays: the floating notice would repeat it.
     m_reloadNotice->setText(QString());
     m_notice->setText(OutsideChange::reloadedNotice()
-                      + QStringLiteral(" Nichts hochgeladen: bitte die Texte prüfen und noch einmal „Nach ASC“ wählen."));
+                      + QStringLiteral(" Nichts hochgeladen: bitte die Texte prüfen und noch einmal "
+                                       "„Nach ASC“ wählen."));
     m_notice->show();
 }
 
