@@ -17,6 +17,7 @@
 #include "app/kit/OutsideChange.h"
 #include "app/kit/PlaceholderPane.h"
 #include "app/kit/ProjectScroll.h"
+#include "app/kit/ReloadNoticeOverlay.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
 #include "app/platform/Desktop.h"
@@ -111,6 +112,7 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+    m_reload = new ReloadNoticeOverlay(this, m_scroll->header());
 
     ShotPlanEditorModel &model = *m_model;
     connect(&model, &ShotPlanEditorModel::planChanged, this, &ShotPlanEditorView::followPlan);
@@ -176,8 +178,6 @@ QWidget *ShotPlanEditorView::makeStatusBar()
     column->addWidget(m_error);
     m_outside = messageLine("exclamationmark.triangle", m_statusBar);
     column->addWidget(m_outside);
-    m_reload = messageLine("arrow.clockwise", m_statusBar);
-    column->addWidget(m_reload);
     return m_statusBar;
 }
 
@@ -401,14 +401,14 @@ void ShotPlanEditorView::showMessages()
     show(m_note, m_model->saveNote());
     show(m_error, m_model->saveError());
     show(m_fileNotice, m_model->fileNotice());
-    show(m_reload, m_model->reloadNotice());
+    m_reload->setText(m_model->reloadNotice().value_or(QString()));
     QStringList places;
     for (const ShotPlanPlace &place : m_model->changedOutside())
         places.append(place.label);
     show(m_outside, places.isEmpty() ? std::nullopt
                                      : std::optional(OutsideChange::changedOutsideMark() + QStringLiteral(": ")
                                                      + places.join(QStringLiteral(", "))));
-    m_statusBar->setVisible(!m_error->isHidden() || !m_reload->isHidden() || !m_outside->isHidden());
+    m_statusBar->setVisible(!m_error->isHidden() || !m_outside->isHidden());
     // The promise holds only while every change is on disk.
     m_autosaveCaption->setVisible(m_model->isSaved());
 }
@@ -497,7 +497,6 @@ void ShotPlanEditorView::applyColours()
     m_error->setColour(Colors::red());
     m_fileNotice->setColour(Colors::orange());
     m_outside->setColour(Colors::orange());
-    m_reload->setColour(Colors::secondaryLabel(this));
 
     m_settingsLine->setSymbolColour(Colors::label(this));
     const int body = Symbols::sizeFor(Fonts::style(TextStyle::Body));

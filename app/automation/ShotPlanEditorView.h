@@ -28,6 +28,7 @@ class PlanLaneCard;
 class PlanLanguageMenu;
 class PlanLaunchOptions;
 class ProjectScroll;
+class ReloadNoticeOverlay;
 class SymbolLabel;
 class UserDefaults;
 
@@ -85,9 +86,10 @@ public:
     SymbolLabel *errorLabel() const { return m_error; }
     SymbolLabel *fileNoticeLabel() const { return m_fileNotice; }
     SymbolLabel *autosaveCaption() const { return m_autosaveCaption; }
-    // The pinned strip with the error, the reload notice and the marks of outside changes.
+    // The pinned strip with the error and the marks of outside changes.
     QWidget *statusBar() const { return m_statusBar; }
-    SymbolLabel *reloadLabel() const { return m_reload; }
+    // The notice floating under the pinned bar while the plan's reload notice is shown.
+    ReloadNoticeOverlay *reloadNotice() const { return m_reload; }
     SymbolLabel *outsideLabel() const { return m_outside; }
     // The sheets while they are open.
     QDialog *recorderSheet() const { return m_recorderSheet; }
@@ -143,7 +145,7 @@ private:
     SymbolLabel *m_error = nullptr;
     SymbolLabel *m_fileNotice = nullptr;
     QWidget *m_statusBar = nullptr;
-    SymbolLabel *m_reload = nullptr;
+    ReloadNoticeOverlay *m_reload = nullptr;
     SymbolLabel *m_outside = nullptr;
     QList<QLabel *> m_captions;
 

@@ -66,7 +66,7 @@ ComposerNotices::ComposerNotices(MarketingComposerModel &model, QWidget *parent)
 
     using M = MarketingComposerModel;
     for (const auto changed : {&M::noticesChanged, &M::framesChanged, &M::deviceGroupsChanged,
-                               &M::changedOutsideChanged, &M::reloadNoticeChanged})
+                               &M::changedOutsideChanged})
         connect(&m_model, changed, this, &ComposerNotices::follow);
     follow();
 }
@@ -103,8 +103,6 @@ void ComposerNotices::follow()
         places.append(place.label);
     if (!places.isEmpty())
         texts.append(OutsideChange::changedOutsideMark() + QStringLiteral(": ") + places.join(QStringLiteral(", ")));
-    if (const std::optional<QString> &reloaded = m_model.reloadNotice())
-        texts.append(*reloaded);
     texts += m_model.notices();
     for (const QString &text : std::as_const(texts)) {
         QLabel *label = Labels::plain(Labels::boundedMessage(text), this);

@@ -12,8 +12,9 @@ class MarketingComposerModel;
 
 // The composer's strip of notices under its header: which device frames are missing (so
 // that their images are not made) and how to get them, the places changed outside where
-// the user has unsaved edits, that the files were reloaded after an outside change, and
-// what happened to the composer's files (one set aside as unreadable, one not saved). The file notices can be
+// the user has unsaved edits, and what happened to the composer's files (one set aside as
+// unreadable, one not saved); that the files were reloaded floats over the preview
+// instead (ReloadNoticeOverlay), never opening the strip. The file notices can be
 // closed; the frames notice stays while frames are missing. Hidden while there is nothing
 // to tell. Every text is shown as plain text. `model` must outlive the strip. GUI thread only.
 class ComposerNotices : public QWidget {

@@ -6,6 +6,7 @@
 #include "app/kit/Fonts.h"
 #include "app/kit/Labels.h"
 #include "app/kit/OutsideChange.h"
+#include "app/kit/ReloadNoticeOverlay.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/SymbolView.h"
 #include "app/marketing/ComposerAILabelEditor.h"
@@ -86,6 +87,10 @@ MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, Use
     m_body->addWidget(m_workArea);
     m_body->addWidget(m_toolMissing);
     bodyLayout()->addWidget(m_body, 1);
+    // Over the top of the preview, under the strip: taking a reload in moves nothing.
+    m_reloadNotice = new ReloadNoticeOverlay(m_body, m_preview, ReloadNoticeOverlay::Placement::Inside);
+    connect(m_model, &MarketingComposerModel::reloadNoticeChanged, m_reloadNotice,
+            [this] { m_reloadNotice->setText(m_model->reloadNotice().value_or(QString())); });
     bodyLayout()->addWidget(new Divider(Qt::Horizontal, this));
 
     auto *footerRow = new QWidget(this);

@@ -21,6 +21,7 @@ class ComposerPanoramaSection;
 class ComposerPreviewPane;
 class ComposerPreviewRenderer;
 class MarketingComposerModel;
+class ReloadNoticeOverlay;
 class UserDefaults;
 
 // The marketing composer for one language of a project: a sheet (without the common
@@ -68,6 +69,8 @@ public:
     ComposerFooter *composerFooter() const { return m_footer; }
 
     ComposerNotices *notices() const { return m_notices; }
+    // The notice floating over the work area after the files were reloaded from outside.
+    ReloadNoticeOverlay *reloadNotice() const { return m_reloadNotice; }
 
     // The banner's text without ImageMagick: that it is missing and the command that
     // installs it here, then which device frames are missing too (none: not a word).
@@ -96,6 +99,7 @@ private:
 
     ComposerHeader *m_header = nullptr;
     ComposerNotices *m_notices = nullptr;
+    ReloadNoticeOverlay *m_reloadNotice = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_workArea = nullptr;
     QWidget *m_toolMissing = nullptr;

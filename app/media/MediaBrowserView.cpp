@@ -3,6 +3,7 @@
 #include "app/appstoreconnect/ASCCredentialsStore.h"
 #include "app/kit/ButtonColours.h"
 #include "app/kit/ClickNotice.h"
+#include "app/kit/ReloadNoticeOverlay.h"
 #include "app/kit/Colors.h"
 #include "app/kit/Confirmation.h"
 #include "app/kit/FlowLayout.h"
@@ -124,6 +125,7 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+    m_reloadNotice = new ReloadNoticeOverlay(this, m_scroll->header());
 
     MediaBrowserModel *b = m_browser;
     for (auto signal : {&MediaBrowserModel::countsChanged, &MediaBrowserModel::metadataLocaleListChanged,
@@ -150,7 +152,8 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
             m_stagingSheet->refresh();
     });
     connect(b, &MediaBrowserModel::capHintChanged, this, &MediaBrowserView::updateStatus);
-    connect(b, &MediaBrowserModel::outsideNoticeChanged, this, &MediaBrowserView::updateStatus);
+    connect(b, &MediaBrowserModel::outsideNoticeChanged, this,
+            [this] { m_reloadNotice->setText(m_browser->outsideNotice()); });
     connect(b, &MediaBrowserModel::selectionConflict, this, &MediaBrowserView::askAboutConflict);
     connect(&model.messages(), &StoreMessages::changed, this, [this](Field field) {
         if (field == Field::ScreenshotDownload || field == Field::ScreenshotDownloadError
@@ -438,8 +441,6 @@ void MediaBrowserView::updateStatus()
     if (const QString &message = m_browser->statusMessage(); !message.isEmpty())
         addDismissible(QStringLiteral("statusMessage"), QStringLiteral("statusText"), "exclamationmark.triangle.fill",
                        Colors::orange(), message, &MediaBrowserModel::dismissStatusMessage);
-    if (const QString &notice = m_browser->outsideNotice(); !notice.isEmpty())
-        rows->addWidget(statusLine(QStringLiteral("outsideNotice"), "arrow.clockwise", secondary, notice));
     if (const QString &notice = m_browser->importNotice(); !notice.isEmpty())
         addDismissible(QStringLiteral("importNotice"), QStringLiteral("importNoticeText"), "tray.and.arrow.down",
                        secondary, notice, &MediaBrowserModel::dismissImportNotice);

@@ -24,6 +24,7 @@ class AppModel;
 class CompletenessMatrixCard;
 class Desktop;
 class ProjectScroll;
+class ReloadNoticeOverlay;
 class RunCenter;
 class ThumbnailCache;
 class UploadMenuButton;
@@ -67,6 +68,8 @@ public:
     QWidget *libraryContent() const { return m_library; }
     QWidget *marketingHintBanner() const { return m_banner; }
     QWidget *statusStrip() const { return m_status; }
+    // The notice floating under the header bar while the model has its outside notice.
+    ReloadNoticeOverlay *reloadNotice() const { return m_reloadNotice; }
     CompletenessMatrixCard *matrixCard() const { return m_matrix; }
     UploadMenuButton *uploadButton() const { return m_upload; }
     QDialog *composerSheet() const { return m_composer; }
@@ -148,6 +151,7 @@ private:
     QLabel *m_progress = nullptr;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_status = nullptr;
+    ReloadNoticeOverlay *m_reloadNotice = nullptr;
     QWidget *m_banner = nullptr;
     CompletenessMatrixCard *m_matrix = nullptr;
     QWidget *m_library = nullptr;

@@ -9,6 +9,7 @@
 #include "app/kit/Labels.h"
 #include "app/kit/OutsideChange.h"
 #include "app/kit/ProjectScroll.h"
+#include "app/kit/ReloadNoticeOverlay.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
 #include "app/media/MetadataFieldRow.h"
@@ -26,7 +27,6 @@
 #include <QVariantAnimation>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
@@ -39,8 +39,6 @@ using Field = StoreMessages::Field;
 using Table = MetadataEditorModel::Table;
 
 constexpr int fadeMilliseconds = 200;
-// How long the notice after a reload from outside stays.
-constexpr int noticeMilliseconds = 4000;
 
 QLabel *sectionHeading(const QString &text)
 {
@@ -70,6 +68,9 @@ MetadataEditorView::MetadataEditorView(AppModel &model, XcodeProject project, st
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+    m_reloadNotice = new ReloadNoticeOverlay(this, m_scroll->header());
+    connect(&m_reloaded, &ReloadNotice::changed, this,
+            [this] { m_reloadNotice->setText(m_reloaded.text().value_or(QString())); });
 
     MetadataEditorModel *editor = m_editor;
     connect(editor, &MetadataEditorModel::localesChanged, this, [this] {
@@ -84,7 +85,7 @@ MetadataEditorView::MetadataEditorView(AppModel &model, XcodeProject project, st
     connect(editor, &MetadataEditorModel::stateChanged, this, &MetadataEditorView::updateState);
     connect(editor, &MetadataEditorModel::followedOutsideChange, this, [this] {
         ++m_outsideChanges;
-        showNotice(OutsideChange::reloadedNotice());
+        m_reloaded.show();
     });
     connect(editor, &MetadataEditorModel::findingsChanged, this, &MetadataEditorView::updateFindings);
     // A text crossing its limit changes the summary without changing a finding.
@@ -175,11 +176,6 @@ QWidget *MetadataEditorView::buildSticky()
     m_notice->hide();
     linesColumn->addWidget(m_notice);
     column->addWidget(lines);
-
-    m_noticeTimer = new QTimer(this);
-    m_noticeTimer->setSingleShot(true);
-    m_noticeTimer->setInterval(noticeMilliseconds);
-    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
     return sticky;
 }
 
@@ -381,14 +377,14 @@ void MetadataEditorView::saveThen(std::function<void(bool saved, bool outside)> 
     });
 }
 
-void MetadataEditorView::showNotice(const QString &text, bool keep)
+void MetadataEditorView::holdUpload()
 {
-    m_notice->setText(Labels::boundedMessage(text));
+    // It says the texts were reloaded itself, and stays: the floating notice would repeat it.
+    m_reloadNotice->setText(QString());
+    m_notice->setText(OutsideChange::reloadedNotice()
+                      + QStringLiteral(" Nichts hochgeladen: bitte die Texte prüfen und noch einmal "
+                                       "„Nach ASC“ wählen."));
     m_notice->show();
-    if (keep)
-        m_noticeTimer->stop();
-    else
-        m_noticeTimer->start();
 }
 
 // ---- Languages ----
@@ -570,12 +566,7 @@ void MetadataEditorView::saveAndUpload(const std::optional<QString> &locale)
     // The upload sends the files: first they are brought level with what the view shows.
     // Texts that changed outside since the view last read them were never seen here, and a
     // failed or cancelled save would leave the files behind the view: neither goes up.
-    const auto hold = [this] {
-        showNotice(OutsideChange::reloadedNotice()
-                       + QStringLiteral(" Nichts hochgeladen: bitte die Texte prüfen und noch einmal "
-                                        "„Nach ASC“ wählen."),
-                   true);
-    };
+    const auto hold = [this] { holdUpload(); };
     if (m_editor->followDisk()) {
         hold();
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/kit/ReloadNotice.h"
 #include "app/media/MetadataEditorModel.h"
 
 #include <QHash>
@@ -13,7 +14,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -23,6 +23,7 @@ class ActivitySpinner;
 class AppModel;
 class MetadataFieldRow;
 class ProjectScroll;
+class ReloadNoticeOverlay;
 class SymbolLabel;
 class UploadMenuButton;
 
@@ -74,8 +75,11 @@ public:
     QWidget *precheckSummary() const { return m_summary; }
     QAbstractButton *checkButton() const { return m_checkButton; }
     QWidget *savedIndicator() const { return m_saved; }
-    // The short line under the toolbar after the texts were reloaded from outside, or an
-    // upload held back for it; hidden otherwise.
+    // The notice floating under the toolbar for a few seconds after the texts were
+    // reloaded from outside.
+    ReloadNoticeOverlay *reloadNotice() const { return m_reloadNotice; }
+    // The line under the toolbar when an upload was held back because texts changed
+    // outside; hidden otherwise.
     SymbolLabel *notice() const { return m_notice; }
     QPushButton *saveButton() const { return m_saveButton; }
     QToolButton *downloadButton() const { return m_downloadButton; }
@@ -141,8 +145,8 @@ private:
     void saveThen(std::function<void(bool saved, bool outside)> done);
     // Saves, then uploads unless the save failed or texts changed outside on the way.
     void saveAndUpload(const std::optional<QString> &locale);
-    // Shows `text` in the notice line; `keep`: until the next save or upload, else briefly.
-    void showNotice(const QString &text, bool keep = false);
+    // Says in the notice line that the upload was held back, until the next save or upload.
+    void holdUpload();
     // Opens a question with `buttons` (text and role, the first is the default); `answered`
     // gets the index of the button pressed, or -1 when the question was dismissed.
     void ask(const QString &title, const QString &message,
@@ -182,7 +186,8 @@ private:
     QLabel *m_heading = nullptr;
     QWidget *m_saveMessages = nullptr;
     SymbolLabel *m_notice = nullptr;
-    QTimer *m_noticeTimer = nullptr;
+    ReloadNotice m_reloaded;
+    ReloadNoticeOverlay *m_reloadNotice = nullptr;
     // Outside changes the view took up so far; a save or upload compares before and after.
     int m_outsideChanges = 0;
     QHash<QString, MetadataFieldRow *> m_rows;

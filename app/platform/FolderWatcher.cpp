@@ -9,12 +9,29 @@ FolderWatcher::FolderWatcher(QObject *parent) : QObject(parent)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMilliseconds);
-    connect(&m_settle, &QTimer::timeout, this, [this] {
-        rewatch();
-        Q_EMIT changed();
-    });
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
+    m_maxWait.setSingleShot(true);
+    m_maxWait.setInterval(maxWaitMilliseconds);
+    connect(&m_settle, &QTimer::timeout, this, &FolderWatcher::report);
+    connect(&m_maxWait, &QTimer::timeout, this, &FolderWatcher::report);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FolderWatcher::noteEvent);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FolderWatcher::noteEvent);
+}
+
+void FolderWatcher::noteEvent()
+{
+    m_settle.start();
+    if (!m_maxWait.isActive())
+        m_maxWait.start();
+}
+
+void FolderWatcher::report()
+{
+    // Whichever comes first: the burst ended, or it has gone on long enough. Events after
+    // this start the next fold.
+    m_settle.stop();
+    m_maxWait.stop();
+    rewatch();
+    Q_EMIT changed();
 }
 
 void FolderWatcher::watch(const QStringList &folders, int depth)
@@ -22,6 +39,7 @@ void FolderWatcher::watch(const QStringList &folders, int depth)
     m_folders = folders;
     m_depth = depth;
     m_settle.stop();
+    m_maxWait.stop();
     rewatch();
 }
 

@@ -16,13 +16,17 @@ namespace tsn {
 // and the files in them: a watch on a folder alone misses a file rewritten in place. A
 // folder that does not exist (yet, or any more) is watched through its nearest existing
 // parent, so that it is seen when it appears. After each change the watched set is made
-// anew. Bursts fold into one `changed()` about 0.3 s after their last event; a writer's
+// anew. Bursts fold into one `changed()` about 0.3 s after their last event, but never later
+// than about 1 s after the first event not yet reported: a writer that never pauses (an
+// agent writing every 100 ms) is followed while it writes, one change a second. A writer's
 // own writes are reported too, so a listener compares what it reads with what it holds.
 // GUI thread only.
 class FolderWatcher : public QObject {
     Q_OBJECT
 public:
     static constexpr int settleMilliseconds = 300;
+    // The longest a change waits for its burst to end.
+    static constexpr int maxWaitMilliseconds = 1000;
     // At most this many files are watched (per watcher): a folder of thousands of images
     // must not use up the system's watches; its additions and removals are still seen.
     static constexpr int maxWatchedFiles = 2000;
@@ -38,12 +42,15 @@ Q_SIGNALS:
 
 private:
     void rewatch();
+    void noteEvent();
+    void report();
     void addTree(const QString &folder, int depth, QStringList &paths, int &files) const;
 
     QStringList m_folders;
     int m_depth = 1;
     QFileSystemWatcher m_watcher;
-    QTimer m_settle;
+    QTimer m_settle;   // restarted by every event
+    QTimer m_maxWait;  // started by the first event not yet reported
 };
 
 } // namespace tsn

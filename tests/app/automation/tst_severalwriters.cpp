@@ -9,6 +9,7 @@
 #include "app/automation/ShotPlanMerge.h"
 #include "app/automation/ShotStore.h"
 #include "app/kit/OutsideChange.h"
+#include "app/kit/ReloadNoticeOverlay.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
 #include "core/support/Error.h"
@@ -415,8 +416,8 @@ void SeveralWritersTest::screenFollowsAndAsks()
         plan.lanes.last().name = QStringLiteral("Einstellungen (Editor)");
         plan.languages = editedLanguages;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(view.reloadLabel()->isVisible(), 3000);
-    QCOMPARE(view.reloadLabel()->text(), OutsideChange::reloadedNotice());
+    QTRY_VERIFY_WITH_TIMEOUT(view.reloadNotice()->isVisible(), 3000);
+    QCOMPARE(view.reloadNotice()->text(), OutsideChange::reloadedNotice());
     QCOMPARE(view.laneCards().last()->nameField()->text(), QStringLiteral("Einstellungen (Editor)"));
     QVERIFY(view.autosaveCaption()->isVisibleTo(&view));
     test::shoot(&view, QStringLiteral("capture-tab-reloaded") + tag);

@@ -4,6 +4,7 @@
 // touch; the composer follows the files; where the user's change and an outside one meet
 // it asks.
 #include "app/kit/OutsideChange.h"
+#include "app/kit/ReloadNoticeOverlay.h"
 #include "app/marketing/ComposerFileMerge.h"
 #include "app/marketing/ComposerImageCard.h"
 #include "app/marketing/ComposerImageList.h"
@@ -338,7 +339,8 @@ void ComposerWritersTest::sheetFollowsAndAsks()
     MarketingEntries entries = loadMarketingEntries(m_fastlane);
     entries["de-DE"][list69].headline = QStringLiteral("Liste (Editor)");
     QVERIFY(saveMarketingEntries(entries, m_fastlane).written);
-    QTRY_VERIFY_WITH_TIMEOUT(sheet.notices()->lines().contains(OutsideChange::reloadedNotice()), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(sheet.reloadNotice()->text(), OutsideChange::reloadedNotice(), 3000);
+    QVERIFY(!sheet.notices()->lines().contains(OutsideChange::reloadedNotice()));
     QCOMPARE(list->firstLine()->text(), QStringLiteral("Liste (Editor)"));
     TSN_VERIFY_LAYOUT(&sheet);
     shoot(&sheet, "composer-sheet-reloaded");

@@ -6,6 +6,7 @@
 // folder that went away, "Nach ASC" after outside changes, a walk beside the real tool,
 // and the question and the notice on screen.
 #include "app/kit/OutsideChange.h"
+#include "app/kit/ReloadNoticeOverlay.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/media/MetadataEditorView.h"
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void walkBesideTheTool();
     void questionAndNoticeOnScreen_data();
     void questionAndNoticeOnScreen();
+    void reloadNoticeMovesNoField();
 
 private:
     QString metadata() const { return m_fx.fastlane() + QStringLiteral("/metadata"); }
@@ -209,15 +211,15 @@ void SeveralWritersTest::storeTexts()
     if (edit && same)
         QTRY_VERIFY(view->row(w.key)->changedOutsideMark()->isVisible());
     else if (same || other)
-        QTRY_VERIFY(view->notice()->isVisible());
+        QTRY_VERIFY(view->reloadNotice()->isVisible());
     else
         QTest::qWait(FolderWatcher::settleMilliseconds * 2);
     QCOMPARE(view->row(w.key)->text(), shown);
     QCOMPARE(view->row(w.otherKey)->text(), shownOther);
     QCOMPARE(view->row(w.key)->changedOutsideMark()->isVisible(), edit && same);
-    QCOMPARE(view->notice()->isVisible(), (same && !edit) || other);
-    if (view->notice()->isVisible())
-        QCOMPARE(view->notice()->text(), OutsideChange::reloadedNotice());
+    QCOMPARE(view->reloadNotice()->isVisible(), (same && !edit) || other);
+    if (view->reloadNotice()->isVisible())
+        QCOMPARE(view->reloadNotice()->text(), OutsideChange::reloadedNotice());
     QCOMPARE(editor.isDirty(), edit);
     QCOMPARE(view->saveButton()->isEnabled(), edit);
 
@@ -541,7 +543,7 @@ void SeveralWritersTest::questionAndNoticeOnScreen()
     retype(*view, "name", "Wetterfrosch");
     QVERIFY(writeText(fileOf(Table::Localized, "name"), "Wetterfrosch Pro\n"));
     QVERIFY(writeText(fileOf(Table::Localized, "subtitle"), "Regen oder nicht – vom Agenten\n"));
-    QTRY_VERIFY(view->notice()->isVisible());
+    QTRY_VERIFY(view->reloadNotice()->isVisible());
     QVERIFY(view->row("name")->changedOutsideMark()->isVisible());
     shoot(view.get(), QStringLiteral("store-texts-reloaded-%1").arg(area.width()));
     TSN_VERIFY_LAYOUT(view.get());
@@ -561,6 +563,24 @@ void SeveralWritersTest::questionAndNoticeOnScreen()
     QVERIFY(view->saveMessages()->isVisible());
     shoot(view.get(), QStringLiteral("store-texts-gone-%1").arg(area.width()));
     TSN_VERIFY_LAYOUT(view.get());
+}
+
+// The notice after a reload comes and goes over the page: no field moves under the
+// user's pointer, neither when it appears nor when it goes.
+void SeveralWritersTest::reloadNoticeMovesNoField()
+{
+    auto view = openTab(m_fx.project());
+    view->resize(screenAreaAtLeast);
+    settleLayouts();
+    const auto place = [&view] { return view->row("description")->mapTo(view.get(), QPoint(0, 0)); };
+    const QPoint before = place();
+    QVERIFY(writeText(fileOf(Table::Localized, "name"), "Wetterfrosch Pro\n"));
+    QTRY_VERIFY(view->reloadNotice()->isVisible());
+    settleLayouts();
+    QCOMPARE(place(), before);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->reloadNotice()->isVisible(), 20000);
+    settleLayouts();
+    QCOMPARE(place(), before);
 }
 
 TSN_TEST_MAIN_ON_LARGE_SCREEN(SeveralWritersTest)

@@ -5,6 +5,7 @@
 // matrix, the notice that it reloaded) and keeps what it shows when the project folder is
 // gone; where the tool filled the set the user was adding to, the tab asks whose list holds.
 #include "app/kit/OutsideChange.h"
+#include "app/kit/ReloadNoticeOverlay.h"
 #include "app/media/CompletenessMatrixCard.h"
 #include "app/media/LibraryOverview.h"
 #include "app/media/MediaBrowserModel.h"
@@ -430,9 +431,7 @@ void SeveralWritersSelectionTest::questionAndNoticeLayout()
         QTRY_VERIFY_WITH_TIMEOUT(!view->browser().outsideNotice().isEmpty(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*view), (QStringList{"1.png=2", "3.png=1"}), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!view->browser().isBusy(), 20000);
-        auto *notice = view->statusStrip()->findChild<QWidget *>(QStringLiteral("outsideNotice"));
-        QVERIFY(notice);
-        QTRY_VERIFY(notice->isVisible());
+        QTRY_COMPARE(view->reloadNotice()->text(), OutsideChange::reloadedNotice());
         const QStringList problems = layoutProblemsInWindowAreas(view.get(), "media-browser-outside-notice");
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }

@@ -1,15 +1,20 @@
 // Following a project's folders on disk: whatever another writer does below them (an
 // atomic replace, a write in place, a new language folder, a folder that appears or
-// vanishes) gives one change after its burst.
+// vanishes) gives one change after its burst, and a writer that never pauses is followed
+// while it writes.
 #include "app/platform/FolderWatcher.h"
 #include "core/support/Files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 using namespace tsn;
 
@@ -19,6 +24,8 @@ private Q_SLOTS:
     void changeBelowIsSeen_data();
     void changeBelowIsSeen();
     void burstGivesOneChange();
+    void fastWriterIsFollowedWhileItWrites_data();
+    void fastWriterIsFollowedWhileItWrites();
     void tooDeepIsNotWatched();
     void missingFolderIsSeenWhenItAppears();
     void folderMovedOrRemovedAndBack();
@@ -107,6 +114,50 @@ void FolderWatcherTest::burstGivesOneChange()
     QVERIFY(spy.wait(5000));
     writeInPlace(root + QStringLiteral("/en-US/name.txt"), "Name 2");
     QVERIFY(spy.wait(5000));
+}
+
+void FolderWatcherTest::fastWriterIsFollowedWhileItWrites_data()
+{
+    QTest::addColumn<bool>("atomically");
+    QTest::newRow("file replaced by a rename") << true;
+    QTest::newRow("file written in place") << false;
+}
+
+void FolderWatcherTest::fastWriterIsFollowedWhileItWrites()
+{
+    QFETCH(bool, atomically);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("metadata"));
+    makeTree(root);
+    FolderWatcher watcher;
+    watcher.watch({root}, 1);
+    // An agent that writes every 100 ms for five seconds, never pausing long enough for
+    // its burst to settle.
+    constexpr int writes = 50;
+    std::atomic<int> written = 0;
+    const QString file = root + QStringLiteral("/de-DE/name.txt");
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        for (int i = 0; i < writes; ++i) {
+            const QByteArray bytes = "Fassung " + QByteArray::number(i);
+            if (atomically)
+                writeFileAtomically(file, bytes);
+            else
+                writeInPlace(file, bytes);
+            written = i + 1;
+            QThread::msleep(100);
+        }
+    }));
+    QList<int> writtenAtChange;
+    connect(&watcher, &FolderWatcher::changed, this, [&] { writtenAtChange.append(written); });
+    writer->start();
+    const auto join = qScopeGuard([&] { writer->wait(); }); // a failed check leaves no thread behind
+    QTRY_VERIFY_WITH_TIMEOUT(!writtenAtChange.isEmpty() || writer->isFinished(), 30000);
+    QVERIFY2(!writtenAtChange.isEmpty() && writtenAtChange.first() < writes,
+             "the first change came only after the writer stopped");
+    QVERIFY(writer->wait(30000));
+    // Still folding while it writes: far fewer changes than writes.
+    QTRY_VERIFY_WITH_TIMEOUT(writtenAtChange.last() == writes, 5000);
+    QVERIFY2(writtenAtChange.size() <= writes / 2, qPrintable(QString::number(writtenAtChange.size())));
 }
 
 void FolderWatcherTest::tooDeepIsNotWatched()
