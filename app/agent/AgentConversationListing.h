@@ -68,7 +68,7 @@ struct AgentConversationListing {
     static std::optional<QString> transcriptTitle(const QString &path);
     // The shell command line that asks the agent for its live sessions in `cwd`.
     static QString liveSessionsCommand(const QString &cwd);
-    // Asks the agent through the user's login shell (LoginShell), as the agent's terminal
+    // Asks the agent through the user's shell (LoginShell), as the agent's terminal
     // starts it, blocking up to `deadline` (and a short grace to end it).
     static LiveSessions liveSessions(const QString &cwd, std::chrono::milliseconds deadline = defaultLiveDeadline);
     // The agent's answer read as a table; empty unless it is a JSON array of objects.

@@ -9,9 +9,9 @@ namespace tsn {
 
 class UserDefaults;
 
-// The child process that runs an agent: the user's login shell (LoginShell: zsh on macOS,
-// $SHELL on Linux), as a login and interactive shell, runs a guard script that checks that
-// the agent's tool is installed (for a resumed Codex session also starts the local Codex
+// The child process that runs an agent: the user's shell (LoginShell: zsh on macOS, $SHELL
+// on Linux), started so that it reads the user's login and interactive start files, runs a
+// guard script that checks that the agent's tool is installed (for a resumed Codex session also starts the local Codex
 // server) and then replaces itself with the tool.
 // The tool's arguments, the German first prompt included, reach it through "$@" as the
 // script's positional parameters, so the shell never parses them. Computed from the
@@ -24,8 +24,8 @@ public:
 
     explicit AgentLaunchCommand(AgentLaunchConfiguration configuration, LoginShell shell = LoginShell::user());
 
-    // The shell's program, and its arguments: its options ("-l", "-i"), "-c",
-    // guardScript(), "tessarin-agent", then cliArguments().
+    // The shell's program, and its arguments: LoginShell::arguments() of guardScript(),
+    // named "tessarin-agent", with cliArguments() as its parameters.
     QString program() const { return m_shell.program; }
     QStringList shellArguments() const;
     QString guardScript() const;

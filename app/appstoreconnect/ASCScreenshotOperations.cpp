@@ -27,30 +27,6 @@ namespace tsn {
 
 namespace {
 
-// One image of an upload, checked before anything in the store changes: readable, and
-// of a size that has an uploadable display type.
-struct PlannedImage {
-    QString path;
-    QString fileName;
-    QString displayType;
-};
-
-// What an upload did to one screenshot set of the store, so that a failure can say what
-// the set holds now.
-struct SetChange {
-    QString locale;
-    QString displayType;
-    int planned = 0;  // images of the upload for it
-    int oldCount = 0; // screenshots it held when the upload found it
-    int deleted = 0;
-    int committed = 0;
-    bool created = false;
-    QString stranded; // file whose unfinished reservation could not be removed
-
-    bool isChanged() const { return created || deleted > 0 || committed > 0 || !stranded.isEmpty(); }
-    bool isComplete() const { return deleted == oldCount && committed == planned && stranded.isEmpty(); }
-};
-
 const QString nothingChangedText =
     QStringLiteral("Upload abgebrochen, in App Store Connect wurde nichts geändert. ");
 
@@ -103,71 +79,6 @@ ASCTransport::HeaderPairs requestHeaders(const QJsonObject &operation)
             headers.append({name->toUtf8(), value->toUtf8()});
     }
     return headers;
-}
-
-// The images of one locale that go up, in list order, each with its display type, from
-// the files' headers; sizes of no uploadable slot are left out. A file that cannot be read
-// or is no PNG or JPEG image adds "<locale> · <name> (<why>)" to `unreadable`.
-QList<PlannedImage> plannedImages(const QString &locale, const QStringList &files, QStringList &unreadable)
-{
-    QList<PlannedImage> images;
-    for (const QString &file : files) {
-        const QString name = QFileInfo(file).fileName();
-        const std::optional<ImageHeader> header = readImageHeader(file);
-        if (!header) {
-            QString why;
-            if (ReadableFile::open(file, FileKind::Image, &why))
-                why = QStringLiteral("kein PNG- oder JPEG-Bild");
-            unreadable.append(locale + QStringLiteral(" · ") + name + QStringLiteral(" (") + why + u')');
-            continue;
-        }
-        const std::optional<AppleScreenshotSpec::Slot> slot =
-            AppleScreenshotSpec::slot(header->size.width(), header->size.height());
-        if (slot && slot->uploadable)
-            images.append({file, name, slot->ascType});
-    }
-    return images;
-}
-
-// "de-DE · iPhone, großes Display (6,9") (APP_IPHONE_67): 2 von 5 Bildern", or "leer", or
-// "noch 3 von 5 alten Bildern" when emptying it stopped half-way.
-QString setStateText(const SetChange &set)
-{
-    QString state;
-    if (set.deleted < set.oldCount) {
-        state = QStringLiteral("noch %1 von %2 alten Bildern").arg(set.oldCount - set.deleted).arg(set.oldCount);
-    } else if (set.committed == 0) {
-        state = set.stranded.isEmpty() ? QStringLiteral("leer")
-                                       : QStringLiteral("nur ein unvollständiges Bild (") + set.stranded + u')';
-    } else {
-        state = QStringLiteral("%1 von %2 Bildern").arg(set.committed).arg(set.planned);
-        if (!set.stranded.isEmpty())
-            state += QStringLiteral(", dazu ein unvollständiges (") + set.stranded + u')';
-    }
-    return set.locale + QStringLiteral(" · ") + ScreenshotSets::slotLabel(set.displayType) + QStringLiteral(" (")
-        + set.displayType + QStringLiteral("): ") + state;
-}
-
-// The message of an upload that failed with `cause` after it changed `sets`: which of
-// them are now empty or only partly filled, and that a new upload fills them again.
-QString failedUploadText(const QList<SetChange> &sets, const QString &cause)
-{
-    QStringList incomplete;
-    for (const SetChange &set : sets) {
-        if (set.isChanged() && !set.isComplete())
-            incomplete.append(setStateText(set));
-    }
-    QString text = QStringLiteral("Upload abgebrochen. ");
-    if (incomplete.isEmpty())
-        text += QStringLiteral("Die schon erneuerten Screenshot-Sets in App Store Connect sind vollständig, alle "
-                               "übrigen unverändert.");
-    else if (incomplete.size() == 1)
-        text += QStringLiteral("Dieses Screenshot-Set in App Store Connect ist jetzt unvollständig: ")
-            + incomplete.first() + QStringLiteral(". Ein neuer Upload stellt es wieder her.");
-    else
-        text += QStringLiteral("Diese Screenshot-Sets in App Store Connect sind jetzt unvollständig: ")
-            + incomplete.join(QStringLiteral("; ")) + QStringLiteral(". Ein neuer Upload stellt sie wieder her.");
-    return text + QStringLiteral(" Ursache: ") + cause;
 }
 
 // The store takes at most ScreenshotSets::maxPerSet images into a set and refuses the next
@@ -273,22 +184,120 @@ std::optional<QSize> ASCScreenshotOperations::imagePixelSize(const QByteArray &b
     return size;
 }
 
-// The working state of one upload.
+// The working state of one upload, and what it did to the store's sets so far, so that
+// a failure can say what they hold now.
 struct ASCScreenshotOperations::Upload {
-    const ASCTransport::ProgressCallback &onProgress;
-    const ASCTransport::FractionCallback &onFraction;
-    qsizetype total = 0; // images given, the denominator of every fraction
-    int count = 0;       // screenshots committed
-    QHash<QString, QList<PlannedImage>> plans; // locale → its images, for every locale that goes up
-    QList<SetChange> sets; // every set the upload touched, in that order
+    // One image of an upload, checked before anything in the store changes: readable,
+    // and of a size that has an uploadable display type.
+    struct PlannedImage {
+        QString path;
+        QString fileName;
+        QString displayType;
+    };
+
+    // What the upload did to one screenshot set of the store.
+    struct SetChange {
+        QString locale;
+        QString displayType;
+        int planned = 0;  // images of the upload for it
+        int oldCount = 0; // screenshots it held when the upload found it
+        int deleted = 0;
+        int committed = 0;
+        bool created = false;
+        QString stranded = {}; // file whose unfinished reservation could not be removed
+
+        bool isChanged() const { return created || deleted > 0 || committed > 0 || !stranded.isEmpty(); }
+        bool isComplete() const { return deleted == oldCount && committed == planned && stranded.isEmpty(); }
+        // "de-DE · iPhone, großes Display (6,9") (APP_IPHONE_67): 2 von 5 Bildern", or
+        // "leer", or "noch 3 von 5 alten Bildern" when emptying it stopped half-way.
+        QString stateText() const;
+    };
+
     // The screenshot reserved and not committed yet, with the index of its set in `sets`.
     struct Reservation {
         QString id;
         QString fileName;
         qsizetype set = 0;
     };
-    std::optional<Reservation> pending;
+
+    const ASCTransport::ProgressCallback &onProgress;
+    const ASCTransport::FractionCallback &onFraction;
+    qsizetype total = 0; // images given, the denominator of every fraction
+    int count = 0;       // screenshots committed
+    QHash<QString, QList<PlannedImage>> plans = {}; // locale → its images, for every locale that goes up
+    QList<SetChange> sets = {}; // every set the upload touched, in that order
+    std::optional<Reservation> pending = {};
+
+    // The images of one locale that go up, in list order, each with its display type,
+    // from the files' headers; sizes of no uploadable slot are left out. A file that
+    // cannot be read or is no PNG or JPEG image adds "<locale> · <name> (<why>)" to
+    // `unreadable`.
+    static QList<PlannedImage> plannedImages(const QString &locale, const QStringList &files,
+                                             QStringList &unreadable);
+    // The message of an upload that failed with `cause` after it changed `sets`: which of
+    // them are now empty or only partly filled, and that a new upload fills them again.
+    QString failureText(const QString &cause) const;
 };
+
+QList<ASCScreenshotOperations::Upload::PlannedImage>
+ASCScreenshotOperations::Upload::plannedImages(const QString &locale, const QStringList &files,
+                                               QStringList &unreadable)
+{
+    QList<PlannedImage> images;
+    for (const QString &file : files) {
+        const QString name = QFileInfo(file).fileName();
+        const std::optional<ImageHeader> header = readImageHeader(file);
+        if (!header) {
+            QString why;
+            if (ReadableFile::open(file, FileKind::Image, &why))
+                why = QStringLiteral("kein PNG- oder JPEG-Bild");
+            unreadable.append(locale + QStringLiteral(" · ") + name + QStringLiteral(" (") + why + u')');
+            continue;
+        }
+        const std::optional<AppleScreenshotSpec::Slot> slot =
+            AppleScreenshotSpec::slot(header->size.width(), header->size.height());
+        if (slot && slot->uploadable)
+            images.append({file, name, slot->ascType});
+    }
+    return images;
+}
+
+QString ASCScreenshotOperations::Upload::SetChange::stateText() const
+{
+    QString state;
+    if (deleted < oldCount) {
+        state = QStringLiteral("noch %1 von %2 alten Bildern").arg(oldCount - deleted).arg(oldCount);
+    } else if (committed == 0) {
+        state = stranded.isEmpty() ? QStringLiteral("leer")
+                                   : QStringLiteral("nur ein unvollständiges Bild (") + stranded + u')';
+    } else {
+        state = QStringLiteral("%1 von %2 Bildern").arg(committed).arg(planned);
+        if (!stranded.isEmpty())
+            state += QStringLiteral(", dazu ein unvollständiges (") + stranded + u')';
+    }
+    return locale + QStringLiteral(" · ") + ScreenshotSets::slotLabel(displayType) + QStringLiteral(" (")
+        + displayType + QStringLiteral("): ") + state;
+}
+
+QString ASCScreenshotOperations::Upload::failureText(const QString &cause) const
+{
+    QStringList incomplete;
+    for (const SetChange &set : sets) {
+        if (set.isChanged() && !set.isComplete())
+            incomplete.append(set.stateText());
+    }
+    QString text = QStringLiteral("Upload abgebrochen. ");
+    if (incomplete.isEmpty())
+        text += QStringLiteral("Die schon erneuerten Screenshot-Sets in App Store Connect sind vollständig, alle "
+                               "übrigen unverändert.");
+    else if (incomplete.size() == 1)
+        text += QStringLiteral("Dieses Screenshot-Set in App Store Connect ist jetzt unvollständig: ")
+            + incomplete.first() + QStringLiteral(". Ein neuer Upload stellt es wieder her.");
+    else
+        text += QStringLiteral("Diese Screenshot-Sets in App Store Connect sind jetzt unvollständig: ")
+            + incomplete.join(QStringLiteral("; ")) + QStringLiteral(". Ein neuer Upload stellt sie wieder her.");
+    return text + QStringLiteral(" Ursache: ") + cause;
+}
 
 ASCScreenshotOperations::UploadResult
 ASCScreenshotOperations::upload(const QString &bundleID, const QMap<QString, QStringList> &screenshots,
@@ -312,7 +321,7 @@ ASCScreenshotOperations::upload(const QString &bundleID, const QMap<QString, QSt
     QStringList unreadable;
     for (auto it = screenshots.cbegin(); it != screenshots.cend(); ++it) {
         if (localizationIDs.contains(it.key()))
-            upload.plans.insert(it.key(), plannedImages(it.key(), it.value(), unreadable));
+            upload.plans.insert(it.key(), Upload::plannedImages(it.key(), it.value(), unreadable));
     }
     if (!unreadable.isEmpty())
         throw Error(nothingChangedText + QStringLiteral("Nicht lesbar: ") + unreadable.join(QStringLiteral("; "))
@@ -341,9 +350,9 @@ ASCScreenshotOperations::upload(const QString &bundleID, const QMap<QString, QSt
             }
         }
         if (std::none_of(upload.sets.cbegin(), upload.sets.cend(),
-                         [](const SetChange &set) { return set.isChanged(); }))
+                         [](const Upload::SetChange &set) { return set.isChanged(); }))
             throw;
-        throw Error(failedUploadText(upload.sets, error.message()));
+        throw Error(upload.failureText(error.message()));
     }
     result.uploaded = upload.count;
     return result;
@@ -351,7 +360,7 @@ ASCScreenshotOperations::upload(const QString &bundleID, const QMap<QString, QSt
 
 void ASCScreenshotOperations::uploadLocale(Upload &upload, const QString &locale, const QString &localizationID)
 {
-    const QList<PlannedImage> images = upload.plans.value(locale);
+    const QList<Upload::PlannedImage> images = upload.plans.value(locale);
     // display type → set id; a type listed twice keeps the later set
     QHash<QString, QString> sets = JsonApiValues::idsByAttribute(
         ASCLookup::dataList(m_transport,
@@ -361,11 +370,11 @@ void ASCScreenshotOperations::uploadLocale(Upload &upload, const QString &locale
                             QStringLiteral("50")),
         QLatin1String("screenshotDisplayType"));
     QHash<QString, int> planned; // display type → images for it
-    for (const PlannedImage &image : images)
+    for (const Upload::PlannedImage &image : images)
         ++planned[image.displayType];
 
     QHash<QString, qsizetype> changes; // set id → its entry in upload.sets, once emptied
-    for (const PlannedImage &image : images) {
+    for (const Upload::PlannedImage &image : images) {
         // Read before its set is emptied; the file was looked at, but may have gone since.
         QString why;
         if (!readFileInto(image.path, m_imageBuffer, FileKind::Image, &why))

@@ -11,13 +11,13 @@
 namespace tsn {
 
 // Lets an agent command-line tool the user has installed and signed in ("claude",
-// "codex") write headline translations. The tool is started through the user's login
-// shell as a login and interactive shell (LoginShell), as the agents' terminals start
-// theirs, so that the shell's own set-up puts it on the search path; the
-// prompt reaches it as one argument and never as part of a shell script. Each call owns
-// its child and blocks the calling thread until the child ends, its deadline passes or
-// its cancel token is set; the last two end the child's whole process group, so nothing
-// the tool started stays behind. For worker threads, never the GUI thread.
+// "codex") write headline translations. The tool is started through the user's shell
+// (LoginShell), as the agents' terminals start theirs, so that the shell's start files
+// put it on the search path; the prompt reaches it as one argument and never as part of
+// a shell script. Each call owns its child and blocks the calling thread until the
+// child ends, its deadline passes or its cancel token is set; the last two end the
+// child's whole process group, so nothing the tool started stays behind. For worker
+// threads, never the GUI thread.
 class AgentTranslator {
 public:
     enum class Failure {

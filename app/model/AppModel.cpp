@@ -34,6 +34,9 @@ AppModel::AppModel(UserDefaults &defaults, SecretStore &secrets, Mode mode, QObj
       m_store(m_settings, m_asc, m_status, m_messages, [this] { return refresh(); }, m_isDemo)
 {
     m_scanThread.setMaxThreadCount(1);
+    // The sidebar and the project screen read one status per project: the one of the
+    // platform the screen shows.
+    m_status.setPlatformChooser([this](const XcodeProject &project) { return shownPlatform(project); });
     connect(&m_status, &AppStatusLoader::statusesChanged, this, &AppModel::statusesChanged);
     connect(&m_status, &AppStatusLoader::statusErrorsChanged, this, &AppModel::statusErrorsChanged);
     connect(&m_status, &AppStatusLoader::loadingStatusChanged, this, &AppModel::loadingStatusChanged);
@@ -244,6 +247,31 @@ void AppModel::hide(const QString &projectID)
         setSidebarSelection(std::nullopt);
     else
         setSidebarSelection(SidebarItem::project(visible.first().id));
+}
+
+std::optional<AppPlatform> AppModel::chosenPlatform(const XcodeProject &project) const
+{
+    const std::optional<QString> stored = m_settings.defaults().optionalString(platformChoiceKey(project.id));
+    const std::optional<AppPlatform> named = stored ? fromRawValue<AppPlatform>(*stored) : std::nullopt;
+    if (named && project.platforms.contains(*named))
+        return named;
+    return std::nullopt;
+}
+
+void AppModel::choosePlatform(const QString &projectID, AppPlatform platform)
+{
+    const QString key = platformChoiceKey(projectID);
+    if (m_settings.defaults().optionalString(key) == rawValue(platform))
+        return;
+    m_settings.defaults().setString(key, rawValue(platform));
+    Q_EMIT platformChoiceChanged(projectID);
+}
+
+std::optional<AppPlatform> AppModel::shownPlatform(const XcodeProject &project) const
+{
+    if (const std::optional<AppPlatform> chosen = chosenPlatform(project))
+        return chosen;
+    return AppStatusLoader::platformFor(project);
 }
 
 void AppModel::loadStatuses()

@@ -141,6 +141,22 @@ public:
     // first visible project (or nothing) becomes the selection.
     void hide(const QString &projectID);
 
+    // ---- The platform each project is shown for ----
+
+    // The user-defaults key of the platform chosen for the project.
+    static QString platformChoiceKey(const QString &projectID)
+    {
+        return QStringLiteral("project.platform.") + projectID;
+    }
+    // The platform chosen for the project, when one was chosen and the project has it.
+    std::optional<AppPlatform> chosenPlatform(const XcodeProject &project) const;
+    // Stores `platform` as the project's choice and says so (platformChoiceChanged).
+    void choosePlatform(const QString &projectID, AppPlatform platform);
+    // The platform whose App Store status the sidebar and the project screen show for
+    // the project: the chosen one, else its first platform, else none. The statuses of
+    // a full load are asked for on it.
+    std::optional<AppPlatform> shownPlatform(const XcodeProject &project) const;
+
     // ---- App Store states ----
 
     // Cancels the running full load and loads the status of every project again.
@@ -150,7 +166,8 @@ public:
     QFuture<void> refreshStatus(const XcodeProject &project, std::optional<AppPlatform> platform);
     // A refreshStatus() of the status key is still on its way.
     bool isRefreshingStatus(const QString &key) const { return m_status.isRefreshing(key); }
-    // Nothing when no status is known for the project; else whether it was never released.
+    // Nothing when no status is known for the project on its shownPlatform(); else
+    // whether it was never released there.
     std::optional<bool> isUnreleased(const XcodeProject &project) const;
 
     // ---- Store operations (StoreOperations says what each one does) ----
@@ -185,6 +202,7 @@ Q_SIGNALS:
     void sidebarSelectionChanged();
     void defaultsWriteErrorChanged();
     void setAsideNoticesChanged();
+    void platformChoiceChanged(const QString &projectID);
 
 private:
     void enterDemoMode();

@@ -83,6 +83,11 @@ QString AppStatusLoader::statusKey(const XcodeProject &project)
     return statusKey(project.id, platformFor(project));
 }
 
+QString AppStatusLoader::shownStatusKey(const XcodeProject &project) const
+{
+    return statusKey(project.id, m_chooser ? m_chooser(project) : platformFor(project));
+}
+
 void AppStatusLoader::setStatuses(const QMap<QString, ASCAppStatus> &statuses)
 {
     if (assignIfChanged(m_statuses, statuses))
@@ -120,7 +125,7 @@ void AppStatusLoader::loadAll(const QList<XcodeProject> &projects)
     for (const XcodeProject &project : projects) {
         if (!project.bundleIdentifier || project.bundleIdentifier->isEmpty())
             continue;
-        const std::optional<AppPlatform> platform = platformFor(project);
+        const std::optional<AppPlatform> platform = m_chooser ? m_chooser(project) : platformFor(project);
         const QString key = statusKey(project.id, platform);
         load->requests.append({key, *project.bundleIdentifier, platform, m_updates.beginRequest(key)});
         keys.insert(key);
@@ -232,7 +237,7 @@ void AppStatusLoader::showCreatedVersion(const ASCCreatedVersion &created, const
 
 std::optional<bool> AppStatusLoader::isUnreleased(const XcodeProject &project) const
 {
-    const auto status = m_statuses.constFind(statusKey(project));
+    const auto status = m_statuses.constFind(shownStatusKey(project));
     if (status == m_statuses.cend())
         return std::nullopt;
     return !status->liveVersion.has_value();

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,14 @@ public:
     // The key of the project's first platform.
     static QString statusKey(const XcodeProject &project);
 
+    // The platform whose status stands for a project wherever one status is shown for it
+    // (the sidebar's groups, the project screen), which a full load asks for. Without a
+    // chooser: the project's first platform.
+    using PlatformChooser = std::function<std::optional<AppPlatform>(const XcodeProject &project)>;
+    void setPlatformChooser(PlatformChooser chooser) { m_chooser = std::move(chooser); }
+    // The status key of that platform.
+    QString shownStatusKey(const XcodeProject &project) const;
+
     const QMap<QString, ASCAppStatus> &statuses() const { return m_statuses; }
     const QMap<QString, QString> &statusErrors() const { return m_statusErrors; }
     const QSet<QString> &loadingStatus() const { return m_loadingStatus; }
@@ -63,7 +72,7 @@ public:
     void setStatuses(const QMap<QString, ASCAppStatus> &statuses);
 
     // Cancels the running full load and loads the status of every project of `projects`
-    // that has a bundle identifier, under the key of its first platform. Without
+    // that has a bundle identifier, under its shownStatusKey(). Without
     // credentials the statuses are emptied and nothing is asked. Returns at once.
     // Until the secret store has answered, the load waits for the credentials.
     void loadAll(const QList<XcodeProject> &projects);
@@ -79,7 +88,7 @@ public:
     // Clears the key's error and writes the statuses to the cache.
     void showCreatedVersion(const ASCCreatedVersion &created, const QString &key);
 
-    // Nothing when no status is known under the project's key (first platform); else
+    // Nothing when no status is known under the project's shownStatusKey(); else
     // whether the app has never been released (no live version).
     std::optional<bool> isUnreleased(const XcodeProject &project) const;
 
@@ -114,6 +123,7 @@ private:
     QMap<QString, QString> m_statusErrors;
     QSet<QString> m_loadingStatus;
     ASCStatusUpdates m_updates;
+    PlatformChooser m_chooser;
     std::shared_ptr<Load> m_load; // the newest full load
     // The token of the single refresh of each key whose answer is still awaited.
     QHash<QString, QUuid> m_refreshing;

@@ -195,6 +195,7 @@ CLIInstallView::ShellStartFile CLIInstallView::shellStartFile(const QString &she
     if (name == QLatin1String("bash")) {
         // Terminals start bash as an interactive shell, which reads ~/.bashrc; where they
         // start a login shell, whose file is ~/.bash_profile, that file is usually there.
+        // The agents' bash reads both.
         const QDir folder(home);
         const bool onlyProfile =
             !folder.exists(QStringLiteral(".bashrc")) && folder.exists(QStringLiteral(".bash_profile"));

@@ -35,7 +35,8 @@ public:
     // folder `home`: zsh reads ~/.zshrc; bash ~/.bashrc, or ~/.bash_profile where only
     // that one is there (a login shell's, as terminals on macOS start); fish its
     // ~/.config/fish/config.fish with a line of its own syntax; any other shell, or none,
-    // ~/.profile.
+    // ~/.profile. The shell the agents start through (LoginShell) reads the file named
+    // for zsh, bash and sh as the user's terminal does.
     static ShellStartFile shellStartFile(const QString &shell, const QString &home);
 
     explicit CLIInstallView(QString bundleCopy = CLIInstaller::defaultBundleCopy(), QWidget *parent = nullptr);

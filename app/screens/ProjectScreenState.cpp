@@ -9,6 +9,8 @@
 
 namespace tsn {
 
+QString ProjectScreenState::platformKey(const QString &projectID) { return AppModel::platformChoiceKey(projectID); }
+
 std::optional<AppPlatform> ProjectScreenState::effectivePlatform(AppPlatform selected,
                                                                  const QList<AppPlatform> &platforms)
 {
@@ -35,6 +37,12 @@ ProjectScreenState::ProjectScreenState(AppModel &model, XcodeProject project, QO
         if (m_started)
             loadStatusIfMissing();
     });
+    // The sidebar reads the status of the stored choice: once the task has taken the
+    // choice, the screen follows it, so that both read one status.
+    connect(&m_model, &AppModel::platformChoiceChanged, this, [this](const QString &projectID) {
+        if (m_started && projectID == m_project.id)
+            restorePlatformChoice();
+    });
     watchWorkspace();
 }
 
@@ -51,9 +59,12 @@ void ProjectScreenState::setProject(const XcodeProject &project)
     if (project == m_project)
         return;
     const bool otherProject = project.id != m_project.id;
+    const bool otherPlatforms = project.platforms != m_project.platforms;
     m_project = project;
     if (otherProject)
         watchWorkspace();
+    else if (otherPlatforms && m_started)
+        restorePlatformChoice(); // a rescan found other platforms: the choice is taken anew
     Q_EMIT projectChanged();
     followDerived();
     if (otherProject && m_started)
@@ -92,7 +103,7 @@ std::optional<QString> ProjectScreenState::statusError() const
 void ProjectScreenState::choosePlatform(AppPlatform platform)
 {
     setSelectedPlatform(platform);
-    m_model.settings().defaults().setString(platformKey(m_project.id), rawValue(platform));
+    m_model.choosePlatform(m_project.id, platform);
 }
 
 void ProjectScreenState::restorePlatformChoice()

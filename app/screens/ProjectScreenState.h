@@ -44,7 +44,8 @@ struct EnumTraits<ProjectTab> {
 class ProjectScreenState : public QObject {
     Q_OBJECT
 public:
-    static QString platformKey(const QString &projectID) { return QStringLiteral("project.platform.") + projectID; }
+    // AppModel::platformChoiceKey().
+    static QString platformKey(const QString &projectID);
     // Nothing when the project has no platform; `selected` when it has that one; else
     // its first platform.
     static std::optional<AppPlatform> effectivePlatform(AppPlatform selected, const QList<AppPlatform> &platforms);
@@ -64,12 +65,13 @@ public:
 
     AppPlatform selectedPlatform() const { return m_selectedPlatform; }
     std::optional<AppPlatform> effectivePlatform() const;
-    // "<id>#<platform>" of the effective platform, or the id alone without one.
+    // "<id>#<platform>" of the effective platform, or the id alone without one. Once the
+    // task has run, the key the sidebar reads too (AppModel::shownPlatform()).
     QString statusKey() const;
     std::optional<ASCAppStatus> status() const;
     std::optional<QString> statusError() const;
 
-    // Makes `platform` the choice and stores it for the project.
+    // Makes `platform` the choice and stores it for the project (AppModel::choosePlatform).
     void choosePlatform(AppPlatform platform);
     // Takes the stored choice, or its fallback (which is not stored).
     void restorePlatformChoice();

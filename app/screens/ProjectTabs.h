@@ -33,9 +33,9 @@ struct ProjectTabInputs {
 // that holds unsaved edits must ask before another project replaces them.
 struct ProjectTabView {
     QWidget *widget = nullptr;
-    std::function<void(const XcodeProject &project)> setProject;
-    std::function<void(std::optional<AppPlatform> platform)> setPlatform;
-    std::function<void()> refresh;
+    std::function<void(const XcodeProject &project)> setProject = {};
+    std::function<void(std::optional<AppPlatform> platform)> setPlatform = {};
+    std::function<void()> refresh = {};
     bool followsHidden = false;
 };
 

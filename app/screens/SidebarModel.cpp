@@ -47,6 +47,8 @@ SidebarModel::SidebarModel(AppModel &model, QObject *parent) : QAbstractListMode
     for (auto signal : {&AppModel::projectsChanged, &AppModel::showHiddenChanged, &AppModel::isScanningChanged,
                         &AppModel::statusesChanged, &AppModel::sidebarSelectionChanged})
         connect(&model, signal, this, &SidebarModel::rebuild);
+    // A project's group follows the status of the platform its screen shows.
+    connect(&model, &AppModel::platformChoiceChanged, this, &SidebarModel::rebuild);
     connect(&model.hidden(), &HiddenProjectsStore::hiddenIDsChanged, this, &SidebarModel::rebuild);
     connect(&model.agentSessions(), &AgentTerminalSessionStore::activitiesChanged, this, &SidebarModel::rebuild);
 }

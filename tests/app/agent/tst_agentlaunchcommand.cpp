@@ -67,31 +67,39 @@ void AgentLaunchCommandTest::startLinePerShell_data()
     QTest::addColumn<std::optional<QString>>("shell"); // SHELL; "@" stands for a temporary folder
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("restart");
     const QStringList interactive{"-l", "-i"};
 #ifdef Q_OS_MACOS
-    QTest::newRow("bash") << std::optional<QString>("/bin/bash") << "/bin/zsh" << interactive;
-    QTest::newRow("unset") << std::optional<QString>() << "/bin/zsh" << interactive;
+    QTest::newRow("bash") << std::optional<QString>("/bin/bash") << "/bin/zsh" << interactive << QStringList();
+    QTest::newRow("unset") << std::optional<QString>() << "/bin/zsh" << interactive << QStringList();
 #else
-    QTest::newRow("bash") << std::optional<QString>("/bin/bash") << "/bin/bash" << interactive;
-    QTest::newRow("zsh") << std::optional<QString>("/usr/bin/zsh") << "/usr/bin/zsh" << interactive;
-    QTest::newRow("sh") << std::optional<QString>("/bin/sh") << "/bin/sh" << interactive;
-    QTest::newRow("unset") << std::optional<QString>() << "/bin/sh" << interactive;
-    QTest::newRow("empty") << std::optional<QString>("") << "/bin/sh" << interactive;
+    // bash reads ~/.bashrc only as an interactive shell that is not a login shell: after
+    // its login files it becomes one.
+    QTest::newRow("bash") << std::optional<QString>("/bin/bash") << "/bin/bash" << QStringList{"-l"}
+                          << QStringList{"-i"};
+    QTest::newRow("zsh") << std::optional<QString>("/usr/bin/zsh") << "/usr/bin/zsh" << interactive << QStringList();
+    QTest::newRow("sh") << std::optional<QString>("/bin/sh") << "/bin/sh" << interactive << QStringList();
+    QTest::newRow("unset") << std::optional<QString>() << "/bin/sh" << interactive << QStringList();
+    QTest::newRow("empty") << std::optional<QString>("") << "/bin/sh" << interactive << QStringList();
     // A shell that is not there, or whose start files are not written in sh's syntax:
     // /bin/sh reads ~/.profile as a login shell.
-    QTest::newRow("non-existent") << std::optional<QString>("/nonexistent/zsh") << "/bin/sh" << QStringList{"-l"};
-    QTest::newRow("fish") << std::optional<QString>("@/fish") << "/bin/sh" << QStringList{"-l"};
-    QTest::newRow("a name, not a path") << std::optional<QString>("bash") << "/bin/sh" << QStringList{"-l"};
+    QTest::newRow("non-existent") << std::optional<QString>("/nonexistent/zsh") << "/bin/sh" << QStringList{"-l"}
+                                  << QStringList();
+    QTest::newRow("fish") << std::optional<QString>("@/fish") << "/bin/sh" << QStringList{"-l"} << QStringList();
+    QTest::newRow("a name, not a path") << std::optional<QString>("bash") << "/bin/sh" << QStringList{"-l"}
+                                        << QStringList();
 #endif
 }
 
-// The agent starts through the user's login shell: the shell's options, "-c", the guard
-// script, its name, then the tool's arguments.
+// The agent starts through the user's shell: the guard script named "tessarin-agent",
+// the tool's arguments as its parameters (how each shell passes them on is the login
+// shell's own test).
 void AgentLaunchCommandTest::startLinePerShell()
 {
     QFETCH(std::optional<QString>, shell);
     QFETCH(QString, program);
     QFETCH(QStringList, options);
+    QFETCH(QStringList, restart);
     QTemporaryDir folder;
     QFile fish(folder.filePath(QStringLiteral("fish")));
     QVERIFY(fish.open(QIODevice::WriteOnly) && fish.setPermissions(fish.permissions() | QFileDevice::ExeOwner));
@@ -108,8 +116,12 @@ void AgentLaunchCommandTest::startLinePerShell()
         qunsetenv("SHELL");
 
     QCOMPARE(command.program(), program);
-    const QStringList expected = options + QStringList{"-c", command.guardScript(), "tessarin-agent"};
-    QCOMPARE(command.shellArguments(), expected + command.cliArguments());
+    const LoginShell expected{program, options, restart};
+    QCOMPARE(command.shellArguments(),
+             expected.arguments(command.guardScript(), "tessarin-agent", command.cliArguments()));
+    const QStringList start = options + QStringList{"-c", command.guardScript(), "tessarin-agent"};
+    if (restart.isEmpty())
+        QCOMPARE(command.shellArguments().mid(0, options.size() + 3), start);
 }
 
 void AgentLaunchCommandTest::cliArguments_data()

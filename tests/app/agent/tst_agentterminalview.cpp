@@ -244,21 +244,25 @@ void AgentTerminalViewTest::argumentsArriveUnchanged()
 void AgentTerminalViewTest::agentFoundThroughTheShellsStartFile_data()
 {
     QTest::addColumn<QString>("shell");
-    QTest::newRow("bash") << "/bin/bash";
-    QTest::newRow("zsh") << "/bin/zsh";
-    QTest::newRow("sh") << "/bin/sh";
+    QTest::addColumn<bool>("bashProfile"); // a ~/.bash_profile that does not read ~/.bashrc
+    QTest::newRow("bash") << "/bin/bash" << false;
+    QTest::newRow("bash with a login profile that skips ~/.bashrc") << "/bin/bash" << true;
+    QTest::newRow("zsh") << "/bin/zsh" << false;
+    QTest::newRow("sh") << "/bin/sh" << false;
 }
 
 // The agent is found in ~/.local/bin through the one line the command-line card names,
 // in the start file it names for the user's shell. The home folder holds Debian's start
 // files in short: ~/.profile reads ~/.bashrc in bash, and ~/.bashrc stops at once unless
-// the shell is interactive. The inherited PATH has no tool on it.
+// the shell is interactive; a ~/.bash_profile, where there is one, keeps a bash login
+// shell from reading either. The inherited PATH has no tool on it.
 void AgentTerminalViewTest::agentFoundThroughTheShellsStartFile()
 {
 #ifdef Q_OS_MACOS
     QSKIP("macOS starts the agents through zsh, whatever the user's shell.");
 #endif
     QFETCH(QString, shell);
+    QFETCH(bool, bashProfile);
     QTemporaryDir home;
     QVERIFY(QDir().mkpath(home.filePath(QStringLiteral(".local/bin"))));
     QVERIFY(QFile::link(test::stubsDir() + QStringLiteral("/claude"), home.filePath(QStringLiteral(".local/bin/claude"))));
@@ -266,6 +270,8 @@ void AgentTerminalViewTest::agentFoundThroughTheShellsStartFile()
                        "if [ -n \"$BASH_VERSION\" ] && [ -f \"$HOME/.bashrc\" ]; then\n    . \"$HOME/.bashrc\"\nfi\n"));
     QVERIFY(appendText(home.filePath(QStringLiteral(".bashrc")), "case $- in\n    *i*) ;;\n      *) return;;\nesac\n"));
     QVERIFY(appendText(home.filePath(QStringLiteral(".zshrc")), ""));
+    if (bashProfile)
+        QVERIFY(appendText(home.filePath(QStringLiteral(".bash_profile")), "export EDITOR=vi\n"));
     const CLIInstallView::ShellStartFile start = CLIInstallView::shellStartFile(shell, home.path());
     QVERIFY(start.file.startsWith(QStringLiteral("~/")));
     QVERIFY(appendText(home.filePath(start.file.mid(2)), start.line.toUtf8() + '\n'));

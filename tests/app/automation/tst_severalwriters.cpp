@@ -288,9 +288,9 @@ void SeveralWritersTest::mergeKeepsBothSides_data()
            })
         << QStringList();
     QTest::newRow("the same step changed on both sides: asked")
-        << Edit([](ScreenshotPlan &plan) { plan.shots.first().steps[2].step = WaitStep{3}; })
-        << Edit([](ScreenshotPlan &plan) { plan.shots.first().steps[2].step = WaitStep{4}; })
-        << Edit([](ScreenshotPlan &plan) { plan.shots.first().steps[2].step = WaitStep{3}; })
+        << Edit([](ScreenshotPlan &plan) { plan.shots.first().steps[2].step.emplace<WaitStep>(3); })
+        << Edit([](ScreenshotPlan &plan) { plan.shots.first().steps[2].step.emplace<WaitStep>(4); })
+        << Edit([](ScreenshotPlan &plan) { plan.shots.first().steps[2].step.emplace<WaitStep>(3); })
         << QStringList{QStringLiteral("Schritte von Shot „Start“")};
     QTest::newRow("one flag set outside, another here; one removed outside")
         << Edit([](ScreenshotPlan &plan) { plan.flagSelections.insert(QStringLiteral("-user"), QStringLiteral("demo")); })

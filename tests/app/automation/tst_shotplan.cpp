@@ -81,7 +81,7 @@ void ShotPlanTest::equalityAndHashAgree()
     const QList<std::function<void(ScreenshotPlan &)>> changes{
         [](ScreenshotPlan &p) { p.languages.append(QStringLiteral("fr-FR")); },
         [](ScreenshotPlan &p) { p.shots[0].name += QLatin1Char('!'); },
-        [](ScreenshotPlan &p) { p.shots[0].steps[0].step = TapStep{QStringLiteral("startButton"), QStringLiteral("Los"), std::nullopt}; },
+        [](ScreenshotPlan &p) { p.shots[0].steps[0].step.emplace<TapStep>(TapStep{QStringLiteral("startButton"), QStringLiteral("Los"), std::nullopt}); },
         [](ScreenshotPlan &p) { p.shots[1].laneID = fixedId(1); },
         [](ScreenshotPlan &p) { p.shots[1].location->longitude = 11.576; },
         [](ScreenshotPlan &p) { p.lanes[1].name = QStringLiteral("Andere"); },
@@ -457,9 +457,9 @@ void ShotPlanTest::nonFiniteNumberKeepsOldFile()
     const double notFinite[] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
     for (const double number : notFinite) {
         ScreenshotPlan wait = richPlan();
-        wait.shots[1].steps[0].step = WaitStep{number};
+        wait.shots[1].steps[0].step.emplace<WaitStep>(number);
         ScreenshotPlan point = richPlan();
-        point.shots[0].steps[0].step = TapStep{"", "", NormPoint{0.5, -number}};
+        point.shots[0].steps[0].step.emplace<TapStep>(TapStep{"", "", NormPoint{0.5, -number}});
         ScreenshotPlan location = richPlan();
         location.location->longitude = number;
         for (const ScreenshotPlan &plan : {wait, point, location}) {

@@ -79,7 +79,8 @@ struct ProjectRig {
                         throw Error(QStringLiteral("Platte voll"));
                     store.save(plan);
                 },
-                noteDuration};
+                noteDuration,
+                {}};
     }
     std::unique_ptr<ShotPlanEditorModel> model()
     {

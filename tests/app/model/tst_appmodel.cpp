@@ -361,30 +361,38 @@ void AppModelTest::completeOnboardingStoresFlagAndScans()
 void AppModelTest::isUnreleased_data()
 {
     QTest::addColumn<QList<AppPlatform>>("platforms");
+    QTest::addColumn<QString>("chosen"); // the platform chosen on the project's screen
     QTest::addColumn<QString>("key");
     QTest::addColumn<std::optional<QString>>("liveVersion");
     QTest::addColumn<std::optional<bool>>("unreleased");
 
     using P = AppPlatform;
-    QTest::newRow("released") << QList<P>{P::IOS} << "#iOS" << std::optional<QString>("1.0")
+    QTest::newRow("released") << QList<P>{P::IOS} << "" << "#iOS" << std::optional<QString>("1.0")
                               << std::optional(false);
-    QTest::newRow("never released") << QList<P>{P::IOS} << "#iOS" << std::optional<QString>()
+    QTest::newRow("never released") << QList<P>{P::IOS} << "" << "#iOS" << std::optional<QString>()
                                     << std::optional(true);
-    QTest::newRow("no platform: bare id") << QList<P>{} << "" << std::optional<QString>()
+    QTest::newRow("no platform: bare id") << QList<P>{} << "" << "" << std::optional<QString>()
                                           << std::optional(true);
-    QTest::newRow("first platform decides") << QList<P>{P::MacOS, P::IOS} << "#iOS"
+    QTest::newRow("first platform decides") << QList<P>{P::MacOS, P::IOS} << "" << "#iOS"
                                             << std::optional<QString>("1.0") << std::optional<bool>();
+    QTest::newRow("the chosen platform decides") << QList<P>{P::MacOS, P::IOS} << "iOS" << "#iOS"
+                                                 << std::optional<QString>("1.0") << std::optional(false);
+    QTest::newRow("a choice the project lacks") << QList<P>{P::MacOS} << "iOS" << "#iOS"
+                                                << std::optional<QString>("1.0") << std::optional<bool>();
 }
 
 void AppModelTest::isUnreleased()
 {
     QFETCH(QList<AppPlatform>, platforms);
+    QFETCH(QString, chosen);
     QFETCH(QString, key);
     QFETCH(std::optional<QString>, liveVersion);
     QFETCH(std::optional<bool>, unreleased);
 
     const XcodeProject app = project(QStringLiteral("Alpha"), QStringLiteral("de.example.alpha"), platforms);
     seedCache({app}, {{app.id + key, status(liveVersion)}});
+    if (!chosen.isEmpty())
+        m_defaults->setString(AppModel::platformChoiceKey(app.id), chosen);
     AppModel model(*m_defaults, m_secrets);
     QCOMPARE(model.isUnreleased(app), unreleased);
 }

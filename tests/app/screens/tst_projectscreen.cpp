@@ -11,6 +11,7 @@
 #include "app/automation/ShotPlanEditorView.h"
 #include "app/kit/Colors.h"
 #include "app/kit/EmptyStateView.h"
+#include "app/kit/StatTile.h"
 #include "app/kit/SegmentedPicker.h"
 #include "app/media/MediaBrowserView.h"
 #include "app/media/MetadataEditorView.h"
@@ -20,9 +21,11 @@
 #include "app/runs/RunCenter.h"
 #include "app/screens/AutomationPane.h"
 #include "app/screens/ProjectDetailView.h"
+#include "app/screens/ProjectHeader.h"
 #include "app/screens/ProjectScreenState.h"
 #include "app/screens/ProjectTabBar.h"
 #include "app/screens/ProjectView.h"
+#include "app/screens/SidebarModel.h"
 #include "tests/app/screens/DemoWorkspace.h"
 #include "tests/fakes/RecordingDesktop.h"
 #include "tests/support/Gallery.h"
@@ -88,6 +91,7 @@ private Q_SLOTS:
     void resumeOfferOncePerRun();
     void resumeAcceptedAndDeclined();
     void statusRequestedOnlyWhenMissing();
+    void sidebarGroupedByAnotherPlatformThanTheHeader();
     void placeholderWithoutSelection();
     void tabKeptAcrossProjects();
     void tabSwitchKeepsUnsavedEdits();
@@ -350,6 +354,62 @@ void ProjectScreenTest::statusRequestedOnlyWhenMissing()
     QVERIFY(settled(fourth.statusKey()));
     QVERIFY(fourth.status());
     QTRY_COMPARE(fixture.requestCount(), afterSwitch + 2 * perLoad);
+    QCOMPARE(fixture.finish(), QStringList());
+}
+
+// A project on two platforms, shown for its second: the sidebar grouped it by the status
+// of its first platform while the header showed the chosen one's, so that the two could
+// say "Live" and "In Vorbereitung" of one app. Both now read the chosen platform's.
+void ProjectScreenTest::sidebarGroupedByAnotherPlatformThanTheHeader()
+{
+    StoreModelFixture fixture;
+    fixture.reset();
+    fixture.rig->store->addVersion(QStringLiteral("ios-live"), QStringLiteral("READY_FOR_SALE"), QStringLiteral("IOS"));
+    fixture.rig->store->addVersion(QStringLiteral("mac-next"), QStringLiteral("PREPARE_FOR_SUBMISSION"),
+                                   QStringLiteral("MAC_OS"));
+    XcodeProject project = fixture.project();
+    project.platforms = {iOS, macOS};
+    ProjectCache(*fixture.defaults).saveProjects({project});
+    fixture.defaults->setString(ProjectScreenState::platformKey(project.id), QStringLiteral("macOS"));
+    QVERIFY(fixture.launch());
+    AppModel &model = *fixture.model;
+    // The section of the sidebar that lists the project.
+    const auto group = [&model] {
+        QString section;
+        for (const SidebarRow &row : SidebarModel::rowsFor(model)) {
+            if (row.kind == SidebarRow::Kind::Header)
+                section = row.text;
+            else if (row.kind == SidebarRow::Kind::Project)
+                return section;
+        }
+        return QString();
+    };
+    const QString macKey = project.id + QStringLiteral("#macOS");
+    const QString iosKey = project.id + QStringLiteral("#iOS");
+
+    // Before the screen was ever shown, a full load asks for the chosen platform.
+    model.loadStatuses();
+    QVERIFY(model.loadingStatus().contains(macKey));
+    QTRY_COMPARE_WITH_TIMEOUT(group(), QStringLiteral("In Vorbereitung"), 20000);
+    QVERIFY(!model.statuses().contains(iosKey));
+
+    RunCenter runs(*fixture.defaults);
+    AppContext context;
+    context.model = &model;
+    context.runs = &runs;
+    context.desktop = &m_desktop;
+    auto screen = std::make_unique<ProjectView>(context, ProjectTabs::standard(), project);
+    screen->show();
+    StatTile *state = screen->findChild<ProjectStatusCard *>()->tile(2);
+    QCOMPARE(screen->state().statusKey(), macKey);
+    QCOMPARE(state->value(), QStringLiteral("In Vorbereitung (1.0)"));
+
+    // The other platform chosen on the screen: the project moves in the sidebar with it.
+    screen->state().choosePlatform(iOS);
+    QTRY_COMPARE_WITH_TIMEOUT(state->value(), QStringLiteral("Im Store (1.0)"), 20000);
+    QCOMPARE(group(), QStringLiteral("Live"));
+    QCOMPARE(model.shownPlatform(project), std::optional(iOS));
+    screen.reset();
     QCOMPARE(fixture.finish(), QStringList());
 }
 
