@@ -50,6 +50,7 @@ private Q_SLOTS:
     void resolvedSelector();
     void passRewritesSelectorsAsTheScreensDictate();
     void onlyTapsArePerformed();
+    void noDeviceStartsNoDriver_data();
     void noDeviceStartsNoDriver();
     void driverThatNeverGetsReadyFailsThePass();
     void cancelStopsTheDriver();
@@ -198,13 +199,28 @@ void StepResolverTest::onlyTapsArePerformed()
     QCOMPARE(driverCommands(), QStringList{QStringLiteral("1|TAP|newTrip")});
 }
 
+void StepResolverTest::noDeviceStartsNoDriver_data()
+{
+    QTest::addColumn<bool>("listingHangs");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no device of the platform") << false << "Kein passendes Simulator-Gerät gefunden";
+    QTest::newRow("listing never answers")
+        << true << "Keine Antwort vom Simulator nach 300 ms: die Geräteliste wurde abgebrochen.";
+}
+
 void StepResolverTest::noDeviceStartsNoDriver()
 {
-    QVERIFY(m_stubs->putFixture(QStringLiteral("simctl-list.txt"), "== Devices ==\n-- iOS 18.2 --\n"));
+    QFETCH(bool, listingHangs);
+    QFETCH(QString, message);
+    if (listingHangs)
+        QVERIFY(m_stubs->hang(QStringLiteral("simctl-list")));
+    else
+        QVERIFY(m_stubs->putFixture(QStringLiteral("simctl-list.txt"), "== Devices ==\n-- iOS 18.2 --\n"));
+    m_resolver->setDeviceListDeadline(std::chrono::milliseconds(300));
     const std::optional<Steps> result =
         test::resultOf(m_resolver->resolve({tapItem(QStringLiteral("a"), QString())}, QStringLiteral("x"), SimPlatform::IOS));
     QVERIFY(!result);
-    QCOMPARE(m_resolver->status(), Status::failed(QStringLiteral("Kein passendes Simulator-Gerät gefunden")));
+    QCOMPARE(m_resolver->status(), Status::failed(message));
     QVERIFY(xcodebuildCalls().isEmpty());
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("SimDriver"))));
 }
