@@ -461,6 +461,14 @@ void SimulatorLocationSheetTest::looksFinished()
     const QPointF tip = sheet->map()->mapTo(sheet, sheet->map()->pointFor({52.52, 13.405}));
     const QColor balloon = test::pixelAt(image, QPoint(qRound(tip.x()), qRound(tip.y() - 12)));
     QVERIFY2(balloon.red() > 180 && balloon.green() < 90, qPrintable(balloon.name()));
+
+    // The longest outcome: a simulator that never answered.
+    QVERIFY(m_stubs->hang(QStringLiteral("location")));
+    sheet->setCommandDeadline(std::chrono::milliseconds(300));
+    sheet->apply(false);
+    QTRY_VERIFY(!sheet->isBusy());
+    test::shoot(sheet, QStringLiteral("simulator-location-sheet-no-answer"));
+    TSN_VERIFY_LAYOUT(sheet);
 }
 
 QTEST_MAIN(SimulatorLocationSheetTest)

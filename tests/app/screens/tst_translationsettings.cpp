@@ -11,6 +11,7 @@
 #include "core/UserDefaults.h"
 #include "tests/fakes/FakeModelServer.h"
 #include "tests/support/AgentStubs.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -276,6 +277,9 @@ void TranslationSettingsTest::shellWithoutAnswerSaysSo()
     QCOMPARE(*view->agentAvailable(), false);
     QCOMPARE(view->statusLabel()->text(),
              QStringLiteral("Keine Antwort der Login-Shell nach 300 ms: die Suche nach claude wurde abgebrochen."));
+    // The message wraps in the card's width.
+    m_view->resize(460, m_view->heightForWidth(460));
+    TSN_VERIFY_LAYOUT(view);
 }
 
 void TranslationSettingsTest::typingKeepsOnlyTheLastCheck()
