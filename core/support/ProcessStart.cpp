@@ -5,9 +5,9 @@
 #include <QList>
 
 #ifdef Q_OS_MACOS
+#include <sys/types.h>
 #include <sys/proc.h>
 #include <sys/sysctl.h>
-#include <sys/types.h>
 #endif
 
 namespace tsn::ProcessStart {
