@@ -17,6 +17,7 @@ struct StepResolver::Pass {
     QList<ShotStepItem> resolved;
     int count = 0;
     SimDriverSession *session = nullptr; // owned by the resolver while the pass runs
+    CancelToken listing;                 // ends the device listing when the pass ends first
 };
 
 StepResolver::StepResolver(QString driverFolder, SimDriverSession::Timing timing, QObject *parent)
@@ -48,7 +49,7 @@ QFuture<std::optional<QList<ShotStepItem>>> StepResolver::resolve(const QList<Sh
     QFuture<std::optional<QList<ShotStepItem>>> result = pass->promise.future();
 
     setStatus(Status::running(QStringLiteral("Gerät wählen…")));
-    pickDevice(platform, m_deviceListDeadline).then(this, [this, pass, bundleId](const Outcome<QString> &device) {
+    pickDevice(platform, m_deviceListDeadline, pass->listing).then(this, [this, pass, bundleId](const Outcome<QString> &device) {
         if (m_pass != pass)
             return; // cancelled
         if (!device.value) {
@@ -112,6 +113,7 @@ void StepResolver::step(const std::shared_ptr<Pass> &pass)
 void StepResolver::finish(std::shared_ptr<Pass> pass, std::optional<QList<ShotStepItem>> result,
                           std::optional<Status> status)
 {
+    pass->listing.cancel();
     if (pass->session) {
         pass->session->stop();
         pass->session->deleteLater();
@@ -131,9 +133,10 @@ void StepResolver::cancel()
         finish(m_pass, std::nullopt, Status());
 }
 
-QFuture<Outcome<QString>> StepResolver::pickDevice(SimPlatform platform, std::chrono::milliseconds deadline)
+QFuture<Outcome<QString>> StepResolver::pickDevice(SimPlatform platform, std::chrono::milliseconds deadline,
+                                                   const CancelToken &cancel)
 {
-    return QtConcurrent::run([platform, deadline]() -> Outcome<QString> {
+    return QtConcurrent::run([platform, deadline, cancel]() -> Outcome<QString> {
         const Outcome<QString> none{std::nullopt, QStringLiteral("Kein passendes Simulator-Gerät gefunden")};
         const std::optional<QString> xcrun = ToolLocator().findXcodeTool(QStringLiteral("xcrun"));
         if (!xcrun)
@@ -143,6 +146,7 @@ QFuture<Outcome<QString>> StepResolver::pickDevice(SimPlatform platform, std::ch
         spec.arguments = {QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("devices"),
                           QStringLiteral("available")};
         spec.keepStandardError = false;
+        spec.cancel = cancel;
         const BlockingProcess::Result result = BlockingProcess::run(spec);
         if (result.end == BlockingProcess::End::TimedOut)
             return {std::nullopt, BlockingProcess::timedOutMessage(QStringLiteral("vom Simulator"), deadline,

@@ -3,6 +3,7 @@
 #include "app/automation/ShotPlan.h"
 #include "app/automation/SimDriverSession.h"
 #include "core/SimPlatform.h"
+#include "core/support/CancelToken.h"
 #include "core/support/Outcome.h"
 
 #include <QFuture>
@@ -53,17 +54,18 @@ public:
     // is not performed.
     QFuture<std::optional<QList<ShotStepItem>>> resolve(const QList<ShotStepItem> &steps, const QString &bundleId,
                                                        SimPlatform platform);
-    // Ends a pass under way: stops its driver; the pass gives nothing and the status
-    // becomes idle.
+    // Ends a pass under way: ends its device listing or stops its driver; the pass gives
+    // nothing and the status becomes idle.
     void cancel();
 
     // The simulator "xcrun simctl list devices available" offers for `platform`, as
     // SimDevice picks it. Else the status text: "Kein passendes Simulator-Gerät gefunden"
     // (also when the listing cannot be had), or past the deadline "Keine Antwort vom
     // Simulator nach <deadline>: die Geräteliste wurde abgebrochen." Runs on the thread
-    // pool; the quit ends the listing.
+    // pool; `cancel` and the quit end the listing.
     static QFuture<Outcome<QString>> pickDevice(SimPlatform platform,
-                                                std::chrono::milliseconds deadline = defaultDeviceListDeadline);
+                                                std::chrono::milliseconds deadline = defaultDeviceListDeadline,
+                                                const CancelToken &cancel = {});
     // The selector a step gets on a screen with `elements`: the identifier of the first
     // element whose key (identifier, else label) equals `selector` or whose label equals
     // `label` (empty ones match nothing), when that element has one; else `selector`.

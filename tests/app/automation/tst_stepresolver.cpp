@@ -2,6 +2,7 @@
 // stand-in driver of tests/stubs (statuses, rewritten selectors, the taps sent).
 #include "app/automation/StepResolver.h"
 #include "core/support/Files.h"
+#include "tests/app/runs/ProcessProbe.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void noDeviceStartsNoDriver();
     void driverThatNeverGetsReadyFailsThePass();
     void cancelStopsTheDriver();
+    void cancelEndsTheDeviceListing();
 
 private:
     QStringList driverCommands() const;
@@ -254,6 +256,29 @@ void StepResolverTest::cancelStopsTheDriver()
     QVERIFY(!pass.result());
     QCOMPARE(m_resolver->status(), Status());
     QTRY_VERIFY(::kill(pid_t(driver), 0) != 0);
+}
+
+void StepResolverTest::cancelEndsTheDeviceListing()
+{
+    QTemporaryDir dir;
+    const QString pidsFile = dir.filePath(QStringLiteral("pids"));
+    qputenv("TSN_STUB_HANG_PIDS", QFile::encodeName(pidsFile));
+    QVERIFY(m_stubs->hang(QStringLiteral("simctl-list")));
+    const QFuture<std::optional<Steps>> pass =
+        m_resolver->resolve({tapItem(QStringLiteral("a"), QString())}, QStringLiteral("x"), SimPlatform::IOS);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidsFile), 20000);
+    qunsetenv("TSN_STUB_HANG_PIDS");
+    const QList<QByteArray> ids = readFile(pidsFile).value_or(QByteArray()).trimmed().split(' ');
+    QCOMPARE(ids.size(), 2);
+
+    m_resolver->cancel();
+    QVERIFY(pass.isFinished());
+    QVERIFY(!pass.result());
+    QCOMPARE(m_resolver->status(), Status());
+    // Long before the listing's own deadline.
+    QTRY_VERIFY(!test::isAlive(ids.at(0).toLongLong()));
+    QTRY_VERIFY(!test::isAlive(ids.at(1).toLongLong()));
+    QVERIFY(xcodebuildCalls().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(StepResolverTest)

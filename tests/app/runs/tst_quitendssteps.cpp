@@ -86,7 +86,7 @@ void startStep(const QByteArray &step, std::unique_ptr<QObject> &owned)
     }
 }
 
-int runHelper(const QByteArray &step)
+int runQuitHelper(const QByteArray &step)
 {
     int argc = 1;
     char name[] = "quit-helper";
@@ -116,7 +116,7 @@ public:
     {
         const QByteArray step = qgetenv("TSN_QUIT_STEP");
         if (!step.isEmpty())
-            std::exit(runHelper(step));
+            std::exit(runQuitHelper(step));
     }
 
 private Q_SLOTS:
