@@ -1,6 +1,7 @@
 #include "cli/RunReporter.h"
 
 #include "core/RunStatusChannel.h"
+#include "core/support/ProcessStart.h"
 #include "core/support/Text.h"
 
 #include <QUuid>
@@ -40,6 +41,7 @@ RunReporter::RunReporter(const QString &title, const std::optional<QString> &pro
     m_record.running = true;
     m_record.exitCode = std::nullopt;
     m_record.pid = qint32(::getpid());
+    m_record.processStart = ProcessStart::of(::getpid());
     m_record.startedAt = now;
     m_record.updatedAt = now;
     write();

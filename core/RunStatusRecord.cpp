@@ -63,6 +63,8 @@ std::optional<QJsonObject> toJson(const RunStatusRecord &r)
     if (r.exitCode)
         o.insert(QStringLiteral("exitCode"), *r.exitCode);
     o.insert(QStringLiteral("pid"), r.pid);
+    if (r.processStart)
+        o.insert(QStringLiteral("processStart"), *r.processStart);
     o.insert(QStringLiteral("startedAt"), dateString(r.startedAt));
     o.insert(QStringLiteral("updatedAt"), dateString(r.updatedAt));
     o.insert(QStringLiteral("recentLines"), QJsonArray::fromStringList(r.recentLines));
@@ -115,6 +117,13 @@ std::optional<RunStatusRecord> runStatusRecordFromJson(const QJsonObject &o)
     if (!pid)
         return std::nullopt;
     r.pid = *pid;
+
+    const QJsonValue processStart = o.value(QLatin1String("processStart"));
+    if (!isAbsent(processStart)) {
+        if (!processStart.isString())
+            return std::nullopt;
+        r.processStart = processStart.toString();
+    }
 
     const QJsonValue startedAt = o.value(QLatin1String("startedAt"));
     const QJsonValue updatedAt = o.value(QLatin1String("updatedAt"));

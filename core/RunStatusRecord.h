@@ -20,6 +20,9 @@ struct RunStatusRecord {
     bool running = false;
     std::optional<qint32> exitCode;  // once the run has ended
     qint32 pid = 0;                  // the writing process
+    // When the writing process started (ProcessStart::of), so that a reader tells it from
+    // a later process with the same id; nothing in records of older tools.
+    std::optional<QString> processStart;
     QDateTime startedAt;             // whole seconds in the file
     QDateTime updatedAt;             // whole seconds in the file
     QStringList recentLines;         // newest last

@@ -192,12 +192,11 @@ QString AgentConversationListing::liveSessionsCommand(const QString &cwd)
 AgentConversationListing::LiveSessions AgentConversationListing::liveSessions(const QString &cwd,
                                                                               std::chrono::milliseconds deadline)
 {
-    BlockingProcess::Spec spec;
+    BlockingProcess::Spec spec(deadline);
     const LoginShell shell = LoginShell::user();
     spec.program = shell.program;
     spec.arguments = shell.arguments(liveSessionsCommand(cwd));
     spec.keepStandardError = false;
-    spec.deadline = deadline;
     spec.stopGrace = std::chrono::milliseconds(500);
     const BlockingProcess::Result result = BlockingProcess::run(spec);
     if (result.end == BlockingProcess::End::FailedToStart)

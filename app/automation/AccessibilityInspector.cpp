@@ -16,10 +16,10 @@ std::optional<QString> accessibilityInspectorPath(const ToolLocator &tools)
     const std::optional<QString> xcodeSelect = tools.findXcodeTool(QStringLiteral("xcode-select"));
     if (!xcodeSelect)
         return std::nullopt;
-    BlockingProcess::Spec spec;
+    // It only prints a setting. Past the deadline the inspector is opened by its name.
+    BlockingProcess::Spec spec(std::chrono::seconds(10));
     spec.program = *xcodeSelect;
     spec.arguments = {QStringLiteral("-p")};
-    spec.deadline = std::chrono::seconds(10);
     const BlockingProcess::Result result = BlockingProcess::run(spec);
     // Only what it printed counts, as with the tool's own callers: not its exit status.
     if (result.end != BlockingProcess::End::Exited)

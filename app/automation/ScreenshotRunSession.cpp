@@ -178,7 +178,13 @@ void ScreenshotRunSession::applyLine(const QString &line)
         if (match.hasMatch())
             m_deviceUDID = match.captured();
     } else if (const auto coordinates = restAfter(QStringLiteral("TSN-SET-LOCATION "), trimmed)) {
-        setSimulatorLocation(m_deviceUDID.value_or(QStringLiteral("booted")), *coordinates);
+        setSimulatorLocation(m_deviceUDID.value_or(QStringLiteral("booted")), *coordinates, m_locationDeadline)
+            .then(this, [this](const std::optional<QString> &failure) {
+                if (!failure)
+                    return;
+                LaneRunProgress::appendRecentLine(m_recentLines, *failure);
+                Q_EMIT recentLinesChanged();
+            });
     } else if (const auto language = markerArgument(QStringLiteral("SHOT-START"), trimmed);
                language && trimmed.mid(10).trimmed() == *language) {
         markFirstPending(*language, RunNodeState::Running);
@@ -285,21 +291,25 @@ void ScreenshotRunSession::markNode(const QString &language, const QString &shot
     }
 }
 
-void ScreenshotRunSession::setSimulatorLocation(const QString &device, const QString &coordinates)
+QFuture<std::optional<QString>> ScreenshotRunSession::setSimulatorLocation(const QString &device,
+                                                                          const QString &coordinates,
+                                                                          std::chrono::milliseconds deadline)
 {
-    // The test waits a moment after asking before it goes on; no answer is awaited here.
-    (void)QtConcurrent::run([device, coordinates] {
+    // The test waits a moment after asking before it goes on; the run does not wait.
+    return QtConcurrent::run([device, coordinates, deadline]() -> std::optional<QString> {
         const std::optional<QString> xcrun = ToolLocator().findXcodeTool(QStringLiteral("xcrun"));
         if (!xcrun)
-            return;
-        BlockingProcess::Spec spec;
+            return std::nullopt;
+        BlockingProcess::Spec spec(deadline);
         spec.program = *xcrun;
         spec.arguments = {QStringLiteral("simctl"), QStringLiteral("location"), device, QStringLiteral("set"),
                           coordinates};
         spec.keepStandardOutput = false;
         spec.keepStandardError = false;
-        spec.deadline = std::chrono::minutes(1);
-        BlockingProcess::run(spec);
+        if (BlockingProcess::run(spec).end != BlockingProcess::End::TimedOut)
+            return std::nullopt;
+        return BlockingProcess::timedOutMessage(QStringLiteral("vom Simulator"), deadline,
+                                                QStringLiteral("das Setzen des Standorts"));
     });
 }
 

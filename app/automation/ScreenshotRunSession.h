@@ -5,10 +5,12 @@
 #include "core/XcodeProject.h"
 #include "core/support/LineBuffer.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -125,9 +127,17 @@ public:
     void endUnfinishedNodes();
     void markFirstPending(const QString &language, RunNodeState state);
     void markNode(const QString &language, const QString &shot, RunNodeState state);
-    // Runs "xcrun simctl location <device> set <coordinates>" off the GUI thread; its
-    // outcome is not looked at.
-    static void setSimulatorLocation(const QString &device, const QString &coordinates);
+    // Runs "xcrun simctl location <device> set <coordinates>" off the GUI thread. Its exit
+    // status is not looked at; a command past its deadline ends, and the future gives the
+    // line that says so ("Keine Antwort vom Simulator nach 30 s: das Setzen des Standorts
+    // wurde abgebrochen."), else nothing.
+    static QFuture<std::optional<QString>> setSimulatorLocation(const QString &device, const QString &coordinates,
+                                                               std::chrono::milliseconds deadline);
+    // The test waits a moment after asking for a location; simctl answers at once unless
+    // the simulator service hangs.
+    static constexpr std::chrono::milliseconds defaultLocationDeadline{std::chrono::seconds(30)};
+    // For the location requests from now on.
+    void setLocationDeadline(std::chrono::milliseconds deadline) { m_locationDeadline = deadline; }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -160,6 +170,7 @@ private:
     int m_buildSteps = 0;
     std::optional<int> m_expectedBuildSteps;
     int m_importedCount = 0;
+    std::chrono::milliseconds m_locationDeadline = defaultLocationDeadline;
     std::optional<QString> m_docsPath;
     std::optional<QString> m_deviceUDID;
     QString m_workDir;

@@ -20,19 +20,29 @@ QString decodedOutput(const QByteArray &bytes)
     return decoder.hasError() ? QString() : text.trimmed();
 }
 
-Outcome runBlocking(const QStringList &arguments, const QString &success)
+Outcome runBlocking(const QStringList &arguments, const QString &success, std::chrono::milliseconds deadline)
 {
     const std::optional<QString> xcrun = ToolLocator().findXcodeTool(QStringLiteral("xcrun"));
     if (!xcrun)
         return {false, ToolLocator::missingXcodeToolMessage(QStringLiteral("xcrun"))};
 
-    BlockingProcess::Spec spec;
+    BlockingProcess::Spec spec(deadline);
     spec.program = *xcrun;
     spec.arguments = QStringList{QStringLiteral("simctl")} + arguments;
     spec.mergeOutput = true;
     const BlockingProcess::Result result = BlockingProcess::run(spec);
-    if (result.end == BlockingProcess::End::FailedToStart)
+    switch (result.end) {
+    case BlockingProcess::End::FailedToStart:
         return {false, QStringLiteral("Konnte xcrun nicht starten: ") + result.launchError};
+    case BlockingProcess::End::TimedOut:
+        return {false, BlockingProcess::timedOutMessage(QStringLiteral("vom Simulator"), deadline,
+                                                        QStringLiteral("der Befehl"))};
+    case BlockingProcess::End::Cancelled:
+        return {false, QStringLiteral("Abgebrochen.")};
+    case BlockingProcess::End::Exited:
+    case BlockingProcess::End::Crashed:
+        break;
+    }
     if (result.succeeded())
         return {true, success};
     const QString output = decodedOutput(result.standardOutput);
@@ -43,22 +53,22 @@ Outcome runBlocking(const QStringList &arguments, const QString &success)
 
 } // namespace
 
-QFuture<Outcome> run(const QStringList &arguments, const QString &success)
+QFuture<Outcome> run(const QStringList &arguments, const QString &success, std::chrono::milliseconds deadline)
 {
-    return QtConcurrent::run([arguments, success] { return runBlocking(arguments, success); });
+    return QtConcurrent::run([arguments, success, deadline] { return runBlocking(arguments, success, deadline); });
 }
 
-QFuture<Outcome> set(double latitude, double longitude)
+QFuture<Outcome> set(double latitude, double longitude, std::chrono::milliseconds deadline)
 {
     return run({QStringLiteral("location"), QStringLiteral("booted"), QStringLiteral("set"),
                 SimulatorLaunch::coordinatesText(PlanLocation{latitude, longitude})},
-               QStringLiteral("Standort gesetzt"));
+               QStringLiteral("Standort gesetzt"), deadline);
 }
 
-QFuture<Outcome> clear()
+QFuture<Outcome> clear(std::chrono::milliseconds deadline)
 {
     return run({QStringLiteral("location"), QStringLiteral("booted"), QStringLiteral("clear")},
-               QStringLiteral("Standort zurückgesetzt"));
+               QStringLiteral("Standort zurückgesetzt"), deadline);
 }
 
 } // namespace tsn::SimulatorLocation

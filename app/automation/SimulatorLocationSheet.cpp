@@ -369,7 +369,8 @@ void SimulatorLocationSheet::apply(bool clear)
         return;
     setBusy(true);
     QFuture<SimulatorLocation::Outcome> command =
-        clear ? SimulatorLocation::clear() : SimulatorLocation::set(m_coordinate.latitude, m_coordinate.longitude);
+        clear ? SimulatorLocation::clear(m_commandDeadline)
+              : SimulatorLocation::set(m_coordinate.latitude, m_coordinate.longitude, m_commandDeadline);
     // The opener hears of every attempt, also when the sheet was closed while it ran (the
     // simulator got the location all the same): the continuation belongs to the
     // application, not to the sheet, and carries the actions and the coordinate with it.

@@ -55,6 +55,8 @@ public:
     void centerMap();
     // Sets (or with `clear` resets) the simulator's location, then tells the opener.
     void apply(bool clear);
+    // How long a set or reset waits for the simulator (SimulatorLocation::defaultDeadline).
+    void setCommandDeadline(std::chrono::milliseconds deadline) { m_commandDeadline = deadline; }
 
     MapCanvas *map() const { return m_map; }
     QLineEdit *queryField() const { return m_queryField; }
@@ -92,6 +94,7 @@ private:
     GeoCoordinate m_coordinate;
     GeoSpan m_span{initialSpan, initialSpan};
     bool m_busy = false;
+    std::chrono::milliseconds m_commandDeadline = SimulatorLocation::defaultDeadline;
     std::optional<SimulatorLocation::Outcome> m_outcome;
     bool m_searching = false;
     std::optional<QString> m_searchError;

@@ -17,6 +17,7 @@ struct StepResolver::Pass {
     QList<ShotStepItem> resolved;
     int count = 0;
     SimDriverSession *session = nullptr; // owned by the resolver while the pass runs
+    CancelToken listing;                 // ends the device listing when the pass ends first
 };
 
 StepResolver::StepResolver(QString driverFolder, SimDriverSession::Timing timing, QObject *parent)
@@ -48,16 +49,17 @@ QFuture<std::optional<QList<ShotStepItem>>> StepResolver::resolve(const QList<Sh
     QFuture<std::optional<QList<ShotStepItem>>> result = pass->promise.future();
 
     setStatus(Status::running(QStringLiteral("Gerät wählen…")));
-    pickDevice(platform).then(this, [this, pass, bundleId](const std::optional<QString> &udid) {
+    pickDevice(platform, m_deviceListDeadline, pass->listing).then(this, [this, pass, bundleId](const Outcome<QString> &device) {
         if (m_pass != pass)
             return; // cancelled
-        if (!udid) {
-            finish(pass, std::nullopt, Status::failed(QStringLiteral("Kein passendes Simulator-Gerät gefunden")));
+        if (!device.value) {
+            finish(pass, std::nullopt, Status::failed(device.error));
             return;
         }
+        const QString udid = *device.value;
         pass->session = new SimDriverSession(m_driverFolder, m_timing, this);
         setStatus(Status::running(QStringLiteral("XCUITest-Treiber startet (erster Lauf kann dauern)…")));
-        pass->session->start(bundleId, *udid).then(this, [this, pass] {
+        pass->session->start(bundleId, udid).then(this, [this, pass] {
             if (m_pass != pass)
                 return;
             if (pass->session->status().kind != SimDriverSession::Status::Kind::Running) {
@@ -111,6 +113,7 @@ void StepResolver::step(const std::shared_ptr<Pass> &pass)
 void StepResolver::finish(std::shared_ptr<Pass> pass, std::optional<QList<ShotStepItem>> result,
                           std::optional<Status> status)
 {
+    pass->listing.cancel();
     if (pass->session) {
         pass->session->stop();
         pass->session->deleteLater();
@@ -130,25 +133,32 @@ void StepResolver::cancel()
         finish(m_pass, std::nullopt, Status());
 }
 
-QFuture<std::optional<QString>> StepResolver::pickDevice(SimPlatform platform)
+QFuture<Outcome<QString>> StepResolver::pickDevice(SimPlatform platform, std::chrono::milliseconds deadline,
+                                                   const CancelToken &cancel)
 {
-    return QtConcurrent::run([platform]() -> std::optional<QString> {
+    return QtConcurrent::run([platform, deadline, cancel]() -> Outcome<QString> {
+        const Outcome<QString> none{std::nullopt, QStringLiteral("Kein passendes Simulator-Gerät gefunden")};
         const std::optional<QString> xcrun = ToolLocator().findXcodeTool(QStringLiteral("xcrun"));
         if (!xcrun)
-            return std::nullopt;
-        BlockingProcess::Spec spec;
+            return none;
+        BlockingProcess::Spec spec(deadline);
         spec.program = *xcrun;
         spec.arguments = {QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("devices"),
                           QStringLiteral("available")};
         spec.keepStandardError = false;
+        spec.cancel = cancel;
         const BlockingProcess::Result result = BlockingProcess::run(spec);
-        if (result.end == BlockingProcess::End::FailedToStart)
-            return std::nullopt;
+        if (result.end == BlockingProcess::End::TimedOut)
+            return {std::nullopt, BlockingProcess::timedOutMessage(QStringLiteral("vom Simulator"), deadline,
+                                                                   QStringLiteral("die Geräteliste"))};
+        if (result.end != BlockingProcess::End::Exited && result.end != BlockingProcess::End::Crashed)
+            return none;
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString listing = decoder.decode(result.standardOutput);
         if (decoder.hasError())
-            return std::nullopt;
-        return SimDevice::pick(listing, platform);
+            return none;
+        const std::optional<QString> udid = SimDevice::pick(listing, platform);
+        return udid ? Outcome<QString>{udid, {}} : none;
     });
 }
 

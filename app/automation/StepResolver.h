@@ -3,9 +3,12 @@
 #include "app/automation/ShotPlan.h"
 #include "app/automation/SimDriverSession.h"
 #include "core/SimPlatform.h"
+#include "core/support/CancelToken.h"
+#include "core/support/Outcome.h"
 
 #include <QFuture>
 #include <QObject>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -38,6 +41,12 @@ public:
 
     Status status() const { return m_status; }
 
+    // The device listing is quick, but its first call after a start of the simulator
+    // service may take a while.
+    static constexpr std::chrono::milliseconds defaultDeviceListDeadline{std::chrono::seconds(60)};
+    // For the passes that start from now on.
+    void setDeviceListDeadline(std::chrono::milliseconds deadline) { m_deviceListDeadline = deadline; }
+
     // One pass over `steps` for the installed app `bundleId` on the simulator that the
     // device choice picks for `platform`: the steps, same length and order, with tap and
     // swipe selectors rewritten; nothing when no device was found, the driver did not
@@ -45,13 +54,18 @@ public:
     // is not performed.
     QFuture<std::optional<QList<ShotStepItem>>> resolve(const QList<ShotStepItem> &steps, const QString &bundleId,
                                                        SimPlatform platform);
-    // Ends a pass under way: stops its driver; the pass gives nothing and the status
-    // becomes idle.
+    // Ends a pass under way: ends its device listing or stops its driver; the pass gives
+    // nothing and the status becomes idle.
     void cancel();
 
     // The simulator "xcrun simctl list devices available" offers for `platform`, as
-    // SimDevice picks it; nothing when the listing cannot be had. Runs on the thread pool.
-    static QFuture<std::optional<QString>> pickDevice(SimPlatform platform);
+    // SimDevice picks it. Else the status text: "Kein passendes Simulator-Gerät gefunden"
+    // (also when the listing cannot be had), or past the deadline "Keine Antwort vom
+    // Simulator nach <deadline>: die Geräteliste wurde abgebrochen." Runs on the thread
+    // pool; `cancel` and the quit end the listing.
+    static QFuture<Outcome<QString>> pickDevice(SimPlatform platform,
+                                                std::chrono::milliseconds deadline = defaultDeviceListDeadline,
+                                                const CancelToken &cancel = {});
     // The selector a step gets on a screen with `elements`: the identifier of the first
     // element whose key (identifier, else label) equals `selector` or whose label equals
     // `label` (empty ones match nothing), when that element has one; else `selector`.
@@ -69,6 +83,7 @@ private:
 
     QString m_driverFolder;
     SimDriverSession::Timing m_timing;
+    std::chrono::milliseconds m_deviceListDeadline = defaultDeviceListDeadline;
     Status m_status;
     std::shared_ptr<Pass> m_pass; // the pass under way
 };

@@ -38,16 +38,24 @@ QString failureMessage(AgentTranslator::Failure failure)
 
 AgentTranslator::Error::Error(Failure failure) : tsn::Error(failureMessage(failure)), m_failure(failure) {}
 
-bool AgentTranslator::isAvailable(MarketingAgentKind kind, const CancelToken &cancel) const
+AgentTranslator::Availability AgentTranslator::availability(MarketingAgentKind kind, const CancelToken &cancel) const
 {
     const LoginShell shell = m_config.shell.value_or(LoginShell::user());
-    BlockingProcess::Spec spec;
+    BlockingProcess::Spec spec(m_config.availabilityDeadline);
     spec.program = shell.program;
     spec.arguments = shell.arguments(QStringLiteral("command -v ") + rawValue(kind) + QStringLiteral(" >/dev/null 2>&1"));
     spec.keepStandardOutput = false;
-    spec.deadline = m_config.availabilityDeadline;
     spec.cancel = cancel;
-    return BlockingProcess::run(spec).succeeded();
+    const BlockingProcess::Result result = BlockingProcess::run(spec);
+    if (result.end == BlockingProcess::End::TimedOut)
+        return Availability::NoAnswer;
+    return result.succeeded() ? Availability::Available : Availability::Missing;
+}
+
+QString AgentTranslator::noAnswerMessage(MarketingAgentKind kind) const
+{
+    return BlockingProcess::timedOutMessage(QStringLiteral("der Login-Shell"), m_config.availabilityDeadline,
+                                            QStringLiteral("die Suche nach ") + rawValue(kind));
 }
 
 QString AgentTranslator::run(MarketingAgentKind kind, const QString &prompt, const CancelToken &cancel) const
@@ -58,12 +66,11 @@ QString AgentTranslator::run(MarketingAgentKind kind, const QString &prompt, con
 
     // The prompt is the script's $1 (with "tsn" as $0): the shell never reads it as code.
     const LoginShell shell = m_config.shell.value_or(LoginShell::user());
-    BlockingProcess::Spec spec;
+    BlockingProcess::Spec spec(m_config.runDeadline);
     spec.program = shell.program;
     spec.arguments = shell.arguments(QStringLiteral("exec ") + promptCommand(kind) + QStringLiteral(" \"$1\""),
                                      QStringLiteral("tsn"), {prompt});
     spec.workingDirectory = folder.path();
-    spec.deadline = m_config.runDeadline;
     spec.cancel = cancel;
     const BlockingProcess::Result result = BlockingProcess::run(spec);
     if (result.end == BlockingProcess::End::FailedToStart)

@@ -43,9 +43,22 @@ public:
     AgentTranslator() = default;
     explicit AgentTranslator(Config config) : m_config(std::move(config)) {}
 
-    // True when the shell finds the tool. False also when the shell cannot start, hangs
-    // past the deadline or is cancelled.
-    bool isAvailable(MarketingAgentKind kind, const CancelToken &cancel = {}) const;
+    enum class Availability {
+        Available,
+        Missing,  // not found, also when the shell cannot start or the check is cancelled
+        NoAnswer, // the shell did not answer within the availability deadline
+    };
+
+    // Whether the shell finds the tool.
+    Availability availability(MarketingAgentKind kind, const CancelToken &cancel = {}) const;
+    // True when the shell finds the tool.
+    bool isAvailable(MarketingAgentKind kind, const CancelToken &cancel = {}) const
+    {
+        return availability(kind, cancel) == Availability::Available;
+    }
+    // What a check without answer says: "Keine Antwort der Login-Shell nach 8 s: die Suche
+    // nach claude wurde abgebrochen."
+    QString noAnswerMessage(MarketingAgentKind kind) const;
 
     // What the tool prints for `prompt` ("claude -p PROMPT", "codex exec PROMPT"),
     // unchanged, whatever its exit status. The tool runs in a new, empty, private

@@ -28,11 +28,10 @@ void ProcessMagickRunner::run(const QString &program, const QStringList &argumen
 
 void runMagick(const QString &program, const QStringList &arguments, std::chrono::milliseconds deadline)
 {
-    BlockingProcess::Spec spec;
+    BlockingProcess::Spec spec(deadline);
     spec.program = program;
     spec.arguments = arguments;
     spec.keepStandardOutput = false;
-    spec.deadline = deadline;
     const BlockingProcess::Result result = BlockingProcess::run(spec);
     switch (result.end) {
     case BlockingProcess::End::FailedToStart:

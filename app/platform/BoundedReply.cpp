@@ -1,24 +1,11 @@
 #include "app/platform/BoundedReply.h"
+#include "core/support/Text.h"
 
 #include <QLocale>
 #include <QNetworkReply>
 #include <QTimer>
 
 namespace tsn {
-
-namespace {
-
-QString durationText(std::chrono::milliseconds duration)
-{
-    const qint64 ms = duration.count();
-    if (ms >= 60'000 && ms % 60'000 == 0)
-        return QStringLiteral("%1 min").arg(ms / 60'000);
-    if (ms >= 1000 && ms % 1000 == 0)
-        return QStringLiteral("%1 s").arg(ms / 1000);
-    return QStringLiteral("%1 ms").arg(ms);
-}
-
-} // namespace
 
 BoundedReply *BoundedReply::watch(QNetworkReply *reply, Limits limits)
 {

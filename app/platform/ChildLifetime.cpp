@@ -1,6 +1,7 @@
 #include "app/platform/ChildLifetime.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <atomic>
 #include <cerrno>
@@ -127,7 +128,27 @@ void tell(int socket, char sign, long long pid)
 
 #endif
 
+// Set once the application starts to quit.
+std::atomic_bool quitting{false};
+
+void markQuitting() { quitting.store(true); }
+
+// Runs when an application object is made: its quit, and at the latest its end, mark it.
+void followQuit()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, &markQuitting,
+                     Qt::DirectConnection);
+    // Post routines run before the application object waits for the global thread pool,
+    // also when the application ends without its event loop.
+    qAddPostRoutine(&markQuitting);
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(followQuit)
+
+bool isQuitting() { return quitting.load(); }
 
 Plan plan()
 {

@@ -51,6 +51,18 @@ void bindToParent(const Plan &plan);
 // business any more.
 void released(qint64 pid);
 
+// The quit. A worker thread that waits for a child keeps its thread pool, and so the
+// application's process, from ending: the global pool is waited for when the application
+// object goes. So from the moment the application starts to quit (its event loop has
+// ended and aboutToQuit is sent, or at the latest when the application object goes) every
+// step that waits for a child gives up at once and ends the child's group, and no new
+// one starts. Every application object is followed by itself; nothing needs to call a
+// thing. Once quitting, always quitting. Thread-safe.
+bool isQuitting();
+
+// The longest a child ended at the quit gets between SIGTERM and SIGKILL.
+constexpr int quitGraceMilliseconds = 500;
+
 } // namespace ChildLifetime
 
 } // namespace tsn

@@ -1,5 +1,7 @@
 #include "app/runs/BlockingProcess.h"
+#include "app/platform/ChildLifetime.h"
 #include "app/runs/ProcessGroup.h"
+#include "core/support/Text.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -35,6 +37,12 @@ void endGroup(QProcess &process, qint64 group, std::chrono::milliseconds grace)
 
 BlockingProcess::Result BlockingProcess::run(const Spec &spec)
 {
+    Result result;
+    if (ChildLifetime::isQuitting()) {
+        result.end = End::Cancelled;
+        return result;
+    }
+
     QProcess process;
     process.setProgram(spec.program);
     process.setArguments(spec.arguments);
@@ -54,7 +62,6 @@ BlockingProcess::Result BlockingProcess::run(const Spec &spec)
         process.setStandardErrorFile(QProcess::nullDevice());
     ProcessGroup::placeInOwnGroup(process);
 
-    Result result;
     process.start();
     ProcessGroup::releaseWhenReaped(process);
     if (!process.waitForStarted(-1)) {
@@ -63,20 +70,24 @@ BlockingProcess::Result BlockingProcess::run(const Spec &spec)
     }
     const qint64 group = process.processId();
 
-    const QDeadlineTimer deadline = spec.deadline ? QDeadlineTimer(*spec.deadline) : QDeadlineTimer::Forever;
+    const QDeadlineTimer deadline(spec.deadline);
     result.end = End::Exited;
     while (process.state() != QProcess::NotRunning) {
-        const auto left = std::chrono::milliseconds(deadline.remainingTime());
-        const auto wait = deadline.isForever() ? pollInterval : std::min(pollInterval, left);
+        const auto wait = std::min(pollInterval, std::chrono::milliseconds(deadline.remainingTime()));
         if (process.waitForFinished(waitMilliseconds(wait)) || process.state() == QProcess::NotRunning)
             break;
-        if (spec.cancel && spec.cancel->isCancelled())
+        auto grace = spec.stopGrace;
+        if (ChildLifetime::isQuitting()) {
             result.end = End::Cancelled;
-        else if (deadline.hasExpired())
+            grace = std::min(grace, std::chrono::milliseconds(ChildLifetime::quitGraceMilliseconds));
+        } else if (spec.cancel && spec.cancel->isCancelled()) {
+            result.end = End::Cancelled;
+        } else if (deadline.hasExpired()) {
             result.end = End::TimedOut;
-        else
+        } else {
             continue;
-        endGroup(process, group, spec.stopGrace);
+        }
+        endGroup(process, group, grace);
         break;
     }
 
@@ -88,6 +99,11 @@ BlockingProcess::Result BlockingProcess::run(const Spec &spec)
     if (spec.keepStandardError && !spec.mergeOutput)
         result.standardError = process.readAllStandardError();
     return result;
+}
+
+QString BlockingProcess::timedOutMessage(const QString &from, std::chrono::milliseconds deadline, const QString &what)
+{
+    return QStringLiteral("Keine Antwort %1 nach %2: %3 wurde abgebrochen.").arg(from, durationText(deadline), what);
 }
 
 } // namespace tsn

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/platform/ChildLifetime.h"
 #include "core/support/LineBuffer.h"
 
 #include <QMap>
@@ -42,7 +43,7 @@ public:
     // Between the terminate request to the group and the kill.
     static constexpr int stopGraceMilliseconds = 3000;
     // The longest the quit waits for stopped children before it kills them.
-    static constexpr int quitGraceMilliseconds = 500;
+    static constexpr int quitGraceMilliseconds = ChildLifetime::quitGraceMilliseconds;
     // The exit code of a child that could not be started.
     static constexpr int launchFailureCode = 127;
 

@@ -96,7 +96,8 @@ QString RunStatusRow::statusText(const LaneRunModel &run)
         const std::optional<QString> summary = progress.summary();
         return summary && !summary->isEmpty() ? *summary : QStringLiteral("läuft…");
     }
-    return outcomeText(run).value_or(QStringLiteral("bereit"));
+    // An end without an exit code: the run was cut short (a tool's run whose process died).
+    return outcomeText(run).value_or(progress.finished ? QStringLiteral("abgebrochen") : QStringLiteral("bereit"));
 }
 
 bool RunStatusRow::outcomeNamesTheSummary(const LaneRunModel &run)

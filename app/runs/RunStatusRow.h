@@ -36,7 +36,7 @@ public:
     RunStatusRow(RunCenter &runs, LaneRunModel &run, QWidget *parent = nullptr);
 
     // "läuft…" or the summary while running; "bereit" before the start; the outcome at
-    // the end.
+    // the end, "abgebrochen" for an end without an exit code.
     static QString statusText(const LaneRunModel &run);
     // How a run ended: "Fertig" for 0, else "Fehlgeschlagen (Code N)".
     static QString outcomeText(qint32 exitCode);

@@ -220,7 +220,7 @@ void TranslationSettingsView::showStatus()
     m_dot->setColour(!m_agentAvailable ? theme.textSecondary
                                                : *m_agentAvailable ? Colors::green()
                                                                    : Colors::orange());
-    m_status->setText(agentStatusText(m_settings.translationAgent(), m_agentAvailable));
+    m_status->setText(m_agentNoAnswer.value_or(agentStatusText(m_settings.translationAgent(), m_agentAvailable)));
     m_check->setEnabled(m_agentAvailable.has_value());
 }
 
@@ -260,6 +260,7 @@ void TranslationSettingsView::startCheck(const QString &identity)
     m_agentCancel.cancel(); // a shell still looking for the last provider is of no use now
     m_agentCancel = CancelToken();
     m_agentAvailable.reset();
+    m_agentNoAnswer.reset();
     showStatus();
 
     const QString agent = m_settings.translationAgent();
@@ -274,23 +275,30 @@ void TranslationSettingsView::startCheck(const QString &identity)
     const MarketingAgentKind kind = agent == codexAgent ? MarketingAgentKind::Codex : MarketingAgentKind::Claude;
     // The shell may end after the page: the result goes through the application object
     // and reaches the page only while it is there.
-    QtConcurrent::run([kind, cancel = m_agentCancel] { return AgentTranslator().isAvailable(kind, cancel); })
-        .then(QtFuture::Launch::Sync, [view = QPointer<TranslationSettingsView>(this), generation](bool available) {
+    const AgentTranslator translator(m_probes.agent);
+    QtConcurrent::run([kind, translator, cancel = m_agentCancel] { return translator.availability(kind, cancel); })
+        .then(QtFuture::Launch::Sync, [view = QPointer<TranslationSettingsView>(this), generation, kind,
+                                       translator](AgentTranslator::Availability availability) {
+            const bool available = availability == AgentTranslator::Availability::Available;
+            std::optional<QString> noAnswer;
+            if (availability == AgentTranslator::Availability::NoAnswer)
+                noAnswer = translator.noAnswerMessage(kind);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [view, generation, available] {
+                [view, generation, available, noAnswer] {
                     if (view)
-                        view->finishCheck(generation, available);
+                        view->finishCheck(generation, available, noAnswer);
                 },
                 Qt::QueuedConnection);
         });
 }
 
-void TranslationSettingsView::finishCheck(int generation, bool available)
+void TranslationSettingsView::finishCheck(int generation, bool available, const std::optional<QString> &noAnswer)
 {
     if (generation != m_checkGeneration)
         return; // a newer check, or none, owns the status line
     m_agentAvailable = available;
+    m_agentNoAnswer = noAnswer;
     showStatus();
     Q_EMIT agentAvailableChanged();
 }

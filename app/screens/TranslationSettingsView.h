@@ -1,4 +1,5 @@
 #pragma once
+#include "app/marketing/AgentTranslator.h"
 #include "app/marketing/LocalModelTranslator.h"
 #include "core/support/CancelToken.h"
 
@@ -17,11 +18,12 @@ class SettingsToggleRow;
 class SymbolView;
 
 // Where the translation card looks for a local model server; tests point it at servers
-// of their own. The agent tools are looked up as the translator does, through the
-// user's login shell.
+// of their own. The agent tools are looked up as `agent` does, through the user's login
+// shell by default.
 struct TranslationProbes {
     QStringList serverCandidates = LocalModelTranslator::candidateBaseURLs();
     LocalModelTranslator::Timeouts timeouts;
+    AgentTranslator::Config agent;
 };
 
 // The content of the settings card "Marketing-Bilder": the master language of the
@@ -41,7 +43,8 @@ public:
     // "Deutsch (Deutschland) (de-DE)"; a code without a known name reads "xx (xx)".
     static QString languageLabel(const QString &code);
     // "Claude Code", "Codex" or "Lokales Modell" (any unknown value names Claude Code)
-    // and the state of the check: being checked (none), available, or not.
+    // and the state of the check: being checked (none), available, or not. A shell that
+    // did not answer says so in its own words instead (AgentTranslator::noAnswerMessage).
     static QString agentStatusText(const QString &agent, std::optional<bool> available);
 
     // The state of the page that the card shows: the last check's result (none while
@@ -89,7 +92,8 @@ private:
     // running one when the line is hidden.
     void followCheck();
     void startCheck(const QString &identity);
-    void finishCheck(int generation, bool available);
+    // `noAnswer`: what the status line says in place of "nicht gefunden".
+    void finishCheck(int generation, bool available, const std::optional<QString> &noAnswer = std::nullopt);
     void finishSearch();
 
     SettingsStore &m_settings;
@@ -97,6 +101,7 @@ private:
     LocalModelTranslator *m_local;
 
     std::optional<bool> m_agentAvailable;
+    std::optional<QString> m_agentNoAnswer; // the last check's shell did not answer
     int m_agentCheckToken = 0;
     bool m_searching = false;
     // The identity of the check that runs or ran last; empty while none is wanted.

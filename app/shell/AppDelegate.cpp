@@ -36,8 +36,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
-    // Nothing to save: every change was written when it was made. Runs keep running, but
-    // their temporary API-key files must not outlive the application.
+    // Nothing to save: every change was written when it was made. The children end with
+    // the application (ChildLifetime: a step waiting for one gives up now; runs and
+    // terminals end with their owners), and the runs' temporary API-key files must not
+    // outlive it either.
     RunKeyFile::removeAll();
 }
 

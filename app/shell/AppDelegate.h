@@ -11,7 +11,7 @@ class TelemetryService;
 // launching has finished, bringing its windows back when the user reopens it without a
 // visible window (the Dock icon on macOS), and at quit removing the API-key files that
 // runs still hold. Closing the last window quits the application; state is written when
-// it changes, and child processes of runs are not ended.
+// it changes, and the quit ends every child process (ChildLifetime).
 // `telemetry` must outlive the delegate. GUI thread only.
 class AppDelegate : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace tsn {
@@ -59,6 +60,10 @@ int userPerceivedLength(const QString &text);
 // Where the first `count` user-perceived characters of `text` end (a UTF-16 index), or
 // nothing when `text` has no more than `count` of them. Thread-safe.
 std::optional<qsizetype> userPerceivedCut(const QString &text, int count);
+
+// A duration as a message names it: whole minutes as "2 min", whole seconds as "30 s",
+// else milliseconds ("300 ms").
+QString durationText(std::chrono::milliseconds duration);
 
 // Ascending order of Unicode code points. QString's own operator< compares UTF-16 units,
 // which puts characters beyond U+FFFF before those from U+E000 to U+FFFF.

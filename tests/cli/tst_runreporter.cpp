@@ -1,6 +1,7 @@
 // The run reporter's record on disk: what is written when, with a clock the test moves.
 #include "cli/RunReporter.h"
 #include "core/RunStatusChannel.h"
+#include "core/support/ProcessStart.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -62,6 +63,9 @@ void RunReporterTest::createdRecordIsOnDisk()
     QVERIFY(record.running);
     QCOMPARE(record.exitCode, std::nullopt);
     QCOMPARE(record.pid, qint32(::getpid()));
+    // What tells this process from a later one with the same id.
+    QVERIFY(record.processStart);
+    QCOMPARE(record.processStart, ProcessStart::of(::getpid()));
     QCOMPARE(record.startedAt, m_now);
     QCOMPARE(record.updatedAt, m_now);
     QVERIFY(record.recentLines.isEmpty());

@@ -93,11 +93,18 @@ void RunStatusTest::encodesCompactSortedWholeSeconds()
                         "\"updatedAt\":\"2025-03-01T09:31:05Z\"}"));
     QCOMPARE(RunStatusChannel::read(path), std::optional(bare));
 
+    // The writer's start goes out and comes back as it was.
+    RunStatusRecord started = bare;
+    started.processStart = QStringLiteral("0f3c9a2e-0d7b-4b8e-9a43-1c2d3e4f5a6b/81234");
+    RunStatusChannel::write(started);
+    QVERIFY(fileBytes(path).contains("\"processStart\":\"0f3c9a2e-0d7b-4b8e-9a43-1c2d3e4f5a6b/81234\""));
+    QCOMPARE(RunStatusChannel::read(path), std::optional(started));
+
     // A fraction that JSON cannot carry is not written at all; the old file stays.
     RunStatusRecord broken = bare;
     broken.fraction = std::numeric_limits<double>::quiet_NaN();
     RunStatusChannel::write(broken);
-    QCOMPARE(RunStatusChannel::read(path), std::optional(bare));
+    QCOMPARE(RunStatusChannel::read(path), std::optional(started));
 }
 
 void RunStatusTest::decodeRules_data()
@@ -121,6 +128,10 @@ void RunStatusTest::decodeRules_data()
     QTest::newRow("exit code not whole") << "exitCode" << QJsonValue(1.5) << false;
     QTest::newRow("pid beyond 32 bits") << "pid" << QJsonValue(4294967296.0) << false;
     QTest::newRow("line that is no text") << "recentLines" << QJsonValue(QJsonArray{1}) << false;
+    QTest::newRow("process start") << "processStart" << QJsonValue("0f3c9a2e-0d7b-4b8e-9a43-1c2d3e4f5a6b/81234")
+                                   << true;
+    QTest::newRow("null process start is absent") << "processStart" << QJsonValue(QJsonValue::Null) << true;
+    QTest::newRow("process start that is no text") << "processStart" << QJsonValue(81234) << false;
 }
 
 void RunStatusTest::decodeRules()
@@ -139,6 +150,8 @@ void RunStatusTest::decodeRules()
         QCOMPARE(record->updatedAt, sampleRecord().updatedAt.addSecs(0));
     if (record)
         QCOMPARE(record->id, sampleId);
+    if (record && key == QLatin1String("processStart"))
+        QCOMPARE(record->processStart, value.isString() ? std::optional(value.toString()) : std::nullopt);
 }
 
 void RunStatusTest::directoryFromEnvironment()

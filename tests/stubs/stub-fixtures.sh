@@ -17,7 +17,9 @@ fixture() {
 }
 
 # Standard error and exit status of a call that the fixtures override; returns when not.
+# With a fixture "<call>.hang" the call never answers (tests/stubs/stubborn).
 overridden() {
+    if fixture "$1.hang" >/dev/null; then exec "${0%/*}/stubborn"; fi
     if file=$(fixture "$1.err"); then cat "$file" >&2; fi
     if file=$(fixture "$1.exit"); then exit "$(cat "$file")"; fi
 }

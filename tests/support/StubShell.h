@@ -43,6 +43,9 @@ public:
     // Makes the stubs answer `call` ("location", "build" …) with `exitCode` and, when
     // not empty, `printed` on standard error. False when the files could not be written.
     bool answer(const QString &call, int exitCode, const QByteArray &printed = {}) const;
+    // Makes the stubs never answer `call`, deaf to SIGTERM, with a grandchild of the same
+    // kind (tests/stubs/stubborn). False when the file could not be written.
+    bool hang(const QString &call) const { return putFixture(call + QStringLiteral(".hang"), {}); }
     // Writes a fixture file into overrides(). False when it could not be written.
     bool putFixture(const QString &name, const QByteArray &bytes) const;
 

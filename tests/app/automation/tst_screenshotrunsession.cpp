@@ -69,6 +69,7 @@ private Q_SLOTS:
     void markerLines();
     void deviceAndDocuments();
     void locationGoesToBootedThenToTheDevice();
+    void locationWithoutAnswerSaysSoInTheLog();
     void recentLinesKeepTheLast400();
     void successfulFinish();
     void failedFinish();
@@ -177,6 +178,17 @@ void ScreenshotRunSessionTest::locationGoesToBootedThenToTheDevice()
     session->handleLine(QStringLiteral("== Device: ") + RunSessionRig::device + QStringLiteral(" (iOS Simulator) =="));
     session->handleLine(QStringLiteral("TSN-SET-LOCATION 48.137,11.575"));
     QTRY_VERIFY(locationSet(rig, RunSessionRig::device, QStringLiteral("48.137,11.575")));
+}
+
+void ScreenshotRunSessionTest::locationWithoutAnswerSaysSoInTheLog()
+{
+    RunSessionRig rig;
+    QVERIFY(rig.override(QStringLiteral("location.hang"), {}));
+    auto session = rig.session();
+    session->setLocationDeadline(std::chrono::milliseconds(300));
+    session->handleLine(QStringLiteral("TSN-SET-LOCATION 52.52,13.405"));
+    QTRY_COMPARE(session->recentLines().last(),
+                 QStringLiteral("Keine Antwort vom Simulator nach 300 ms: das Setzen des Standorts wurde abgebrochen."));
 }
 
 void ScreenshotRunSessionTest::recentLinesKeepTheLast400()

@@ -339,7 +339,7 @@ void SimulatorLocationSheetTest::nextSearchClearsTheMessageWhenItStarts()
 void SimulatorLocationSheetTest::applyAndClearTellTheOpener_data()
 {
     QTest::addColumn<bool>("clear");
-    QTest::addColumn<int>("exitCode"); // -1: the stub's own success
+    QTest::addColumn<int>("exitCode"); // -1: the stub's own success; -2: no answer at all
     QTest::addColumn<QByteArray>("printed");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("message");
@@ -348,9 +348,12 @@ void SimulatorLocationSheetTest::applyAndClearTellTheOpener_data()
                                               << "No devices are booted.";
     QTest::newRow("set, silent failure") << false << 1 << QByteArray() << false
                                          << "Fehler (Code 1) — läuft ein Simulator?";
+    const QString noAnswer = QStringLiteral("Keine Antwort vom Simulator nach 300 ms: der Befehl wurde abgebrochen.");
+    QTest::newRow("set, simulator hangs") << false << -2 << QByteArray() << false << noAnswer;
     QTest::newRow("reset") << true << -1 << QByteArray() << true << "Standort zurückgesetzt";
     QTest::newRow("reset, no simulator booted") << true << 149 << QByteArray("No devices are booted.\n") << false
                                                 << "No devices are booted.";
+    QTest::newRow("reset, simulator hangs") << true << -2 << QByteArray() << false << noAnswer;
 }
 
 void SimulatorLocationSheetTest::applyAndClearTellTheOpener()
@@ -362,7 +365,10 @@ void SimulatorLocationSheetTest::applyAndClearTellTheOpener()
     QFETCH(QString, message);
     if (exitCode >= 0)
         QVERIFY(m_stubs->answer(QStringLiteral("location"), exitCode, printed));
+    else if (exitCode == -2)
+        QVERIFY(m_stubs->hang(QStringLiteral("location")));
     SimulatorLocationSheet *sheet = openSheet(52.52, 13.405);
+    sheet->setCommandDeadline(std::chrono::milliseconds(300));
 
     QTest::mouseClick(clear ? sheet->clearButton() : sheet->applyButton(), Qt::LeftButton);
     QVERIFY(sheet->isBusy());
@@ -455,6 +461,14 @@ void SimulatorLocationSheetTest::looksFinished()
     const QPointF tip = sheet->map()->mapTo(sheet, sheet->map()->pointFor({52.52, 13.405}));
     const QColor balloon = test::pixelAt(image, QPoint(qRound(tip.x()), qRound(tip.y() - 12)));
     QVERIFY2(balloon.red() > 180 && balloon.green() < 90, qPrintable(balloon.name()));
+
+    // The longest outcome: a simulator that never answered.
+    QVERIFY(m_stubs->hang(QStringLiteral("location")));
+    sheet->setCommandDeadline(std::chrono::milliseconds(300));
+    sheet->apply(false);
+    QTRY_VERIFY(!sheet->isBusy());
+    test::shoot(sheet, QStringLiteral("simulator-location-sheet-no-answer"));
+    TSN_VERIFY_LAYOUT(sheet);
 }
 
 QTEST_MAIN(SimulatorLocationSheetTest)

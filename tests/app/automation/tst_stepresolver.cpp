@@ -2,6 +2,7 @@
 // stand-in driver of tests/stubs (statuses, rewritten selectors, the taps sent).
 #include "app/automation/StepResolver.h"
 #include "core/support/Files.h"
+#include "tests/app/runs/ProcessProbe.h"
 #include "tests/support/StubShell.h"
 #include "tests/support/TestSupport.h"
 
@@ -50,9 +51,11 @@ private Q_SLOTS:
     void resolvedSelector();
     void passRewritesSelectorsAsTheScreensDictate();
     void onlyTapsArePerformed();
+    void noDeviceStartsNoDriver_data();
     void noDeviceStartsNoDriver();
     void driverThatNeverGetsReadyFailsThePass();
     void cancelStopsTheDriver();
+    void cancelEndsTheDeviceListing();
 
 private:
     QStringList driverCommands() const;
@@ -198,13 +201,28 @@ void StepResolverTest::onlyTapsArePerformed()
     QCOMPARE(driverCommands(), QStringList{QStringLiteral("1|TAP|newTrip")});
 }
 
+void StepResolverTest::noDeviceStartsNoDriver_data()
+{
+    QTest::addColumn<bool>("listingHangs");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no device of the platform") << false << "Kein passendes Simulator-Gerät gefunden";
+    QTest::newRow("listing never answers")
+        << true << "Keine Antwort vom Simulator nach 300 ms: die Geräteliste wurde abgebrochen.";
+}
+
 void StepResolverTest::noDeviceStartsNoDriver()
 {
-    QVERIFY(m_stubs->putFixture(QStringLiteral("simctl-list.txt"), "== Devices ==\n-- iOS 18.2 --\n"));
+    QFETCH(bool, listingHangs);
+    QFETCH(QString, message);
+    if (listingHangs)
+        QVERIFY(m_stubs->hang(QStringLiteral("simctl-list")));
+    else
+        QVERIFY(m_stubs->putFixture(QStringLiteral("simctl-list.txt"), "== Devices ==\n-- iOS 18.2 --\n"));
+    m_resolver->setDeviceListDeadline(std::chrono::milliseconds(300));
     const std::optional<Steps> result =
         test::resultOf(m_resolver->resolve({tapItem(QStringLiteral("a"), QString())}, QStringLiteral("x"), SimPlatform::IOS));
     QVERIFY(!result);
-    QCOMPARE(m_resolver->status(), Status::failed(QStringLiteral("Kein passendes Simulator-Gerät gefunden")));
+    QCOMPARE(m_resolver->status(), Status::failed(message));
     QVERIFY(xcodebuildCalls().isEmpty());
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("SimDriver"))));
 }
@@ -238,6 +256,29 @@ void StepResolverTest::cancelStopsTheDriver()
     QVERIFY(!pass.result());
     QCOMPARE(m_resolver->status(), Status());
     QTRY_VERIFY(::kill(pid_t(driver), 0) != 0);
+}
+
+void StepResolverTest::cancelEndsTheDeviceListing()
+{
+    QTemporaryDir dir;
+    const QString pidsFile = dir.filePath(QStringLiteral("pids"));
+    qputenv("TSN_STUB_HANG_PIDS", QFile::encodeName(pidsFile));
+    QVERIFY(m_stubs->hang(QStringLiteral("simctl-list")));
+    const QFuture<std::optional<Steps>> pass =
+        m_resolver->resolve({tapItem(QStringLiteral("a"), QString())}, QStringLiteral("x"), SimPlatform::IOS);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidsFile), 20000);
+    qunsetenv("TSN_STUB_HANG_PIDS");
+    const QList<QByteArray> ids = readFile(pidsFile).value_or(QByteArray()).trimmed().split(' ');
+    QCOMPARE(ids.size(), 2);
+
+    m_resolver->cancel();
+    QVERIFY(pass.isFinished());
+    QVERIFY(!pass.result());
+    QCOMPARE(m_resolver->status(), Status());
+    // Long before the listing's own deadline.
+    QTRY_VERIFY(!test::isAlive(ids.at(0).toLongLong()));
+    QTRY_VERIFY(!test::isAlive(ids.at(1).toLongLong()));
+    QVERIFY(xcodebuildCalls().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(StepResolverTest)

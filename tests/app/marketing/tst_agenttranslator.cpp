@@ -220,7 +220,10 @@ void AgentTranslatorTest::hangingShellSetupIsUnavailable()
 
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!AgentTranslator(deadlines(1s)).isAvailable(MarketingAgentKind::Claude));
+    const AgentTranslator translator(deadlines(1s));
+    QCOMPARE(translator.availability(MarketingAgentKind::Claude), AgentTranslator::Availability::NoAnswer);
+    QCOMPARE(translator.noAnswerMessage(MarketingAgentKind::Claude),
+             QStringLiteral("Keine Antwort der Login-Shell nach 1 s: die Suche nach claude wurde abgebrochen."));
     QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
 
     // Cancelled, the test gives up long before its deadline.
@@ -231,7 +234,8 @@ void AgentTranslatorTest::hangingShellSetupIsUnavailable()
     }));
     canceller->start();
     clock.restart();
-    QVERIFY(!AgentTranslator(deadlines(60s)).isAvailable(MarketingAgentKind::Claude, token));
+    QCOMPARE(AgentTranslator(deadlines(60s)).availability(MarketingAgentKind::Claude, token),
+             AgentTranslator::Availability::Missing);
     canceller->wait();
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
 }

@@ -28,7 +28,7 @@ namespace {
 
 BlockingProcess::Spec shell(const QString &command)
 {
-    BlockingProcess::Spec spec;
+    BlockingProcess::Spec spec(20s);
     spec.program = QStringLiteral("/bin/sh");
     spec.arguments = {QStringLiteral("-c"), command};
     return spec;
@@ -82,11 +82,10 @@ void BlockingProcessTest::bothChannelsDrained()
 {
     // 1 MiB on each channel: a runner that read only one pipe would stall the child.
     for (const bool keep : {true, false}) {
-        BlockingProcess::Spec spec;
+        BlockingProcess::Spec spec(20s);
         spec.program = test::stubsDir() + QStringLiteral("/magick-stub");
         spec.arguments = {QStringLiteral("flood")};
         spec.keepStandardOutput = keep;
-        spec.deadline = 20s;
         const BlockingProcess::Result result = BlockingProcess::run(spec);
         QCOMPARE(result.end, BlockingProcess::End::Exited);
         QCOMPARE(result.exitCode, 3);
@@ -97,7 +96,7 @@ void BlockingProcessTest::bothChannelsDrained()
 
 void BlockingProcessTest::launchFailure()
 {
-    BlockingProcess::Spec spec;
+    BlockingProcess::Spec spec(20s);
     spec.program = QStringLiteral("/nonexistent/program");
     const BlockingProcess::Result result = BlockingProcess::run(spec);
     QCOMPARE(result.end, BlockingProcess::End::FailedToStart);
@@ -116,7 +115,7 @@ void BlockingProcessTest::endsTheWholeGroup()
 {
     QFETCH(bool, cancel);
     // The stub starts a grandchild that ignores SIGTERM and waits for it.
-    BlockingProcess::Spec spec;
+    BlockingProcess::Spec spec(cancel ? 60s : 700ms);
     spec.program = test::stubsDir() + QStringLiteral("/magick-stub");
     spec.arguments = {QStringLiteral("hang")};
     spec.stopGrace = 500ms;
@@ -128,8 +127,6 @@ void BlockingProcessTest::endsTheWholeGroup()
             token.cancel();
         }));
         canceller->start();
-    } else {
-        spec.deadline = 700ms;
     }
 
     QElapsedTimer clock;

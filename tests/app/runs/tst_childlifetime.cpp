@@ -45,7 +45,7 @@ int runHelper(const QByteArray &kind)
         return app.exec();
     }
     if (kind == "blocking step") {
-        BlockingProcess::Spec spec;
+        BlockingProcess::Spec spec(std::chrono::minutes(10));
         spec.program = QStringLiteral("/bin/sh");
         spec.arguments = {QStringLiteral("-c"), stubbornChild};
         BlockingProcess::run(spec);

@@ -67,18 +67,29 @@ void RunsGalleryTest::statusBar_data()
 {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<bool>("scrolling");
-    QTest::newRow("runs-status-bar") << false << false;
-    QTest::newRow("runs-status-bar-dark") << true << false;
-    QTest::newRow("runs-status-bar-scrolling") << false << true;
+    QTest::addColumn<bool>("toolDied"); // the tool's run ended without writing its end
+    QTest::newRow("runs-status-bar") << false << false << false;
+    QTest::newRow("runs-status-bar-dark") << true << false << false;
+    QTest::newRow("runs-status-bar-scrolling") << false << true << false;
+    QTest::newRow("runs-status-bar-tool-died") << false << true << true;
 }
 
 void RunsGalleryTest::statusBar()
 {
     QFETCH(bool, dark);
     QFETCH(bool, scrolling);
+    QFETCH(bool, toolDied);
     addThreeRuns();
-    if (scrolling)
-        m_center->addExternal(LaneRunModel::external(QStringLiteral("Demo · Screenshots iPhone 6,9\"")));
+    if (scrolling) {
+        LaneRunModel *tool =
+            m_center->addExternal(LaneRunModel::external(QStringLiteral("Demo · Screenshots iPhone 6,9\"")));
+        if (toolDied) {
+            LaneRunProgress progress;
+            progress.manualSummary = QStringLiteral("Slot 1/2 · 2/2 Sprachen");
+            progress.finished = true;
+            setState(*tool, false, progress);
+        }
+    }
 
     Backdrop window(dark);
     window.column()->setContentsMargins(0, 0, 0, 0);

@@ -132,6 +132,13 @@ void RunStatusBarTest::rowShowsTheRunsState_data()
         << true << true << none << "läuft…" << "spinner" << "" << Control::Hide << -1.0;
     QTest::newRow("tool run ended") << true << false << ended(0) << "Fertig" << "checkmark.circle.fill" << "accent"
                                     << Control::Close << -1.0;
+    QTest::newRow("tool run whose process died")
+        << true << false << progressWith([](LaneRunProgress &p) {
+               p.finished = true;
+               p.manualSummary = QStringLiteral("Slot 1/2 · 2/2 Sprachen");
+               p.manualFraction = 0.5;
+           })
+        << "abgebrochen" << "bolt.horizontal.circle.fill" << "secondary" << Control::Close << -1.0;
 }
 
 void RunStatusBarTest::rowShowsTheRunsState()

@@ -1,13 +1,19 @@
 #include "app/runs/LaneRunModel.h"
 #include "app/runs/RunCenter.h"
+#include "app/runs/RunStatusRow.h"
 #include "app/runs/RunStatusImporter.h"
 #include "app/runs/RunStatusWatcher.h"
 #include "core/RunStatusChannel.h"
 #include "core/UserDefaults.h"
+#include "core/support/ProcessStart.h"
+#include "tests/app/runs/ProcessProbe.h"
 #include "tests/support/TestSupport.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+
+#include <unistd.h>
 
 using namespace tsn;
 
@@ -23,11 +29,35 @@ RunStatusRecord toolRecord(const QString &project = QStringLiteral("Alpha"))
     r.summary = QStringLiteral("startet…");
     r.fraction = 0;
     r.running = true;
-    r.pid = 4711;
+    // Written by a process that lives: this one.
+    r.pid = qint32(::getpid());
+    r.processStart = ProcessStart::of(::getpid());
     r.startedAt = QDateTime::currentDateTimeUtc();
     r.updatedAt = r.startedAt;
     return r;
 }
+
+// A process of its own that the test ends when it likes, as a stand-in for the tool.
+struct StandIn {
+    QProcess process;
+    qint32 pid = 0;
+    std::optional<QString> start;
+
+    StandIn()
+    {
+        process.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+        if (process.waitForStarted()) {
+            pid = qint32(process.processId());
+            start = ProcessStart::of(pid);
+        }
+    }
+    // Killed and reaped: its id belongs to no process now.
+    void end()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
 
 LaneRunModel *runTitled(const RunCenter &center, const QString &title)
 {
@@ -52,6 +82,9 @@ private Q_SLOTS:
     void startOnceCleansStaleRecords();
     void runCenterReleasedMakesNothing();
     void recordsFromTheToolShowLive();
+    void runWhoseWriterIsGoneShowsAsEnded_data();
+    void runWhoseWriterIsGoneShowsAsEnded();
+    void runEndsOnceItsWriterDies();
     void burstOfWritesGivesOneRead();
     void unwatchableFolderIsNeverRead();
 
@@ -270,6 +303,73 @@ void RunStatusImporterTest::recordsFromTheToolShowLive()
     RunStatusChannel::remove(record.id);
     QTest::qWait(RunStatusWatcher::debounceMilliseconds + 200);
     QCOMPARE(m_center->runs().size(), 1);
+}
+
+void RunStatusImporterTest::runWhoseWriterIsGoneShowsAsEnded_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("withStart"); // false: a record of an older tool
+    QTest::addColumn<bool>("running");
+    QTest::newRow("writer lives") << "live" << true << true;
+    QTest::newRow("writer died") << "dead" << true << false;
+    QTest::newRow("id taken by another process") << "reused" << true << false;
+    QTest::newRow("older record, writer lives") << "live" << false << true;
+    QTest::newRow("older record, writer died") << "dead" << false << false;
+}
+
+void RunStatusImporterTest::runWhoseWriterIsGoneShowsAsEnded()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, withStart);
+    QFETCH(bool, running);
+    StandIn tool;
+    QVERIFY(tool.pid > 0 && tool.start);
+    RunStatusRecord record = toolRecord();
+    record.pid = tool.pid;
+    record.processStart = tool.start;
+    if (writer == QLatin1String("dead"))
+        tool.end();
+    else if (writer == QLatin1String("reused"))
+        record.processStart = *tool.start + QStringLiteral("0"); // the id is alive, but started at another time
+    if (!withStart)
+        record.processStart.reset();
+
+    QCOMPARE(RunStatusImporter::writerLives(record), running);
+    RunStatusImporter importer;
+    importer.start(*m_center);
+    importer.apply({record});
+    LaneRunModel *run = importer.run(record.id);
+    QVERIFY(run);
+    QCOMPARE(run->isRunning(), running);
+    QCOMPARE(run->progress().finished, !running);
+    QCOMPARE(run->progress().exitCode, std::nullopt);
+    QCOMPARE(RunStatusRow::statusText(*run), running ? QStringLiteral("startet…") : QStringLiteral("abgebrochen"));
+}
+
+void RunStatusImporterTest::runEndsOnceItsWriterDies()
+{
+    // The tool is killed: its record still says it runs, and nothing writes it again.
+    StandIn tool;
+    QVERIFY(tool.pid > 0 && tool.start);
+    RunStatusRecord record = toolRecord();
+    record.pid = tool.pid;
+    record.processStart = tool.start;
+    record.summary = QStringLiteral("Slot 1/2 · 2/2 Sprachen");
+    RunStatusChannel::write(record);
+    RunStatusImporter importer;
+    importer.start(*m_center);
+    QTRY_VERIFY(importer.run(record.id));
+    LaneRunModel *run = importer.run(record.id);
+    QVERIFY(run->isRunning());
+
+    tool.end();
+    QTRY_VERIFY_WITH_TIMEOUT(!run->isRunning(), 3 * RunStatusImporter::liveCheckMilliseconds);
+    QCOMPARE(RunStatusRow::statusText(*run), QStringLiteral("abgebrochen"));
+    QCOMPARE(run->progress().exitCode, std::nullopt);
+    // Read again, the record still says it runs: the run stays ended.
+    RunStatusChannel::write(record);
+    QTest::qWait(RunStatusWatcher::debounceMilliseconds + 200);
+    QVERIFY(!run->isRunning());
 }
 
 void RunStatusImporterTest::burstOfWritesGivesOneRead()

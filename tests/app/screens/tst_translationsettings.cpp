@@ -11,6 +11,7 @@
 #include "core/UserDefaults.h"
 #include "tests/fakes/FakeModelServer.h"
 #include "tests/support/AgentStubs.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void localServerAvailability();
     void agentAvailability_data();
     void agentAvailability();
+    void shellWithoutAnswerSaysSo();
     void typingKeepsOnlyTheLastCheck();
     void providerChangeDropsTheRunningCheck();
     void unknownProviderReadsClaudeCode();
@@ -65,7 +67,7 @@ private Q_SLOTS:
     void searchOutlivesThePage();
 
 private:
-    TranslationSettingsView *make(const QStringList &candidates = {});
+    TranslationSettingsView *make(const QStringList &candidates = {}, const AgentTranslator::Config &agent = {});
     // Turns the other model on with `agent` (and `url` for the local server).
     void choose(const QString &agent, const QString &url = {});
 
@@ -95,10 +97,11 @@ void TranslationSettingsTest::cleanup()
     m_defaults.reset();
 }
 
-TranslationSettingsView *TranslationSettingsTest::make(const QStringList &candidates)
+TranslationSettingsView *TranslationSettingsTest::make(const QStringList &candidates, const AgentTranslator::Config &agent)
 {
     TranslationProbes probes;
     probes.serverCandidates = candidates;
+    probes.agent = agent;
     m_view = std::make_unique<TranslationSettingsView>(*m_settings, probes);
     m_view->resize(460, m_view->sizeHint().height());
     m_view->show();
@@ -261,6 +264,22 @@ void TranslationSettingsTest::agentAvailability()
     QCOMPARE(view->agentAvailable(), std::nullopt);
     QTRY_VERIFY_WITH_TIMEOUT(view->agentAvailable().has_value(), 10000);
     QCOMPARE(*view->agentAvailable(), stubs);
+}
+
+void TranslationSettingsTest::shellWithoutAnswerSaysSo()
+{
+    choose(QStringLiteral("claude"));
+    AgentTranslator::Config agent;
+    agent.shell = LoginShell{stubsDir() + QStringLiteral("/stubborn"), {}};
+    agent.availabilityDeadline = 300ms;
+    TranslationSettingsView *view = make({}, agent);
+    QTRY_VERIFY_WITH_TIMEOUT(view->agentAvailable().has_value(), 10000);
+    QCOMPARE(*view->agentAvailable(), false);
+    QCOMPARE(view->statusLabel()->text(),
+             QStringLiteral("Keine Antwort der Login-Shell nach 300 ms: die Suche nach claude wurde abgebrochen."));
+    // The message wraps in the card's width.
+    m_view->resize(460, m_view->heightForWidth(460));
+    TSN_VERIFY_LAYOUT(view);
 }
 
 void TranslationSettingsTest::typingKeepsOnlyTheLastCheck()
