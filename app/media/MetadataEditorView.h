@@ -22,6 +22,7 @@ namespace tsn {
 class ActivitySpinner;
 class AppModel;
 class MetadataFieldRow;
+class MetadataFolderLine;
 class ProjectScroll;
 class SymbolLabel;
 class UploadMenuButton;
@@ -83,6 +84,9 @@ public:
     // The transfer status line; hidden when there is nothing to show.
     SymbolLabel *transferStatus() const { return m_transferStatus; }
     QLabel *heading() const { return m_heading; }
+    // Under the heading: the language's folder, or plainly that it (or the project folder)
+    // is not there.
+    MetadataFolderLine *folderLine() const { return m_folderLine; }
     // The save error and the notes of the last save, under the pinned toolbar.
     QWidget *saveMessages() const { return m_saveMessages; }
     MetadataFieldRow *row(const QString &key) const { return m_rows.value(key); }
@@ -139,6 +143,9 @@ private:
     // are saved (false after a failure or "Abbrechen") and whether texts changed outside
     // on the way, which the user has not seen yet.
     void saveThen(std::function<void(bool saved, bool outside)> done);
+    // The part of saveThen() after what was removed outside is settled: asks where edits
+    // meet outside changes, then saves; `finish` learns whether the edits are saved.
+    void saveAskingWhereEditsMeet(std::function<void(bool saved)> finish);
     // Saves, then uploads unless the save failed or texts changed outside on the way.
     void saveAndUpload(const std::optional<QString> &locale);
     // Shows `text` in the notice line; `keep`: until the next save or upload, else briefly.
@@ -155,6 +162,7 @@ private:
     void updateTexts();
     void updateUnreadable();
     void updateMarks();
+    void updateFolderLine();
     void updateState();
     void updateSaved();
     void updateFindings();
@@ -180,6 +188,7 @@ private:
     UploadMenuButton *m_upload = nullptr;
     SymbolLabel *m_transferStatus = nullptr;
     QLabel *m_heading = nullptr;
+    MetadataFolderLine *m_folderLine = nullptr;
     QWidget *m_saveMessages = nullptr;
     SymbolLabel *m_notice = nullptr;
     QTimer *m_noticeTimer = nullptr;
