@@ -4,6 +4,7 @@
 #include "core/LocaleDisplayName.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 // The part of the store-text editor's model that follows the other writers of its files:
 // reading them again, merging what changed into what is shown, the places where an edit
@@ -79,9 +80,14 @@ QStringList MetadataEditorModel::offeredLocales() const
     QStringList locales = listedLocales();
     // The language being edited stays offered while it has edits, or was just added and
     // has no folder yet: its folder going away outside must not take the edits along.
-    if (!m_selectedLocale.isEmpty() && !locales.contains(m_selectedLocale)
-        && (hasLocaleEdits() || m_pendingLocale == m_selectedLocale))
-        locales.append(m_selectedLocale);
+    if (m_selectedLocale.isEmpty() || locales.contains(m_selectedLocale))
+        return locales;
+    if (m_pendingLocale == m_selectedLocale) {
+        locales.append(m_selectedLocale); // after those that are there, as it was added
+    } else if (hasLocaleEdits()) {
+        // Removed outside: it keeps its place in the picker, which does not move.
+        locales.insert(std::lower_bound(locales.begin(), locales.end(), m_selectedLocale), m_selectedLocale);
+    }
     return locales;
 }
 
@@ -164,6 +170,8 @@ bool MetadataEditorModel::followDisk()
     // deleted: what is shown stays, the view says the folder is gone, and a save says why
     // it cannot write. When it comes back, its texts are followed as any outside change.
     bool marks = noteAnchor();
+    if (marks)
+        watch(); // the folders watched went away, or are back
     if (isAnchorGone()) {
         if (marks)
             Q_EMIT stateChanged();
@@ -306,6 +314,11 @@ void MetadataEditorModel::setFollowing(bool following)
 void MetadataEditorModel::watch()
 {
     m_watcher->watch(m_following ? QStringList{metadataFolder()} : QStringList());
+    // A folder renamed away above the metadata folder tells nothing to the watches below
+    // it: the project folder and the folder that holds it are watched for their own
+    // entries, so that the project (or its fastlane folder) going and coming back is seen.
+    const QString project = QFileInfo(m_project.url).absoluteFilePath();
+    m_placeWatcher->watch(m_following ? QStringList{QFileInfo(project).absolutePath(), project} : QStringList(), 0);
 }
 
 } // namespace tsn

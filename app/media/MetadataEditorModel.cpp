@@ -42,9 +42,14 @@ int countOf(const QMap<QString, QList<PrecheckFinding>> &findings, PrecheckSever
 
 MetadataEditorModel::MetadataEditorModel(XcodeProject project, std::optional<AppPlatform> platform,
                                          QObject *parent)
-    : QObject(parent), m_project(std::move(project)), m_platform(platform), m_watcher(new FolderWatcher(this))
+    : QObject(parent),
+      m_project(std::move(project)),
+      m_platform(platform),
+      m_watcher(new FolderWatcher(this)),
+      m_placeWatcher(new FolderWatcher(this))
 {
     connect(m_watcher, &FolderWatcher::changed, this, &MetadataEditorModel::followDisk);
+    connect(m_placeWatcher, &FolderWatcher::changed, this, &MetadataEditorModel::followDisk);
 }
 
 void MetadataEditorModel::setProject(const XcodeProject &project)

@@ -274,6 +274,8 @@ private:
     std::optional<QString> m_pendingLocale;
     bool m_following = false;
     FolderWatcher *m_watcher = nullptr;
+    // The project folder and the folder it lies in, for their own entries.
+    FolderWatcher *m_placeWatcher = nullptr;
 
     QMap<QString, QList<PrecheckFinding>> m_findings;
     QSet<QString> m_touched;

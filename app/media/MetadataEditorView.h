@@ -39,7 +39,11 @@ class UploadMenuButton;
 // that would lose unsaved edits asks first. While shown, the view follows what other
 // writers (the tool, agents, an editor) do to the files: fields without edits take up the
 // new texts with a short notice, fields with edits are marked, and "Speichern" asks where
-// an edit and an outside change meet (OutsideChange::ask). A save's error, and the notes
+// an edit and an outside change meet (OutsideChange::ask), and first whether a language (or
+// the review or app-wide texts) removed outside under the user's edits is created again
+// whole or its edits dropped (OutsideChange::askRemoved). A line under the language's
+// heading says where its texts live, or plainly that they (or the project folder) are not
+// there. A save's error, and the notes
 // of the last save, show right under the pinned toolbar, in view beside the button.
 // "Aus ASC" and "Nach ASC" run the model's store-text transfers (after their
 // confirmations); an upload saves first, and sends only what the view has shown: it does
