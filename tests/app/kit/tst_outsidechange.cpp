@@ -2,6 +2,7 @@
 // edits was removed outside: each button gives its answer, and Return, Escape or
 // "Abbrechen" change nothing.
 #include "app/kit/OutsideChange.h"
+#include "tests/support/SeveralWriters.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,35 +19,7 @@ private Q_SLOTS:
     void namesEveryPlace();
 };
 
-namespace {
-
-QString nameOf(OutsideChange::Answer answer)
-{
-    switch (answer) {
-    case OutsideChange::Answer::KeepMine:
-        return QStringLiteral("mine");
-    case OutsideChange::Answer::KeepOutside:
-        return QStringLiteral("outside");
-    case OutsideChange::Answer::Cancel:
-        break;
-    }
-    return QStringLiteral("cancel");
-}
-
-QString nameOf(OutsideChange::RemovedAnswer answer)
-{
-    switch (answer) {
-    case OutsideChange::RemovedAnswer::CreateAgain:
-        return QStringLiteral("create again");
-    case OutsideChange::RemovedAnswer::Drop:
-        return QStringLiteral("drop");
-    case OutsideChange::RemovedAnswer::Cancel:
-        break;
-    }
-    return QStringLiteral("cancel");
-}
-
-} // namespace
+using tsn::test::answerName;
 
 void OutsideChangeTest::answers_data()
 {
@@ -56,13 +29,13 @@ void OutsideChangeTest::answers_data()
     for (bool removed : {false, true}) {
         const char *question = removed ? "removed" : "changed";
         for (const char *key : {"Return", "Escape"})
-            QTest::addRow("%s, %s", question, key) << removed << key << "cancel";
-        QTest::addRow("%s, Abbrechen", question) << removed << "Abbrechen" << "cancel";
+            QTest::addRow("%s, %s", question, key) << removed << key << "abgebrochen";
+        QTest::addRow("%s, Abbrechen", question) << removed << "Abbrechen" << "abgebrochen";
     }
-    QTest::newRow("changed, mine") << false << "Meine Fassung speichern" << "mine";
-    QTest::newRow("changed, outside") << false << "Fassung von außen behalten" << "outside";
-    QTest::newRow("removed, create again") << true << "Wieder anlegen" << "create again";
-    QTest::newRow("removed, drop") << true << "Änderungen verwerfen" << "drop";
+    QTest::newRow("changed, mine") << false << "Meine Fassung speichern" << "meine Fassung";
+    QTest::newRow("changed, outside") << false << "Fassung von außen behalten" << "Fassung von außen";
+    QTest::newRow("removed, create again") << true << "Wieder anlegen" << "wieder anlegen";
+    QTest::newRow("removed, drop") << true << "Änderungen verwerfen" << "verwerfen";
 }
 
 void OutsideChangeTest::answers()
@@ -77,9 +50,9 @@ void OutsideChangeTest::answers()
     const QStringList places{QStringLiteral("Untertitel (de-DE)")};
     QMessageBox *box =
         removed ? OutsideChange::askRemoved(&window, places,
-                                            [&answers](OutsideChange::RemovedAnswer answer) { answers.append(nameOf(answer)); })
+                                            [&answers](OutsideChange::RemovedAnswer answer) { answers.append(answerName(answer)); })
                 : OutsideChange::ask(&window, places,
-                                     [&answers](OutsideChange::Answer answer) { answers.append(nameOf(answer)); });
+                                     [&answers](OutsideChange::Answer answer) { answers.append(answerName(answer)); });
     QVERIFY(box->isVisible());
     QCOMPARE(box->defaultButton()->text(), QStringLiteral("Abbrechen"));
     QCOMPARE(box->escapeButton()->text(), QStringLiteral("Abbrechen"));
