@@ -26,7 +26,8 @@ QString explanation(MetadataFolderLine::State state)
     case MetadataFolderLine::State::OnDisk:
         return QStringLiteral("Hier liegen die Texte dieser Sprache.");
     case MetadataFolderLine::State::NotOnDisk:
-        return QStringLiteral("Für diese Sprache gibt es noch keinen Ordner. Das erste Speichern legt ihn an.");
+        return QStringLiteral("Für diese Sprache gibt es keinen Ordner. Er entsteht, sobald du hier einen Text "
+                              "speicherst.");
     case MetadataFolderLine::State::RemovedOutside:
         return QStringLiteral("Die Sprache wurde außerhalb von Tessarin Studio entfernt (Tool, Agent, Editor oder "
                               "git), während du sie bearbeitet hast. Deine Texte stehen weiter hier. Beim Speichern "
@@ -72,7 +73,7 @@ QString MetadataFolderLine::stateText(State state)
     case State::OnDisk:
         return QString();
     case State::NotOnDisk:
-        return QStringLiteral("Nicht auf der Platte – entsteht beim Speichern:");
+        return QStringLiteral("Nicht auf der Platte:");
     case State::RemovedOutside:
         return QStringLiteral("Nicht mehr auf der Platte – außerhalb entfernt:");
     case State::ProjectGone:

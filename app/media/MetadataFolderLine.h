@@ -19,7 +19,7 @@ class MetadataFolderLine : public QWidget {
 public:
     enum class State {
         OnDisk,         // the folder is there
-        NotOnDisk,      // not there: the first save creates it
+        NotOnDisk,      // not there: the first text saved creates it
         RemovedOutside, // removed outside; the texts shown are those the user had
         ProjectGone,    // the project folder is gone (renamed, deleted, unmounted)
         FastlaneGone,   // the project's fastlane folder is gone

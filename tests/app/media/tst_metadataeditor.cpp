@@ -9,6 +9,7 @@
 #include "app/kit/SymbolLabel.h"
 #include "app/media/MetadataEditorView.h"
 #include "app/media/MetadataFieldRow.h"
+#include "app/media/MetadataFolderLine.h"
 #include "app/media/UploadMenuButton.h"
 #include "core/AppStoreLocales.h"
 #include "core/LocaleDisplayName.h"
@@ -180,6 +181,12 @@ void MetadataEditorTest::languageWithoutFolders()
     QCOMPARE(view->languagePicker()->currentData().toString(), expected);
     QCOMPARE(view->addLanguageMenu()->actions().size(), 38);
     QVERIFY(!view->saveButton()->isEnabled());
+    // Offered, and plainly not on disk yet: the first text saved makes its folder.
+    QCOMPARE(view->folderLine()->state(), MetadataFolderLine::State::NotOnDisk);
+    QCOMPARE(view->folderLine()->text(), "Nicht auf der Platte: " + QDir::toNativeSeparators("fastlane/metadata/" + expected));
+    view->editor().setValue(MetadataEditorModel::Table::Localized, "name", "Tessarin");
+    view->saveButton()->click();
+    QCOMPARE(view->folderLine()->state(), MetadataFolderLine::State::OnDisk);
 }
 
 void MetadataEditorTest::loadsTheFixtureTrees_data()

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void storeTexts();
     void removedOutside_data();
     void removedOutside();
+    void saveRightAfterTheRemovalAsks();
     void folderGoneAndBack_data();
     void folderGoneAndBack();
     void answersWhereEditsMeet_data();
@@ -386,6 +387,22 @@ void SeveralWritersTest::removedOutside()
     }
     if (!edit || asks)
         QCOMPARE(filesBelow(m_fx.fastlane()), removed);
+}
+
+// `git checkout` and "Speichern" at once, before the watcher has told the tab: the save
+// still asks, and writes no language of one file.
+void SeveralWritersTest::saveRightAfterTheRemovalAsks()
+{
+    auto view = openTab(m_fx.project());
+    retype(*view, "subtitle", "Meins");
+    QVERIFY(QDir(metadata() + "/de-DE").removeRecursively());
+    view->saveButton()->click();
+    QVERIFY(view->alert());
+    QCOMPARE(view->alert()->text(), QStringLiteral("Außerhalb entfernt"));
+    QVERIFY(press(view->alert(), QStringLiteral("Abbrechen")));
+    QTRY_VERIFY(!view->alert());
+    QVERIFY(!QFileInfo::exists(metadata() + "/de-DE"));
+    QVERIFY(view->editor().isDirty());
 }
 
 void SeveralWritersTest::folderGoneAndBack_data()
