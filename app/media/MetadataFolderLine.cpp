@@ -77,11 +77,11 @@ QString MetadataFolderLine::stateText(State state)
     case State::RemovedOutside:
         return QStringLiteral("Nicht mehr auf der Platte – außerhalb entfernt:");
     case State::ProjectGone:
-        return QStringLiteral("Projektordner nicht mehr da (umbenannt, gelöscht oder ausgehängt):");
+        return QStringLiteral("Projektordner nicht mehr da (umbenannt, gelöscht oder nicht eingehängt):");
     case State::FastlaneGone:
         break;
     }
-    return QStringLiteral("Ordner „fastlane“ nicht mehr da (umbenannt, gelöscht oder ausgehängt):");
+    return QStringLiteral("Ordner „fastlane“ nicht mehr da (umbenannt, gelöscht oder nicht eingehängt):");
 }
 
 void MetadataFolderLine::setState(State state, const QString &path)

@@ -433,7 +433,7 @@ void SeveralWritersTest::folderGoneAndBack()
     QVERIFY(QDir().rename(m_fx.projectFolder(), away));
     QTRY_COMPARE(view->folderLine()->state(), MetadataFolderLine::State::ProjectGone);
     QCOMPARE(view->folderLine()->text(),
-             QStringLiteral("Projektordner nicht mehr da (umbenannt, gelöscht oder ausgehängt): ")
+             QStringLiteral("Projektordner nicht mehr da (umbenannt, gelöscht oder nicht eingehängt): ")
                  + QDir::toNativeSeparators(m_fx.projectFolder()));
     QCOMPARE(view->row(w.key)->text(), mine);
     QCOMPARE(view->row(w.otherKey)->text(), QStringLiteral("Alt ") + w.otherKey);
