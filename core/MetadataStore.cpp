@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <utility>
 
 namespace tsn {
 
@@ -180,7 +181,12 @@ QStringList MetadataStore::write(const QList<MetadataField> &fields, const QStri
                                  const MetadataValues &values, const MetadataValues &original,
                                  const QSet<QString> &overwrite, QStringList *keptOutside) const
 {
-    createFolder(folder, m_anchor);
+    // A project folder that went away is said so at once, whatever the files would be.
+    if (!QFileInfo(m_anchor).isDir())
+        throw StoreTextError(anchorGoneMessage(m_anchor));
+    // The folder is made with the first file that goes into it: a save with nothing to
+    // write there leaves no empty language (or review) folder behind.
+    bool folderMade = false;
     QStringList notes;
     for (const MetadataField &field : fields) {
         const QString text = values.value(field.key);
@@ -199,6 +205,8 @@ QStringList MetadataStore::write(const QList<MetadataField> &fields, const QStri
                 continue;
             }
         }
+        if (!std::exchange(folderMade, true))
+            createFolder(folder, m_anchor);
         // What could not be read (and so was never shown) must not be lost by the write: it
         // goes aside first. A folder in the way is left to the write, which refuses it.
         const QString &unreadable = now.unreadable;

@@ -62,14 +62,15 @@ public:
     // the original text. Where it meanwhile holds a third text (the tool, an agent or an
     // editor changed it), the file is kept and the key added to `keptOutside`, unless the
     // key is in `overwrite`: the caller asked and the user's text wins there. Fields the
-    // edit did not touch are never written, whatever the files hold. Create the folder
-    // first. Nothing is written outside the anchor, also not through a link. A field file
-    // that is there but could not be read (no UTF-8 text, too large, a FIFO, a device …) is
-    // never overwritten: it is moved aside (moveAside) first, and the returned notes say so
-    // in the one wording (setAsideNotice). Throw StoreTextError at the first failure;
-    // fields written before it stay written. An unsafe locale, or a folder that is no
-    // language, is refused before anything is touched. The demo password is written
-    // readable by its owner only.
+    // edit did not touch are never written, whatever the files hold. The folder is created
+    // with the first file written into it, and not at all when nothing is. Nothing is
+    // written outside the anchor, also not through a link. A field file that is there but
+    // could not be read (no UTF-8 text, too large, a FIFO, a device …) is never
+    // overwritten: it is moved aside (moveAside) first, and the returned notes say so in
+    // the one wording (setAsideNotice). Throw StoreTextError at the first failure; fields
+    // written before it stay written. An unsafe locale, or a folder that is no language,
+    // is refused before anything is touched. The demo password is written readable by its
+    // owner only.
     QStringList save(const QString &locale, const MetadataValues &values, const MetadataValues &original,
                      const QSet<QString> &overwrite = {}, QStringList *keptOutside = nullptr) const;
     QStringList saveApp(const MetadataValues &values, const MetadataValues &original,

@@ -42,9 +42,14 @@ int countOf(const QMap<QString, QList<PrecheckFinding>> &findings, PrecheckSever
 
 MetadataEditorModel::MetadataEditorModel(XcodeProject project, std::optional<AppPlatform> platform,
                                          QObject *parent)
-    : QObject(parent), m_project(std::move(project)), m_platform(platform), m_watcher(new FolderWatcher(this))
+    : QObject(parent),
+      m_project(std::move(project)),
+      m_platform(platform),
+      m_watcher(new FolderWatcher(this)),
+      m_placeWatcher(new FolderWatcher(this))
 {
     connect(m_watcher, &FolderWatcher::changed, this, &MetadataEditorModel::followDisk);
+    connect(m_placeWatcher, &FolderWatcher::changed, this, &MetadataEditorModel::followDisk);
 }
 
 void MetadataEditorModel::setProject(const XcodeProject &project)
@@ -76,6 +81,20 @@ QString MetadataEditorModel::metadataFolder() const
 {
     const QString fastlane = m_project.fastlaneFolder();
     return fastlane + QLatin1Char('/') + PlatformDirs::subfolder(QStringLiteral("metadata"), m_platform, fastlane);
+}
+
+QString MetadataEditorModel::folderOf(Table table) const
+{
+    const QString metadata = metadataFolder();
+    switch (table) {
+    case Table::Localized:
+        return m_selectedLocale.isEmpty() ? QString() : metadata + QLatin1Char('/') + m_selectedLocale;
+    case Table::App:
+        return metadata;
+    case Table::Review:
+        break;
+    }
+    return metadata + QStringLiteral("/review_information");
 }
 
 QString MetadataEditorModel::writeAnchor() const
@@ -159,6 +178,8 @@ void MetadataEditorModel::setSelectedLocale(const QString &locale)
     resetPrecheck();
     Q_EMIT selectedLocaleChanged();
     loadLocale();
+    // A language removed outside was offered only for its edits, which are gone now.
+    setLocales(offeredLocales());
 }
 
 QStringList MetadataEditorModel::addableLocales() const
@@ -210,6 +231,13 @@ QString MetadataEditorModel::currentValue(const QString &key) const
     return QString();
 }
 
+bool MetadataEditorModel::isEdited(Table table, const QString &key) const
+{
+    const MetadataValues &values = map(table);
+    const MetadataValues &base = original(table);
+    return values.value(key) != base.value(key) || values.contains(key) != base.contains(key);
+}
+
 bool MetadataEditorModel::isDirty() const
 {
     return m_values != m_original || m_appValues != m_appOriginal || m_reviewValues != m_reviewOriginal;
@@ -249,6 +277,7 @@ bool MetadataEditorModel::choosePreferredLocale()
 void MetadataEditorModel::load()
 {
     noteFastlane();
+    noteAnchor();
     m_changedOutside.clear();
     setLocales(listedLocales());
     choosePreferredLocale();
@@ -257,20 +286,18 @@ void MetadataEditorModel::load()
     m_reviewUnreadable.clear();
     m_appValues = m_appOriginal = metadata.loadApp(&m_appUnreadable);
     m_reviewValues = m_reviewOriginal = metadata.loadReview(&m_reviewUnreadable);
+    for (Table table : {Table::App, Table::Review}) {
+        m_onDisk[index(table)] = QFileInfo(folderOf(table)).isDir();
+        m_removed[index(table)] = false;
+    }
     loadLocale();
     watch();
 }
 
 void MetadataEditorModel::loadLocale()
 {
-    m_unreadable.clear();
-    for (const MetadataField &field : AppMetadata::localizedFields())
-        m_changedOutside.remove(field.key);
-    if (m_selectedLocale.isEmpty()) {
-        m_values.clear();
-        m_original.clear();
-    } else {
-        m_values = m_original = store().load(m_selectedLocale, &m_unreadable);
+    readLocale();
+    if (!m_selectedLocale.isEmpty()) {
         m_justSaved = false;
         m_saveError.reset();
         m_saveNotes.clear();
@@ -286,10 +313,16 @@ bool MetadataEditorModel::save(const QSet<QString> &overwrite)
         return true;
     const MetadataStore metadata = store();
     QStringList notes;
+    // What was removed outside is not written back field by field: the user decides first
+    // (removedPlaces()), and until then its edits stay unsaved.
+    const auto writes = [this](Table table) { return !removedNow(table); };
     try {
-        notes += metadata.save(m_selectedLocale, m_values, m_original, overwrite);
-        notes += metadata.saveApp(m_appValues, m_appOriginal, overwrite);
-        notes += metadata.saveReview(m_reviewValues, m_reviewOriginal, overwrite);
+        if (writes(Table::Localized))
+            notes += metadata.save(m_selectedLocale, m_values, m_original, overwrite);
+        if (writes(Table::App))
+            notes += metadata.saveApp(m_appValues, m_appOriginal, overwrite);
+        if (writes(Table::Review))
+            notes += metadata.saveReview(m_reviewValues, m_reviewOriginal, overwrite);
     } catch (const Error &error) {
         m_saveError = QStringLiteral("Konnte nicht speichern: ") + error.message();
         m_saveNotes = notes;
@@ -302,11 +335,8 @@ bool MetadataEditorModel::save(const QSet<QString> &overwrite)
     // changes of untouched fields, and an edit that met a change made after the question
     // stays unsaved and marked.
     bool outside = false;
-    for (Table table : {Table::Localized, Table::App, Table::Review}) {
-        UnreadableFields reasons;
-        const MetadataValues disk = readDisk(table, &reasons);
-        outside = merge(table, disk, reasons, nullptr) || outside;
-    }
+    for (Table table : {Table::Localized, Table::App, Table::Review})
+        outside = followTable(table, nullptr) || outside;
     m_saveError.reset();
     m_saveNotes = notes;
     m_justSaved = !isDirty();
@@ -345,185 +375,6 @@ bool MetadataEditorModel::addLocale(const QString &code)
     return true;
 }
 
-// ---- Other writers ----
-
-MetadataValues MetadataEditorModel::readDisk(Table table, UnreadableFields *unreadable) const
-{
-    const MetadataStore metadata = store();
-    switch (table) {
-    case Table::Localized:
-        return m_selectedLocale.isEmpty() ? MetadataValues() : metadata.load(m_selectedLocale, unreadable);
-    case Table::App:
-        return metadata.loadApp(unreadable);
-    case Table::Review:
-        break;
-    }
-    return metadata.loadReview(unreadable);
-}
-
-bool MetadataEditorModel::merge(Table table, const MetadataValues &disk, const UnreadableFields &diskUnreadable,
-                                bool *marksChanged)
-{
-    MetadataValues &mine = map(table);
-    MetadataValues &base = original(table);
-    UnreadableFields &reasons = unreadable(table);
-    bool changed = false;
-    bool marks = false;
-    const auto take = [](MetadataValues &values, const QString &key, const MetadataValues &from) {
-        if (const auto it = from.constFind(key); it != from.cend())
-            values.insert(key, *it);
-        else
-            values.remove(key);
-    };
-    for (const MetadataField &field : fields(table)) {
-        const QString &key = field.key;
-        const QString now = disk.value(key);
-        const QString edited = mine.value(key);
-        const QString before = base.value(key);
-        if (edited == before) {
-            // No edit here: the field shows what the file holds.
-            changed = changed || edited != now || mine.contains(key) != disk.contains(key);
-            take(mine, key, disk);
-            take(base, key, disk);
-            if (const auto reason = diskUnreadable.constFind(key); reason != diskUnreadable.cend())
-                reasons.insert(key, *reason);
-            else
-                reasons.remove(key);
-            marks = m_changedOutside.remove(key) || marks;
-        } else if (now == edited) {
-            // The file holds the edit now (written here, or the same text from outside).
-            take(base, key, disk);
-            reasons.remove(key);
-            marks = m_changedOutside.remove(key) || marks;
-        } else if (now != before && !diskUnreadable.contains(key)) {
-            // The user's edit meets an outside change: both stay until a save decides.
-            if (!m_changedOutside.contains(key)) {
-                m_changedOutside.insert(key);
-                marks = true;
-            }
-        } else {
-            marks = m_changedOutside.remove(key) || marks;
-        }
-    }
-    if (marksChanged)
-        *marksChanged = *marksChanged || marks;
-    return changed;
-}
-
-bool MetadataEditorModel::followLocales()
-{
-    QStringList locales = listedLocales();
-    if (m_pendingLocale && locales.contains(*m_pendingLocale))
-        m_pendingLocale.reset();
-    // The language being edited stays offered while it has edits, or was just added and
-    // has no folder yet: its folder going away outside must not take the edits along.
-    if (!m_selectedLocale.isEmpty() && !locales.contains(m_selectedLocale)
-        && (hasLocaleEdits() || m_pendingLocale == m_selectedLocale))
-        locales.append(m_selectedLocale);
-    const bool listChanged = locales != m_locales;
-    setLocales(locales);
-    if (!choosePreferredLocale())
-        return listChanged;
-    m_unreadable.clear();
-    for (const MetadataField &field : AppMetadata::localizedFields())
-        m_changedOutside.remove(field.key);
-    m_values = m_original = store().load(m_selectedLocale, &m_unreadable);
-    return true;
-}
-
-bool MetadataEditorModel::followDisk()
-{
-    // A project folder renamed, deleted or unmounted is no project whose texts were all
-    // deleted: what is shown stays, and a save says why it cannot write.
-    if (!QFileInfo(writeAnchor()).isDir())
-        return false;
-    noteFastlane();
-    bool changed = followLocales();
-    bool marks = false;
-    for (Table table : {Table::Localized, Table::App, Table::Review}) {
-        UnreadableFields reasons;
-        const MetadataValues disk = readDisk(table, &reasons);
-        changed = merge(table, disk, reasons, &marks) || changed;
-    }
-    if (!changed && !marks)
-        return false;
-    if (isDirty())
-        m_justSaved = false;
-    if (changed)
-        Q_EMIT textsReloaded();
-    Q_EMIT stateChanged();
-    if (changed) {
-        recheckTouched();
-        Q_EMIT followedOutsideChange();
-    }
-    return changed;
-}
-
-QStringList MetadataEditorModel::conflicts() const
-{
-    // With the anchor gone there is nothing to meet: the save fails and says why.
-    if (!QFileInfo(writeAnchor()).isDir())
-        return {};
-    QStringList keys;
-    for (Table table : {Table::Localized, Table::App, Table::Review}) {
-        UnreadableFields reasons;
-        const MetadataValues disk = readDisk(table, &reasons);
-        keys += MetadataStore::conflicts(fields(table), map(table), original(table), disk, reasons);
-    }
-    return keys;
-}
-
-QString MetadataEditorModel::placeName(const QString &key) const
-{
-    const std::optional<Table> table = tableOf(key);
-    if (!table)
-        return key;
-    for (const MetadataField &field : fields(*table)) {
-        if (field.key != key)
-            continue;
-        if (*table == Table::Localized)
-            return field.label + QStringLiteral(" (") + m_selectedLocale + u')';
-        return field.label;
-    }
-    return key;
-}
-
-void MetadataEditorModel::takeOutside(const QStringList &keys)
-{
-    for (Table table : {Table::Localized, Table::App, Table::Review}) {
-        const MetadataValues disk = readDisk(table);
-        for (const MetadataField &field : fields(table)) {
-            if (!keys.contains(field.key))
-                continue;
-            for (MetadataValues *values : {&map(table), &original(table)}) {
-                if (const auto it = disk.constFind(field.key); it != disk.cend())
-                    values->insert(field.key, *it);
-                else
-                    values->remove(field.key);
-            }
-            m_changedOutside.remove(field.key);
-        }
-    }
-    Q_EMIT textsReloaded();
-    Q_EMIT stateChanged();
-    recheckTouched();
-}
-
-void MetadataEditorModel::setFollowing(bool following)
-{
-    if (following == m_following)
-        return;
-    m_following = following;
-    watch();
-    if (following)
-        followDisk();
-}
-
-void MetadataEditorModel::watch()
-{
-    m_watcher->watch(m_following ? QStringList{metadataFolder()} : QStringList());
-}
-
 // ---- Precheck ----
 
 int MetadataEditorModel::errorCount() const
@@ -550,8 +401,12 @@ bool MetadataEditorModel::isOverLimit(const QString &key) const
 
 int MetadataEditorModel::overLimitCount() const
 {
-    return int(std::count_if(m_touched.cbegin(), m_touched.cend(),
-                             [this](const QString &key) { return isOverLimit(key); }));
+    int count = 0;
+    for (Table table : {Table::Localized, Table::App, Table::Review}) {
+        for (const MetadataField &field : fields(table))
+            count += isOverLimit(field.key) ? 1 : 0;
+    }
+    return count;
 }
 
 bool MetadataEditorModel::isPrecheckOk() const

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace tsn {
@@ -30,9 +31,12 @@ class FolderWatcher;
 // it and the caller decides (save() with that field in `overwrite`, or takeOutside()).
 // While following (setFollowing()), the model reads the files again after every change
 // below the metadata folder: fields without edits take up the new text, fields with edits
-// keep them and are marked changedOutside(). Edits of the app-wide and review texts
-// outlive a change of language; edits of a language do not (the view asks before it
-// changes it). GUI thread only.
+// keep them and are marked changedOutside(). A language (or the review or app-wide texts)
+// whose folder was removed outside while the user has edits there stays as shown, whole,
+// and isRemoved(); without edits the model follows to what is on disk. Edits of the
+// app-wide and review texts outlive a change of language; edits of a language do not (the
+// view asks before it changes it). The following part lives in
+// MetadataEditorFollowing.cpp. GUI thread only.
 class MetadataEditorModel : public QObject {
     Q_OBJECT
 public:
@@ -93,6 +97,24 @@ public:
     // edit, a failed save, another language or project.
     bool justSaved() const { return m_justSaved; }
 
+    // ---- Folders ----
+    // The folder of the files of `table`: the language's, the metadata folder itself, or
+    // its "review_information".
+    QString folderOf(Table table) const;
+    // Whether that folder was there when the texts of `table` were last read.
+    bool isOnDisk(Table table) const { return m_onDisk[index(table)]; }
+    // The folder of `table` was on disk and was removed outside while the user has unsaved
+    // edits there: the texts stay as they were shown, and a save asks first (removedPlaces()).
+    bool isRemoved(Table table) const { return m_removed[index(table)]; }
+    // The folder the saves are anchored at went away (the project folder renamed, deleted or
+    // unmounted, or its fastlane folder): the texts shown are those last read, and saves
+    // fail. goneFolder() names the outermost folder that is missing; empty otherwise.
+    bool isAnchorGone() const { return !m_goneFolder.isEmpty(); }
+    const QString &goneFolder() const { return m_goneFolder; }
+    // Whether the texts of `table`, or the text of one field, differ from those last read.
+    bool hasEdits(Table table) const { return map(table) != original(table); }
+    bool isEdited(Table table, const QString &key) const;
+
     // ---- Other writers ----
     // The keys whose edits meet a change made outside since the texts were read, as the
     // files are now: the places a save must ask about. Reads the disk.
@@ -105,6 +127,16 @@ public:
     QString placeName(const QString &key) const;
     // Gives up the edits of `keys` for the texts the files hold now.
     void takeOutside(const QStringList &keys);
+    // How the question names what was removed outside while it has edits, as the disk is
+    // now ("Sprache Deutsch (Deutschland) (de-DE)", "Review-Infos", "App-weite Texte"):
+    // the places a save must ask about before anything else. Reads the disk.
+    QStringList removedPlaces() const;
+    // The answers to that question. Creating again makes the next save() write every
+    // field of what was removed as it is shown (a whole language, never only its edited
+    // fields). Dropping gives up the edits there and follows the disk: another language
+    // is chosen when the language went.
+    void recreateRemoved();
+    void dropRemoved();
     // Reads the languages and texts again as above. Nothing happens while the anchor is
     // gone: a project folder that was renamed or unmounted is no project whose texts were
     // all deleted. True when a shown text or language changed (followedOutsideChange()).
@@ -123,7 +155,8 @@ public:
     // Writes the edited fields of the language, then the app-wide, then the review texts,
     // each only where its file still holds the text the edit started from, or where the key
     // is in `overwrite` (the user chose their version there). An edit whose file holds
-    // another text stays unsaved and marked. Afterwards the texts are those of the files,
+    // another text stays unsaved and marked; so do the edits of what was removed outside
+    // (removedPlaces()) until the user answered. Afterwards the texts are those of the files,
     // with the edits that stayed. False when a write failed: saveError() says why, the
     // files written before it stay and nothing is marked as saved.
     bool save(const QSet<QString> &overwrite = {});
@@ -140,11 +173,11 @@ public:
     int warningCount() const;
     // Whether the text of `key` has more characters than its field allows.
     bool isOverLimit(const QString &key) const;
-    // The touched fields over their limits: the counter shows them red, and the summary
-    // counts them with the errors.
+    // The fields over their limits, touched or not, as their counters show them in red
+    // (a text typed, read, or written outside): the summary counts them with the errors.
     int overLimitCount() const;
-    // Something was checked, and every checked field is free of findings and within its
-    // limit: only then does the summary say "precheck ok".
+    // Something was checked, every checked field is free of findings, and no field is over
+    // its limit: only then does the summary say "precheck ok".
     bool isPrecheckOk() const;
     // The input of `key` lost the focus: it is covered from now on, and checked.
     void checkLeftField(const QString &key);
@@ -161,13 +194,15 @@ Q_SIGNALS:
     void textsReloaded();
     // One text was edited.
     void valueChanged(const QString &key);
-    // isDirty(), justSaved(), saveError(), saveNotes() or changedOutside() may differ.
+    // isDirty(), justSaved(), saveError(), saveNotes(), changedOutside(), isOnDisk(),
+    // isRemoved() or isAnchorGone() may differ.
     void stateChanged();
     void findingsChanged();
     // Following the disk changed a shown text or the languages.
     void followedOutsideChange();
 
 private:
+    static int index(Table table) { return int(table); }
     MetadataStore store() const;
     MetadataValues &map(Table table);
     const MetadataValues &map(Table table) const;
@@ -188,9 +223,22 @@ private:
     // Selects the preferred language when none, or one no longer listed, is selected; true
     // when it did.
     bool choosePreferredLocale();
-    // The languages as the folder lists them, the selected one kept while it has edits;
-    // true when the list or the selection changed.
+    // The languages as the folder lists them, the selected one kept while it has edits or
+    // was just added.
+    QStringList offeredLocales() const;
+    // Takes up offeredLocales(), choosing another language when the selected one is no
+    // longer offered; true when the list or the selection changed.
     bool followLocales();
+    // Reads the texts of the selected language as they are on disk, edits dropped.
+    void readLocale();
+    // Follows the disk in `table` (see followDisk()); true when a shown text changed.
+    // `marksChanged` (when given) turns true when a mark or a folder state changed.
+    bool followTable(Table table, bool *marksChanged);
+    // The folder of `table` is gone now, was there (or was removed) before, and the user
+    // has edits there. Reads the disk.
+    bool removedNow(Table table) const;
+    // Notes whether the anchor is there; true when that changed.
+    bool noteAnchor();
     void noteFastlane();
     void watch();
     // Another project, platform or language: nothing of it has been checked yet.
@@ -217,10 +265,17 @@ private:
     bool m_justSaved = false;
     QSet<QString> m_changedOutside;
     bool m_fastlaneSeen = false;
+    // Per table (index()): its folder was there at the last read; it was removed outside
+    // while the table has edits.
+    std::array<bool, 3> m_onDisk{};
+    std::array<bool, 3> m_removed{};
+    QString m_goneFolder;
     // A language added to the picker that has no folder yet.
     std::optional<QString> m_pendingLocale;
     bool m_following = false;
     FolderWatcher *m_watcher = nullptr;
+    // The project folder and the folder it lies in, for their own entries.
+    FolderWatcher *m_placeWatcher = nullptr;
 
     QMap<QString, QList<PrecheckFinding>> m_findings;
     QSet<QString> m_touched;

@@ -13,6 +13,7 @@
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Symbols.h"
 #include "app/media/MetadataFieldRow.h"
+#include "app/media/MetadataFolderLine.h"
 #include "app/media/UploadMenuButton.h"
 #include "app/model/AppModel.h"
 #include "app/runs/ActivitySpinner.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,9 +82,11 @@ MetadataEditorView::MetadataEditorView(AppModel &model, XcodeProject project, st
     connect(editor, &MetadataEditorModel::selectedLocaleChanged, this, [this] {
         updatePicker();
         updateHeading();
+        updateFolderLine();
     });
     connect(editor, &MetadataEditorModel::textsReloaded, this, &MetadataEditorView::updateTexts);
     connect(editor, &MetadataEditorModel::stateChanged, this, &MetadataEditorView::updateState);
+    connect(editor, &MetadataEditorModel::stateChanged, this, &MetadataEditorView::updateFolderLine);
     connect(editor, &MetadataEditorModel::followedOutsideChange, this, [this] {
         ++m_outsideChanges;
         m_reloaded.show();
@@ -104,6 +108,7 @@ MetadataEditorView::MetadataEditorView(AppModel &model, XcodeProject project, st
     updatePicker();
     updateAddMenu();
     updateHeading();
+    updateFolderLine();
     updateTexts();
     updateState();
     updateFindings();
@@ -291,6 +296,11 @@ QWidget *MetadataEditorView::buildContent()
 
     m_heading = sectionHeading(QString());
     addHeading(column, m_heading);
+    // Where the texts live, and plainly when they are not there; one line, so that it
+    // moves nothing below when that changes.
+    m_folderLine = new MetadataFolderLine;
+    column->addSpacing(-10);
+    column->addWidget(m_folderLine);
     addRows(column, Table::Localized);
     addHeading(column, sectionHeading(QStringLiteral("App-weit")));
     addRows(column, Table::App);
@@ -343,10 +353,42 @@ void MetadataEditorView::saveThen(std::function<void(bool saved, bool outside)> 
 {
     m_notice->hide();
     const int outsideBefore = m_outsideChanges;
-    const auto finish = [this, outsideBefore, done](bool saved) {
+    std::function<void(bool)> finish = [this, outsideBefore, done](bool saved) {
         if (done)
             done(saved, m_outsideChanges != outsideBefore);
     };
+    // What was removed outside under the user's edits comes first, as a whole: written
+    // again field by field it would come back as a language of one file.
+    const QStringList removed = m_editor->removedPlaces();
+    if (removed.isEmpty()) {
+        saveAskingWhereEditsMeet(std::move(finish));
+        return;
+    }
+    if (m_alert) {
+        m_alert->disconnect(this);
+        m_alert->close();
+    }
+    m_alert = OutsideChange::askRemoved(this, removed, [this, finish](OutsideChange::RemovedAnswer answer) {
+        m_alert.clear(); // answered: the question that may follow is another box
+        switch (answer) {
+        case OutsideChange::RemovedAnswer::Cancel:
+            finish(false);
+            return;
+        case OutsideChange::RemovedAnswer::CreateAgain:
+            m_editor->recreateRemoved();
+            break;
+        case OutsideChange::RemovedAnswer::Drop:
+            // What the disk holds now shows in place of the edits: not seen before.
+            m_editor->dropRemoved();
+            ++m_outsideChanges;
+            break;
+        }
+        saveAskingWhereEditsMeet(finish);
+    });
+}
+
+void MetadataEditorView::saveAskingWhereEditsMeet(std::function<void(bool saved)> finish)
+{
     const QStringList conflicts = m_editor->conflicts();
     if (conflicts.isEmpty()) {
         finish(m_editor->save());
@@ -683,9 +725,38 @@ void MetadataEditorView::updateTexts()
 
 void MetadataEditorView::updateMarks()
 {
+    using Mark = MetadataFieldRow::OutsideMark;
     const QSet<QString> &marked = m_editor->changedOutside();
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        (*it)->setChangedOutside(marked.contains(it.key()));
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const std::optional<Table> table = MetadataEditorModel::tableOf(it.key());
+        if (table && m_editor->isRemoved(*table) && m_editor->isEdited(*table, it.key()))
+            (*it)->setOutsideMark(Mark::Removed);
+        else
+            (*it)->setOutsideMark(marked.contains(it.key()) ? Mark::Changed : Mark::None);
+    }
+}
+
+void MetadataEditorView::updateFolderLine()
+{
+    using State = MetadataFolderLine::State;
+    const MetadataEditorModel &editor = *m_editor;
+    const QString project = editor.project().url;
+    // Inside the project, the path from its folder is what the user knows it by.
+    const auto shown = [&project](const QString &path) {
+        const QString relative = QDir(project).relativeFilePath(path);
+        return QDir::toNativeSeparators(relative.startsWith(QLatin1String("..")) ? path : relative);
+    };
+    if (editor.isAnchorGone()) {
+        const QString &gone = editor.goneFolder();
+        m_folderLine->setState(gone == project ? State::ProjectGone : State::FastlaneGone,
+                               QDir::toNativeSeparators(gone));
+        return;
+    }
+    const QString folder = editor.folderOf(Table::Localized);
+    if (editor.isRemoved(Table::Localized))
+        m_folderLine->setState(State::RemovedOutside, shown(folder));
+    else
+        m_folderLine->setState(editor.isOnDisk(Table::Localized) ? State::OnDisk : State::NotOnDisk, shown(folder));
 }
 
 void MetadataEditorView::updateUnreadable()

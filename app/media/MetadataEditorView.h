@@ -22,6 +22,7 @@ namespace tsn {
 class ActivitySpinner;
 class AppModel;
 class MetadataFieldRow;
+class MetadataFolderLine;
 class ProjectScroll;
 class ReloadNoticeOverlay;
 class SymbolLabel;
@@ -39,7 +40,11 @@ class UploadMenuButton;
 // that would lose unsaved edits asks first. While shown, the view follows what other
 // writers (the tool, agents, an editor) do to the files: fields without edits take up the
 // new texts with a short notice, fields with edits are marked, and "Speichern" asks where
-// an edit and an outside change meet (OutsideChange::ask). A save's error, and the notes
+// an edit and an outside change meet (OutsideChange::ask), and first whether a language (or
+// the review or app-wide texts) removed outside under the user's edits is created again
+// whole or its edits dropped (OutsideChange::askRemoved). A line under the language's
+// heading says where its texts live, or plainly that they (or the project folder) are not
+// there. A save's error, and the notes
 // of the last save, show right under the pinned toolbar, in view beside the button.
 // "Aus ASC" and "Nach ASC" run the model's store-text transfers (after their
 // confirmations); an upload saves first, and sends only what the view has shown: it does
@@ -87,6 +92,9 @@ public:
     // The transfer status line; hidden when there is nothing to show.
     SymbolLabel *transferStatus() const { return m_transferStatus; }
     QLabel *heading() const { return m_heading; }
+    // Under the heading: the language's folder, or plainly that it (or the project folder)
+    // is not there.
+    MetadataFolderLine *folderLine() const { return m_folderLine; }
     // The save error and the notes of the last save, under the pinned toolbar.
     QWidget *saveMessages() const { return m_saveMessages; }
     MetadataFieldRow *row(const QString &key) const { return m_rows.value(key); }
@@ -143,6 +151,9 @@ private:
     // are saved (false after a failure or "Abbrechen") and whether texts changed outside
     // on the way, which the user has not seen yet.
     void saveThen(std::function<void(bool saved, bool outside)> done);
+    // The part of saveThen() after what was removed outside is settled: asks where edits
+    // meet outside changes, then saves; `finish` learns whether the edits are saved.
+    void saveAskingWhereEditsMeet(std::function<void(bool saved)> finish);
     // Saves, then uploads unless the save failed or texts changed outside on the way.
     void saveAndUpload(const std::optional<QString> &locale);
     // Says in the notice line that the upload was held back, until the next save or upload.
@@ -159,6 +170,7 @@ private:
     void updateTexts();
     void updateUnreadable();
     void updateMarks();
+    void updateFolderLine();
     void updateState();
     void updateSaved();
     void updateFindings();
@@ -184,6 +196,7 @@ private:
     UploadMenuButton *m_upload = nullptr;
     SymbolLabel *m_transferStatus = nullptr;
     QLabel *m_heading = nullptr;
+    MetadataFolderLine *m_folderLine = nullptr;
     QWidget *m_saveMessages = nullptr;
     SymbolLabel *m_notice = nullptr;
     ReloadNotice m_reloaded;

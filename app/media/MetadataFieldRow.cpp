@@ -85,8 +85,6 @@ MetadataFieldRow::MetadataFieldRow(const MetadataField &field, QWidget *parent) 
     m_changedOutside->setObjectName(QStringLiteral("changedOutside"));
     m_changedOutside->setTextFont(Fonts::style(TextStyle::Caption, QFont::Medium));
     m_changedOutside->setColour(Colors::orange());
-    m_changedOutside->setToolTip(QStringLiteral("Die Datei dieses Felds wurde außerhalb geändert, während du es "
-                                                "bearbeitet hast. Beim Speichern wählst du, welche Fassung gilt."));
     m_changedOutside->hide();
     header->addWidget(m_changedOutside);
     header->addStretch(1);
@@ -179,9 +177,19 @@ void MetadataFieldRow::textEdited()
     Q_EMIT edited(text());
 }
 
-void MetadataFieldRow::setChangedOutside(bool changed)
+void MetadataFieldRow::setOutsideMark(OutsideMark mark)
 {
-    m_changedOutside->setVisible(changed);
+    if (mark == OutsideMark::Removed) {
+        m_changedOutside->setText(OutsideChange::removedOutsideMark());
+        m_changedOutside->setToolTip(QStringLiteral("Der Ordner dieses Felds wurde außerhalb entfernt, während du es "
+                                                    "bearbeitet hast. Beim Speichern wählst du, ob er mit allem, was "
+                                                    "du hier siehst, wieder angelegt wird."));
+    } else {
+        m_changedOutside->setText(OutsideChange::changedOutsideMark());
+        m_changedOutside->setToolTip(QStringLiteral("Die Datei dieses Felds wurde außerhalb geändert, während du es "
+                                                    "bearbeitet hast. Beim Speichern wählst du, welche Fassung gilt."));
+    }
+    m_changedOutside->setVisible(mark != OutsideMark::None);
 }
 
 void MetadataFieldRow::setFindings(const QList<PrecheckFinding> &findings)

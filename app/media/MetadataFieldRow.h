@@ -54,9 +54,15 @@ public:
     void setUnreadable(const std::optional<QString> &reason);
     // The line shown by setUnreadable(), or nothing while it is hidden.
     QWidget *unreadableLine() const;
-    // Marks the field beside its label as changed outside while the user has unsaved edits
-    // in it (OutsideChange::changedOutsideMark()); the save asks which version holds.
-    void setChangedOutside(bool changed);
+    // What happened outside to a field while the user has unsaved edits in it.
+    enum class OutsideMark {
+        None,
+        Changed, // its file was changed (OutsideChange::changedOutsideMark())
+        Removed, // its folder was removed (OutsideChange::removedOutsideMark())
+    };
+    // Marks the field beside its label; the save asks which version holds, or whether
+    // what was removed is created again.
+    void setOutsideMark(OutsideMark mark);
     // The mark, hidden while the field is not marked.
     SymbolLabel *changedOutsideMark() const { return m_changedOutside; }
 

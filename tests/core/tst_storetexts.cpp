@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 using namespace tsn;
+using tsn::test::entriesBelow;
 using tsn::test::filesBelow;
 
 namespace {
@@ -172,10 +173,11 @@ void StoreTextsTest::missingFolderLoadsEmptyAndSaveCreatesIt()
     QVERIFY(store.loadApp().isEmpty());
     QVERIFY(store.loadReview().isEmpty());
 
-    // Nothing changed: only the folder appears.
+    // Nothing changed: nothing appears, not even an empty language folder that would
+    // count as a language.
     store.save("de-DE", {}, {});
-    QVERIFY(QFileInfo(dir.filePath("fastlane/metadata_ios/de-DE")).isDir());
-    QVERIFY(filesBelow(dir.path()).isEmpty());
+    store.saveReview({}, {});
+    QCOMPARE(entriesBelow(dir.path()), QStringList{"fastlane/"});
     store.save("de-DE", {{"name", "Tessarin"}}, {});
     QCOMPARE(filesBelow(dir.path()), QStringList{"fastlane/metadata_ios/de-DE/name.txt"});
     QCOMPARE(store.locales(), QStringList{"de-DE"});

@@ -33,6 +33,19 @@ inline QString answerName(OutsideChange::Answer answer)
     return QStringLiteral("abgebrochen");
 }
 
+inline QString answerName(OutsideChange::RemovedAnswer answer)
+{
+    switch (answer) {
+    case OutsideChange::RemovedAnswer::CreateAgain:
+        return QStringLiteral("wieder anlegen");
+    case OutsideChange::RemovedAnswer::Drop:
+        return QStringLiteral("verwerfen");
+    case OutsideChange::RemovedAnswer::Cancel:
+        break;
+    }
+    return QStringLiteral("abgebrochen");
+}
+
 // Columns "writer" (Writer), "outside", "edit" and "answer"; rows "<writer> / <outside
 // change> / <edit>", and " / <answer>" where an edit (any of `edits` but noChange) meets
 // an outside change in the same place. The answer is Cancel in the other rows.

@@ -1,6 +1,8 @@
-// The question when the user's edit and an outside change meet: each button gives its
-// answer, and Return, Escape or closing the box change nothing.
+// The questions when the user's edit and an outside change meet, and when what the user
+// edits was removed outside: each button gives its answer, and Return, Escape or
+// "Abbrechen" change nothing.
 #include "app/kit/OutsideChange.h"
+#include "tests/support/SeveralWriters.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,30 +19,43 @@ private Q_SLOTS:
     void namesEveryPlace();
 };
 
-Q_DECLARE_METATYPE(OutsideChange::Answer)
+using tsn::test::answerName;
 
 void OutsideChangeTest::answers_data()
 {
+    QTest::addColumn<bool>("removed"); // the question about a removal, else about a change
     QTest::addColumn<QString>("action"); // a button's text, or a key
-    QTest::addColumn<OutsideChange::Answer>("expected");
-    QTest::newRow("mine") << "Meine Fassung speichern" << OutsideChange::Answer::KeepMine;
-    QTest::newRow("outside") << "Fassung von außen behalten" << OutsideChange::Answer::KeepOutside;
-    QTest::newRow("cancel") << "Abbrechen" << OutsideChange::Answer::Cancel;
-    QTest::newRow("return") << "Return" << OutsideChange::Answer::Cancel;
-    QTest::newRow("escape") << "Escape" << OutsideChange::Answer::Cancel;
+    QTest::addColumn<QString>("expected");
+    for (bool removed : {false, true}) {
+        const char *question = removed ? "removed" : "changed";
+        for (const char *key : {"Return", "Escape"})
+            QTest::addRow("%s, %s", question, key) << removed << key << "abgebrochen";
+        QTest::addRow("%s, Abbrechen", question) << removed << "Abbrechen" << "abgebrochen";
+    }
+    QTest::newRow("changed, mine") << false << "Meine Fassung speichern" << "meine Fassung";
+    QTest::newRow("changed, outside") << false << "Fassung von außen behalten" << "Fassung von außen";
+    QTest::newRow("removed, create again") << true << "Wieder anlegen" << "wieder anlegen";
+    QTest::newRow("removed, drop") << true << "Änderungen verwerfen" << "verwerfen";
 }
 
 void OutsideChangeTest::answers()
 {
+    QFETCH(bool, removed);
     QFETCH(QString, action);
-    QFETCH(OutsideChange::Answer, expected);
+    QFETCH(QString, expected);
     QWidget window;
     window.resize(600, 400);
     window.show();
-    QList<OutsideChange::Answer> answers;
-    QMessageBox *box = OutsideChange::ask(&window, {QStringLiteral("Untertitel (de-DE)")},
-                                          [&answers](OutsideChange::Answer answer) { answers.append(answer); });
+    QStringList answers;
+    const QStringList places{QStringLiteral("Untertitel (de-DE)")};
+    QMessageBox *box =
+        removed ? OutsideChange::askRemoved(&window, places,
+                                            [&answers](OutsideChange::RemovedAnswer answer) { answers.append(answerName(answer)); })
+                : OutsideChange::ask(&window, places,
+                                     [&answers](OutsideChange::Answer answer) { answers.append(answerName(answer)); });
     QVERIFY(box->isVisible());
+    QCOMPARE(box->defaultButton()->text(), QStringLiteral("Abbrechen"));
+    QCOMPARE(box->escapeButton()->text(), QStringLiteral("Abbrechen"));
     if (action == QLatin1String("Return") || action == QLatin1String("Escape")) {
         QTest::keyClick(box, action == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
     } else {
@@ -58,9 +73,15 @@ void OutsideChangeTest::answers()
 
 void OutsideChangeTest::namesEveryPlace()
 {
-    const QString text = OutsideChange::questionText({QStringLiteral("Untertitel (de-DE)"), QStringLiteral("Schlüsselwörter (de-DE)")});
-    QVERIFY(text.contains(QStringLiteral("• Untertitel (de-DE)")));
-    QVERIFY(text.contains(QStringLiteral("• Schlüsselwörter (de-DE)")));
+    const QStringList places{QStringLiteral("Untertitel (de-DE)"), QStringLiteral("Schlüsselwörter (de-DE)")};
+    for (const QString &text : {OutsideChange::questionText(places), OutsideChange::removedQuestionText(places)}) {
+        QVERIFY(text.contains(QStringLiteral("• Untertitel (de-DE)")));
+        QVERIFY(text.contains(QStringLiteral("• Schlüsselwörter (de-DE)")));
+    }
+    // The removal says so, and that creating again writes all of it.
+    const QString removed = OutsideChange::removedQuestionText(places);
+    QVERIFY(removed.contains(QStringLiteral("nicht mehr auf der Platte")));
+    QVERIFY(removed.contains(QStringLiteral("nicht nur mit deinen Änderungen")));
 }
 
 QTEST_MAIN(OutsideChangeTest)

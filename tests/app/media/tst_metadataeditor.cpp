@@ -9,6 +9,7 @@
 #include "app/kit/SymbolLabel.h"
 #include "app/media/MetadataEditorView.h"
 #include "app/media/MetadataFieldRow.h"
+#include "app/media/MetadataFolderLine.h"
 #include "app/media/UploadMenuButton.h"
 #include "core/AppStoreLocales.h"
 #include "core/LocaleDisplayName.h"
@@ -180,6 +181,12 @@ void MetadataEditorTest::languageWithoutFolders()
     QCOMPARE(view->languagePicker()->currentData().toString(), expected);
     QCOMPARE(view->addLanguageMenu()->actions().size(), 38);
     QVERIFY(!view->saveButton()->isEnabled());
+    // Offered, and plainly not on disk yet: the first text saved makes its folder.
+    QCOMPARE(view->folderLine()->state(), MetadataFolderLine::State::NotOnDisk);
+    QCOMPARE(view->folderLine()->text(), "Nicht auf der Platte: " + QDir::toNativeSeparators("fastlane/metadata/" + expected));
+    view->editor().setValue(MetadataEditorModel::Table::Localized, "name", "Tessarin");
+    view->saveButton()->click();
+    QCOMPARE(view->folderLine()->state(), MetadataFolderLine::State::OnDisk);
 }
 
 void MetadataEditorTest::loadsTheFixtureTrees_data()
@@ -560,6 +567,20 @@ void MetadataEditorTest::precheckOkOnlyWithinLimits()
     editor.setValue(MetadataEditorModel::Table::Localized, "promotional_text", promo.left(170));
     QCOMPARE(shownLabels(), QStringList{"precheck ok"});
 
+    // Fields written over their limits outside (an agent's own file tool), none of them
+    // touched here: red in their rows, and so in the summary, without "Prüfen".
+    const QString german = metadata(project) + "/de-DE/";
+    QVERIFY(writeText(german + "keywords.txt", QString("tank,").repeated(34).left(169).toUtf8() + "\n"));
+    QTRY_COMPARE(view->row("keywords")->counter()->text(), "169/100");
+    QCOMPARE(shownLabels(), QStringList{"1"});
+    QVERIFY(writeText(german + "subtitle.txt", QString("Verbrauch ").repeated(4).toUtf8() + "\n"));
+    QTRY_COMPARE(shownLabels(), QStringList{"2"});
+    QCOMPARE(view->precheckSummary()->toolTip(), "precheck-Befunde: 2 Fehler, 0 Warnungen");
+    QVERIFY(view->row("subtitle")->isOverLimit());
+    QVERIFY(writeText(german + "keywords.txt", "tank,verbrauch\n"));
+    QVERIFY(writeText(german + "subtitle.txt", "Spritpreise im Blick\n"));
+    QTRY_COMPARE(shownLabels(), QStringList{"precheck ok"});
+
     // Another project starts with nothing checked.
     const XcodeProject other = m_fx.project();
     QVERIFY(writeText(m_fx.fastlane() + "/metadata/de-DE/name.txt", "Wetterfrosch\n"));
@@ -568,6 +589,10 @@ void MetadataEditorTest::precheckOkOnlyWithinLimits()
     QTRY_COMPARE(editor.project().id, other.id);
     QVERIFY(editor.touched().isEmpty());
     QVERIFY(!view->precheckSummary()->isVisibleTo(view.get()));
+    // Nothing checked yet, and a field over its limit read from disk still counts.
+    QVERIFY(writeText(m_fx.fastlane() + "/metadata/de-DE/keywords.txt", QByteArray(169, 'k') + "\n"));
+    QTRY_COMPARE(shownLabels(), QStringList{"1"});
+    QVERIFY(!editor.isPrecheckOk());
 }
 
 void MetadataEditorTest::unsavedEditsAskBeforeTheyGo_data()

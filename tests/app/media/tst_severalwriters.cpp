@@ -2,15 +2,18 @@
 // user's editor change the same files while the tab is open. Every writer of the tab (the
 // texts of a language, the app-wide copyright, the review fields) against an outside
 // change in the same field, in another one or none, with and without an unsaved edit: the
-// file afterwards and what the tab shows. Then the question where both meet, a project
-// folder that went away, "Nach ASC" after outside changes, a walk beside the real tool,
-// and the question and the notice on screen.
+// file afterwards and what the tab shows; the same writers when their language or the
+// whole metadata folder is removed outside, and when the project folder goes and comes
+// back. Then the question where both meet, a project folder that went away, "Nach ASC"
+// after outside changes, a walk beside the real tool, and the questions, the notice and
+// the folder line on screen.
 #include "app/kit/OutsideChange.h"
 #include "app/kit/ReloadNoticeOverlay.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/media/MetadataEditorView.h"
 #include "app/media/MetadataFieldRow.h"
+#include "app/media/MetadataFolderLine.h"
 #include "app/media/UploadMenuButton.h"
 #include "app/platform/FolderWatcher.h"
 #include "core/LocaleDisplayName.h"
@@ -68,6 +71,11 @@ private Q_SLOTS:
 
     void storeTexts_data();
     void storeTexts();
+    void removedOutside_data();
+    void removedOutside();
+    void saveRightAfterTheRemovalAsks();
+    void folderGoneAndBack_data();
+    void folderGoneAndBack();
     void answersWhereEditsMeet_data();
     void answersWhereEditsMeet();
     void leavingWithEditsAsksWhereTheyMeet();
@@ -81,6 +89,8 @@ private Q_SLOTS:
     void questionAndNoticeOnScreen_data();
     void questionAndNoticeOnScreen();
     void reloadNoticeMovesNoField();
+    void removedLanguageOnScreen_data();
+    void removedLanguageOnScreen();
 
 private:
     QString metadata() const { return m_fx.fastlane() + QStringLiteral("/metadata"); }
@@ -245,6 +255,207 @@ void SeveralWritersTest::storeTexts()
     QVERIFY(!editor.isDirty());
     QVERIFY(!view->row(w.key)->changedOutsideMark()->isVisible());
     QCOMPARE(editor.justSaved(), edit);
+}
+
+void SeveralWritersTest::removedOutside_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("wholeFolder"); // the metadata folder, else the language de-DE
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("answer"); // empty where nothing asks
+    for (const char *name : {"texts of a language", "app-wide copyright", "review fields"}) {
+        for (bool wholeFolder : {false, true}) {
+            const char *place = wholeFolder ? "metadata folder removed outside" : "language removed outside";
+            QTest::addRow("%s / %s / no edit", name, place) << name << wholeFolder << false << QString();
+            // Only an edit in what went away is asked about; another one is saved as ever.
+            if (!wholeFolder && QLatin1String(name) != QLatin1String("texts of a language")) {
+                QTest::addRow("%s / %s / unsaved edit", name, place) << name << wholeFolder << true << QString();
+                continue;
+            }
+            for (const char *answer : {"Wieder anlegen", "Änderungen verwerfen", "Abbrechen"})
+                QTest::addRow("%s / %s / unsaved edit / %s", name, place, answer)
+                    << name << wholeFolder << true << QString::fromUtf8(answer);
+        }
+    }
+}
+
+// A `git checkout` of a branch without the language (or without any store texts) while
+// the tab is open. Without an edit there the tab follows to what is on disk; with one it
+// keeps everything it showed, says that it was removed, and "Speichern" asks whether to
+// create it again whole (every field as shown, never a language of one file) or to drop
+// the edit; "Abbrechen" writes nothing.
+void SeveralWritersTest::removedOutside()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, wholeFolder);
+    QFETCH(bool, edit);
+    QFETCH(QString, answer);
+    const Writer w = ::writer(writer);
+    QVERIFY(writeText(fileOf(Table::Localized, "name", "en-US"), "Weather Frog\n"));
+    auto view = openTab(m_fx.project());
+    MetadataEditorModel &editor = view->editor();
+    if (edit)
+        retype(*view, w.key, QStringLiteral("Meins"));
+    QHash<QString, QString> shown;
+    for (Table table : {Table::Localized, Table::App, Table::Review}) {
+        for (const MetadataField &field : MetadataEditorModel::fields(table))
+            shown.insert(field.key, view->row(field.key)->text());
+    }
+
+    QVERIFY(QDir(wholeFolder ? metadata() : metadata() + "/de-DE").removeRecursively());
+    const QStringList removed = filesBelow(m_fx.fastlane());
+    // The group of fields that went away with the writer's edit in it.
+    const bool asks = !answer.isEmpty();
+    const QString group = w.table == Table::Localized ? QStringLiteral("metadata/de-DE/")
+                          : w.table == Table::App     ? QStringLiteral("metadata/")
+                                                      : QStringLiteral("metadata/review_information/");
+    if (asks) {
+        QTRY_VERIFY(view->row(w.key)->changedOutsideMark()->isVisible());
+        QCOMPARE(view->row(w.key)->changedOutsideMark()->text(), OutsideChange::removedOutsideMark());
+        // The group of the edit as it was, nothing emptied; with the whole folder gone, the
+        // groups without edits follow it.
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+            const bool kept = !wholeFolder || MetadataEditorModel::tableOf(it.key()) == w.table;
+            QCOMPARE(view->row(it.key())->text(), kept ? *it : QString());
+        }
+        QCOMPARE(editor.selectedLocale(), QStringLiteral("de-DE"));
+        if (w.table == Table::Localized) {
+            QCOMPARE(view->folderLine()->state(), MetadataFolderLine::State::RemovedOutside);
+            QVERIFY(view->folderLine()->text().startsWith(QStringLiteral("Nicht mehr auf der Platte")));
+        }
+
+        view->saveButton()->click();
+        QMessageBox *question = view->alert();
+        QVERIFY(question);
+        QCOMPARE(question->text(), QStringLiteral("Außerhalb entfernt"));
+        const QString place = w.table == Table::Localized ? QStringLiteral("Sprache ") + localeDisplayName("de-DE")
+                              : w.table == Table::App     ? QStringLiteral("App-weite Texte")
+                                                          : QStringLiteral("Review-Infos");
+        QCOMPARE(question->informativeText(), OutsideChange::removedQuestionText({place}));
+        QCOMPARE(question->defaultButton()->text(), QStringLiteral("Abbrechen"));
+        QVERIFY(press(question, answer));
+        QTRY_VERIFY(!view->alert());
+        QVERIFY(!editor.saveError());
+        if (answer == u"Abbrechen") {
+            QCOMPARE(filesBelow(m_fx.fastlane()), removed);
+            QVERIFY(editor.isDirty());
+            QCOMPARE(view->row(w.key)->text(), QStringLiteral("Meins"));
+            QVERIFY(view->row(w.key)->changedOutsideMark()->isVisible());
+            return;
+        }
+        QVERIFY(!editor.isDirty());
+        QVERIFY(!view->row(w.key)->changedOutsideMark()->isVisible());
+        if (answer == u"Änderungen verwerfen") {
+            QCOMPARE(filesBelow(m_fx.fastlane()), removed);
+            QCOMPARE(view->row(w.key)->text(), QString());
+        } else {
+            // Every field of the group as it was shown, the edit among them.
+            QStringList expected = removed;
+            for (const MetadataField &field : MetadataEditorModel::fields(w.table)) {
+                if (shown.value(field.key).isEmpty() && field.key != w.key)
+                    continue;
+                const QString file = group + field.key + QStringLiteral(".txt");
+                expected.append(file);
+                QCOMPARE(fileContents(m_fx.fastlane() + u'/' + file), (shown.value(field.key) + u'\n').toUtf8());
+            }
+            expected.sort();
+            QCOMPARE(filesBelow(m_fx.fastlane()), expected);
+            QCOMPARE(view->row(w.key)->text(), QStringLiteral("Meins"));
+            if (w.table == Table::Localized) {
+                QCOMPARE(editor.selectedLocale(), QStringLiteral("de-DE"));
+                QCOMPARE(view->folderLine()->state(), MetadataFolderLine::State::OnDisk);
+            }
+            return;
+        }
+    }
+
+    // Following the disk: the language that is left, or (with nothing left) the preferred
+    // language as one not on disk; an edit elsewhere stays and saves without a question.
+    const QString locale = wholeFolder ? QStringLiteral("de-DE") : QStringLiteral("en-US");
+    QTRY_COMPARE(editor.selectedLocale(), locale);
+    QTRY_COMPARE(view->row("name")->text(), wholeFolder ? QString() : QStringLiteral("Weather Frog"));
+    QCOMPARE(editor.locales(), QStringList{locale});
+    QCOMPARE(view->folderLine()->state(),
+             wholeFolder ? MetadataFolderLine::State::NotOnDisk : MetadataFolderLine::State::OnDisk);
+    QCOMPARE(view->row("subtitle")->text(), QString());
+    QCOMPARE(editor.isDirty(), edit && !asks);
+    if (edit && !asks) {
+        QCOMPARE(view->row(w.key)->text(), QStringLiteral("Meins"));
+        view->saveButton()->click();
+        QVERIFY(!view->alert());
+        QVERIFY(!editor.isDirty());
+        QCOMPARE(fileContents(fileOf(w.table, w.key)), QByteArray("Meins\n"));
+        QVERIFY(!QFileInfo::exists(metadata() + "/de-DE")); // no language comes back half
+    }
+    if (!edit || asks)
+        QCOMPARE(filesBelow(m_fx.fastlane()), removed);
+}
+
+// `git checkout` and "Speichern" at once, before the watcher has told the tab: the save
+// still asks, and writes no language of one file.
+void SeveralWritersTest::saveRightAfterTheRemovalAsks()
+{
+    auto view = openTab(m_fx.project());
+    retype(*view, "subtitle", "Meins");
+    QVERIFY(QDir(metadata() + "/de-DE").removeRecursively());
+    view->saveButton()->click();
+    QVERIFY(view->alert());
+    QCOMPARE(view->alert()->text(), QStringLiteral("Außerhalb entfernt"));
+    QVERIFY(press(view->alert(), QStringLiteral("Abbrechen")));
+    QTRY_VERIFY(!view->alert());
+    QVERIFY(!QFileInfo::exists(metadata() + "/de-DE"));
+    QVERIFY(view->editor().isDirty());
+}
+
+void SeveralWritersTest::folderGoneAndBack_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("edit");
+    for (const char *name : {"texts of a language", "app-wide copyright", "review fields"}) {
+        for (bool edit : {true, false})
+            QTest::addRow("%s / folder gone, folder back / %s", name, edit ? "unsaved edit" : "no edit") << name << edit;
+    }
+}
+
+// The project folder renamed away and back (or a volume unmounted and mounted again) while
+// the tab is open: meanwhile it keeps every field and says plainly that the folder is gone;
+// back, it follows what the folder holds then, the user's edit kept.
+void SeveralWritersTest::folderGoneAndBack()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, edit);
+    const Writer w = ::writer(writer);
+    auto view = openTab(m_fx.project());
+    MetadataEditorModel &editor = view->editor();
+    const QString mine = edit ? QStringLiteral("Meins") : QStringLiteral("Alt ") + w.key;
+    if (edit)
+        retype(*view, w.key, mine);
+
+    const QString away = m_fx.projectFolder() + QStringLiteral(" (weg)");
+    QVERIFY(QDir().rename(m_fx.projectFolder(), away));
+    QTRY_COMPARE(view->folderLine()->state(), MetadataFolderLine::State::ProjectGone);
+    QCOMPARE(view->folderLine()->text(),
+             QStringLiteral("Projektordner nicht mehr da (umbenannt, gelöscht oder nicht eingehängt): ")
+                 + QDir::toNativeSeparators(m_fx.projectFolder()));
+    QCOMPARE(view->row(w.key)->text(), mine);
+    QCOMPARE(view->row(w.otherKey)->text(), QStringLiteral("Alt ") + w.otherKey);
+    QCOMPARE(editor.isDirty(), edit);
+
+    // It comes back as another branch left it: another field changed.
+    const QString other = fileOf(w.otherTable, w.otherKey).replace(m_fx.projectFolder(), away);
+    QVERIFY(writeText(other, "Außen\n"));
+    QVERIFY(QDir().rename(away, m_fx.projectFolder()));
+    QTRY_COMPARE(view->folderLine()->state(), MetadataFolderLine::State::OnDisk);
+    QTRY_COMPARE(view->row(w.otherKey)->text(), QStringLiteral("Außen"));
+    QCOMPARE(view->row(w.key)->text(), mine);
+    QCOMPARE(editor.isDirty(), edit);
+    if (edit) {
+        view->saveButton()->click();
+        QVERIFY(!view->alert());
+        QVERIFY(!editor.saveError());
+        QCOMPARE(fileContents(fileOf(w.table, w.key)), QByteArray("Meins\n"));
+        QCOMPARE(fileContents(fileOf(w.otherTable, w.otherKey)), QByteArray("Außen\n"));
+    }
 }
 
 void SeveralWritersTest::answersWhereEditsMeet_data()
@@ -557,8 +768,10 @@ void SeveralWritersTest::questionAndNoticeOnScreen()
     QVERIFY(press(question, QStringLiteral("Abbrechen")));
     QTRY_VERIFY(!view->alert());
 
-    // The folder went away: the reason, right under the toolbar.
+    // The folder went away: said under the heading at once, and the reason of a save right
+    // under the toolbar.
     QVERIFY(QDir().rename(m_fx.projectFolder(), m_fx.projectFolder() + " (umbenannt)"));
+    QTRY_COMPARE(view->folderLine()->state(), MetadataFolderLine::State::ProjectGone);
     view->saveButton()->click();
     QVERIFY(view->saveMessages()->isVisible());
     shoot(view.get(), QStringLiteral("store-texts-gone-%1").arg(area.width()));
@@ -581,6 +794,35 @@ void SeveralWritersTest::reloadNoticeMovesNoField()
     QTRY_VERIFY_WITH_TIMEOUT(!view->reloadNotice()->isVisible(), 20000);
     settleLayouts();
     QCOMPARE(place(), before);
+}
+
+void SeveralWritersTest::removedLanguageOnScreen_data()
+{
+    questionAndNoticeOnScreen_data();
+}
+
+// A language removed outside under an edit: the tab as it says so, and the question.
+void SeveralWritersTest::removedLanguageOnScreen()
+{
+    QFETCH(QSize, area);
+    QVERIFY(writeText(fileOf(Table::Localized, "name", "en-US"), "Weather Frog\n"));
+    auto view = openTab(m_fx.project());
+    view->resize(area);
+    retype(*view, "subtitle", "Regen oder nicht");
+    QVERIFY(QDir(metadata() + "/de-DE").removeRecursively());
+    QTRY_COMPARE(view->folderLine()->state(), MetadataFolderLine::State::RemovedOutside);
+    shoot(view.get(), QStringLiteral("store-texts-language-removed-%1").arg(area.width()));
+    TSN_VERIFY_LAYOUT(view.get());
+
+    view->saveButton()->click();
+    QMessageBox *question = view->alert();
+    QVERIFY(question);
+    QTRY_VERIFY(question->isVisible());
+    shoot(question, QStringLiteral("store-texts-removed-question-%1").arg(area.width()));
+    TSN_VERIFY_LAYOUT(question);
+    QVERIFY(press(question, QStringLiteral("Abbrechen")));
+    QTRY_VERIFY(!view->alert());
+    QVERIFY(!QFileInfo::exists(metadata() + "/de-DE"));
 }
 
 TSN_TEST_MAIN_ON_LARGE_SCREEN(SeveralWritersTest)
