@@ -1224,6 +1224,13 @@ void XcodeProjectScannerTest::realProjects_data()
                                    << words("keychain_create keychain_delete keychain_setup connect_appstore_connect "
                                             "build_app_package build_app_store build_disk_image deploy_appstore")
                                    << words("") << words("");
+    // The app's project beside three framework projects (a bundle of sound files, two
+    // libraries with their own identifiers and versions and a command-line tool), each in a
+    // folder of its own, the first of them the frameworks'; fastlane at the top. One record,
+    // the app's: none of the frameworks' identifiers or versions.
+    QTest::newRow("SoundFonts") << "SoundFonts/SoundFontsApp" << "SoundFontsApp" << "com.braysoftware.SoundFonts"
+                                << "2.21.7" << ios << V{{"iOS", "2.21.7"}} << "SoundFonts/fastlane"
+                                << words("screenshots") << words("") << words("");
     // An iMessage-only app.
     QTest::newRow("ios-sticker-packs-app") << "ios-sticker-packs-app" << "Fluffcorn" << "com.ansonliu.llamacorn"
                                            << "1.5" << ios << V{{"iOS", "1.5"}} << "" << words("") << words("")
