@@ -1224,10 +1224,10 @@ void XcodeProjectScannerTest::realProjects_data()
                                    << words("keychain_create keychain_delete keychain_setup connect_appstore_connect "
                                             "build_app_package build_app_store build_disk_image deploy_appstore")
                                    << words("") << words("");
-    // The app's project beside three framework projects (a bundle of sound files, two
-    // libraries with their own identifiers and versions and a command-line tool), each in a
-    // folder of its own, the first of them the frameworks'; fastlane at the top. One record,
-    // the app's: none of the frameworks' identifiers or versions.
+    // The app's project beside three projects without an app, each in a folder of its own and
+    // one of them first in path order: a framework of sound files, and two frameworks with
+    // their tests (one also with a command-line tool) whose identifiers and versions are
+    // written out; fastlane at the top. One record, the app's: nothing of the frameworks.
     QTest::newRow("SoundFonts") << "SoundFonts/SoundFontsApp" << "SoundFontsApp" << "com.braysoftware.SoundFonts"
                                 << "2.21.7" << ios << V{{"iOS", "2.21.7"}} << "SoundFonts/fastlane"
                                 << words("screenshots") << words("") << words("");
