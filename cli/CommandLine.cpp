@@ -180,8 +180,9 @@ QString projectRoot(const QString &project)
     return path;
 }
 
-std::optional<QString> findXcodeproj(const QString &folder)
+QStringList findXcodeprojs(const QString &folder)
 {
+    QStringList found;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
@@ -189,9 +190,10 @@ std::optional<QString> findXcodeproj(const QString &folder)
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         // A name that is only ".xcodeproj" is a hidden file without an extension.
         if (dot > 0 && QStringView(name).mid(dot + 1) == QLatin1String("xcodeproj"))
-            return it.filePath();
+            found.append(it.filePath());
     }
-    return std::nullopt;
+    found.sort();
+    return found;
 }
 
 } // namespace tsn::cli

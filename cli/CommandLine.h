@@ -79,8 +79,8 @@ QString fastlaneDir(const QString &project);
 // folder itself. Nothing is checked on disk.
 QString projectRoot(const QString &project);
 
-// The first entry of `folder`, in listing order, whose extension is exactly "xcodeproj";
-// nothing when there is none or the folder cannot be listed. Not recursive.
-std::optional<QString> findXcodeproj(const QString &folder);
+// The entries of `folder` whose extension is exactly "xcodeproj", in plain name order; empty
+// when there is none or the folder cannot be listed. Not recursive.
+QStringList findXcodeprojs(const QString &folder);
 
 } // namespace tsn::cli

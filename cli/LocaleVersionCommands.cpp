@@ -5,6 +5,7 @@
 #include "core/AppTargets.h"
 #include "core/LocaleScaffold.h"
 #include "core/MarketingVersionWriter.h"
+#include "core/XcodeProjectInspector.h"
 #include "core/support/Files.h"
 #include "core/support/Text.h"
 
@@ -45,6 +46,54 @@ QString oldVersionOption(const QString &text)
                  + QStringLiteral("' ist keine gültige Version (nur Buchstaben, Ziffern, '.', '+' und '-')."),
              2);
     return version;
+}
+
+struct AppProject {
+    QString xcodeproj;
+    QByteArray text; // of its project.pbxproj
+    // AppTargets::marketingVersions(); none for a file in which no target is found.
+    std::optional<QStringList> appVersions;
+};
+
+// The project whose versions are an app's: of the folder's .xcodeproj packages, the first
+// that builds an app, else the first whose targets are not known. A project of frameworks,
+// libraries or tests, beside the app's or named on its own, is never rewritten: its "1.0"
+// is no app's version.
+AppProject appProject(const QString &root)
+{
+    const QStringList packages = findXcodeprojs(root);
+    if (packages.isEmpty())
+        fail(QStringLiteral("Keine .xcodeproj in ") + root + QStringLiteral(" gefunden."), 2);
+    std::optional<AppProject> unknown;
+    std::optional<QString> firstUnreadable;
+    for (const QString &package : packages) {
+        const QString pbxproj = package + QStringLiteral("/project.pbxproj");
+        QString reason = QStringLiteral("kein UTF-8-Text");
+        const std::optional<QByteArray> text = readFile(pbxproj, FileKind::ProjectFile, &reason);
+        // An unreadable file may be the app's: it is named rather than another project.
+        if (!text || !text->isValidUtf8()) {
+            if (!firstUnreadable)
+                firstUnreadable = QStringLiteral("project.pbxproj nicht lesbar: ") + pbxproj + QStringLiteral(" (")
+                                  + reason + QLatin1Char(')');
+            continue;
+        }
+        const XcodeProjectInspector::TargetsAndSDKRoot targets = XcodeProjectInspector::targetsAndProjectSDKRoot(*text);
+        if (AppTargets::buildsNoApp(targets))
+            continue;
+        AppProject project{package, *text, AppTargets::marketingVersions(targets)};
+        if (project.appVersions)
+            return project;
+        if (!unknown)
+            unknown = std::move(project);
+    }
+    if (unknown)
+        return *std::move(unknown);
+    if (firstUnreadable)
+        fail(*firstUnreadable, 1);
+    fail(escapedControlCharacters(QFileInfo(packages.first()).fileName())
+             + QStringLiteral(" enthält kein App-Target — seine Versionen sind nicht die einer App. --project auf "
+                              "den Ordner des App-Projekts setzen."),
+         2);
 }
 
 } // namespace
@@ -95,16 +144,9 @@ int runVersionSet(const QStringList &args)
     const std::optional<QString> fromOption = value(u"--from", args);
     const std::optional<QString> from = fromOption ? std::optional(oldVersionOption(*fromOption)) : std::nullopt;
 
-    const std::optional<QString> xcodeproj = findXcodeproj(root);
-    if (!xcodeproj)
-        fail(QStringLiteral("Keine .xcodeproj in ") + root + QStringLiteral(" gefunden."), 2);
-    const QString pbxproj = *xcodeproj + QStringLiteral("/project.pbxproj");
-    QString reason = QStringLiteral("kein UTF-8-Text");
-    const std::optional<QByteArray> text = readFile(pbxproj, FileKind::ProjectFile, &reason);
-    if (!text || !text->isValidUtf8())
-        fail(QStringLiteral("project.pbxproj nicht lesbar: ") + pbxproj + QStringLiteral(" (") + reason
-                 + QLatin1Char(')'),
-             1);
+    const AppProject project = appProject(root);
+    const QString pbxproj = project.xcodeproj + QStringLiteral("/project.pbxproj");
+    const QByteArray &text = project.text;
 
     QString oldVersion;
     if (from) {
@@ -112,9 +154,9 @@ int runVersionSet(const QStringList &args)
     } else {
         // Only the apps' own values: a test bundle's or a framework's "1.0" is not the
         // app's version, and rewriting it would leave the app unchanged.
-        QStringList current = MarketingVersionWriter::currentValues(*text);
-        if (const std::optional<QStringList> apps = AppTargets::marketingVersions(*text))
-            current.removeIf([&apps](const QString &value) { return !apps->contains(value); });
+        QStringList current = MarketingVersionWriter::currentValues(text);
+        if (project.appVersions)
+            current.removeIf([&project](const QString &value) { return !project.appVersions->contains(value); });
         if (current.isEmpty())
             fail(QStringLiteral("Keine literale MARKETING_VERSION in der pbxproj — kommt vermutlich aus einer "
                                 ".xcconfig/Variable. Dort setzen."),
@@ -132,12 +174,13 @@ int runVersionSet(const QStringList &args)
         return 0;
     }
 
-    const auto plan = MarketingVersionWriter::plan(*text, oldVersion, version);
-    const auto changed = plan ? MarketingVersionWriter::apply(*text, oldVersion, version) : std::nullopt;
+    const auto plan = MarketingVersionWriter::plan(text, oldVersion, version);
+    const auto changed = plan ? MarketingVersionWriter::apply(text, oldVersion, version) : std::nullopt;
     if (!changed)
         fail(QStringLiteral("MARKETING_VERSION ") + escapedControlCharacters(oldVersion)
                  + QStringLiteral(" steht nicht literal in der pbxproj — nichts geschrieben."),
              1);
+    QString reason;
     if (!writeFileAtomically(pbxproj, *changed, &reason, WriteOptions::inside(root)))
         fail(QStringLiteral("Schreiben fehlgeschlagen: ") + pbxproj + QStringLiteral(" (") + reason + QLatin1Char(')'),
              1);
@@ -147,7 +190,7 @@ int runVersionSet(const QStringList &args)
               + escapedControlCharacters(version)
               + QStringLiteral(" (") + QString::number(occurrences) + QStringLiteral(" Stelle")
               + (occurrences == 1 ? QString() : QStringLiteral("n")) + QStringLiteral(" in ")
-              + escapedControlCharacters(QFileInfo(*xcodeproj).fileName()) + QStringLiteral(")."));
+              + escapedControlCharacters(QFileInfo(project.xcodeproj).fileName()) + QStringLiteral(")."));
     return 0;
 }
 

@@ -56,7 +56,8 @@ const char usage[] =
     "           Setzt die MARKETING_VERSION gezielt in der project.pbxproj (nur den literalen Wert, andere\n"
     "           Targets/Plattformen bleiben unberührt). Steht nur ein Wert in der pbxproj, wird er als --from\n"
     "           erkannt; bei mehreren (abweichende Plattformen) --from angeben. Kommt die Version aus einer\n"
-    "           .xcconfig/Variable, wird nichts geschrieben.\n"
+    "           .xcconfig/Variable, wird nichts geschrieben. Projekte ohne App (nur Frameworks, Bibliotheken,\n"
+    "           Tests) bleiben unberührt; liegen mehrere im Ordner, zählt das mit der App.\n"
     "\n"
     "Hinweis: Der Locale-Ordnername muss exakt dem App-Store-Connect-Code entsprechen (z. B. de-DE,\n"
     "en-US), sonst überspringt der spätere Upload die Sprache.\n";

@@ -172,6 +172,11 @@ QList<const Target *> apps(const Targets &targets)
     return main.isEmpty() ? companions : main;
 }
 
+bool buildsNoApp(const Targets &targets)
+{
+    return !targets.targets.isEmpty() && apps(targets).isEmpty();
+}
+
 const Target *recordApp(const Targets &targets, const QString &projectName)
 {
     const QList<const Target *> candidates = apps(targets);
@@ -224,7 +229,11 @@ std::optional<XcodeProjectInspector::PrimaryApp> primaryApp(QByteArrayView text,
 
 std::optional<QStringList> marketingVersions(QByteArrayView text)
 {
-    const Targets targets = XcodeProjectInspector::targetsAndProjectSDKRoot(text);
+    return marketingVersions(XcodeProjectInspector::targetsAndProjectSDKRoot(text));
+}
+
+std::optional<QStringList> marketingVersions(const Targets &targets)
+{
     const QList<const Target *> found = apps(targets);
     if (found.isEmpty())
         return std::nullopt;

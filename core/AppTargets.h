@@ -23,6 +23,11 @@ using Targets = XcodeProjectInspector::TargetsAndSDKRoot;
 // that app and none of the file's apps.
 QList<const Target *> apps(const Targets &targets);
 
+// The file's targets are known and none of them is an app (apps()): frameworks, libraries,
+// test bundles, extensions or tools only. False for a file in which no target is found:
+// what that one builds is not known.
+bool buildsNoApp(const Targets &targets);
+
 // The app a record stands for, the one Xcode's scheme list offers first: previews of a
 // game's scenes last; then a target named for the App Store ("Simplenote-AppStore"); then
 // the target named like the project file (`projectName`, the .xcodeproj's name without its
@@ -51,5 +56,6 @@ std::optional<XcodeProjectInspector::PrimaryApp> primaryApp(QByteArrayView text,
 // they stand in the target's configurations or in the project's (literalValues()), in
 // file order of the targets; none when the text of the project file has no app.
 std::optional<QStringList> marketingVersions(QByteArrayView text);
+std::optional<QStringList> marketingVersions(const Targets &targets);
 
 } // namespace tsn::AppTargets

@@ -508,18 +508,24 @@ QList<XcodeProjectScanner::ProjectGroup> XcodeProjectScanner::groupProjects(cons
                                                                             const QString &topLevelFolder)
 {
     QList<Item> items;
-    QSet<QString> bundleIDs;
     for (const QString &package : packages) {
         const QString pbxproj = childPath(package, QStringLiteral("project.pbxproj"));
-        std::optional<FileFacts> facts = readFacts(pbxproj);
-        if (!facts)
-            continue;
-        if (facts->bundleID)
-            bundleIDs.insert(*facts->bundleID);
-        items.append({pbxproj, std::move(*facts)});
+        if (std::optional<FileFacts> facts = readFacts(pbxproj))
+            items.append({pbxproj, std::move(*facts)});
     }
+    // A framework's or library's project beside the app's (a workspace of several projects)
+    // is none of the apps: whatever its path, depth or fastlane folder, the app's project
+    // speaks for the folder.
+    const auto isLibrary = [](const Item &item) { return item.facts.isLibrary; };
+    if (!std::all_of(items.cbegin(), items.cend(), isLibrary))
+        items.removeIf(isLibrary);
     if (items.isEmpty())
         return {};
+    QSet<QString> bundleIDs;
+    for (const Item &item : std::as_const(items)) {
+        if (item.facts.bundleID)
+            bundleIDs.insert(*item.facts.bundleID);
+    }
 
     const auto groupOf = [](Item chosen, const QString &baseDir, const QString &name) {
         return ProjectGroup{baseDir, name, chosen.pbxproj, std::move(chosen.facts)};
@@ -670,8 +676,15 @@ XcodeProjectScanner::FileFacts XcodeProjectScanner::facts(const PbxprojIndex &in
         return facts;
     }
 
-    // A file without an app (a library, a tool): the values are chosen over all its
-    // settings.
+    // Frameworks, libraries, tests or tools only: nothing here is an app a developer ships,
+    // so no identifier, name or version is taken from them.
+    if (AppTargets::buildsNoApp(targets)) {
+        facts.isLibrary = true;
+        return facts;
+    }
+
+    // A file in which no target is found (written by hand, or in a layout the inspector
+    // does not know): the values are chosen over all its settings.
     constexpr QByteArrayView bundleKey("PRODUCT_BUNDLE_IDENTIFIER");
     const QStringList literals = settingValuesIn(index, bundleKey);
     std::optional<QString> chosen = preferredBundleID(literals);

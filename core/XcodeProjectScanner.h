@@ -26,8 +26,10 @@ class PbxprojIndex;
 class XcodeProjectScanner {
 public:
     // What a scan takes from one project file. Identifier, version and name are those of
-    // its app (AppTargets::recordApp); in a file without an app, chosen over all settings.
+    // its app (AppTargets::recordApp); a file of frameworks, libraries and tests gives none
+    // of them; in a file without any target found, they are chosen over all settings.
     struct FileFacts {
+        bool isLibrary = false; // targets, but no app (AppTargets::buildsNoApp)
         std::optional<QString> bundleID;
         std::optional<QString> marketingVersion;
         std::optional<QString> productName;
@@ -61,12 +63,14 @@ public:
     // in plain string order.
     static QStringList findProjectFiles(const QString &folder, int maxDepth);
     // Reads each package's project file once (unreadable or not UTF-8: dropped) and
-    // forms the apps: one group unless the files name two or more bundle identifiers, then
-    // one group per folder that holds packages, named after it (after the folder above it
-    // for a platform folder such as "ios" below `topLevelFolder`, the path of the
-    // top-level folder called `folderName`). With fewer identifiers, runner projects of one
-    // app each built for platforms of their own and each with a fastlane folder of its own
-    // (a Flutter app's ios/ and macos/) form one group each, named alike.
+    // forms the apps. Files of frameworks, libraries and tests (FileFacts::isLibrary) beside
+    // any other are left out: they never make, name or choose a group. Then one
+    // group, unless the files name two or more bundle identifiers: then one group per
+    // folder that holds packages, named after it (after the folder above it for a platform
+    // folder such as "ios" below `topLevelFolder`, the path of the top-level folder called
+    // `folderName`). With fewer identifiers, runner projects of one app each built for
+    // platforms of their own and each with a fastlane folder of its own (a Flutter app's
+    // ios/ and macos/) form one group each, named alike.
     static QList<ProjectGroup> groupProjects(const QStringList &packages, const QString &folderName,
                                              const QString &topLevelFolder = {});
     // The item to build the app from; `items` must not be empty.

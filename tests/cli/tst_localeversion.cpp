@@ -85,6 +85,9 @@ const QByteArray versionOfTheProject =
     projectFile({{"application", ""}, {"application", ""}, {"bundle.unit-test", "1.0"}}, "1.5");
 // An app whose version comes from the build, and the login helper it embeds with a literal one.
 const QByteArray appAndLoginHelper = projectFile({{"application", "\"$(APP_VERSION)\"", "2"}, {"application", "1.0"}});
+// Frameworks and their tests, no app: none of its values is an app's version.
+const QByteArray frameworksOnly =
+    projectFile({{"framework", "1.0"}, {"framework", "1.0"}, {"bundle.unit-test", "1.0"}});
 
 } // namespace
 
@@ -100,6 +103,7 @@ private Q_SLOTS:
     void versionSet();
     void versionSetOnRealProjects_data();
     void versionSetOnRealProjects();
+    void versionSetTakesTheAppsProject();
 };
 
 void LocaleVersionTest::localeAddFailures_data()
@@ -267,6 +271,12 @@ void LocaleVersionTest::versionSet_data()
     row("a login helper's version is not the app's", appAndLoginHelper, {"3.0", "--project", "@"}, 1, "",
         "Fehler: Keine literale MARKETING_VERSION in der pbxproj — kommt vermutlich aus einer "
         ".xcconfig/Variable. Dort setzen.\n");
+    // A project of frameworks and tests is no app's, whatever its values: nothing is theirs to change.
+    const char *noApp = "Fehler: App.xcodeproj enthält kein App-Target — seine Versionen sind nicht die einer App. "
+                        "--project auf den Ordner des App-Projekts setzen.\n";
+    row("frameworks and tests only", frameworksOnly, {"1.1", "--project", "@"}, 2, "", noApp);
+    row("frameworks and tests only, --from named", frameworksOnly, {"1.1", "--project", "@", "--from", "1.0"}, 2, "",
+        noApp);
     row("already set", appAndExtension, {"1.2.0", "--project", "@"}, 0,
         "MARKETING_VERSION ist bereits 1.2.0 — nichts zu tun.\n", "");
     row("--from not in the file", appAndExtension, {"1.3.0", "--project", "@", "--from", "9.9"}, 1, "",
@@ -370,6 +380,23 @@ void LocaleVersionTest::versionSetOnRealProjects()
     const QByteArray before = "MARKETING_VERSION = " + from + ';';
     const QByteArray after = "MARKETING_VERSION = " + version.toUtf8() + ';';
     QCOMPARE(fileBytes(file), QByteArray(original).replace(before, after));
+}
+
+// A framework's project beside the app's in one folder, first in name order: the app's is the
+// one the version belongs to, and the framework's stays as it is.
+void LocaleVersionTest::versionSetTakesTheAppsProject()
+{
+    QTemporaryDir dir;
+    const QString core = dir.path() + "/Core.xcodeproj/project.pbxproj";
+    const QString shop = dir.path() + "/Shop.xcodeproj/project.pbxproj";
+    QVERIFY(writeFileIn(core, frameworksOnly));
+    QVERIFY(writeFileIn(shop, projectFile({{"application", "1.0"}, {"bundle.unit-test", "1.0"}})));
+    const CliResult result = runTessarin({"version", "set", "1.1", "--project", dir.path()});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(QString::fromUtf8(result.out), "MARKETING_VERSION 1.0 → 1.1 (2 Stellen in Shop.xcodeproj).\n");
+    QCOMPARE(result.code, 0);
+    QCOMPARE(fileBytes(core), frameworksOnly);
+    QCOMPARE(fileBytes(shop), projectFile({{"application", "1.1"}, {"bundle.unit-test", "1.1"}}));
 }
 
 QTEST_GUILESS_MAIN(LocaleVersionTest)

@@ -82,10 +82,11 @@ void RoutinesTest::xcodeproj()
     QVERIFY(folder.mkpath("Upper.XCODEPROJ"));
     QVERIFY(folder.mkpath(".xcodeproj"));
     QVERIFY(folder.mkpath("App.xcodeproj.bak"));
-    QCOMPARE(findXcodeproj(dir.path()), std::nullopt);
+    QCOMPARE(findXcodeprojs(dir.path()), QStringList());
+    QVERIFY(folder.mkpath("Lib.xcodeproj"));
     QVERIFY(folder.mkpath("App.xcodeproj"));
-    QCOMPARE(findXcodeproj(dir.path()), std::optional<QString>(dir.path() + "/App.xcodeproj"));
-    QCOMPARE(findXcodeproj(dir.path() + "/missing"), std::nullopt);
+    QCOMPARE(findXcodeprojs(dir.path()), QStringList({dir.path() + "/App.xcodeproj", dir.path() + "/Lib.xcodeproj"}));
+    QCOMPARE(findXcodeprojs(dir.path() + "/missing"), QStringList());
 }
 
 void RoutinesTest::pixelSizes_data()

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void init();
     void listShowsTheFastlaneProjects();
     void runnersOfOneAppAsTheAppShowsThem();
+    void frameworkProjectsBesideTheApp();
     void metadataShowReadsRealTrees();
     void metadataSetChangesOnlyTheGivenFields();
     void localeAddCopiesRealTexts();
@@ -119,6 +120,44 @@ void WorkspaceTest::runnersOfOneAppAsTheAppShowsThem()
     QCOMPARE(runners[1].name, QStringLiteral("lunasea (macOS)"));
     const CliResult list = run({"list", "--root", app});
     QCOMPARE(QString::fromUtf8(list.out), listed);
+}
+
+// A repository with its fastlane folder at the top and the app's project beside framework
+// projects, each in a folder of its own: the application shows the app's project, the tool
+// lists the repository by that fastlane folder, and version set changes the app's lines only.
+void WorkspaceTest::frameworkProjectsBesideTheApp()
+{
+    const QString repo = m_root + "/SoundFonts";
+    QVERIFY(copyTree(testFixtures() + "/projects/SoundFonts", repo));
+    QList<tsn::XcodeProject> records = tsn::XcodeProjectScanner().scan(m_root);
+    records.removeIf([&repo](const tsn::XcodeProject &p) { return !p.id.startsWith(repo + '/'); });
+    QCOMPARE(records.size(), 1);
+    const tsn::XcodeProject &app = records.first();
+    QCOMPARE(app.xcodeprojPath, std::optional(repo + "/SoundFontsApp/SoundFontsApp.xcodeproj"));
+    QCOMPARE(app.fastlaneDirectory, std::optional(repo + "/fastlane"));
+    QVERIFY(QString::fromUtf8(run({"list"}).out).contains("\nSoundFonts\t" + repo + '\n'));
+
+    // A framework's project, named on its own, is never rewritten: with or without --from.
+    const QString noApp = " enthält kein App-Target — seine Versionen sind nicht die einer App. --project auf den "
+                          "Ordner des App-Projekts setzen.\n";
+    for (const char *framework : {"SF2Files", "SoundFontInfoLib", "SoundFontsFramework"}) {
+        checkRefusal(repo, {"version", "set", "2.22.0", "--project", "@/" + QString(framework)}, 2,
+                     "Fehler: " + QString(framework) + ".xcodeproj" + noApp);
+        checkRefusal(repo, {"version", "set", "2.22.0", "--project", "@/" + QString(framework), "--from", "2.21.7"},
+                     2, "Fehler: " + QString(framework) + ".xcodeproj" + noApp);
+    }
+
+    // The record's folder: the app's lines (the app, its extensions and tests), no framework's.
+    const auto before = treeSnapshot(repo);
+    const QString appFile = "SoundFontsApp/SoundFontsApp.xcodeproj/project.pbxproj";
+    const CliResult result = run({"version", "set", "2.22.0", "--project", app.id});
+    QCOMPARE(QString::fromUtf8(result.err), QString());
+    QCOMPARE(QString::fromUtf8(result.out),
+             "MARKETING_VERSION 2.21.7 → 2.22.0 (8 Stellen in SoundFontsApp.xcodeproj).\n");
+    QCOMPARE(result.code, 0);
+    auto expected = before;
+    expected[appFile].replace("MARKETING_VERSION = 2.21.7;", "MARKETING_VERSION = 2.22.0;");
+    QCOMPARE(treeSnapshot(repo), expected);
 }
 
 void WorkspaceTest::metadataShowReadsRealTrees()

@@ -163,6 +163,8 @@ private Q_SLOTS:
     void platformFoldersNameNoApp();
     void runnersOfOneApp_data();
     void runnersOfOneApp();
+    void projectsWithoutAnAppNeverSpeak_data();
+    void projectsWithoutAnAppNeverSpeak();
     void preferredItemRules();
     void unreadableProjectFilesAreDropped();
     void specialFilesInAClonedProject_data();
@@ -452,10 +454,10 @@ void XcodeProjectScannerTest::oneAppTargetMakesTheRecord_data()
                       {"iphoneos", "3.0", "com.example.app", "Home"}}
         << QList<Kind>{{"Agent", "application"}, {"Main", "application", "1"}} << none << "Agent"
         << "com.example.app" << "Home" << "3.0" << ios << V{{"iOS", "3.0"}};
-    QTest::newRow("no app: today's rules over all settings")
+    QTest::newRow("no app: nothing of a framework or its tests")
         << QList<App>{{"macosx", "1.0", "com.lib.tests", "LibTests"}, {"macosx", "2.0", "com.lib", "Lib"}}
         << QList<Kind>{{"LibTests", "bundle.unit-test"}, {"Lib", "framework"}}
-        << none << "" << "com.lib" << "Lib" << "1.0"
+        << none << "Lib" << "" << "" << ""
         << QList<AppPlatform>{} << V{};
 }
 
@@ -649,6 +651,77 @@ void XcodeProjectScannerTest::runnersOfOneApp()
     QStringList found;
     for (const XcodeProject &p : XcodeProjectScanner().scan(root.path()))
         found.append(p.name + u'|' + relative(app, p.id) + u'|' + p.lanes.join(u' '));
+    QCOMPARE(found, records);
+}
+
+void XcodeProjectScannerTest::projectsWithoutAnAppNeverSpeak_data()
+{
+    // Packages below the repository "Repo" as "<path>|<kind>": "framework <identifier>" (a
+    // framework and its tests, both at 1.0), "apps" (an iOS and a Mac app whose identifier,
+    // name and version come from configuration files), "app <identifier> <version>".
+    QTest::addColumn<QStringList>("packages");
+    QTest::addColumn<QStringList>("fastlane"); // folders below "Repo" with a fastlane folder
+    // Per record: package, name, identifier, version and platforms ("-": none).
+    QTest::addColumn<QStringList>("records");
+    QTest::newRow("the framework's project first in path order")
+        << QStringList{"Core/Core.xcodeproj|framework com.example.Core", "iOS/App.xcodeproj|apps"}
+        << QStringList{"."} << QStringList{"iOS/App.xcodeproj|Repo|-|-|macOS iOS"};
+    QTest::newRow("the framework's project nearer the top")
+        << QStringList{"Kit/Kit.xcodeproj|framework com.example.Kit", "Apps/Mac/App.xcodeproj|apps"}
+        << QStringList{"."} << QStringList{"Apps/Mac/App.xcodeproj|Repo|-|-|macOS iOS"};
+    QTest::newRow("a fastlane folder beside the framework's project")
+        << QStringList{"Kit/Kit.xcodeproj|framework com.example.Kit", "Shop/Shop.xcodeproj|app com.shop 3.0"}
+        << QStringList{"Kit"} << QStringList{"Shop/Shop.xcodeproj|Shop|com.shop|3.0|iOS"};
+    QTest::newRow("frameworks with identifiers of their own beside the app")
+        << QStringList{"Audio/Audio.xcodeproj|framework com.example.Audio",
+                       "Files/Files.xcodeproj|framework com.example.Files", "Synth/Synth.xcodeproj|app com.synth 2.0"}
+        << QStringList{"."} << QStringList{"Synth/Synth.xcodeproj|Synth|com.synth|2.0|iOS"};
+    QTest::newRow("an app's and a framework's project in one folder")
+        << QStringList{"Core.xcodeproj|framework com.example.Core", "Shop.xcodeproj|app com.shop 3.0"}
+        << QStringList{} << QStringList{"Shop.xcodeproj|Shop|com.shop|3.0|iOS"};
+    // Nothing speaks for the repository: its folder names it, and it shows no values.
+    QTest::newRow("frameworks only")
+        << QStringList{"Kit/Kit.xcodeproj|framework com.example.Kit", "Net/Net.xcodeproj|framework com.example.Net"}
+        << QStringList{"."} << QStringList{"Kit/Kit.xcodeproj|Repo|-|-|-"};
+}
+
+// A framework's or library's project beside the app's (a workspace of several projects)
+// never makes, names or chooses a record, whatever its path, depth or fastlane folder.
+void XcodeProjectScannerTest::projectsWithoutAnAppNeverSpeak()
+{
+    QFETCH(QStringList, packages);
+    QFETCH(QStringList, fastlane);
+    QFETCH(QStringList, records);
+    QTemporaryDir root;
+    const QString repo = root.filePath(QStringLiteral("Repo"));
+    for (const QString &package : std::as_const(packages)) {
+        const QStringList kind = package.section(u'|', 1).split(u' ');
+        const QByteArray identifier = kind.value(1).toUtf8();
+        QByteArray text;
+        if (kind[0] == u"framework")
+            text = projectText({{"iphoneos", "1.0", identifier, ""}, {"iphoneos", "1.0", identifier + "Tests", ""}},
+                               {{"Core", "framework"}, {"CoreTests", "bundle.unit-test"}});
+        else if (kind[0] == u"apps")
+            text = projectText({{"iphoneos", "\"$(APP_VERSION)\"", "\"$(APP_ID)\"", "\"$(APP_NAME)\""},
+                                {"macosx", "\"$(APP_VERSION)\"", "\"$(APP_ID).mac\"", "\"$(APP_NAME)\""}},
+                               {{"App iOS", "application"}, {"App macOS", "application"}});
+        else
+            text = projectText({{"iphoneos", kind[2].toUtf8(), identifier,
+                                 package.section(u'/', 0, 0).section(u'.', 0, 0).toUtf8()}});
+        writeProject(repo + u'/' + package.section(u'|', 0, 0), text);
+    }
+    for (const QString &folder : std::as_const(fastlane))
+        writeFile(repo + u'/' + folder + QStringLiteral("/fastlane/Fastfile"), "lane :beta do\n");
+    const QString none = QStringLiteral("-");
+    QStringList found;
+    for (const XcodeProject &p : XcodeProjectScanner().scan(root.path())) {
+        QStringList platforms;
+        for (AppPlatform platform : p.platforms)
+            platforms.append(rawValue(platform));
+        found.append(QStringList{relative(repo, p.xcodeprojPath), p.name, p.bundleIdentifier.value_or(none),
+                                 p.marketingVersion.value_or(none), platforms.isEmpty() ? none : platforms.join(u' ')}
+                         .join(u'|'));
+    }
     QCOMPARE(found, records);
 }
 
@@ -1151,6 +1224,13 @@ void XcodeProjectScannerTest::realProjects_data()
                                    << words("keychain_create keychain_delete keychain_setup connect_appstore_connect "
                                             "build_app_package build_app_store build_disk_image deploy_appstore")
                                    << words("") << words("");
+    // The app's project beside three projects without an app, each in a folder of its own and
+    // one of them first in path order: a framework of sound files, and two frameworks with
+    // their tests (one also with a command-line tool) whose identifiers and versions are
+    // written out; fastlane at the top. One record, the app's: nothing of the frameworks.
+    QTest::newRow("SoundFonts") << "SoundFonts/SoundFontsApp" << "SoundFontsApp" << "com.braysoftware.SoundFonts"
+                                << "2.21.7" << ios << V{{"iOS", "2.21.7"}} << "SoundFonts/fastlane"
+                                << words("screenshots") << words("") << words("");
     // An iMessage-only app.
     QTest::newRow("ios-sticker-packs-app") << "ios-sticker-packs-app" << "Fluffcorn" << "com.ansonliu.llamacorn"
                                            << "1.5" << ios << V{{"iOS", "1.5"}} << "" << words("") << words("")
