@@ -18,6 +18,16 @@ bool carriesSomething(const MktEntry &entry)
     return entry.on || !entry.headline.isEmpty() || entry.bg || entry.text || entry.ai;
 }
 
+LanguageEntries entriesCarryingSomething(const LanguageEntries &entries)
+{
+    LanguageEntries kept;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (carriesSomething(*it))
+            kept.insert(it.key(), *it);
+    }
+    return kept;
+}
+
 LanguageEntriesMerge mergeLanguageEntries(ComposerMerger::Mode mode, ComposerMerger::Prefer prefer,
                                           const LanguageEntries &base, const LanguageEntries &mine,
                                           const LanguageEntries &disk, const LanguageEntries *typing)
@@ -51,6 +61,12 @@ LanguageEntriesMerge mergeLanguageEntries(ComposerMerger::Mode mode, ComposerMer
     if (mode == ComposerMerger::Mode::Save)
         out.base = out.entries;
     return out;
+}
+
+AILabelState aiLabelState(const MktAILabelStore::Doc &doc, const QString &locale)
+{
+    const auto text = doc.text.constFind(locale);
+    return {doc.on, text == doc.text.cend() ? std::nullopt : std::optional<QString>(*text)};
 }
 
 AILabelMerge mergeAILabel(ComposerMerger::Mode mode, ComposerMerger::Prefer prefer, const AILabelState &base,

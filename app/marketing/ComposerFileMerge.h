@@ -1,5 +1,6 @@
 #pragma once
 #include "app/kit/ThreeWayMerge.h"
+#include "app/marketing/MarketingAILabel.h"
 #include "app/marketing/MarketingDesign.h"
 
 #include <QList>
@@ -26,6 +27,8 @@ using LanguageEntries = QMap<QString, MktEntry>;
 
 // Whether the entry carries anything (a headline of blanks counts as text).
 bool carriesSomething(const MktEntry &entry);
+// The entries that carry something, as the file keeps them.
+LanguageEntries entriesCarryingSomething(const LanguageEntries &entries);
 
 struct LanguageEntriesMerge {
     LanguageEntries entries; // to write (Save) or to show (Follow)
@@ -49,6 +52,9 @@ struct AILabelState {
 
     bool operator==(const AILabelState &) const = default;
 };
+
+// What the composer keeps of the label file: the switch and `locale`'s text.
+AILabelState aiLabelState(const MktAILabelStore::Doc &doc, const QString &locale);
 
 struct AILabelMerge {
     AILabelState label;
