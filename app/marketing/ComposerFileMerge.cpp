@@ -1,5 +1,7 @@
 #include "app/marketing/ComposerFileMerge.h"
 
+#include "core/AILabelDefaults.h"
+
 #include <QSet>
 
 namespace tsn {
@@ -65,8 +67,7 @@ LanguageEntriesMerge mergeLanguageEntries(ComposerMerger::Mode mode, ComposerMer
 
 AILabelState aiLabelState(const MktAILabelStore::Doc &doc, const QString &locale)
 {
-    const auto text = doc.text.constFind(locale);
-    return {doc.on, text == doc.text.cend() ? std::nullopt : std::optional<QString>(*text)};
+    return {doc.on, doc.text.value(locale, AILabelDefaults::text(locale))};
 }
 
 AILabelMerge mergeAILabel(ComposerMerger::Mode mode, ComposerMerger::Prefer prefer, const AILabelState &base,

@@ -45,7 +45,7 @@ LanguageEntriesMerge mergeLanguageEntries(ComposerMerger::Mode mode, ComposerMer
                                           const LanguageEntries &disk, const LanguageEntries *typing = nullptr);
 
 // What the composer keeps of "marketing-ailabel.json": the project's switch and this
-// language's text (none when the file has none for it).
+// language's text.
 struct AILabelState {
     bool on = false;
     std::optional<QString> text;
@@ -53,7 +53,8 @@ struct AILabelState {
     bool operator==(const AILabelState &) const = default;
 };
 
-// What the composer keeps of the label file: the switch and `locale`'s text.
+// What the composer keeps of the label file: the switch and `locale`'s text, its default
+// text where the file has none (what the composer shows, and writes with a first change).
 AILabelState aiLabelState(const MktAILabelStore::Doc &doc, const QString &locale);
 
 struct AILabelMerge {

@@ -3,8 +3,13 @@
 #include "app/marketing/MarketingComposerModel.h"
 
 #include "core/AILabelDefaults.h"
+#include "core/ScreenshotLibrary.h"
 #include "core/support/AssignIfChanged.h"
+#include "core/support/Files.h"
+#include "core/support/Text.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
@@ -36,7 +41,8 @@ ComposerMerger::Prefer preferring(OutsideChange::Answer answer)
 
 void MarketingComposerModel::mergeMarketingEntries()
 {
-    if (m_asking) {
+    // A question open, or no folder to write into: the save waits.
+    if (m_asking || checkFolderGone()) {
         m_waiting |= Merge;
         return;
     }
@@ -45,7 +51,7 @@ void MarketingComposerModel::mergeMarketingEntries()
 
 void MarketingComposerModel::saveAILabel()
 {
-    if (m_asking) {
+    if (m_asking || checkFolderGone()) {
         m_waiting |= SaveAILabel;
         return;
     }
@@ -62,11 +68,10 @@ void MarketingComposerModel::saveEntries(ComposerMerger::Prefer prefer, const QL
     if (!present && mine == m_entriesBase)
         return;
     // A file that cannot be read is set aside as it is written over, and what the composer
-    // shows is written whole then; a fastlane folder that is gone is no file deleted (the
-    // write says why it fails).
-    const LanguageEntries disk = file ? entriesCarryingSomething(file->value(m_input.locale))
-                                 : present || !QFileInfo(fastlane).isDir() ? m_entriesBase
-                                                                           : LanguageEntries();
+    // shows is written whole then.
+    const LanguageEntries disk = file      ? entriesCarryingSomething(file->value(m_input.locale))
+                                 : present ? m_entriesBase
+                                           : LanguageEntries();
     const LanguageEntriesMerge merged =
         mergeLanguageEntries(ComposerMerger::Mode::Save, prefer, m_entriesBase, mine, disk);
     if (!ComposerMerger::covers(answered, merged.conflicts)) {
@@ -98,10 +103,10 @@ void MarketingComposerModel::saveLabel(ComposerMerger::Prefer prefer, const QLis
         readComposerFile<MktAILabelStore::Doc>(fastlane, aiLabelFileName, &present);
     if (!present && mine == m_labelBase)
         return;
-    // As for the entries: unreadable or a folder that is gone, the composer's version.
-    const AILabelState disk = file                                        ? aiLabelState(*file, m_input.locale)
-                              : present || !QFileInfo(fastlane).isDir() ? m_labelBase
-                                                                        : AILabelState();
+    // As for the entries: unreadable, the composer's version; missing, the defaults.
+    const AILabelState disk = file      ? aiLabelState(*file, m_input.locale)
+                              : present ? m_labelBase
+                                        : aiLabelState(MktAILabelStore::Doc(), m_input.locale);
     const AILabelMerge merged =
         mergeAILabel(ComposerMerger::Mode::Save, prefer, m_labelBase, mine, disk, nullptr, m_input.locale);
     if (!ComposerMerger::covers(answered, merged.conflicts)) {
@@ -167,7 +172,7 @@ void MarketingComposerModel::answered(OutsideChange::Answer answer, const QList<
 
 void MarketingComposerModel::saveWaiting()
 {
-    while (!m_asking && m_waiting != 0) {
+    while (!m_asking && !m_folderGone && m_waiting != 0) {
         const unsigned waiting = std::exchange(m_waiting, 0u);
         if (waiting & Merge)
             mergeMarketingEntries();
@@ -288,11 +293,182 @@ void MarketingComposerModel::showLabel(const AILabelState &label)
 
 void MarketingComposerModel::followDisk()
 {
-    // A fastlane folder that is gone (renamed, deleted, not mounted) is no deleted file.
-    if (m_asking || !QFileInfo(m_input.fastlaneDirectory).isDir())
+    const bool wasGone = m_folderGone;
+    // A fastlane folder that is gone (renamed, deleted, not mounted) is no deleted file and
+    // no empty folder: what is shown stays until it is back.
+    if (checkFolderGone())
         return;
-    followEntries();
-    followLabel();
+    if (followImages())
+        m_reloadNotice.show();
+    if (!m_asking) {
+        followEntries();
+        followLabel();
+    }
+    if (wasGone) {
+        // Back: what waited for it is saved (into the files as they are now), and the
+        // preview is drawn again.
+        saveWaiting();
+        refreshPreview();
+        if (m_panoramaMode)
+            refreshPanoramaPreview();
+    }
+}
+
+bool MarketingComposerModel::checkFolderGone()
+{
+    if (assignIfChanged(m_folderGone, !QFileInfo(m_input.fastlaneDirectory).isDir()))
+        Q_EMIT folderGoneChanged();
+    return m_folderGone;
+}
+
+QString MarketingComposerModel::folderGoneMessage(const QString &fastlaneDirectory)
+{
+    QString reason = anchorGoneReason();
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toUpper();
+    return QStringLiteral("%1: „%2“ fehlt. Was hier steht, bleibt stehen; gespeichert und erzeugt wird wieder, "
+                          "sobald er zurück ist.")
+        .arg(reason, QDir::toNativeSeparators(fastlaneDirectory));
+}
+
+void MarketingComposerModel::watchFolders()
+{
+    // The composer's files and the language's screenshots; and, each with its own entries
+    // only, the folders above them up to the one that holds the project, so that a
+    // renamed, deleted or unmounted folder on the way is seen, and its return.
+    const QString &fastlane = m_input.fastlaneDirectory;
+    const QString screenshots = fastlane + QLatin1Char('/') + m_input.subfolder;
+    const QString project = QFileInfo(fastlane).absolutePath();
+    m_watcher.watch({ComposerFiles::folder(fastlane), localeFolder(m_input.locale), screenshots, fastlane, project,
+                     QFileInfo(project).absolutePath()},
+                    0);
+}
+
+namespace {
+
+// Size and modification time: what a rewrite in place changes.
+std::pair<qint64, qint64> imageStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+} // namespace
+
+QStringList MarketingComposerModel::listImages() const
+{
+    // As the media browser hands them over: without the images a run made.
+    QStringList listed;
+    for (const QString &path : ScreenshotLibrary::imageURLs(m_input.fastlaneDirectory, m_input.locale,
+                                                            m_input.subfolder)) {
+        if (!path.endsWith(QLatin1String("-store.png")))
+            listed.append(path);
+    }
+    return listed;
+}
+
+void MarketingComposerModel::stampImages()
+{
+    const QStringList listed = listImages();
+    m_listed = QSet<QString>(listed.cbegin(), listed.cend());
+    m_imageStamps.clear();
+    for (const QString &path : std::as_const(m_images))
+        m_imageStamps.insert(path, imageStamp(path));
+}
+
+bool MarketingComposerModel::followImages()
+{
+    const QStringList listed = listImages();
+    const QSet<QString> listedNow(listed.cbegin(), listed.cend());
+    // Removed: listed when last looked at, and no more. Added: the other way round, put
+    // where the folder's order has them. Images the composer was handed from elsewhere stay.
+    QStringList images;
+    for (const QString &path : std::as_const(m_images)) {
+        if (listedNow.contains(path) || !m_listed.contains(path))
+            images.append(path);
+    }
+    QHash<QString, qsizetype> order;
+    for (qsizetype i = 0; i < listed.size(); ++i)
+        order.insert(listed.at(i), i);
+    for (const QString &path : listed) {
+        if (m_listed.contains(path) || images.contains(path))
+            continue;
+        const auto after = std::find_if(images.begin(), images.end(), [&](const QString &other) {
+            return order.value(other, -1) > order.value(path);
+        });
+        images.insert(after, path);
+    }
+    m_listed = listedNow;
+
+    QStringList rewritten;
+    QHash<QString, std::pair<qint64, qint64>> stamps;
+    for (const QString &path : std::as_const(images)) {
+        const auto stamp = imageStamp(path);
+        stamps.insert(path, stamp);
+        if (const auto old = m_imageStamps.constFind(path); old != m_imageStamps.cend() && *old != stamp)
+            rewritten.append(lastPathComponent(path));
+    }
+    m_imageStamps = stamps;
+    if (images == m_images && rewritten.isEmpty())
+        return false;
+
+    ChangeScope scope(*this);
+    const bool previewedBefore = m_previewFile && m_images.contains(imageURL(*m_previewFile));
+    // What is known of a rewritten or removed image (its size, the base images drawn of
+    // it) is read again when it is next needed: a removed one may come back changed.
+    QStringList stale;
+    for (const QString &path : std::as_const(m_images)) {
+        if (!stamps.contains(path) || rewritten.contains(lastPathComponent(path)))
+            stale.append(path);
+    }
+    m_images = images;
+    if (!stale.isEmpty()) {
+        Texts cache = m_baseCache;
+        for (const QString &path : std::as_const(stale)) {
+            m_pixelSizes.remove(path);
+            const QString key = lastPathComponent(path) + QLatin1Char('|');
+            cache.removeIf([&](const auto &entry) { return entry.key().startsWith(key); });
+        }
+        setBaseCache(cache);
+    }
+    groupImages();
+    if (!rewritten.isEmpty())
+        Q_EMIT imagesRewritten(rewritten);
+    // The preview stays on its screenshot; it shows its new state (also that it is gone).
+    // Only a composer that previewed nothing takes the first frameable one.
+    if (!m_previewFile && !m_sizeTransferImages.isEmpty()) {
+        setPreviewFile(m_sizeTransferImages.constFirst().filename);
+        leaveGeneratedTarget();
+    } else if (m_previewFile
+               && (rewritten.contains(*m_previewFile)
+                   || previewedBefore != m_images.contains(imageURL(*m_previewFile)))) {
+        defer(Preview);
+    }
+    if (m_panoramaMode)
+        defer(PanoramaPreview);
+    return true;
+}
+
+void MarketingComposerModel::noteUnreadable(QStringView fileName, const std::optional<QString> &reason)
+{
+    const QString file = fileName.toString();
+    const QString notice =
+        reason ? ComposerFiles::unreadableNotice(ComposerFiles::path(m_input.fastlaneDirectory, file), *reason)
+               : QString();
+    const QString before = m_unreadableNotices.value(file);
+    if (notice == before)
+        return;
+    if (!before.isEmpty())
+        m_notices.removeAll(before);
+    if (notice.isEmpty()) {
+        m_unreadableNotices.remove(file);
+        Q_EMIT noticesChanged();
+        return;
+    }
+    m_unreadableNotices.insert(file, notice);
+    if (!before.isEmpty())
+        Q_EMIT noticesChanged();
+    addNotice(notice);
 }
 
 void MarketingComposerModel::followEntries()
@@ -300,8 +476,12 @@ void MarketingComposerModel::followEntries()
     bool present = false;
     const std::optional<MarketingEntries> file =
         readComposerFile<MarketingEntries>(m_input.fastlaneDirectory, marketingFileName, &present);
+    // Perhaps an editor half way through: it is told, and a save sets it aside.
+    noteUnreadable(marketingFileName, present && !file ? ComposerFiles::unreadableReason<MarketingEntries>(
+                                                             m_input.fastlaneDirectory, marketingFileName.toString())
+                                                       : std::nullopt);
     if (present && !file)
-        return; // perhaps an editor half way through; a save sets it aside
+        return;
     const LanguageEntries disk = file ? entriesCarryingSomething(file->value(m_input.locale)) : LanguageEntries();
     if (disk == m_entriesBase)
         return;
@@ -328,9 +508,12 @@ void MarketingComposerModel::followLabel()
     bool present = false;
     const std::optional<MktAILabelStore::Doc> file =
         readComposerFile<MktAILabelStore::Doc>(m_input.fastlaneDirectory, aiLabelFileName, &present);
+    noteUnreadable(aiLabelFileName, present && !file ? ComposerFiles::unreadableReason<MktAILabelStore::Doc>(
+                                                           m_input.fastlaneDirectory, aiLabelFileName.toString())
+                                                     : std::nullopt);
     if (present && !file)
         return;
-    const AILabelState disk = file ? aiLabelState(*file, m_input.locale) : AILabelState();
+    const AILabelState disk = aiLabelState(file.value_or(MktAILabelStore::Doc()), m_input.locale);
     if (disk == m_labelBase)
         return;
     const AILabelState shown = labelShown();

@@ -3,7 +3,6 @@
 #include "app/marketing/ComposerSettings.h"
 #include "app/marketing/MarketingAILabel.h"
 #include "app/marketing/MarketingShotRenderer.h"
-#include "core/AILabelDefaults.h"
 #include "core/AppleScreenshotSpec.h"
 #include "core/UserDefaults.h"
 #include "core/support/AssignIfChanged.h"
@@ -43,6 +42,7 @@ MarketingComposerModel::MarketingComposerModel(MarketingComposerInput input, Use
     , m_textColor(MktDefaults::textColor())
     , m_globalText{QString(), rawValue(MktDefaults::weight), MktDefaults::fontSizeRatio, true}
 {
+    m_images = m_input.images;
     m_settledConfig = currentConfig();
     connectReactions();
     connect(&m_reloadNotice, &ReloadNotice::changed, this, &MarketingComposerModel::reloadNoticeChanged);
@@ -296,46 +296,43 @@ void MarketingComposerModel::loadComposerState()
     setGlobalBg(MktGradient{gradientHex()});
     setGlobalText(currentTextStyle());
 
-    // A file that cannot be read would read as empty, and the first change would write
-    // this language alone over it: it goes aside now, and the user hears of it here.
-    noticeSave(ComposerFiles::setAsideUnreadable<MarketingEntries>(fastlane, marketingFileName.toString()),
-               marketingFileName.toString());
-    noticeSave(ComposerFiles::setAsideUnreadable<MktAILabelStore::Doc>(fastlane, aiLabelFileName.toString()),
-               aiLabelFileName.toString());
+    // A file that cannot be read reads as empty. It stays as it is (an editor may be half
+    // way through it); the user hears of it here, and the first save sets it aside.
+    noteUnreadable(marketingFileName, ComposerFiles::unreadableReason<MarketingEntries>(fastlane, marketingFileName.toString()));
+    noteUnreadable(aiLabelFileName,
+                   ComposerFiles::unreadableReason<MktAILabelStore::Doc>(fastlane, aiLabelFileName.toString()));
 
-    const MarketingEntries entries = loadMarketingEntries(fastlane);
-    m_entriesBase = entriesCarryingSomething(entries.value(m_input.locale));
-    if (const auto language = entries.constFind(m_input.locale); language != entries.cend()) {
-        Marks marks = m_frameOn;
-        Texts headlines = m_headlines;
-        Gradients backgrounds = m_bgOverrides;
-        TextStyles styles = m_textOverrides;
-        AILabels labels = m_aiOverrides;
-        for (auto it = language->cbegin(); it != language->cend(); ++it) {
-            marks.insert(it.key(), it->on);
-            headlines.insert(it.key(), it->headline);
-            if (it->bg)
-                backgrounds.insert(it.key(), *it->bg);
-            if (it->text)
-                styles.insert(it.key(), *it->text);
-            if (it->ai)
-                labels.insert(it.key(), *it->ai);
-        }
-        setFrameOn(marks);
-        setHeadlines(headlines);
-        setBgOverrides(backgrounds);
-        setTextOverrides(styles);
-        setAiOverrides(labels);
+    m_entriesBase = entriesCarryingSomething(loadMarketingEntries(fastlane).value(m_input.locale));
+    showEntries(m_entriesBase);
+    m_labelBase = aiLabelState(readAILabelDoc(fastlane), m_input.locale);
+    showLabel(m_labelBase);
+
+    checkFolderGone();
+    stampImages();
+    groupImages();
+    watchFolders();
+
+    const QList<MarketingSizeTransfer::Image> &frameable = m_sizeTransferImages;
+    setPreviewFile(frameable.isEmpty() ? std::nullopt : std::optional<QString>(frameable.constFirst().filename));
+    leaveGeneratedTarget();
+    loadPreviewStyle();
+    defer(Preview);
+    applyEditedPanorama();
+    // Opening writes nothing: what the load set is what the files hold, or is only shown
+    // (the default label text, the marks of a panorama opened for editing) until the user
+    // changes something. The controls show a stored style: no edit to route back, which
+    // would rewrite a stored colour in another spelling.
+    m_deferred &= ~unsigned(Merge | SaveAILabel);
+    if (const MarketingConfig config = currentConfig(); config != m_settledConfig) {
+        m_settledConfig = config;
+        Q_EMIT currentConfigChanged();
     }
+}
 
-    const MktAILabelStore::Doc label = readAILabelDoc(fastlane);
-    m_labelBase = aiLabelState(label, m_input.locale);
-    setAiLabelOn(label.on);
-    setAiLabelText(m_labelBase.text.value_or(AILabelDefaults::text(m_input.locale)));
-    m_watcher.watch({ComposerFiles::folder(fastlane)}, 0);
-
+void MarketingComposerModel::groupImages()
+{
     QMap<ScreenshotDevice, QStringList> groups;
-    for (const QString &path : m_input.images) {
+    for (const QString &path : std::as_const(m_images)) {
         const std::optional<QSize> size = cachedPixelSize(path);
         const QString name = QFileInfo(path).fileName();
         const ScreenshotDevice device =
@@ -343,20 +340,13 @@ void MarketingComposerModel::loadComposerState()
                  : classifyScreenshotDevice(name, std::nullopt, std::nullopt);
         groups[device].append(path);
     }
-    const QList<MarketingSizeTransfer::Image> frameable = frameableImages();
-    setSizeTransferImages(frameable);
+    setSizeTransferImages(frameableImages());
     QList<ComposerDeviceGroup> deviceGroups;
     for (const ScreenshotDevice device : allCases<ScreenshotDevice>()) {
         if (groups.contains(device))
             deviceGroups.append({device, groups.value(device)});
     }
     setDeviceGroups(deviceGroups);
-
-    setPreviewFile(frameable.isEmpty() ? std::nullopt : std::optional<QString>(frameable.constFirst().filename));
-    leaveGeneratedTarget();
-    loadPreviewStyle();
-    defer(Preview);
-    applyEditedPanorama();
 }
 
 void MarketingComposerModel::applyEditedPanorama()
@@ -371,7 +361,7 @@ void MarketingComposerModel::applyEditedPanorama()
     if (panorama.tilt)
         setPanoramaTilt(*panorama.tilt);
     Marks marks = m_frameOn;
-    for (const QString &path : m_input.images) {
+    for (const QString &path : m_images) {
         const QString name = QFileInfo(path).fileName();
         marks.insert(name, sources.contains(name));
     }
@@ -393,8 +383,10 @@ void MarketingComposerModel::applyEditedPanorama()
 
 void MarketingComposerModel::noticeSave(const MarketingFileSave &save, const QString &fileName)
 {
-    if (!save.movedAside.isEmpty())
+    if (!save.movedAside.isEmpty()) {
+        noteUnreadable(fileName, std::nullopt); // told now where it went
         addNotice(movedAsideNotice(save));
+    }
     if (!save.error.isEmpty()) {
         qCWarning(composerLog, "%s nicht gespeichert: %s", qUtf8Printable(fileName), qUtf8Printable(save.error));
         addNotice(fileName + QStringLiteral(" nicht gespeichert: ") + save.error);

@@ -22,7 +22,9 @@
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDirIterator>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -51,6 +53,20 @@ struct ComposerWriter {
 };
 
 const QString english = QStringLiteral("en-US");
+
+// Every file and folder below `root`, with its bytes and modification time.
+QMap<QString, std::pair<QByteArray, qint64>> treeState(const QString &root)
+{
+    QMap<QString, std::pair<QByteArray, qint64>> state;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        state.insert(info.filePath(), {info.isFile() ? fileContents(info.filePath()) : QByteArray(),
+                                       info.isFile() ? info.lastModified().toMSecsSinceEpoch() : 0});
+    }
+    return state;
+}
 
 ComposerWriter headlineWriter()
 {
@@ -88,6 +104,22 @@ ComposerWriter labelWriter()
             }};
 }
 
+// The texts of a row: what the files hold when the composer opens, the user's two edits,
+// and the other writer's changes in the same place and elsewhere.
+struct Versions {
+    QString original, otherOriginal, mine, mineLater, theirs, otherTheirs;
+};
+
+Versions versions(const ComposerWriter &writer, const QString &fastlane)
+{
+    Versions v{writer.place(fastlane), writer.other(fastlane), {}, {}, {}, {}};
+    v.mine = v.original + QStringLiteral(" neu");
+    v.mineLater = v.mine + QStringLiteral("!");
+    v.theirs = v.original + QStringLiteral(" (Editor)");
+    v.otherTheirs = v.otherOriginal + QStringLiteral(" (Editor)");
+    return v;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ComposerWriter)
@@ -100,10 +132,13 @@ private Q_SLOTS:
 
     void writers_data();
     void writers();
+    void folderGoneAndBack_data();
+    void folderGoneAndBack();
+    void openingWritesNothing_data();
+    void openingWritesNothing();
     void entriesMerge_data();
     void entriesMerge();
     void entriesOfGoneScreenshotsStay();
-    void aFolderThatIsGoneKeepsWhatIsShown();
     void sheetFollowsAndAsks();
 
 private:
@@ -178,17 +213,11 @@ void ComposerWritersTest::writers()
     QFETCH(QString, edit);
     QFETCH(Answer, answer);
     m_answer = answer;
+    const auto before = treeState(m_root.path());
     const auto model = open();
-    const QString original = writer.place(m_fastlane);
-    const QString otherOriginal = writer.other(m_fastlane);
-    const QByteArray opened = fileContents(m_fastlane + QStringLiteral("/tessarinstudio/marketing.json"));
-    const QString mine = original + QStringLiteral(" neu");
-    const QString mineLater = mine + QStringLiteral("!");
-    const QString theirs = original + QStringLiteral(" (Editor)");
-    const QString otherTheirs = otherOriginal + QStringLiteral(" (Editor)");
+    const auto [original, otherOriginal, mine, mineLater, theirs, otherTheirs] = versions(writer, m_fastlane);
     QVERIFY(!model->hasUnsavedEdits());
-    // Opening writes nothing over the design.
-    QCOMPARE(fileContents(m_fastlane + QStringLiteral("/tessarinstudio/marketing.json")), opened);
+    QCOMPARE(treeState(m_root.path()), before); // opening writes nothing
 
     if (edit == QLatin1String("tippt")) {
         model->setTyping(true);
@@ -232,6 +261,150 @@ void ComposerWritersTest::writers()
     if (writer.name == QLatin1String("Headline"))
         QCOMPARE(model->imageChangedOutside(home69), pending);
     QVERIFY(model->notices().isEmpty());
+}
+
+// The project folder renamed away (a volume unmounted, a folder moved) and back, with or
+// without a checkout in it meanwhile. While it is gone the composer shows what it had, says so, and
+// writes nothing anywhere; an edit made then waits and is saved into the file as it is
+// when the folder is back, asking where it meets what the checkout changed.
+void ComposerWritersTest::folderGoneAndBack_data()
+{
+    const ComposerWriter headline = headlineWriter(), label = labelWriter();
+    const QString gone = QStringLiteral(" / Ordner weg, wieder da");
+    addSeveralWriterRows<ComposerWriter>({{headline.name + gone, headline}, {label.name + gone, label}},
+                                         {noChange, QStringLiteral("tippt")});
+}
+
+void ComposerWritersTest::folderGoneAndBack()
+{
+    QFETCH(ComposerWriter, writer);
+    QFETCH(QString, outside);
+    QFETCH(QString, edit);
+    QFETCH(Answer, answer);
+    m_answer = answer;
+    const auto model = open();
+    const auto [original, otherOriginal, mine, mineLater, theirs, otherTheirs] = versions(writer, m_fastlane);
+    const bool typing = edit != noChange;
+    const QSignalSpy gone(model.get(), &MarketingComposerModel::folderGoneChanged);
+    if (typing) {
+        model->setTyping(true);
+        writer.type(*model, mine);
+        QCOMPARE(writer.place(m_fastlane), mine);
+    }
+
+    const QString project = QFileInfo(m_fastlane).path();
+    const QString moved = project + QStringLiteral("-umbenannt");
+    QVERIFY(QDir().rename(project, moved));
+    auto back = qScopeGuard([&] { QDir().rename(moved, project); });
+    model->followDisk();
+    QVERIFY(model->folderGone());
+    QCOMPARE(writer.shown(*model), typing ? mine : original);
+    QCOMPARE(model->headlines().value(list69), QStringLiteral("Liste")); // never shown as empty
+    QVERIFY(!model->reloadNotice());
+    const QString message = MarketingComposerModel::folderGoneMessage(m_fastlane);
+    QVERIFY2(message.startsWith(QStringLiteral("Der Projektordner ist nicht mehr da (umbenannt, gelöscht oder "
+                                               "nicht eingehängt): „")
+                                + m_fastlane + QStringLiteral("“ fehlt.")),
+             qPrintable(message));
+
+    // A checkout in the folder where it is now; the field loses the focus as the sheet
+    // disables it, and a keystroke still under way arrives. Nothing is written anywhere.
+    if (outside != noChange)
+        writer.outside(moved + QStringLiteral("/fastlane"), outside == outsideSamePlace ? theirs : QString(),
+                       outside == outsideElsewhere ? otherTheirs : QString());
+    const auto checkedOut = treeState(moved);
+    if (typing) {
+        model->setTyping(false);
+        writer.type(*model, mineLater);
+        QVERIFY(model->hasUnsavedEdits());
+    }
+    const QSignalSpy runs(model.get(), &MarketingComposerModel::onRun);
+    model->generate();
+    QCOMPARE(runs.size(), 0);
+    model->followDisk();
+    QVERIFY(model->folderGone());
+    QVERIFY(!QFileInfo::exists(project));
+    QCOMPARE(treeState(moved), checkedOut);
+    QVERIFY(model->notices().isEmpty());
+
+    back.dismiss();
+    QVERIFY(QDir().rename(moved, project));
+    model->followDisk();
+    QVERIFY(!model->folderGone());
+    QCOMPARE(gone.size(), 2);
+
+    const bool meets = outside == outsideSamePlace && typing;
+    QCOMPARE(m_asked, meets ? QList<QStringList>{QStringList{writer.conflictLabel}} : QList<QStringList>{});
+    const QString filePlace = typing && (!meets || answer == Answer::KeepMine) ? mineLater
+                              : outside == outsideSamePlace                   ? theirs
+                                                                              : original;
+    QCOMPARE(writer.place(m_fastlane), filePlace);
+    QCOMPARE(writer.other(m_fastlane), outside == outsideElsewhere ? otherTheirs : otherOriginal);
+    const bool pending = meets && answer == Answer::Cancel;
+    QCOMPARE(writer.shown(*model), pending ? mineLater : filePlace);
+    QCOMPARE(model->hasUnsavedEdits(), pending);
+    QCOMPARE(!model->changedOutside().isEmpty(), pending);
+    // What the checkout changed shows, with the notice.
+    if (!typing)
+        QCOMPARE(model->reloadNotice().has_value(),
+                 outside == outsideSamePlace || (outside == outsideElsewhere && writer.otherShown));
+    QVERIFY(model->notices().isEmpty());
+}
+
+// Opening the composer is no change: a git user sees nothing modified, whatever the
+// files hold or lack. What the load shows that the files do not hold waits for the first
+// real change.
+void ComposerWritersTest::openingWritesNothing_data()
+{
+    QTest::addColumn<QString>("files");
+    QTest::newRow("opening writes nothing / mit Dateien") << QStringLiteral("both");
+    QTest::newRow("opening writes nothing / ohne Dateien") << QStringLiteral("none");
+    QTest::newRow("opening writes nothing / ohne Text dieser Sprache") << QStringLiteral("other language");
+    QTest::newRow("opening writes nothing / nicht lesbar") << QStringLiteral("unreadable");
+    QTest::newRow("opening writes nothing / eigener Hintergrund in Kleinbuchstaben") << QStringLiteral("own style");
+    QTest::newRow("opening writes nothing / Panorama zum Bearbeiten") << QStringLiteral("panorama");
+}
+
+void ComposerWritersTest::openingWritesNothing()
+{
+    QFETCH(QString, files);
+    const QString folder = m_fastlane + QStringLiteral("/tessarinstudio");
+    if (files == QLatin1String("none")) {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else if (files == QLatin1String("other language")) {
+        QVERIFY(saveMarketingEntries({{english, {{list69, MktEntry{true, QStringLiteral("Lists"), {}, {}, {}}}}}},
+                                     m_fastlane)
+                    .written);
+        QVERIFY(saveAILabelDoc(true, {{english, QStringLiteral("Made with AI")}}, m_fastlane).written);
+    } else if (files == QLatin1String("own style")) {
+        // The previewed screenshot's own background, as an agent may write it: the
+        // controls show it, which is no edit to write back in their own spelling.
+        MarketingEntries entries = loadMarketingEntries(m_fastlane);
+        entries["de-DE"][home69].bg = MktGradient{{QStringLiteral("#0d3b66"), QStringLiteral("#abcdef")}};
+        QVERIFY(saveMarketingEntries(entries, m_fastlane).written);
+    } else if (files == QLatin1String("unreadable")) {
+        QVERIFY(writeFileAtomically(folder + QStringLiteral("/marketing.json"), R"({"de-DE": {)"));
+    }
+    // Older than anything this test could write, so that a rewrite shows in the time too.
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        QVERIFY(setModificationTime(folder + u'/' + name, old));
+    const auto before = treeState(m_root.path());
+
+    MarketingComposerInput input{m_fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots"), {}, std::nullopt};
+    for (const QString &name : {home69, list69})
+        input.images.append(languageFolder() + u'/' + name);
+    if (files == QLatin1String("panorama"))
+        input.editPanorama = PanoramaItem{QStringLiteral("p1"), {}, {}, QStringList{list69, home69}, {}, {}, {}, {}};
+    MarketingComposerModel model(input, *m_defaults);
+    model.setPreviewRenderer(std::make_shared<FakePreviewRenderer>());
+    model.loadComposerState();
+    QTRY_VERIFY(!model.rendering());
+    QVERIFY(!model.aiLabelText().isEmpty());
+    if (files == QLatin1String("panorama"))
+        QVERIFY(model.panoramaMode() && model.frameOn().value(list69));
+    QCOMPARE(model.notices().size(), files == QLatin1String("unreadable") ? 1 : 0);
+    QCOMPARE(treeState(m_root.path()), before);
 }
 
 void ComposerWritersTest::entriesMerge_data()
@@ -296,26 +469,6 @@ void ComposerWritersTest::entriesOfGoneScreenshotsStay()
     const LanguageEntries german = loadMarketingEntries(m_fastlane).value("de-DE");
     QCOMPARE(german.value(QStringLiteral("09_bald.png")).headline, QStringLiteral("Bald"));
     QCOMPARE(german.value(list69).headline, QStringLiteral("Listen"));
-}
-
-void ComposerWritersTest::aFolderThatIsGoneKeepsWhatIsShown()
-{
-    const auto model = open();
-    const QString moved = m_fastlane + QStringLiteral("-umbenannt");
-    QVERIFY(QDir().rename(m_fastlane, moved));
-    const auto back = qScopeGuard([&] { QDir().rename(moved, m_fastlane); });
-    model->followDisk();
-    QCOMPARE(model->headlines().value(home69), QStringLiteral("Start"));
-    QCOMPARE(model->aiLabelText(), QStringLiteral("Mit KI erstellt"));
-    QVERIFY(!model->reloadNotice());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing.json nicht gespeichert: .+"));
-    setHeadline(*model, home69, QStringLiteral("Anfang"));
-    QVERIFY(!QFileInfo::exists(m_fastlane));
-    QCOMPARE(model->notices().size(), 1);
-    QVERIFY2(model->notices().constFirst().startsWith(QStringLiteral("marketing.json nicht gespeichert: "))
-                 && model->notices().constFirst().contains(QStringLiteral("nicht mehr da")),
-             qPrintable(model->notices().constFirst()));
-    QVERIFY(model->hasUnsavedEdits());
 }
 
 // The sheet at its opening size: an outside change shows within about a second with its
