@@ -1,5 +1,8 @@
 #pragma once
+#include "core/ScreenshotDevice.h"
+
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QWidget>
 
@@ -30,13 +33,19 @@ public:
     ComposerImageCard *card(const QString &name) const;
 
 private:
+    // Sets the sections to the model's device groups in place: a card that still fits its
+    // image stays as it is (its focus, its thumbnail), so that an outside change moves
+    // nothing but what changed; the card at the top of the visible part keeps its place.
     void rebuild();
     void follow();
+    // Images rewritten in place: their thumbnails are read again.
+    void followRewrites(const QStringList &names);
 
     MarketingComposerModel &m_model;
     QToolButton *m_selectAll = nullptr;
     QVBoxLayout *m_sections = nullptr;
     QList<QLabel *> m_titles;
+    QMap<ScreenshotDevice, QLabel *> m_titleOf;
     QList<ComposerImageCard *> m_cards;
 };
 
