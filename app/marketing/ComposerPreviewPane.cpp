@@ -103,6 +103,31 @@ private:
     double m_level = 0;
 };
 
+// The card that says the folder is gone: opaque, so that the preview under it does not
+// show through its text, with a red tint and rim.
+class GoneCard : public QWidget {
+public:
+    explicit GoneCard(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor rim = Colors::red();
+        rim.setAlphaF(0.55f);
+        painter.setPen(QPen(rim, 1));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRoundedRect(shape, 10, 10);
+        QColor tint = Colors::red();
+        tint.setAlphaF(0.08f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(shape, 10, 10);
+    }
+};
+
 QLabel *messageLabel(QWidget *parent, TextStyle style)
 {
     auto *label = Labels::plain(QString(), parent);
@@ -179,7 +204,7 @@ ComposerPreviewPane::ComposerPreviewPane(MarketingComposerModel &model, QWidget 
     badgeRow->addWidget(m_badgeInfo);
 
     // What the composer cannot do while its folder is gone, over the top edge of the last preview.
-    m_gone = new SurfaceWidget(SurfaceStyle{SurfaceKind::Card, 0, true}, this);
+    m_gone = new GoneCard(this);
     auto *goneRow = new QHBoxLayout(m_gone);
     goneRow->setContentsMargins(14, 10, 14, 10);
     goneRow->setSpacing(10);
@@ -196,8 +221,11 @@ ComposerPreviewPane::ComposerPreviewPane(MarketingComposerModel &model, QWidget 
                         &MarketingComposerModel::previewErrorChanged, &MarketingComposerModel::previewFileChanged,
                         &MarketingComposerModel::frameOnChanged, &MarketingComposerModel::framesChanged})
         connect(&m_model, signal, this, &ComposerPreviewPane::updateContent);
-    for (auto signal : {&MarketingComposerModel::panoramaModeChanged, &MarketingComposerModel::previewFileChanged})
+    // The file's size and format change when it is rewritten or removed outside.
+    for (auto signal : {&MarketingComposerModel::panoramaModeChanged, &MarketingComposerModel::previewFileChanged,
+                        &MarketingComposerModel::deviceGroupsChanged})
         connect(&m_model, signal, this, &ComposerPreviewPane::updateBadge);
+    connect(&m_model, &MarketingComposerModel::imagesRewritten, this, &ComposerPreviewPane::updateBadge);
     connect(&m_model, &MarketingComposerModel::renderingChanged, this, &ComposerPreviewPane::updateBusy);
 
     updateContent();

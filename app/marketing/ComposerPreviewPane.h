@@ -42,7 +42,7 @@ public:
     QRect imageRect() const;
     QLabel *infoFileName() const { return m_badgeName; }
     QLabel *infoText() const { return m_badgeInfo; }
-    SurfaceWidget *goneCard() const { return m_gone; }
+    QWidget *goneCard() const { return m_gone; }
     QLabel *goneText() const { return m_goneText; }
 
 protected:
@@ -73,7 +73,7 @@ private:
     SurfaceWidget *m_badge;
     QLabel *m_badgeName;
     QLabel *m_badgeInfo;
-    SurfaceWidget *m_gone;
+    QWidget *m_gone;
     QLabel *m_goneText;
 };
 

@@ -7,7 +7,12 @@
 #include "app/marketing/ComposerFileMerge.h"
 #include "app/marketing/ComposerImageCard.h"
 #include "app/marketing/ComposerImageList.h"
+#include "app/kit/SurfaceWidget.h"
+#include "app/marketing/ComposerAILabelEditor.h"
+#include "app/marketing/ComposerFooter.h"
 #include "app/marketing/ComposerNotices.h"
+#include "app/marketing/ComposerPreviewPane.h"
+#include "app/marketing/ThumbImage.h"
 #include "app/marketing/MarketingAILabel.h"
 #include "app/marketing/MarketingComposerModel.h"
 #include "app/marketing/MarketingComposerSheet.h"
@@ -26,7 +31,10 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -140,11 +148,32 @@ private Q_SLOTS:
     void entriesMerge();
     void entriesOfGoneScreenshotsStay();
     void sheetFollowsAndAsks();
+    void sheetShowsAGoneFolder();
+    void sheetFollowsImagesInPlace();
 
 private:
     QString languageFolder(const QString &locale = QStringLiteral("de-DE")) const
     {
         return m_fastlane + QStringLiteral("/screenshots/") + locale;
+    }
+    MarketingComposerInput input(const QString &locale, const QStringList &names) const
+    {
+        MarketingComposerInput in{m_fastlane, locale, QStringLiteral("screenshots"), {}, std::nullopt};
+        for (const QString &name : names)
+            in.images.append(languageFolder(locale) + u'/' + name);
+        return in;
+    }
+    // The sheet shown at its opening size, its first preview drawn.
+    static bool showSheet(MarketingComposerSheet &sheet)
+    {
+        sheet.open();
+        if (!QTest::qWaitForWindowExposed(&sheet))
+            return false;
+        sheet.activateWindow();
+        if (!QTest::qWaitForWindowActive(&sheet))
+            return false;
+        return QTest::qWaitFor([&] { return !sheet.model().previewImage().isNull() && !sheet.model().rendering(); },
+                               5000);
     }
     std::unique_ptr<MarketingComposerModel> open()
     {
@@ -526,6 +555,138 @@ void ComposerWritersTest::sheetFollowsAndAsks()
     QCOMPARE(loadMarketingEntries(m_fastlane).value("de-DE").value(list69).headline, QStringLiteral("Liste (Editor)"));
     QTRY_VERIFY(!sheet.notices()->lines().contains(mark));
     QVERIFY(!home->outsideMark()->isVisible());
+}
+
+// The project folder renamed away while the sheet is open: it keeps what it showed and
+// says why it can do nothing now, with only "Schließen" to press; when the folder is back,
+// all of it works again.
+void ComposerWritersTest::sheetShowsAGoneFolder()
+{
+    MarketingComposerSheet sheet(input(QStringLiteral("de-DE"), {home69, list69}), *m_defaults,
+                                 std::make_shared<FakePreviewRenderer>());
+    QVERIFY(showSheet(sheet));
+    ComposerImageCard *home = sheet.imageList()->card(home69);
+    ComposerPreviewPane *preview = sheet.previewPane();
+    ComposerFooter *footer = sheet.composerFooter();
+    QVERIFY(!preview->goneCard()->isVisible());
+    QVERIFY(footer->generateButton()->isEnabled());
+
+    const QString project = QFileInfo(m_fastlane).path();
+    const QString moved = project + QStringLiteral("-umbenannt");
+    QVERIFY(QDir().rename(project, moved));
+    auto back = qScopeGuard([&] { QDir().rename(moved, project); });
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.model().folderGone(), 5000);
+    QVERIFY(preview->goneCard()->isVisible());
+    QCOMPARE(preview->goneText()->text(), MarketingComposerModel::folderGoneMessage(m_fastlane));
+    QCOMPARE(preview->content(), preview->imageView()); // the last preview, not an empty pane
+    QCOMPARE(home->firstLine()->text(), QStringLiteral("Start"));
+    QCOMPARE(sheet.aiLabelEditor()->isEnabled(), false);
+    QVERIFY(!home->firstLine()->isEnabled());
+    QVERIFY(!footer->generateButton()->isEnabled());
+    QVERIFY(!footer->modeButton()->isEnabled());
+    QVERIFY(footer->closeButton()->isEnabled());
+    QVERIFY(sheet.imageListScroll()->isEnabled()); // what it shows can still be looked through
+    TSN_VERIFY_LAYOUT(&sheet);
+    shoot(&sheet, "composer-sheet-folder-gone");
+
+    back.dismiss();
+    QVERIFY(QDir().rename(moved, project));
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.model().folderGone(), 5000);
+    QVERIFY(!preview->goneCard()->isVisible());
+    QVERIFY(home->firstLine()->isEnabled());
+    QVERIFY(footer->generateButton()->isEnabled());
+    QCOMPARE(sheet.imageList()->card(home69), home);
+}
+
+// Images added, removed and rewritten outside while the user works down the list, with
+// the focus in a headline and a design changed outside too: the list changes in place,
+// the card at the top of the visible part keeps its place, the focus and the preview stay
+// where they were, and the preview and thumbnail of a rewritten image are drawn anew. A
+// previewed image that is removed is said to be gone, and shows again when it is back.
+void ComposerWritersTest::sheetFollowsImagesInPlace()
+{
+    const QString locale = QStringLiteral("fr-FR");
+    const QString folder = languageFolder(locale);
+    const auto cleanUp = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+    QStringList names;
+    for (int i = 2; i <= 10; ++i) {
+        names.append(QStringLiteral("%1_bild.png").arg(i, 2, 10, QLatin1Char('0')));
+        writeFlatScreenshot(folder + u'/' + names.constLast(), iphone);
+    }
+    auto renderer = std::make_shared<FakePreviewRenderer>();
+    MarketingComposerSheet sheet(input(locale, names), *m_defaults, renderer);
+    QVERIFY(showSheet(sheet));
+    MarketingComposerModel &model = sheet.model();
+    ComposerImageList *list = sheet.imageList();
+    QScrollBar *listBar = sheet.imageListScroll()->verticalScrollBar();
+    QScrollBar *sectionsBar = sheet.settingsSectionsScroll()->verticalScrollBar();
+    QTRY_VERIFY(listBar->maximum() > 0);
+
+    // Down the list, typing in the headline of the image previewed.
+    const QString worked = names.at(6); // 08_bild.png
+    ComposerImageCard *working = list->card(worked);
+    working->firstLine()->setFocus();
+    QTRY_VERIFY(working->firstLine()->hasFocus());
+    QTest::keyClicks(working->firstLine(), QStringLiteral("Tippe"));
+    QCOMPARE(model.previewFile(), worked);
+    listBar->setValue(listBar->maximum() / 2);
+    sectionsBar->setValue(sectionsBar->maximum());
+    const int sectionsAt = sectionsBar->value();
+    ComposerImageCard *top = nullptr;
+    for (ComposerImageCard *card : list->cards()) {
+        if (!top && card->geometry().bottom() >= listBar->value())
+            top = card;
+    }
+    QVERIFY(top && top != list->cards().constFirst());
+    const int topAt = top->mapTo(sheet.imageListScroll()->viewport(), QPoint()).y();
+    const QString removed = names.constLast();
+    const QString designed = names.at(7);
+    ComposerImageCard *designedCard = list->card(designed);
+    const qsizetype drawnBefore = renderer->baseCalls().size();
+
+    // Added before all others, the last one removed, the previewed one rewritten, and a
+    // headline written by an agent.
+    writeFlatScreenshot(folder + QStringLiteral("/01_neu.png"), iphone);
+    QVERIFY(QFile::remove(folder + u'/' + removed));
+    writeFlatScreenshot(folder + u'/' + worked, iphone, QColor(0xd0, 0x40, 0x20));
+    MarketingEntries entries = loadMarketingEntries(m_fastlane);
+    entries[locale][designed] = MktEntry{false, QStringLiteral("Von außen"), {}, {}, {}};
+    QVERIFY(saveMarketingEntries(entries, m_fastlane).written);
+
+    QTRY_VERIFY_WITH_TIMEOUT(list->card(QStringLiteral("01_neu.png")) && !list->card(removed)
+                                 && designedCard->firstLine()->text() == QStringLiteral("Von außen"),
+                             5000);
+    QCOMPARE(list->cards().constFirst()->name(), QStringLiteral("01_neu.png"));
+    QCOMPARE(list->card(worked), working);
+    QCOMPARE(list->card(designed), designedCard);
+    QVERIFY(working->firstLine()->hasFocus());
+    QCOMPARE(working->firstLine()->text(), QStringLiteral("Tippe"));
+    QCOMPARE(model.previewFile(), worked);
+    QCOMPARE(top->mapTo(sheet.imageListScroll()->viewport(), QPoint()).y(), topAt);
+    QCOMPARE(sectionsBar->value(), sectionsAt);
+    // The rewritten image: its thumbnail and its preview anew.
+    QTRY_COMPARE(working->thumbnail()->image().pixelColor(working->thumbnail()->image().width() / 2, 4),
+                 QColor(0xd0, 0x40, 0x20));
+    QTRY_VERIFY(renderer->baseCalls().size() > drawnBefore && !model.rendering());
+    QCOMPARE(renderer->baseCalls().constLast().screenshot, folder + u'/' + worked);
+    QCOMPARE(sheet.previewPane()->content(), sheet.previewPane()->imageView());
+    QTRY_COMPARE(sheet.previewPane()->busyLevel(), 0.0);
+    TSN_VERIFY_LAYOUT(&sheet);
+    shoot(&sheet, "composer-sheet-images-followed");
+
+    // The previewed image removed outside: said so in place of its preview, and back.
+    const QString kept = folder + QStringLiteral("/../kept.png");
+    QVERIFY(QFile::rename(folder + u'/' + worked, kept));
+    QTRY_COMPARE_WITH_TIMEOUT(sheet.previewPane()->content(), sheet.previewPane()->errorView(), 5000);
+    QCOMPARE(sheet.previewPane()->errorMessage()->text(), MarketingComposerModel::imageGoneMessage(worked, locale));
+    QCOMPARE(model.previewFile(), worked);
+    QVERIFY(!list->card(worked));
+    QCOMPARE(sheet.previewPane()->infoText()->text(), QStringLiteral("PNG")); // no size of a file not there
+    TSN_VERIFY_LAYOUT(&sheet);
+    shoot(&sheet, "composer-sheet-previewed-image-gone");
+    QVERIFY(QFile::rename(kept, folder + u'/' + worked));
+    QTRY_COMPARE_WITH_TIMEOUT(sheet.previewPane()->content(), sheet.previewPane()->imageView(), 5000);
+    QVERIFY(list->card(worked));
 }
 
 TSN_TEST_MAIN_ON_LARGE_SCREEN(ComposerWritersTest)
