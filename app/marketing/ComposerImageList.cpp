@@ -40,6 +40,11 @@ ComposerImageList::ComposerImageList(MarketingComposerModel &model, QWidget *par
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(8);
     column->addLayout(m_sections);
+    // A language folder emptied or removed outside (a checkout without it) says so.
+    m_empty = ComposerControls::label(QStringLiteral("Keine Screenshots im Ordner „%1“.").arg(m_model.locale()),
+                                      TextStyle::Caption, Colors::secondaryLabel(this), this);
+    m_empty->setWordWrap(true);
+    column->addWidget(m_empty);
     column->addStretch(1);
 
     using M = MarketingComposerModel;
@@ -128,6 +133,7 @@ void ComposerImageList::rebuild()
     }
     qDeleteAll(cards);
     qDeleteAll(titles);
+    m_empty->setVisible(m_cards.isEmpty());
     follow();
 
     if (anchor.widget) {

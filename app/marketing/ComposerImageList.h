@@ -25,6 +25,8 @@ public:
     ComposerImageList(MarketingComposerModel &model, QWidget *parent = nullptr);
 
     QToolButton *selectAllButton() const { return m_selectAll; }
+    // "Keine Screenshots im Ordner „<locale>“.", shown while the list has no card.
+    QLabel *emptyNote() const { return m_empty; }
     // The section titles, in section order.
     QList<QLabel *> sectionTitles() const { return m_titles; }
     // Every card, hidden ones too, in list order.
@@ -43,6 +45,7 @@ private:
 
     MarketingComposerModel &m_model;
     QToolButton *m_selectAll = nullptr;
+    QLabel *m_empty = nullptr;
     QVBoxLayout *m_sections = nullptr;
     QList<QLabel *> m_titles;
     QMap<ScreenshotDevice, QLabel *> m_titleOf;

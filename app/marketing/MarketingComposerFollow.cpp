@@ -277,6 +277,19 @@ void MarketingComposerModel::showEntries(const LanguageEntries &entries)
         loadPreviewStyle();
     // What is shown is what the file holds: nothing to write.
     m_deferred &= ~unsigned(Merge);
+    showConfig();
+}
+
+void MarketingComposerModel::showConfig()
+{
+    // The controls show a stored style (and label): no edit to route back, which would
+    // write it again in the controls' own spelling. The preview follows.
+    const MarketingConfig config = currentConfig();
+    if (config == m_settledConfig)
+        return;
+    m_settledConfig = config;
+    Q_EMIT currentConfigChanged();
+    defer(m_panoramaMode ? Preview | PanoramaPreview : Preview);
 }
 
 AILabelState MarketingComposerModel::labelShown() const { return {m_aiLabelOn, m_aiLabelText}; }
@@ -289,6 +302,7 @@ void MarketingComposerModel::showLabel(const AILabelState &label)
     if (label.text)
         m_deferred &= ~unsigned(SaveAILabel);
     defer(Preview);
+    showConfig();
 }
 
 void MarketingComposerModel::followDisk()

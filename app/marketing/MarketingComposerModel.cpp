@@ -320,13 +320,9 @@ void MarketingComposerModel::loadComposerState()
     applyEditedPanorama();
     // Opening writes nothing: what the load set is what the files hold, or is only shown
     // (the default label text, the marks of a panorama opened for editing) until the user
-    // changes something. The controls show a stored style: no edit to route back, which
-    // would rewrite a stored colour in another spelling.
+    // changes something.
     m_deferred &= ~unsigned(Merge | SaveAILabel);
-    if (const MarketingConfig config = currentConfig(); config != m_settledConfig) {
-        m_settledConfig = config;
-        Q_EMIT currentConfigChanged();
-    }
+    showConfig();
 }
 
 void MarketingComposerModel::groupImages()

@@ -610,6 +610,9 @@ private:
     // (only what differs); neither writes.
     LanguageEntries entriesShown() const;
     void showEntries(const LanguageEntries &entries);
+    // The controls' configuration taken as it is now, without routing it anywhere: they
+    // show what was stored, not an edit.
+    void showConfig();
     AILabelState labelShown() const;
     void showLabel(const AILabelState &label);
     void followEntries();

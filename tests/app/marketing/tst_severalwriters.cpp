@@ -27,6 +27,7 @@
 #include "tests/support/RenderRig.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -62,7 +63,7 @@ struct ComposerWriter {
 
 const QString english = QStringLiteral("en-US");
 
-// Every file and folder below `root`, with its bytes and modification time.
+// Every file and folder below `root`, with its bytes (their hash) and modification time.
 QMap<QString, std::pair<QByteArray, qint64>> treeState(const QString &root)
 {
     QMap<QString, std::pair<QByteArray, qint64>> state;
@@ -70,8 +71,13 @@ QMap<QString, std::pair<QByteArray, qint64>> treeState(const QString &root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
-        state.insert(info.filePath(), {info.isFile() ? fileContents(info.filePath()) : QByteArray(),
-                                       info.isFile() ? info.lastModified().toMSecsSinceEpoch() : 0});
+        if (!info.isFile()) {
+            state.insert(info.filePath(), {});
+            continue;
+        }
+        state.insert(info.filePath(),
+                     {QCryptographicHash::hash(fileContents(info.filePath()), QCryptographicHash::Sha1).toHex(),
+                      info.lastModified().toMSecsSinceEpoch()});
     }
     return state;
 }
@@ -144,6 +150,7 @@ private Q_SLOTS:
     void folderGoneAndBack();
     void openingWritesNothing_data();
     void openingWritesNothing();
+    void outsideDesignIsShownNotWrittenBack();
     void entriesMerge_data();
     void entriesMerge();
     void entriesOfGoneScreenshotsStay();
@@ -436,6 +443,27 @@ void ComposerWritersTest::openingWritesNothing()
     QCOMPARE(treeState(m_root.path()), before);
 }
 
+// An agent gives the previewed screenshot its own background, in its own spelling, and
+// switches the label off: the composer shows both and writes nothing back.
+void ComposerWritersTest::outsideDesignIsShownNotWrittenBack()
+{
+    const auto model = open();
+    QCOMPARE(model->previewFile(), home69);
+    MarketingEntries entries = loadMarketingEntries(m_fastlane);
+    entries["de-DE"][home69].bg = MktGradient{{QStringLiteral("#0d3b66"), QStringLiteral("#abcdef")}};
+    QVERIFY(saveMarketingEntries(entries, m_fastlane).written);
+    QVERIFY(saveAILabelDoc(false, readAILabelDoc(m_fastlane).text, m_fastlane).written);
+    const auto written = treeState(m_root.path());
+
+    model->followDisk();
+    QCOMPARE(model->gradTop(), QColor(0x0d, 0x3b, 0x66));
+    QVERIFY(!model->aiLabelOn());
+    QVERIFY(model->reloadNotice());
+    QTRY_VERIFY(!model->rendering());
+    QCOMPARE(treeState(m_root.path()), written);
+    QVERIFY(!model->hasUnsavedEdits());
+}
+
 void ComposerWritersTest::entriesMerge_data()
 {
     QTest::addColumn<LanguageEntries>("base");
@@ -687,6 +715,16 @@ void ComposerWritersTest::sheetFollowsImagesInPlace()
     QVERIFY(QFile::rename(kept, folder + u'/' + worked));
     QTRY_COMPARE_WITH_TIMEOUT(sheet.previewPane()->content(), sheet.previewPane()->imageView(), 5000);
     QVERIFY(list->card(worked));
+
+    // A checkout without the language: the list says that the folder has none.
+    QVERIFY(!list->emptyNote()->isVisible());
+    QVERIFY(QDir(folder).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(list->cards().isEmpty(), 5000);
+    QVERIFY(list->emptyNote()->isVisible());
+    QCOMPARE(list->emptyNote()->text(), QStringLiteral("Keine Screenshots im Ordner „fr-FR“."));
+    QCOMPARE(sheet.previewPane()->content(), sheet.previewPane()->errorView());
+    TSN_VERIFY_LAYOUT(&sheet);
+    shoot(&sheet, "composer-sheet-language-gone");
 }
 
 TSN_TEST_MAIN_ON_LARGE_SCREEN(ComposerWritersTest)
