@@ -10,10 +10,10 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 

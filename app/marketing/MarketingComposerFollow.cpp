@@ -31,6 +31,13 @@ std::optional<T> readComposerFile(const QString &fastlane, QStringView fileName,
     return ComposerFiles::read<T>(fastlane, fileName.toString());
 }
 
+// Size and modification time: what a rewrite in place changes.
+std::pair<qint64, qint64> imageStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
 ComposerMerger::Prefer preferring(OutsideChange::Answer answer)
 {
     return answer == OutsideChange::Answer::KeepOutside ? ComposerMerger::Prefer::Outside
@@ -357,17 +364,6 @@ void MarketingComposerModel::watchFolders()
                      QFileInfo(project).absolutePath()},
                     0);
 }
-
-namespace {
-
-// Size and modification time: what a rewrite in place changes.
-std::pair<qint64, qint64> imageStamp(const QString &path)
-{
-    const QFileInfo info(path);
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
-}
-
-} // namespace
 
 QStringList MarketingComposerModel::listImages() const
 {

@@ -298,7 +298,8 @@ void MarketingComposerModel::loadComposerState()
 
     // A file that cannot be read reads as empty. It stays as it is (an editor may be half
     // way through it); the user hears of it here, and the first save sets it aside.
-    noteUnreadable(marketingFileName, ComposerFiles::unreadableReason<MarketingEntries>(fastlane, marketingFileName.toString()));
+    noteUnreadable(marketingFileName,
+                   ComposerFiles::unreadableReason<MarketingEntries>(fastlane, marketingFileName.toString()));
     noteUnreadable(aiLabelFileName,
                    ComposerFiles::unreadableReason<MktAILabelStore::Doc>(fastlane, aiLabelFileName.toString()));
 
