@@ -1,5 +1,7 @@
 #include "app/marketing/ComposerFileMerge.h"
 
+#include "core/AILabelDefaults.h"
+
 #include <QSet>
 
 namespace tsn {
@@ -16,6 +18,16 @@ ComposerPlace imagePlace(const QString &what, const QString &image)
 bool carriesSomething(const MktEntry &entry)
 {
     return entry.on || !entry.headline.isEmpty() || entry.bg || entry.text || entry.ai;
+}
+
+LanguageEntries entriesCarryingSomething(const LanguageEntries &entries)
+{
+    LanguageEntries kept;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (carriesSomething(*it))
+            kept.insert(it.key(), *it);
+    }
+    return kept;
 }
 
 LanguageEntriesMerge mergeLanguageEntries(ComposerMerger::Mode mode, ComposerMerger::Prefer prefer,
@@ -51,6 +63,11 @@ LanguageEntriesMerge mergeLanguageEntries(ComposerMerger::Mode mode, ComposerMer
     if (mode == ComposerMerger::Mode::Save)
         out.base = out.entries;
     return out;
+}
+
+AILabelState aiLabelState(const MktAILabelStore::Doc &doc, const QString &locale)
+{
+    return {doc.on, doc.text.value(locale, AILabelDefaults::text(locale))};
 }
 
 AILabelMerge mergeAILabel(ComposerMerger::Mode mode, ComposerMerger::Prefer prefer, const AILabelState &base,

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/kit/ThreeWayMerge.h"
+#include "app/marketing/MarketingAILabel.h"
 #include "app/marketing/MarketingDesign.h"
 
 #include <QList>
@@ -26,6 +27,8 @@ using LanguageEntries = QMap<QString, MktEntry>;
 
 // Whether the entry carries anything (a headline of blanks counts as text).
 bool carriesSomething(const MktEntry &entry);
+// The entries that carry something, as the file keeps them.
+LanguageEntries entriesCarryingSomething(const LanguageEntries &entries);
 
 struct LanguageEntriesMerge {
     LanguageEntries entries; // to write (Save) or to show (Follow)
@@ -42,13 +45,17 @@ LanguageEntriesMerge mergeLanguageEntries(ComposerMerger::Mode mode, ComposerMer
                                           const LanguageEntries &disk, const LanguageEntries *typing = nullptr);
 
 // What the composer keeps of "marketing-ailabel.json": the project's switch and this
-// language's text (none when the file has none for it).
+// language's text.
 struct AILabelState {
     bool on = false;
     std::optional<QString> text;
 
     bool operator==(const AILabelState &) const = default;
 };
+
+// What the composer keeps of the label file: the switch and `locale`'s text, its default
+// text where the file has none (what the composer shows, and writes with a first change).
+AILabelState aiLabelState(const MktAILabelStore::Doc &doc, const QString &locale);
 
 struct AILabelMerge {
     AILabelState label;

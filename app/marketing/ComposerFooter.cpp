@@ -50,7 +50,7 @@ ComposerFooter::ComposerFooter(MarketingComposerModel &model, QWidget *parent)
 
     using M = MarketingComposerModel;
     for (const auto changed : {&M::panoramaModeChanged, &M::frameOnChanged, &M::sizeTransferImagesChanged,
-                               &M::alsoSmallerIPhonesChanged, &M::editingPanoramaIDChanged})
+                               &M::alsoSmallerIPhonesChanged, &M::editingPanoramaIDChanged, &M::folderGoneChanged})
         connect(&m_model, changed, this, &ComposerFooter::follow);
     follow();
 }
@@ -72,18 +72,21 @@ void ComposerFooter::follow()
     m_mode->setToolTip(panorama ? QStringLiteral("Zurück zum Einzelbild-Modus")
                                 : QStringLiteral("Die markierten Screenshots als ein breites Panorama vorschauen "
                                                  "(mindestens 2, gleiche Größe)"));
+    // Without the folder nothing is made or drawn; "Schließen" stays.
+    const bool there = !m_model.folderGone();
+    m_options->setEnabled(there);
     // Back to single images is always possible.
-    m_mode->setEnabled(panorama || candidates);
+    m_mode->setEnabled(panorama || (there && candidates));
 
     if (panorama) {
         const QString label = m_model.editingPanoramaID() ? QStringLiteral("Panorama aktualisieren (")
                                                           : QStringLiteral("Panorama erzeugen (");
         m_generate->setText(label + QString::number(candidates ? candidates->images.size() : 0) + QLatin1Char(')'));
-        m_generate->setEnabled(candidates.has_value());
+        m_generate->setEnabled(there && candidates.has_value());
     } else {
         const qsizetype count = m_model.chosenNames().size();
         m_generate->setText(QStringLiteral("Erzeugen (") + QString::number(count) + QLatin1Char(')'));
-        m_generate->setEnabled(count > 0);
+        m_generate->setEnabled(there && count > 0);
     }
     for (QPushButton *button : {m_mode, m_close, m_generate})
         giveTextRoom(button);

@@ -10,7 +10,8 @@ class MarketingComposerModel;
 
 // The composer's footer row: the output options, then the switch between single images
 // and the panorama preview, "Schließen", and the button that generates the marked
-// screenshots or the panorama. Labels, counts and enabled states follow the model.
+// screenshots or the panorama. Labels, counts and enabled states follow the model; while
+// the folder is gone only "Schließen" can be used.
 // GUI thread only.
 class ComposerFooter : public QWidget {
     Q_OBJECT

@@ -85,7 +85,8 @@ QToolButton *smallBorderless(Symbol symbol, const QString &help, QWidget *parent
 } // namespace
 
 ComposerImageCard::ComposerImageCard(MarketingComposerModel &model, const QString &path, QWidget *parent)
-    : QWidget(parent), m_model(model), m_name(QFileInfo(path).fileName()), m_frameable(model.isFrameable(path))
+    : QWidget(parent), m_model(model), m_path(path), m_name(QFileInfo(path).fileName()),
+      m_frameable(model.isFrameable(path)), m_missingFrame(m_frameable ? std::nullopt : model.missingFrame(path))
 {
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
@@ -118,7 +119,7 @@ ComposerImageCard::ComposerImageCard(MarketingComposerModel &model, const QStrin
         buildFields(column);
     } else {
         // A device whose frame is missing here is named, so that the user knows which to get.
-        const std::optional<QString> device = model.missingFrame(path);
+        const std::optional<QString> &device = m_missingFrame;
         const QString text = device ? QStringLiteral("Geräterahmen fehlt (%1)").arg(*device)
                                     : QStringLiteral("kein rahmbares Format");
         m_unframeable = ComposerControls::label(text, TextStyle::Caption,
@@ -190,6 +191,12 @@ void ComposerImageCard::buildFields(QWidget *column)
     m_addLine->setText(QStringLiteral("Zeile"));
     connect(m_addLine, &QToolButton::clicked, this, [this] { m_model.addSecondHeadlineLine(m_name); });
     layout->addWidget(m_addLine, 0, Qt::AlignLeft);
+}
+
+bool ComposerImageCard::isCurrent() const
+{
+    const bool frameable = m_model.isFrameable(m_path);
+    return frameable == m_frameable && (frameable || m_model.missingFrame(m_path) == m_missingFrame);
 }
 
 bool ComposerImageCard::isSelected() const { return m_model.previewFile() == m_name; }

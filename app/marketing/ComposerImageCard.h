@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -27,7 +28,11 @@ public:
     ComposerImageCard(MarketingComposerModel &model, const QString &path, QWidget *parent = nullptr);
 
     const QString &name() const { return m_name; } // the file name, the model's key
+    const QString &path() const { return m_path; }
     bool isFrameable() const { return m_frameable; }
+    // Whether the model still says of the image what the card was made for (frameable,
+    // which device frame is missing); a card that is not is made anew.
+    bool isCurrent() const;
     bool isSelected() const;
 
     ThumbImage *thumbnail() const { return m_thumbnail; }
@@ -58,8 +63,10 @@ private:
     void followFocus();
 
     MarketingComposerModel &m_model;
+    QString m_path;
     QString m_name;
     bool m_frameable;
+    std::optional<QString> m_missingFrame;
     WidgetClick m_click;
 
     ThumbImage *m_thumbnail = nullptr;

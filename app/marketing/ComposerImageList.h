@@ -1,5 +1,8 @@
 #pragma once
+#include "core/ScreenshotDevice.h"
+
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +25,8 @@ public:
     ComposerImageList(MarketingComposerModel &model, QWidget *parent = nullptr);
 
     QToolButton *selectAllButton() const { return m_selectAll; }
+    // "Keine Screenshots im Ordner „<locale>“.", shown while the list has no card.
+    QLabel *emptyNote() const { return m_empty; }
     // The section titles, in section order.
     QList<QLabel *> sectionTitles() const { return m_titles; }
     // Every card, hidden ones too, in list order.
@@ -30,13 +35,20 @@ public:
     ComposerImageCard *card(const QString &name) const;
 
 private:
+    // Sets the sections to the model's device groups in place: a card that still fits its
+    // image stays as it is (its focus, its thumbnail), so that an outside change moves
+    // nothing but what changed; the card at the top of the visible part keeps its place.
     void rebuild();
     void follow();
+    // Images rewritten in place: their thumbnails are read again.
+    void followRewrites(const QStringList &names);
 
     MarketingComposerModel &m_model;
     QToolButton *m_selectAll = nullptr;
+    QLabel *m_empty = nullptr;
     QVBoxLayout *m_sections = nullptr;
     QList<QLabel *> m_titles;
+    QMap<ScreenshotDevice, QLabel *> m_titleOf;
     QList<ComposerImageCard *> m_cards;
 };
 

@@ -30,6 +30,7 @@ constexpr int imagePadding = 20;
 constexpr int messageWidth = 420;
 constexpr int spinnerSize = 32;
 constexpr int badgeMargin = 12;
+constexpr int goneMaximumWidth = 560;
 
 // A rendered image, scaled to fit inside the padding with its aspect ratio kept.
 class FittedImage : public QWidget {
@@ -100,6 +101,31 @@ protected:
 
 private:
     double m_level = 0;
+};
+
+// The card that says the folder is gone: opaque, so that the preview under it does not
+// show through its text, with a red tint and rim.
+class GoneCard : public QWidget {
+public:
+    explicit GoneCard(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor rim = Colors::red();
+        rim.setAlphaF(0.55f);
+        painter.setPen(QPen(rim, 1));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRoundedRect(shape, 10, 10);
+        QColor tint = Colors::red();
+        tint.setAlphaF(0.08f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(shape, 10, 10);
+    }
 };
 
 QLabel *messageLabel(QWidget *parent, TextStyle style)
@@ -177,17 +203,34 @@ ComposerPreviewPane::ComposerPreviewPane(MarketingComposerModel &model, QWidget 
     Labels::setStyle(m_badgeInfo, caption, Colors::secondaryLabel(this));
     badgeRow->addWidget(m_badgeInfo);
 
+    // What the composer cannot do while its folder is gone, over the top edge of the last preview.
+    m_gone = new GoneCard(this);
+    auto *goneRow = new QHBoxLayout(m_gone);
+    goneRow->setContentsMargins(14, 10, 14, 10);
+    goneRow->setSpacing(10);
+    const QFont callout = Fonts::style(TextStyle::Callout);
+    goneRow->addWidget(new SymbolView("folder", Colors::red(), Symbols::sizeFor(callout), m_gone), 0, Qt::AlignTop);
+    m_goneText = Labels::plain(QString(), m_gone);
+    m_goneText->setWordWrap(true);
+    Labels::setStyle(m_goneText, callout, Colors::label(this));
+    goneRow->addWidget(m_goneText, 1);
+    connect(&m_model, &MarketingComposerModel::folderGoneChanged, this, &ComposerPreviewPane::updateGone);
+
     for (auto signal : {&MarketingComposerModel::panoramaModeChanged, &MarketingComposerModel::panoramaPreviewChanged,
                         &MarketingComposerModel::panoramaErrorChanged, &MarketingComposerModel::previewImageChanged,
                         &MarketingComposerModel::previewErrorChanged, &MarketingComposerModel::previewFileChanged,
                         &MarketingComposerModel::frameOnChanged, &MarketingComposerModel::framesChanged})
         connect(&m_model, signal, this, &ComposerPreviewPane::updateContent);
-    for (auto signal : {&MarketingComposerModel::panoramaModeChanged, &MarketingComposerModel::previewFileChanged})
+    // The file's size and format change when it is rewritten or removed outside.
+    for (auto signal : {&MarketingComposerModel::panoramaModeChanged, &MarketingComposerModel::previewFileChanged,
+                        &MarketingComposerModel::deviceGroupsChanged})
         connect(&m_model, signal, this, &ComposerPreviewPane::updateBadge);
+    connect(&m_model, &MarketingComposerModel::imagesRewritten, this, &ComposerPreviewPane::updateBadge);
     connect(&m_model, &MarketingComposerModel::renderingChanged, this, &ComposerPreviewPane::updateBusy);
 
     updateContent();
     updateBadge();
+    updateGone();
     setBusyLevel(m_model.rendering() ? 1 : 0);
 }
 
@@ -251,6 +294,14 @@ void ComposerPreviewPane::updateBadge()
     placeOverlays();
 }
 
+void ComposerPreviewPane::updateGone()
+{
+    const bool gone = m_model.folderGone();
+    m_goneText->setText(gone ? MarketingComposerModel::folderGoneMessage(m_model.fastlaneDirectory()) : QString());
+    m_gone->setVisible(gone);
+    placeOverlays();
+}
+
 void ComposerPreviewPane::updateBusy()
 {
     const double target = m_model.rendering() ? 1 : 0;
@@ -299,9 +350,14 @@ void ComposerPreviewPane::placeOverlays()
     // The image ends above the badge, so that the badge never covers its foot (the AI label).
     static_cast<FittedImage *>(m_image)->setBottomSpace(
         m_badge->isVisibleTo(this) ? std::max(imagePadding, hint.height() + bottom + badgeMargin) : imagePadding);
+    const int goneWidth = std::min(goneMaximumWidth, available);
+    const int goneHeight = m_gone->heightForWidth(goneWidth);
+    m_gone->setGeometry((width() - goneWidth) / 2, side, goneWidth,
+                        goneHeight > 0 ? goneHeight : m_gone->sizeHint().height());
     m_veil->raise();
     m_spinner->raise();
     m_badge->raise();
+    m_gone->raise();
 }
 
 } // namespace tsn

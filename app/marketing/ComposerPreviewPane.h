@@ -16,7 +16,8 @@ class SurfaceWidget;
 // message or a hint in their place. While a render runs, a black veil and a spinner fade
 // in over 0.22 s and out again when it ends; both stay in place and change only their
 // opacity. Outside panorama mode a badge over the bottom edge names the previewed file.
-// `model` must outlive the pane. GUI thread only.
+// While the project's folder is gone a card over the top edge says so; the last preview
+// stays under it. `model` must outlive the pane. GUI thread only.
 class ComposerPreviewPane : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,8 @@ public:
     QRect imageRect() const;
     QLabel *infoFileName() const { return m_badgeName; }
     QLabel *infoText() const { return m_badgeInfo; }
+    QWidget *goneCard() const { return m_gone; }
+    QLabel *goneText() const { return m_goneText; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,6 +52,7 @@ protected:
 private:
     void updateContent();
     void updateBadge();
+    void updateGone();
     void updateBusy();
     void setBusyLevel(double level);
     void placeOverlays();
@@ -69,6 +73,8 @@ private:
     SurfaceWidget *m_badge;
     QLabel *m_badgeName;
     QLabel *m_badgeInfo;
+    QWidget *m_gone;
+    QLabel *m_goneText;
 };
 
 } // namespace tsn

@@ -135,6 +135,9 @@ bool MarketingComposerModel::transferToSmallerIPhones()
 
 void MarketingComposerModel::generate()
 {
+    // Without its folder there is nothing to make the images in: the composer stays open.
+    if (checkFolderGone())
+        return;
     // The run reads the copies from marketing.json, so they are written before it starts.
     if (transferToSmallerIPhones())
         mergeMarketingEntries();

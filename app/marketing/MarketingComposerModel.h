@@ -20,6 +20,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -94,7 +95,11 @@ struct ComposerPanoramaCandidates {
 // writes nothing there until answered. The composer follows the files: an outside change
 // is taken in at once where the user has no unsaved edit there and is not typing in it
 // (reloadNotice() says so); otherwise the place is marked (changedOutside()) and the next
-// save decides. A fastlane folder that is gone is no deleted file: what is shown stays.
+// save decides. It follows the language's screenshots too: added, removed and rewritten
+// images show in place. Opening writes nothing: what the load shows that the files do not
+// hold (the default label text, a panorama's marks) is written with the first real change.
+// A fastlane folder that is gone (folderGone()) is no deleted file: what is shown stays,
+// nothing is saved or drawn until it is back, and then what waited is saved.
 class MarketingComposerModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QColor gradTop READ gradTop WRITE setGradTop NOTIFY gradTopChanged)
@@ -180,7 +185,9 @@ public:
     const QString &fastlaneDirectory() const { return m_input.fastlaneDirectory; }
     const QString &locale() const { return m_input.locale; }
     const QString &subfolder() const { return m_input.subfolder; }
-    const QStringList &images() const { return m_input.images; }
+    // The language's screenshots as the folder holds them now: those handed in, less the
+    // ones removed since, with the ones added since in the folder's order.
+    const QStringList &images() const { return m_images; }
     const std::optional<PanoramaItem> &editPanorama() const { return m_input.editPanorama; }
     UserDefaults &defaults() const { return m_defaults; }
 
@@ -273,13 +280,13 @@ public:
 
     // --- loading and saving ---
     // Run once when the composer is shown: the project's common style and switches from
-    // the user defaults, the other languages, this language's entries of marketing.json
-    // (a file that cannot be read is set aside first and the user told, see notices()),
-    // the AI label, the device groups and the frameable images; then the first frameable
-    // image (or its large source, with the smaller-iPhone transfer on) is previewed with
-    // its style. The load writes nothing to marketing.json; a missing text of the
-    // language's AI label is written at once, so a missing marketing-ailabel.json is
-    // created. From then on the files are watched (followDisk()).
+    // the user defaults, the other languages, this language's entries of marketing.json,
+    // the AI label (its default text where the file has none), the device groups and the
+    // frameable images; then the first frameable image (or its large source, with the
+    // smaller-iPhone transfer on) is previewed with its style. A file that cannot be read
+    // is left as it is and the user told (notices()); the first save sets it aside. The
+    // load writes no file. From then on the files and the screenshots are watched
+    // (followDisk()).
     void loadComposerState();
     // Writes the user's changes of this language's per-image state into marketing.json as
     // it is now, keeping everything else; a screenshot with no mark, headline or own
@@ -291,9 +298,16 @@ public:
     // How the composer asks where the user's change and an outside one meet. Without one
     // nothing is written there, as if the user had cancelled.
     void setAsker(Asker ask);
-    // Takes in what changed in the two files since they were last read or written (the
-    // folder watcher calls this; so may a test).
+    // Takes in what changed on disk since it was last looked at: the two files, the
+    // language's screenshots, and whether the fastlane folder is there (the folder watcher
+    // calls this, and the sheet when it is activated; so may a test).
     void followDisk();
+    // The fastlane folder is not there (renamed, deleted, not mounted). What the composer
+    // shows stays as it was; edits wait, unsaved, and no preview is drawn until it is back.
+    bool folderGone() const { return m_folderGone; }
+    // What the composer says while its folder is gone: which folder, and that what is
+    // shown stays and is saved once the folder is back.
+    static QString folderGoneMessage(const QString &fastlaneDirectory);
     // A text field of the composer has the focus: its place counts as edited against
     // outside changes while it has it.
     void setTyping(bool typing);
@@ -428,7 +442,7 @@ public:
     // previewed source); its own AI label stays. True when there was a pair.
     bool transferToSmallerIPhones();
     // The generate button: the transfer when due, its designs saved to marketing.json
-    // before the run reads it, then startProduction().
+    // before the run reads it, then startProduction(). Nothing while the folder is gone.
     void generate();
 
     // --- previews ---
@@ -438,8 +452,11 @@ public:
     static constexpr int cachedBaseWaitMs = 60;
     static constexpr int panoramaWaitMs = 250;
     // Starts the previewed screenshot's preview, cancelling the one before; without frames
-    // or a previewed screenshot the preview is cleared.
+    // or a previewed screenshot the preview is cleared, and for a screenshot no longer in
+    // the folder it says so (imageGoneMessage()). While the folder is gone the last
+    // preview stays.
     void refreshPreview();
+    static QString imageGoneMessage(const QString &name, const QString &locale);
     // The preview task that refreshPreview() starts: waits, then draws on a worker (a new
     // base image only when none is cached under the key) and, unless `task` was cancelled
     // meanwhile, shows the result or the renderer's message. `rendering` ends with it.
@@ -463,6 +480,7 @@ public:
     // The start button. In panorama mode the panorama request goes out through
     // onRunPanorama; without a valid panorama nothing is sent and the composer stays open.
     // Otherwise makeRunSpec() goes out through onRun. After a request, dismissRequested.
+    // Nothing while the folder is gone.
     void startProduction();
     // The run of the composer's state: a render job per screenshot to make in its language
     // and, composing in the master language with the other languages on, the plan that
@@ -497,6 +515,10 @@ Q_SIGNALS:
     void changedOutsideChanged();
     void reloadNoticeChanged();
     void askingChanged();
+    void folderGoneChanged();
+    // Screenshots whose file was rewritten in place (file names): their thumbnails and
+    // previews are read again.
+    void imagesRewritten(const QStringList &names);
 
     void gradTopChanged();
     void gradMidChanged();
@@ -588,10 +610,28 @@ private:
     // (only what differs); neither writes.
     LanguageEntries entriesShown() const;
     void showEntries(const LanguageEntries &entries);
+    // The controls' configuration taken as it is now, without routing it anywhere: they
+    // show what was stored, not an edit.
+    void showConfig();
     AILabelState labelShown() const;
     void showLabel(const AILabelState &label);
     void followEntries();
     void followLabel();
+    // Takes in the screenshots added, removed and rewritten since they were last looked
+    // at; false when nothing changed.
+    bool followImages();
+    // Notes the folder's images and each image's size and modification time, to tell an
+    // addition, a removal and a rewrite later.
+    void stampImages();
+    QStringList listImages() const;
+    // The device groups and the frameable images of `images()`.
+    void groupImages();
+    // Whether the fastlane folder is gone now; folderGone() follows.
+    bool checkFolderGone();
+    void watchFolders();
+    // What the user is told of a file that cannot be read and is left as it is; nothing
+    // when it reads (the notice goes).
+    void noteUnreadable(QStringView fileName, const std::optional<QString> &reason);
     void setEntriesOutside(const QList<ComposerPlace> &places);
     void setLabelOutside(const QList<ComposerPlace> &places);
     void setAsking(bool asking);
@@ -625,6 +665,13 @@ private:
     QStringList m_notices;
 
     FolderWatcher m_watcher;
+    QStringList m_images;
+    // Size and modification time of each image when last looked at, so that an image
+    // rewritten in place is read again.
+    QHash<QString, std::pair<qint64, qint64>> m_imageStamps;
+    QSet<QString> m_listed; // the language folder's images when last looked at
+    bool m_folderGone = false;
+    QHash<QString, QString> m_unreadableNotices; // file name → its notice while shown
     Asker m_ask;
     // What the files held for this composer when last read or written.
     LanguageEntries m_entriesBase;

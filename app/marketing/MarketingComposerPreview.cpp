@@ -85,10 +85,19 @@ CancelToken MarketingComposerModel::startTask(
     return task;
 }
 
+QString MarketingComposerModel::imageGoneMessage(const QString &name, const QString &locale)
+{
+    return QStringLiteral("„%1“ ist nicht mehr im Ordner „%2“.").arg(name, locale);
+}
+
 void MarketingComposerModel::refreshPreview()
 {
     ChangeScope scope(*this);
-    if (!magickAvailable() || !m_previewFile) {
+    const bool drawable = magickAvailable() && m_previewFile;
+    // Without its folder the last preview stays; it is drawn again when the folder is back.
+    if (drawable && m_folderGone)
+        return;
+    if (!drawable || !m_images.contains(imageURL(*m_previewFile))) {
         // A preview still under way would show the screenshot that is no longer there.
         if (m_previewTask) {
             m_previewTask->cancel();
@@ -96,6 +105,9 @@ void MarketingComposerModel::refreshPreview()
             setRendering(m_panoramaTask.has_value());
         }
         setPreviewImage({});
+        // Removed (or renamed) outside: the preview says so, and shows it again when it is back.
+        if (drawable)
+            setPreviewError(imageGoneMessage(*m_previewFile, m_input.locale));
         return;
     }
     const QString name = *m_previewFile;
@@ -203,6 +215,8 @@ void MarketingComposerModel::refreshPanoramaPreview()
     ChangeScope scope(*this);
     const std::optional<MarketingPanoramaSpec> spec =
         m_panoramaMode && m_renderer ? makePanoramaSpec() : std::nullopt;
+    if (spec && m_folderGone)
+        return; // as the single preview: the last one stays until the folder is back
     if (!spec) {
         // A panorama still under way would bring back what is no longer asked for.
         if (m_panoramaTask) {

@@ -28,6 +28,8 @@ QString outputPath(const QString &folder, const QString &name)
 
 void MarketingComposerModel::startProduction()
 {
+    if (checkFolderGone())
+        return;
     if (m_panoramaMode) {
         const std::optional<MarketingPanoramaSpec> spec = makePanoramaSpec();
         // Marks that form no panorama keep the composer open so that they can be mended.
@@ -47,7 +49,7 @@ MarketingRunSpec MarketingComposerModel::makeRunSpec() const
 {
     MarketingRunSpec spec;
     spec.fastlaneDirectory = m_input.fastlaneDirectory;
-    spec.sourceJobs = makeRenderJobs(m_input.locale, m_input.images,
+    spec.sourceJobs = makeRenderJobs(m_input.locale, m_images,
                                      [this](const QString &name) { return headline(name); });
     spec.replaceUploadSelection = m_replaceUploadSelection;
 

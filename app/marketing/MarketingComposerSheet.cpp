@@ -103,6 +103,13 @@ MarketingComposerSheet::MarketingComposerSheet(MarketingComposerInput input, Use
 
     connect(m_model, &MarketingComposerModel::panoramaModeChanged, this,
             &MarketingComposerSheet::updatePanoramaSection);
+    // Without its folder the composer keeps showing what it had, but takes no edits: they
+    // could not be saved. The lists still scroll.
+    connect(m_model, &MarketingComposerModel::folderGoneChanged, this, [this] {
+        const bool there = !m_model->folderGone();
+        m_sections->setEnabled(there);
+        m_imageList->setEnabled(there);
+    });
     // The request has gone to whoever opened the sheet.
     connect(m_model, &MarketingComposerModel::dismissRequested, this, &QDialog::accept);
     updatePanoramaSection();
@@ -264,8 +271,13 @@ void MarketingComposerSheet::showEvent(QShowEvent *event)
 
 bool MarketingComposerSheet::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         updateAvailability();
+        // Back from elsewhere: the disk may have changed in ways no watch reports (a folder
+        // further up renamed).
+        if (m_loaded)
+            m_model->followDisk();
+    }
     return SheetDialog::event(event);
 }
 

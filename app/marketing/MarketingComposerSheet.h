@@ -30,9 +30,11 @@ class UserDefaults;
 // area's place; header and footer stay. Images whose device frame is missing are marked in
 // the list and named in the notices under the header; the others are made. The sheet loads its
 // state when it is first shown. Its model saves every change at once, so closing saves
-// nothing. When the model has handed over its request (onRun or onRunPanorama, which
-// the opener connects), the sheet accepts and closes. `defaults` must outlive the sheet;
-// `renderer` may be null (no previews, the banner shows). GUI thread only.
+// nothing. While the project's folder is gone, the sheet shows what it had with the
+// settings column disabled, and the preview says why. When the model has handed over its
+// request (onRun or onRunPanorama, which the opener connects), the sheet accepts and
+// closes. `defaults` must outlive the sheet; `renderer` may be null (no previews, the
+// banner shows). GUI thread only.
 class MarketingComposerSheet : public SheetDialog {
     Q_OBJECT
 public:

@@ -175,7 +175,7 @@ void MarketingComposerModel::pasteStyle()
 
 QString MarketingComposerModel::imageURL(const QString &name) const
 {
-    for (const QString &path : m_input.images) {
+    for (const QString &path : m_images) {
         if (lastPathComponent(path) == name)
             return path;
     }
@@ -266,7 +266,7 @@ std::optional<QString> MarketingComposerModel::missingFrame(const QString &path)
 QStringList MarketingComposerModel::missingFrames() const
 {
     QStringList devices;
-    for (const QString &path : m_input.images) {
+    for (const QString &path : m_images) {
         const std::optional<QString> device = missingFrame(path);
         if (device && !devices.contains(*device))
             devices.append(*device);
@@ -277,7 +277,7 @@ QStringList MarketingComposerModel::missingFrames() const
 QList<MarketingSizeTransfer::Image> MarketingComposerModel::frameableImages() const
 {
     QList<MarketingSizeTransfer::Image> images;
-    for (const QString &path : m_input.images) {
+    for (const QString &path : m_images) {
         if (isFrameable(path)) {
             const QSize size = *cachedPixelSize(path);
             images.append({lastPathComponent(path), size.width(), size.height()});
@@ -321,7 +321,7 @@ QStringList MarketingComposerModel::chosenNames() const
 {
     const QSet<QString> selection = expandedSelection().selection;
     QStringList names;
-    for (const QString &path : m_input.images) {
+    for (const QString &path : m_images) {
         if (selection.contains(lastPathComponent(path)))
             names.append(lastPathComponent(path));
     }
@@ -341,7 +341,7 @@ QStringList MarketingComposerModel::frameableNames() const
     // The smaller sizes the transfer makes are hidden from marking.
     const QSet<QString> generated = expandedSelection().targets;
     QStringList names;
-    for (const QString &path : m_input.images) {
+    for (const QString &path : m_images) {
         const QString name = lastPathComponent(path);
         if (isFrameable(path) && !generated.contains(name))
             names.append(name);
@@ -382,7 +382,7 @@ void MarketingComposerModel::leaveGeneratedTarget()
 std::optional<ComposerPanoramaCandidates> MarketingComposerModel::panoramaCandidates() const
 {
     QStringList kept;
-    for (const QString &path : m_input.images) {
+    for (const QString &path : m_images) {
         if (m_frameOn.value(lastPathComponent(path)) && isFrameable(path))
             kept.append(path);
     }

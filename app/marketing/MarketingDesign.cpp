@@ -248,20 +248,36 @@ std::optional<QJsonObject> readObject(const QString &path)
     return bytes ? jsonObject(*bytes) : std::nullopt;
 }
 
+std::optional<QString> unreadableReason(const QString &fastlaneDirectory, const QString &fileName,
+                                        const std::function<bool(const QJsonObject &)> &decodes)
+{
+    const FileRead existing = readFileChecked(path(fastlaneDirectory, fileName), FileKind::Json);
+    if (existing.status == FileRead::Status::Missing)
+        return std::nullopt;
+    QString reason;
+    if (const std::optional<QJsonObject> object = jsonObject(existing, &reason)) {
+        if (decodes(*object))
+            return std::nullopt;
+        reason = QStringLiteral("Einträge haben nicht den erwarteten Aufbau");
+    }
+    return reason;
+}
+
+QString unreadableNotice(const QString &path, const QString &reason)
+{
+    const QFileInfo file(path);
+    return QStringLiteral("„%1“ in „%2“ ist nicht lesbar (%3) und wird bei der ersten Änderung beiseitegelegt.")
+        .arg(file.fileName(), file.absolutePath(), reason);
+}
+
 MarketingFileSave setAsideUnreadable(const QString &fastlaneDirectory, const QString &fileName,
                                      const std::function<bool(const QJsonObject &)> &decodes)
 {
     MarketingFileSave outcome;
     outcome.path = path(fastlaneDirectory, fileName);
-    const FileRead existing = readFileChecked(outcome.path, FileKind::Json);
-    if (existing.status == FileRead::Status::Missing)
+    const std::optional<QString> reason = unreadableReason(fastlaneDirectory, fileName, decodes);
+    if (!reason)
         return outcome;
-    QString reason;
-    if (const std::optional<QJsonObject> object = jsonObject(existing, &reason)) {
-        if (decodes(*object))
-            return outcome;
-        reason = QStringLiteral("Einträge haben nicht den erwarteten Aufbau");
-    }
     QString moveError;
     const std::optional<QString> aside = moveAside(outcome.path, &moveError);
     if (!aside) {
@@ -270,7 +286,7 @@ MarketingFileSave setAsideUnreadable(const QString &fastlaneDirectory, const QSt
         return outcome;
     }
     outcome.movedAside = *aside;
-    outcome.asideReason = reason;
+    outcome.asideReason = *reason;
     return outcome;
 }
 

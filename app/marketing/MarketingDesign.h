@@ -181,6 +181,22 @@ std::optional<T> read(const QString &fastlaneDirectory, const QString &fileName)
     return object ? fromJson<T>(*object) : std::nullopt;
 }
 
+// Why a file that is there cannot be taken: it cannot be read, holds no JSON object, or
+// `decodes` refuses it (German, the decoder's words). Nothing when it is missing or decodes.
+std::optional<QString> unreadableReason(const QString &fastlaneDirectory, const QString &fileName,
+                                        const std::function<bool(const QJsonObject &)> &decodes);
+
+template <typename T>
+std::optional<QString> unreadableReason(const QString &fastlaneDirectory, const QString &fileName)
+{
+    return unreadableReason(fastlaneDirectory, fileName,
+                            [](const QJsonObject &object) { return fromJson<T>(object).has_value(); });
+}
+
+// What the user is told of such a file while it is left as it is: which file, why, and
+// that the first change sets it aside.
+QString unreadableNotice(const QString &path, const QString &reason);
+
 // A file that is there but cannot be read, holds no JSON object or that `decodes` refuses
 // is moved aside as "<name>.unreadable-<UTC stamp>" (`movedAside`, with the reason in
 // `asideReason`): readers take it for empty, so writing over it would keep only what the

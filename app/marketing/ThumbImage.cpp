@@ -47,6 +47,13 @@ void ThumbImage::setUrl(const QString &url)
         load();
 }
 
+void ThumbImage::reload()
+{
+    m_loaded.clear();
+    if (isVisible())
+        load();
+}
+
 void ThumbImage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -17,6 +17,9 @@ public:
 
     const QString &url() const { return m_url; }
     void setUrl(const QString &url);
+    // Reads the file again (it was rewritten in place); the image shown stays until the
+    // new one is decoded.
+    void reload();
     // Null: none.
     QImage image() const { return m_image; }
 

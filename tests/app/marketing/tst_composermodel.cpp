@@ -160,11 +160,12 @@ void ComposerModelTest::opensWithoutFiles()
     QCOMPARE(model->otherLocales(), QStringList{"en-US"});
     QCOMPARE(model->masterLanguage(), QStringLiteral("de-DE"));
 
-    // The label file is made on opening, the design file only by a first change.
+    // Neither file is made by opening; the label shows the language's default text.
     QVERIFY(!QFileInfo::exists(marketingPath(m_fastlane)));
-    const QJsonObject label = test::readJsonObject(labelPath(m_fastlane));
-    QCOMPARE(label.value("on"), QJsonValue(false));
-    QCOMPARE(label.value("text").toObject().value("de-DE").toString(), AILabelDefaults::text("de-DE"));
+    QVERIFY(!QFileInfo::exists(labelPath(m_fastlane)));
+    QVERIFY(!model->aiLabelOn());
+    QCOMPARE(model->aiLabelText(), AILabelDefaults::text("de-DE"));
+    QVERIFY(!model->hasUnsavedEdits());
 
     QList<ScreenshotDevice> devices;
     for (const ComposerDeviceGroup &group : model->deviceGroups())
@@ -182,6 +183,12 @@ void ComposerModelTest::opensWithoutFiles()
     QCOMPARE(m_renderer->baseCalls().constFirst().screenshot, image(home69));
     QCOMPARE(m_renderer->baseCalls().constFirst().gradient.constFirst(), QColor(0x11, 0x22, 0x33));
     QVERIFY(!model->previewImage().isNull());
+
+    // The first change of the label writes it with the default text shown.
+    model->setAiLabelOn(true);
+    const QJsonObject label = test::readJsonObject(labelPath(m_fastlane));
+    QCOMPARE(label, (QJsonObject{{"on", true}, {"text", QJsonObject{{"de-DE", AILabelDefaults::text("de-DE")}}}}));
+    QVERIFY(!QFileInfo::exists(marketingPath(m_fastlane)));
 }
 
 void ComposerModelTest::editingOneLanguageKeepsTheOthers()
@@ -364,19 +371,21 @@ void ComposerModelTest::failedWritesAreToldOnceAndStateStays()
     const QString blocked = m_root.filePath(QStringLiteral("blocked/fastlane"));
     test::writeFlatScreenshot(languageFolder(blocked) + '/' + home69, {1320, 2868});
     QVERIFY(writeFileAtomically(blocked + QStringLiteral("/tessarinstudio"), "kein Ordner"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing-ailabel.json nicht gespeichert: .+"));
     const auto model = open(blocked, {home69});
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing.json nicht gespeichert: .+"));
-    setHeadline(*model, home69, QStringLiteral("Bleibt"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing.json nicht gespeichert: .+"));
-    setHeadline(*model, home69, QStringLiteral("Bleibt so"));
+    for (const QString &text : {QStringLiteral("Bleibt"), QStringLiteral("Bleibt so")}) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing.json nicht gespeichert: .+"));
+        setHeadline(*model, home69, text);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^marketing-ailabel.json nicht gespeichert: .+"));
+        model->setAiLabelText(text);
+    }
     QCOMPARE(model->headlines().value(home69), QStringLiteral("Bleibt so"));
+    QCOMPARE(model->aiLabelText(), QStringLiteral("Bleibt so"));
     QVERIFY(QFileInfo(blocked + QStringLiteral("/tessarinstudio")).isFile());
     // Told in the composer, each file once however often it is saved.
     QCOMPARE(model->notices().size(), 2);
-    QVERIFY2(model->notices().at(0).startsWith(QStringLiteral("marketing-ailabel.json nicht gespeichert: ")),
+    QVERIFY2(model->notices().at(0).startsWith(QStringLiteral("marketing.json nicht gespeichert: ")),
              qPrintable(model->notices().at(0)));
-    QVERIFY2(model->notices().at(1).startsWith(QStringLiteral("marketing.json nicht gespeichert: ")),
+    QVERIFY2(model->notices().at(1).startsWith(QStringLiteral("marketing-ailabel.json nicht gespeichert: ")),
              qPrintable(model->notices().at(1)));
 }
 
@@ -394,7 +403,8 @@ void ComposerModelTest::unreadableFileIsSetAsideAndTold_data()
 }
 
 // An undecodable file read as empty, and the first change wrote this language alone over
-// it without a word. It goes aside when the composer opens, and the composer says so.
+// it without a word. Opening leaves it as it is (an editor may be half way through it) and
+// says so; the first change sets it aside and says where it went.
 void ComposerModelTest::unreadableFileIsSetAsideAndTold()
 {
     QFETCH(QString, file);
@@ -407,15 +417,24 @@ void ComposerModelTest::unreadableFileIsSetAsideAndTold()
     QVERIFY(writeFileAtomically(folder + u'/' + file, bytes));
 
     const auto model = open();
-    const QStringList aside = QDir(folder).entryList({file + QStringLiteral(".unreadable-*")}, QDir::Files);
+    const auto asideFiles = [&] { return QDir(folder).entryList({file + QStringLiteral(".unreadable-*")}, QDir::Files); };
+    QVERIFY(asideFiles().isEmpty());
+    QCOMPARE(test::fileContents(folder + u'/' + file), bytes);
+    QCOMPARE(model->notices(), QStringList{ComposerFiles::unreadableNotice(folder + u'/' + file, reason)});
+
+    // The first change writes a new file; the old one goes aside, told in place of the first notice.
+    const bool design = file == QLatin1String("marketing.json");
+    if (design)
+        mark(*model, {home69});
+    else
+        model->setAiLabelOn(true);
+    const QStringList aside = asideFiles();
     QCOMPARE(aside.size(), 1);
     QCOMPARE(test::fileContents(folder + u'/' + aside.first()), bytes);
+    QVERIFY(test::readJsonObject(folder + u'/' + file).contains(design ? "de-DE" : "on"));
     QCOMPARE(model->notices(), QStringList{setAsideNotice(folder + u'/' + file, reason, folder + u'/' + aside.first())});
-
-    // The first change writes a new file; the old one stays aside and is not told twice.
-    mark(*model, {home69});
-    QVERIFY(test::readJsonObject(marketingPath(m_fastlane)).contains("de-DE"));
-    QCOMPARE(test::fileContents(folder + u'/' + aside.first()), bytes);
+    model->setAiLabelText(QStringLiteral("noch einmal"));
+    mark(*model, {list69});
     QCOMPARE(model->notices().size(), 1);
     model->dismissNotices();
     QVERIFY(model->notices().isEmpty());
