@@ -431,8 +431,12 @@ void ComposerWritersTest::openingWritesNothing()
     MarketingComposerInput input{m_fastlane, QStringLiteral("de-DE"), QStringLiteral("screenshots"), {}, std::nullopt};
     for (const QString &name : {home69, list69})
         input.images.append(languageFolder() + u'/' + name);
-    if (files == QLatin1String("panorama"))
-        input.editPanorama = PanoramaItem{QStringLiteral("p1"), {}, {}, QStringList{list69, home69}, {}, {}, {}, {}};
+    if (files == QLatin1String("panorama")) {
+        PanoramaItem panorama;
+        panorama.id = QStringLiteral("p1");
+        panorama.sources = QStringList{list69, home69};
+        input.editPanorama = panorama;
+    }
     MarketingComposerModel model(input, *m_defaults);
     model.setPreviewRenderer(std::make_shared<FakePreviewRenderer>());
     model.loadComposerState();
