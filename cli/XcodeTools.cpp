@@ -1,10 +1,16 @@
 #include "cli/XcodeTools.h"
 
+#include "cli/CommandLine.h"
 #include "cli/Interruption.h"
 #include "core/support/LineBuffer.h"
+#include "core/support/Text.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace tsn::cli {
 
@@ -32,9 +38,21 @@ bool endedNormally(const QProcess &process)
     return process.error() != QProcess::FailedToStart && process.exitStatus() == QProcess::NormalExit;
 }
 
+// Ends a child that overran: SIGTERM first, so that it can tidy up, then SIGKILL.
+void endChild(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(2000)) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
+}
+
 } // namespace
 
-ShellResult shell(const QString &command, const QStringList &arguments,
+ShellResult shell(const QString &command, const QStringList &arguments, std::chrono::milliseconds deadline,
                   const std::optional<QProcessEnvironment> &environment)
 {
     QProcess process;
@@ -46,9 +64,30 @@ ShellResult shell(const QString &command, const QStringList &arguments,
     if (!process.waitForStarted(-1))
         return {};
     const WaitedChild waited(process);
-    process.waitForFinished(-1); // reads the pipe while it waits
-    const QByteArray out = process.readAllStandardOutput();
-    if (!endedNormally(process))
+    const QDeadlineTimer until(deadline);
+    QByteArray out;
+    bool overran = false;
+    while (process.state() != QProcess::NotRunning) {
+        if (until.hasExpired()) {
+            overran = true;
+            break;
+        }
+        // Reads the pipe while it waits; a short slice keeps the deadline close.
+        process.waitForReadyRead(int(qMin<qint64>(until.remainingTime(), 200)));
+        out += process.readAllStandardOutput();
+        if (out.size() > maxShellOutputBytes) {
+            endChild(process);
+            return {};
+        }
+    }
+    if (overran) {
+        endChild(process);
+        printWarning(QStringLiteral("⚠️  Keine Antwort von „") + command + u' ' + arguments.join(u' ')
+                     + QStringLiteral("“ nach ") + durationText(deadline) + QStringLiteral(": beendet."));
+        return {false, {}, true};
+    }
+    out += process.readAllStandardOutput();
+    if (!endedNormally(process) || out.size() > maxShellOutputBytes)
         return {};
     return {process.exitCode() == 0, LineBuffer::decode(out, LineBuffer::Invalid::Empty)};
 }
@@ -85,8 +124,18 @@ std::optional<int> streamLines(const QString &command, const QStringList &argume
 namespace XcodeTools {
 
 namespace {
+using namespace std::chrono_literals;
+
 const QString xcrun = QStringLiteral("xcrun");
-}
+
+// How long each call may take: generous for a slow Mac with a cold simulator, short of
+// "never" for a simulator service that hangs.
+constexpr auto listDeadline = 60s;
+constexpr auto bootDeadline = 180s;
+constexpr auto uninstallDeadline = 60s;
+constexpr auto statusBarDeadline = 30s;
+constexpr auto exportDeadline = 300s;
+} // namespace
 
 bool isAvailable()
 {
@@ -96,17 +145,18 @@ bool isAvailable()
 ShellResult listSimulators()
 {
     return shell(xcrun, {QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("devices"),
-                         QStringLiteral("available"), QStringLiteral("--json")});
+                         QStringLiteral("available"), QStringLiteral("--json")},
+                 listDeadline);
 }
 
 bool boot(const QString &udid)
 {
-    return shell(xcrun, {QStringLiteral("simctl"), QStringLiteral("boot"), udid}).ok;
+    return shell(xcrun, {QStringLiteral("simctl"), QStringLiteral("boot"), udid}, bootDeadline).ok;
 }
 
 bool uninstall(const QString &udid, const QString &bundleID)
 {
-    return shell(xcrun, {QStringLiteral("simctl"), QStringLiteral("uninstall"), udid, bundleID}).ok;
+    return shell(xcrun, {QStringLiteral("simctl"), QStringLiteral("uninstall"), udid, bundleID}, uninstallDeadline).ok;
 }
 
 bool overrideStatusBar(const QString &udid, const QString &time, int wifiBars, int cellularBars)
@@ -116,7 +166,8 @@ bool overrideStatusBar(const QString &udid, const QString &time, int wifiBars, i
                          QStringLiteral("--batteryLevel"), QStringLiteral("100"), QStringLiteral("--wifiMode"),
                          QStringLiteral("active"), QStringLiteral("--wifiBars"), QString::number(wifiBars),
                          QStringLiteral("--cellularMode"), QStringLiteral("active"), QStringLiteral("--cellularBars"),
-                         QString::number(cellularBars), QStringLiteral("--dataNetwork"), QStringLiteral("wifi")})
+                         QString::number(cellularBars), QStringLiteral("--dataNetwork"), QStringLiteral("wifi")},
+                 statusBarDeadline)
         .ok;
 }
 
@@ -135,7 +186,8 @@ std::optional<int> test(const QString &scheme, const QString &udid, const QStrin
 bool exportAttachments(const QString &resultBundle, const QString &outputFolder)
 {
     return shell(xcrun, {QStringLiteral("xcresulttool"), QStringLiteral("export"), QStringLiteral("attachments"),
-                         QStringLiteral("--path"), resultBundle, QStringLiteral("--output-path"), outputFolder})
+                         QStringLiteral("--path"), resultBundle, QStringLiteral("--output-path"), outputFolder},
+                 exportDeadline)
         .ok;
 }
 

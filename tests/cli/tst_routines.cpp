@@ -1,12 +1,17 @@
 // The routines the tool is built from that a command line cannot reach on its own:
-// path resolution, the Xcode project search, image size probing and the run configuration.
+// path resolution, the Xcode project search, image size probing, the run configuration and
+// the limits on what the tool waits for.
 #include "cli/CommandLine.h"
 #include "core/ImageHeader.h"
 #include "cli/ScreenshotConfig.h"
 #include "cli/ScreenshotsCommand.h"
+#include "cli/XcodeTools.h"
 #include "tests/cli/CliTool.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 using namespace tsn;
 using namespace tsn::cli;
@@ -29,6 +34,8 @@ private Q_SLOTS:
     void configPlatform();
     void suffixes_data();
     void suffixes();
+    void childWithoutEnd_data();
+    void childWithoutEnd();
 };
 
 void RoutinesTest::options()
@@ -252,4 +259,34 @@ void RoutinesTest::suffixes()
 }
 
 QTEST_GUILESS_MAIN(RoutinesTest)
+// A simulator service that hangs, or a tool gone astray, must not hold the run for good:
+// the call ends at its deadline (SIGKILL for a child that ignores SIGTERM) or at the output
+// cap, and says it failed.
+void RoutinesTest::childWithoutEnd_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("timedOut");
+
+    QTest::newRow("answers in time") << "echo '{}'" << false;
+    QTest::newRow("never ends") << "sleep 30" << true;
+    QTest::newRow("never ends, ignores SIGTERM") << "trap '' TERM; while :; do sleep 1; done" << true;
+    QTest::newRow("endless output") << "exec cat /dev/zero" << false;
+}
+
+void RoutinesTest::childWithoutEnd()
+{
+    using namespace std::chrono_literals;
+    QFETCH(QString, script);
+    QFETCH(bool, timedOut);
+
+    QElapsedTimer clock;
+    clock.start();
+    const ShellResult result = shell(QStringLiteral("sh"), {QStringLiteral("-c"), script}, 1500ms);
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(result.timedOut, timedOut);
+    const bool answers = QTest::currentDataTag() == QByteArray("answers in time");
+    QCOMPARE(result.ok, answers);
+    QCOMPARE(result.out, answers ? QStringLiteral("{}\n") : QString());
+}
+
 #include "tst_routines.moc"
