@@ -98,6 +98,12 @@ ThumbnailCache::Lookup ThumbnailCache::request(const QString &path, QSize pixels
     return lookup;
 }
 
+QImage ThumbnailCache::cached(const QString &key) const
+{
+    const auto found = m_entries.constFind(key);
+    return found != m_entries.constEnd() ? found->image : QImage();
+}
+
 void ThumbnailCache::keepOnly(const void *owner, const QSet<QString> &wanted)
 {
     for (auto it = m_pending.begin(); it != m_pending.end();) {

@@ -42,6 +42,9 @@ public:
     // The image of `path` fitted into `pixels` (aspect kept, never enlarged). While it is
     // not decoded a decode is queued for `owner`, unless one is queued already.
     Lookup request(const QString &path, QSize pixels, const void *owner = nullptr);
+    // The image kept under `key`, or null; nothing is queued. A view shows it while a
+    // file it showed before is decoded anew (rewritten) or cannot be read (its folder gone).
+    QImage cached(const QString &key) const;
     // Drops the queued decodes of `owner` whose keys are not in `wanted`.
     void keepOnly(const void *owner, const QSet<QString> &wanted);
 

@@ -590,6 +590,11 @@ QString fastlaneWriteAnchor(const QString &fastlaneFolder, bool fastlaneWasThere
     return parentOf(QDir::cleanPath(QDir::current().absoluteFilePath(fastlaneFolder)));
 }
 
+bool isProjectFolderGone(const QString &fastlaneFolder)
+{
+    return !QFileInfo(fastlaneWriteAnchor(fastlaneFolder)).isDir();
+}
+
 bool removeFile(const QString &path, const QString &insideFolder, QString *error)
 {
     if (!insideFolder.isEmpty() && !isInsideFolder(path, insideFolder, false))
