@@ -6,6 +6,7 @@
 #include "app/marketing/MarketingRunModel.h"
 #include "app/platform/FolderWatcher.h"
 #include "app/platform/NotificationCenter.h"
+#include "core/support/Files.h"
 #include "core/support/FutureResult.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -39,12 +40,9 @@ void MediaBrowserModel::watchProjectFolders()
     m_watcher->watch({screenshotsFolder(), fastlane + QStringLiteral("/tessarinstudio"),
                       fastlane + QLatin1Char('/') + metadataSubfolder()},
                      2);
-    // A folder renamed or unmounted tells only its own watch, not those of the folders in
-    // it; a folder that is gone is watched through its parent, which sees it come back.
-    QStringList folders{fastlane};
-    if (!m_project.url.isEmpty())
-        folders.prepend(m_project.url);
-    m_presenceWatcher->watch(folders, 0);
+    // A project or fastlane folder renamed tells none of the watches below it: the folders
+    // holding them see it go, and come back.
+    m_presenceWatcher->watch(projectFolderHolders(m_project.url, fastlane), -1);
 }
 
 QString MediaBrowserModel::folderGoneNotice()

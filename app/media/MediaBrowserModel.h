@@ -399,8 +399,8 @@ private:
     quint64 m_stagingGeneration = 0;
 
     FolderWatcher *m_watcher = nullptr;
-    // The project folder and the fastlane folder themselves: a rename of either raises
-    // nothing in the folders below them.
+    // The folders holding the project folder and the fastlane folder: a rename of either
+    // raises nothing in the folders below them.
     FolderWatcher *m_presenceWatcher = nullptr;
     bool m_folderGone = false;
     bool m_shown = true;

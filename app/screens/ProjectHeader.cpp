@@ -441,7 +441,9 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     // Languages and screenshot folders that others add or remove (the tool, an agent) count
     // within a second; images inside a folder count when the library is read again.
     m_watcher = new FolderWatcher(this);
-    connect(m_watcher, &FolderWatcher::changed, this, &ProjectStatusCard::recount);
+    m_presenceWatcher = new FolderWatcher(this);
+    for (FolderWatcher *watcher : {m_watcher, m_presenceWatcher})
+        connect(watcher, &FolderWatcher::changed, this, &ProjectStatusCard::recount);
     recount();
 }
 
@@ -459,6 +461,7 @@ void ProjectStatusCard::hideEvent(QHideEvent *event)
         return;
     m_paused = true;
     m_watcher->watch({});
+    m_presenceWatcher->watch({});
 }
 
 void ProjectStatusCard::recount()
@@ -469,14 +472,12 @@ void ProjectStatusCard::recount()
     const XcodeProject &project = m_state.project();
     const QString fastlane = project.fastlaneFolder();
     const std::optional<AppPlatform> platform = m_state.effectivePlatform();
-    // The project folder and its fastlane folder themselves too: their rename or unmount
-    // tells nothing to the folders in them, and a folder gone is watched through its parent.
-    QStringList folders{fastlane + u'/' + PlatformDirs::subfolder(QStringLiteral("metadata"), platform, fastlane),
-                        fastlane + u'/' + PlatformDirs::subfolder(QStringLiteral("screenshots"), platform, fastlane),
-                        fastlane};
-    if (!project.url.isEmpty())
-        folders.append(project.url);
-    m_watcher->watch(folders, 0);
+    m_watcher->watch({fastlane + u'/' + PlatformDirs::subfolder(QStringLiteral("metadata"), platform, fastlane),
+                      fastlane + u'/' + PlatformDirs::subfolder(QStringLiteral("screenshots"), platform, fastlane)},
+                     0);
+    // A project folder renamed or unmounted tells nothing to the folders in it: the folder
+    // holding it sees it go and come back.
+    m_presenceWatcher->watch(projectFolderHolders(project.url, fastlane), -1);
     // The counts of another project or platform say nothing about this one.
     const QString countedFor = project.id + u'#' + (platform ? rawValue(*platform) : QString());
     if (std::exchange(m_countedFor, countedFor) != countedFor) {

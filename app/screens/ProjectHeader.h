@@ -149,6 +149,7 @@ private:
     // Hidden with its tab: neither counting nor watching the folders until shown again.
     bool m_paused = false;
     FolderWatcher *m_watcher = nullptr;
+    FolderWatcher *m_presenceWatcher = nullptr;
 };
 
 // Opens the prompts of the screen's state as they are asked for: the two version prompts

@@ -191,6 +191,9 @@ QString fastlaneWriteAnchor(const QString &fastlaneFolder, bool fastlaneWasThere
 // project that merely has no fastlane folder (yet) is not gone. A view then keeps what it
 // read last rather than show an empty project.
 bool isProjectFolderGone(const QString &fastlaneFolder);
+// The folders to watch (each alone) to see a project folder `projectFolder` or its fastlane
+// folder renamed, deleted or unmounted, and coming back: the folders that hold them.
+QStringList projectFolderHolders(const QString &projectFolder, const QString &fastlaneFolder);
 
 // Removes the file (or link) at `path` unless it lies outside `insideFolder`; a missing
 // file is no failure. False with the reason in `error` otherwise.

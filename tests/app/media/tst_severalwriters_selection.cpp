@@ -2,8 +2,9 @@
 // `tessarin` (the real binary) and an agent that copies or removes images. A click or a
 // group button changes only its own names in the list as it is on disk now, whatever the
 // tool changed since the tab read it; the tab follows what the others write (grid badges,
-// matrix, the notice that it reloaded) and keeps what it shows when the project folder is
-// gone; where the tool filled the set the user was adding to, the tab asks whose list holds.
+// matrix, the notice that it reloaded), keeps what it shows when the project folder is gone
+// (saying so, taking no click) and follows it when it is back; where the tool filled the set
+// the user was adding to, the tab asks whose list holds.
 #include "app/kit/OutsideChange.h"
 #include "app/media/CompletenessMatrixCard.h"
 #include "app/media/LibraryOverview.h"
@@ -37,6 +38,8 @@ enum class Outside {
     NewImage,      // the tool sets de-DE to a new 5.png (copied in) and 1.png
     RemovedImage,  // an agent removes 3.png
     OtherLanguage, // the tool sets en-US to e2.png
+    FolderGone,    // the project folder is renamed away, and the tab has seen it go
+    FolderBack,    // … the tool sets de-DE to 3.png, 1.png there, and it is renamed back
     None
 };
 
@@ -116,11 +119,12 @@ private Q_SLOTS:
     void selection();
     void fullSetAsks_data();
     void fullSetAsks();
-    void goneProjectFolderKeepsTheView();
     void questionAndNoticeLayout();
 
 private:
     QString projectFolder() const { return m_dir->filePath(m_projectName); }
+    // Where the project folder is renamed to while it is gone.
+    QString elsewhere() const { return m_dir->filePath(QStringLiteral("umbenannt")); }
     QString fastlane() const { return projectFolder() + QStringLiteral("/fastlane"); }
     QString languageFolder(const QString &locale) const { return fastlane() + QStringLiteral("/screenshots/") + locale; }
     // de-DE with `names` and en-US with e1.png and e2.png, all at the iPhone 6.9" size;
@@ -129,9 +133,10 @@ private:
     // `count` images "01.png" …, the first nine shown selected; then the tool selects ten
     // from the one at `toolFirst`.
     std::unique_ptr<MediaBrowserView> tabWithFullSet(int count, int toolFirst);
-    // Runs the built tool; fails the test unless it succeeded.
-    void tessarin(const QStringList &args);
-    void changeOutside(Outside outside);
+    // Runs the built tool on the project (in `folder`, else where it belongs); fails the
+    // test unless it succeeded.
+    void tessarin(const QStringList &args, const QString &folder = {});
+    void changeOutside(Outside outside, MediaBrowserModel &browser);
     void edit(MediaBrowserView &view, Edit edit);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -196,19 +201,32 @@ std::unique_ptr<MediaBrowserView> SeveralWritersSelectionTest::tabWithFullSet(in
     return view;
 }
 
-void SeveralWritersSelectionTest::tessarin(const QStringList &args)
+void SeveralWritersSelectionTest::tessarin(const QStringList &args, const QString &folder)
 {
     QProcess tool;
-    tool.start(buildDir() + "/libexec/tessarin", QStringList{args.first(), "--project", projectFolder()} + args.mid(1));
+    tool.start(buildDir() + "/libexec/tessarin",
+               QStringList{args.first(), "--project", folder.isEmpty() ? projectFolder() : folder} + args.mid(1));
     QVERIFY(tool.waitForFinished(30000));
     QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
              tool.readAllStandardError().constData());
 }
 
-void SeveralWritersSelectionTest::changeOutside(Outside outside)
+void SeveralWritersSelectionTest::changeOutside(Outside outside, MediaBrowserModel &browser)
 {
     const QString german = languageFolder("de-DE");
     switch (outside) {
+    case Outside::FolderGone:
+    case Outside::FolderBack: {
+        QVERIFY(QDir().rename(projectFolder(), elsewhere()));
+        QTRY_VERIFY_WITH_TIMEOUT(browser.isFolderGone(), 20000);
+        if (outside == Outside::FolderGone)
+            break;
+        const QString there = elsewhere() + "/fastlane/screenshots/de-DE";
+        tessarin({"set", "--locale", "de-DE", "--ordered", there + "/3.png," + there + "/1.png"}, elsewhere());
+        QVERIFY(QDir().rename(elsewhere(), projectFolder()));
+        QTRY_VERIFY_WITH_TIMEOUT(!browser.isFolderGone(), 20000);
+        break;
+    }
     case Outside::SameLanguage:
         tessarin({"set", "--locale", "de-DE", "--ordered", german + "/3.png," + german + "/1.png"});
         break;
@@ -302,6 +320,18 @@ void SeveralWritersSelectionTest::selection_data()
          "1/2", true},
         {"Auswahl / andere Sprache / Alle abwählen vor dem Nachladen", Outside::OtherLanguage, Edit::DeselectAll, {},
          e2, {}, "1/2", true},
+        // Renamed, deleted or unmounted: the tab keeps what it read, writes nothing (the click
+        // is not taken) and says nothing of a reload; back, it follows what changed meanwhile.
+        {"Auswahl / Ordner weg / kein Klick", Outside::FolderGone, Edit::None, {"1.png", "2.png", "3.png"}, none,
+         {"1.png=1", "2.png=2", "3.png=3"}, "2/2", false},
+        {"Auswahl / Ordner weg / Klick auf ein freies Bild", Outside::FolderGone, Edit::ClickUnselected,
+         {"1.png", "2.png", "3.png"}, none, {"1.png=1", "2.png=2", "3.png=3"}, "2/2", false},
+        {"Auswahl / Ordner weg / Alle abwählen", Outside::FolderGone, Edit::DeselectAll, {"1.png", "2.png", "3.png"},
+         none, {"1.png=1", "2.png=2", "3.png=3"}, "2/2", false},
+        {"Auswahl / Ordner zurück, dort vom Tool gesetzt / kein Klick", Outside::FolderBack, Edit::None,
+         {"3.png", "1.png"}, none, {"1.png=2", "3.png=1"}, "2/2", true},
+        {"Auswahl / Ordner zurück, dort vom Tool gesetzt / Klick auf ein freies Bild", Outside::FolderBack,
+         Edit::ClickUnselected, {"3.png", "1.png", "4.png"}, none, {"1.png=2", "3.png=1", "4.png=3"}, "2/2", true},
         {"Auswahl / keine / kein Klick", Outside::None, Edit::None, {"1.png", "2.png", "3.png"}, none,
          {"1.png=1", "2.png=2", "3.png=3"}, "2/2", false},
         {"Auswahl / keine / Klick auf ein gewähltes Bild", Outside::None, Edit::ClickSelected, {"1.png", "3.png"},
@@ -332,7 +362,7 @@ void SeveralWritersSelectionTest::selection()
             [&] { noticeShown = noticeShown || !browser.outsideNotice().isEmpty(); });
 
     // The tool returns before the tab took up anything: the click meets the old view.
-    changeOutside(outside);
+    changeOutside(outside, browser);
     if (QTest::currentTestFailed())
         return;
     this->edit(*view, edit);
@@ -342,7 +372,15 @@ void SeveralWritersSelectionTest::selection()
     // Later looks at the disk change nothing more.
     QTest::qWait(3 * FolderWatcher::settleMilliseconds);
     QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy(), 20000);
-    const ScreenshotSelection onDisk = ScreenshotSelectionStore::load(fastlane());
+    const bool gone = outside == Outside::FolderGone;
+    QCOMPARE(browser.isFolderGone(), gone);
+    auto *goneNotice = view->statusStrip()->findChild<QWidget *>(QStringLiteral("folderGone"));
+    QCOMPARE(goneNotice && goneNotice->isVisible(), gone);
+    // Nothing was tried, so nothing failed; and no folder was made under the old name.
+    QVERIFY(browser.statusMessage().isEmpty());
+    QCOMPARE(QFileInfo::exists(projectFolder()), !gone);
+    const ScreenshotSelection onDisk =
+        ScreenshotSelectionStore::load(gone ? elsewhere() + QStringLiteral("/fastlane") : fastlane());
     QCOMPARE(entry(onDisk, "de-DE"), german);
     QCOMPARE(entry(onDisk, "en-US"), english);
     QCOMPARE(shownNumbers(*view), numbers);
@@ -395,38 +433,13 @@ void SeveralWritersSelectionTest::fullSetAsks()
     QVERIFY(!view->browser().capHint());
 }
 
-// A project folder renamed away is no library emptied: the tab keeps what it shows and
-// says nothing of a reload; back under its name, it follows again.
-void SeveralWritersSelectionTest::goneProjectFolderKeepsTheView()
-{
-    const auto view = openTab({"1.png", "2.png", "3.png"}, {"2.png"});
-    MediaBrowserModel &browser = view->browser();
-    const QString elsewhere = m_dir->filePath("umbenannt");
-    QVERIFY(QDir().rename(projectFolder(), elsewhere));
-    QTest::qWait(3 * FolderWatcher::settleMilliseconds);
-    QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy(), 20000);
-    QCOMPARE(shownNumbers(*view), QStringList{"2.png=1"});
-    QCOMPARE(browser.counts().value("de-DE"), 3);
-    QVERIFY(browser.outsideNotice().isEmpty());
-    QVERIFY(!QFileInfo::exists(projectFolder()));
-
-    // A click while the folder is gone makes nothing under the old name and says why.
-    clickThumbnail(*view, "3.png");
-    QTRY_VERIFY_WITH_TIMEOUT(browser.statusMessage().contains(QStringLiteral("nicht mehr da")), 20000);
-    QVERIFY(!QFileInfo::exists(projectFolder()));
-
-    QVERIFY(QDir().rename(elsewhere, projectFolder()));
-    tessarin({"set", "--locale", "de-DE", "--ordered", languageFolder("de-DE") + "/3.png"});
-    QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*view), QStringList{"3.png=1"}, 20000);
-}
-
 // The question and the notice as the user meets them, in the room the window gives the
 // tab as it opens and at its least size.
 void SeveralWritersSelectionTest::questionAndNoticeLayout()
 {
     {
         const auto view = openTab({"1.png", "2.png", "3.png", "4.png"}, {"1.png", "2.png", "3.png"});
-        changeOutside(Outside::SameLanguage);
+        changeOutside(Outside::SameLanguage, view->browser());
         QTRY_VERIFY_WITH_TIMEOUT(!view->browser().outsideNotice().isEmpty(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*view), (QStringList{"1.png=2", "3.png=1"}), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!view->browser().isBusy(), 20000);
