@@ -19,7 +19,9 @@ namespace tsn {
 // "#" and its modification time, so a rewritten file is read anew) and the size asked
 // for, in least-recently-used order within a byte budget. A key is decoded once while it
 // is wanted; a request its owner no longer wants is dropped before it is decoded; a file
-// that does not decode is remembered as such until it changes. GUI thread only.
+// that does not decode is remembered as such until it changes; one that went away while
+// it was decoded (its folder renamed or unmounted) counts as missing, and is decoded again
+// when it is back. GUI thread only.
 class ThumbnailCache : public QObject {
     Q_OBJECT
 public:

@@ -6,10 +6,12 @@
 // (saying so, taking no click) and follows it when it is back; where the tool filled the set
 // the user was adding to, the tab asks whose list holds.
 #include "app/kit/OutsideChange.h"
+#include "app/kit/ProjectScroll.h"
 #include "app/media/CompletenessMatrixCard.h"
 #include "app/media/LibraryOverview.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
+#include "app/media/ThumbnailCache.h"
 #include "app/media/ThumbnailGrid.h"
 #include "app/model/AppModel.h"
 #include "app/platform/FolderWatcher.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScrollBar>
 
 using namespace tsn;
 using namespace tsn::test;
@@ -105,6 +108,14 @@ void pressGroupButton(MediaBrowserView &view, bool select)
     button->click();
 }
 
+// What others do while the user looks at the grid.
+enum class PageChange {
+    ToolSelects,      // the tool sets de-DE to 03.png, 01.png
+    SelectionWritten, // a writer saves de-DE as 05.png alone through the core
+    ImageRewritten,   // 12.png is written again in place, in another colour
+    ImageAdded        // an agent copies 13.png in
+};
+
 } // namespace selectionwriters
 
 using namespace selectionwriters;
@@ -119,6 +130,8 @@ private Q_SLOTS:
     void selection();
     void fullSetAsks_data();
     void fullSetAsks();
+    void outsideChangeKeepsThePage_data();
+    void outsideChangeKeepsThePage();
     void questionAndNoticeLayout();
 
 private:
@@ -431,6 +444,95 @@ void SeveralWritersSelectionTest::fullSetAsks()
     QTRY_COMPARE_WITH_TIMEOUT(view->browser().currentSelection(), german, 20000);
     QCOMPARE(shownNumbers(*view).size(), 10);
     QVERIFY(!view->browser().capHint());
+}
+
+void SeveralWritersSelectionTest::outsideChangeKeepsThePage_data()
+{
+    QTest::addColumn<PageChange>("change");
+    QTest::newRow("Seite / Auswahl vom Tool") << PageChange::ToolSelects;
+    QTest::newRow("Seite / Auswahl über den Kern gespeichert") << PageChange::SelectionWritten;
+    QTest::newRow("Seite / Bild an Ort und Stelle neu geschrieben") << PageChange::ImageRewritten;
+    QTest::newRow("Seite / Bild vom Agenten dazu") << PageChange::ImageAdded;
+}
+
+// Regression: every outside change rebuilt the library and put the page back at the top,
+// so that a click aimed at a thumbnail landed on the matrix. The page stays where the user
+// scrolled it, the grid is the same one, and it shows what changed.
+void SeveralWritersSelectionTest::outsideChangeKeepsThePage()
+{
+    QFETCH(PageChange, change);
+    QStringList names;
+    for (int i = 1; i <= 12; ++i)
+        names.append(QStringLiteral("%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    const auto view = openTab(names, {"01.png", "02.png", "03.png"});
+    MediaBrowserModel &browser = view->browser();
+    view->resize(screenAreaAtOpening);
+    settleLayouts();
+    QPointer<QWidget> library = view->libraryContent();
+    auto *overview = qobject_cast<LibraryOverview *>(library.data());
+    QVERIFY(overview);
+    QPointer<ThumbnailGrid> grid = overview->grid(iphoneSet);
+    QVERIFY(grid);
+    QScrollBar *bar = view->scroll()->verticalScrollBar();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 600, 20000);
+    // Down at the grid's last row, under the matrix and the first rows.
+    bar->setValue(bar->maximum());
+    const int at = bar->value();
+    QVERIFY(at > 200);
+    QVERIFY(!grid->visibleRegion().isEmpty());
+    // Where the user works: the grid has the focus, as after a click on a thumbnail.
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    grid->setFocus(Qt::MouseFocusReason);
+    QVERIFY(grid->hasFocus());
+    const QString rewritten = languageFolder("de-DE") + "/12.png"; // in the last row, in view
+    const QString newKey = [&] {
+        switch (change) {
+        case PageChange::ToolSelects:
+            tessarin({"set", "--locale", "de-DE", "--ordered",
+                      languageFolder("de-DE") + "/03.png," + languageFolder("de-DE") + "/01.png"});
+            break;
+        case PageChange::SelectionWritten:
+            if (!ScreenshotSelectionStore::save({{"de-DE", {"05.png"}}}, fastlane()))
+                qWarning("the selection was not saved");
+            break;
+        case PageChange::ImageRewritten:
+            if (!writeImage(rewritten, iphone, Pixels::Opaque, QColor(230, 40, 40)) || !age(rewritten, -30))
+                qWarning("12.png was not rewritten");
+            return ThumbnailCache::key(rewritten, ThumbnailGrid::imageSize * grid->devicePixelRatio());
+        case PageChange::ImageAdded:
+            if (!writeImage(languageFolder("de-DE") + "/13.png", iphone, Pixels::Opaque, QColor(40, 160, 90)))
+                qWarning("13.png was not written");
+            break;
+        }
+        return QString();
+    }();
+    if (QTest::currentTestFailed())
+        return;
+
+    switch (change) {
+    case PageChange::ToolSelects:
+        QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*view), (QStringList{"01.png=2", "03.png=1"}), 20000);
+        break;
+    case PageChange::SelectionWritten:
+        QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*view), QStringList{"05.png=1"}, 20000);
+        break;
+    case PageChange::ImageRewritten:
+        // The cell in view shows the new picture.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->thumbnails().cached(newKey).isNull(), 20000);
+        QCOMPARE(view->thumbnails().cached(newKey).pixelColor(5, 5), QColor(230, 40, 40));
+        break;
+    case PageChange::ImageAdded:
+        QTRY_COMPARE_WITH_TIMEOUT(grid ? grid->count() : 0, 13, 20000);
+        break;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy(), 20000);
+    settleLayouts();
+    // Where it was, give or take the line of the reload notice above, which comes and goes.
+    QVERIFY2(qAbs(bar->value() - at) <= 40, qPrintable(QStringLiteral("%1, was %2").arg(bar->value()).arg(at)));
+    QCOMPARE(view->libraryContent(), library.data());
+    QCOMPARE(overview->grid(iphoneSet), grid.data());
 }
 
 // The question and the notice as the user meets them, in the room the window gives the
