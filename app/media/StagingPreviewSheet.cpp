@@ -53,11 +53,14 @@ protected:
         const qreal ratio = devicePixelRatioF();
         ThumbnailCache::Lookup lookup = m_cache.request(m_url, (QSizeF(size()) * ratio).toSize(), this);
         m_key = lookup.key;
-        // A file rewritten by the next capture keeps its picture until the new one is decoded.
-        if (!lookup.image.isNull())
+        // A file rewritten by the next capture keeps its picture until the new one is decoded,
+        // one whose project folder went keeps the last one; missing is not unreadable.
+        if (!lookup.image.isNull()) {
             m_shownKey = lookup.key;
-        else if (!lookup.failed)
+        } else if (!lookup.failed || !QFileInfo::exists(m_url)) {
+            lookup.failed = false;
             lookup.image = m_cache.cached(m_shownKey);
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (lookup.image.isNull()) {
@@ -188,10 +191,14 @@ StagingPreviewSheet::StagingPreviewSheet(QString fastlaneDirectory, std::functio
             m_onAdopt();
         accept();
     });
-    // A capture that writes while the sheet is open, or a staged image removed, shows at once.
+    // A capture that writes while the sheet is open, or a staged image removed, shows at
+    // once; so does the project folder going (renamed, unmounted) and coming back.
     auto *watcher = new FolderWatcher(this);
     watcher->watch({m_fastlane + QLatin1Char('/') + MediaBrowserModel::stagingSubfolder}, 1);
-    connect(watcher, &FolderWatcher::changed, this, &StagingPreviewSheet::refresh);
+    auto *presence = new FolderWatcher(this);
+    presence->watch(projectFolderHolders(QFileInfo(m_fastlane).path(), m_fastlane), -1);
+    for (FolderWatcher *each : {watcher, presence})
+        connect(each, &FolderWatcher::changed, this, &StagingPreviewSheet::refresh);
     refresh();
 }
 
