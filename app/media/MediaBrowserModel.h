@@ -235,10 +235,11 @@ public:
     const QString &outsideNotice() const { return m_outsideNotice; }
     static constexpr int outsideNoticeMilliseconds = 6000;
     // Reads the project's files (off the GUI thread) and compares them with what the view
-    // shows: a difference reloads, with the notice where it is on screen; a fastlane folder
-    // that is gone (renamed, deleted, unmounted) keeps what is shown. The folder watcher
-    // calls it; while the application itself writes the library (a reload, an import, a
-    // marketing run, a download) it waits for the end of that.
+    // shows: a difference reloads, with the notice where it is on screen; a project folder
+    // that is gone (renamed, deleted, unmounted) keeps what is shown and marks it gone
+    // (isFolderGone), and its return is taken up. The folder watchers call it; while the
+    // application itself writes the library (a reload, an import, a marketing run, a
+    // download) it waits for the end of that. Out of sight it does nothing.
     void followDisk();
     // The application writes this project's library from elsewhere (a download runs).
     void setWritingElsewhere(bool writing);

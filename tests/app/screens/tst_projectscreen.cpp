@@ -12,6 +12,7 @@
 #include "app/kit/Colors.h"
 #include "app/kit/EmptyStateView.h"
 #include "app/kit/SegmentedPicker.h"
+#include "app/kit/ProjectScroll.h"
 #include "app/kit/StatTile.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/media/LibraryOverview.h"
@@ -45,6 +46,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -625,6 +627,12 @@ void ProjectScreenTest::goneProjectFolderShowsAsGone()
         QVERIFY(languages.toInt() > 0 && screenshots.toInt() > 0);
         for (const QString &name : writingButtons)
             QVERIFY2(parts.media->button(name)->isEnabled(), qPrintable(name));
+        // The first thumbnails are looked at once.
+        ThumbnailGrid *firstGrid = parts.media->findChild<ThumbnailGrid *>();
+        QVERIFY(firstGrid);
+        parts.media->scroll()->ensureWidgetVisible(firstGrid, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT((firstGrid->viewport()->repaint(), !firstGrid->isWaitingForImages()), 20000);
+        parts.media->scroll()->verticalScrollBar()->setValue(0);
 
         QVERIFY(QDir().rename(project.url, away));
         QTRY_VERIFY_WITH_TIMEOUT(browser.isFolderGone(), 20000);
@@ -654,6 +662,10 @@ void ProjectScreenTest::goneProjectFolderShowsAsGone()
         const QStringList problems = layoutProblemsInWindowAreas(&view, QStringLiteral("project-folder-gone"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         QVERIFY(!QFileInfo::exists(project.url)); // nothing made under the old name
+        // The thumbnails seen before stay on show.
+        view.resize(screenAreaAtOpening);
+        parts.media->scroll()->ensureWidgetVisible(firstGrid, 0, 0);
+        shoot(&view, QStringLiteral("project-folder-gone-grid"));
 
         // Back under its name: both follow without "Neu laden", and no image is unreadable.
         view.resize(screenAreaAtOpening);
