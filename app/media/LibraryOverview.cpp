@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tsn {
 
@@ -64,45 +65,65 @@ QString images(int count, const QString &rest)
     return QString::number(count) + (count == 1 ? QStringLiteral(" Bild") : QStringLiteral(" Bilder")) + rest;
 }
 
+// Puts `widgets` into `layout` in their order from `first` on, moving only those out of place.
+void placeInOrder(QVBoxLayout *layout, const QList<QWidget *> &widgets, int first)
+{
+    for (qsizetype i = 0; i < widgets.size(); ++i) {
+        QWidget *widget = widgets.at(i);
+        const int at = first + int(i);
+        if (layout->indexOf(widget) == at)
+            continue;
+        layout->removeWidget(widget);
+        layout->insertWidget(at, widget);
+    }
+}
+
 } // namespace
 
 LibraryOverview::LibraryOverview(MediaBrowserModel &browser, ThumbnailCache &cache, QWidget *parent)
     : QWidget(parent), m_browser(browser), m_cache(cache)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(20);
-    column->addWidget(slotChecklistCard());
-
-    if (!browser.panoramas().isEmpty()) {
-        m_panoramas = new PanoramaSection(browser, cache);
-        column->addWidget(m_panoramas);
-    }
-    for (const DeviceGroup &group : browser.groups())
-        column->addWidget(deviceSection(group));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    m_column->setSpacing(20);
+    m_column->addWidget(slotChecklistCard());
 
     for (auto signal : {&MediaBrowserModel::selectionChanged, &MediaBrowserModel::markedForDeleteChanged,
                         &MediaBrowserModel::selectionModeChanged})
         connect(&browser, signal, this, &LibraryOverview::refreshCounts);
+    connect(&browser, &MediaBrowserModel::folderGoneChanged, this, &LibraryOverview::followFolder);
+    refresh();
+}
+
+void LibraryOverview::refresh()
+{
+    refreshSlotCard();
+    refreshPanoramas();
+    refreshDevices();
     refreshCounts();
+    followFolder();
 }
 
 QWidget *LibraryOverview::slotChecklistCard()
 {
     auto *card = new SurfaceWidget(SurfaceStyle::glass(14));
-    auto *rows = new QVBoxLayout(card);
-    rows->setContentsMargins(14, 14, 14, 14);
-    rows->setSpacing(6);
-    auto *heading =
-        new SymbolLabel("checklist", QStringLiteral("Apple-Slots · ") + localeDisplayName(m_browser.selectedLocale()));
-    heading->setTextFont(Fonts::style(TextStyle::Headline));
-    rows->addWidget(heading, 0, Qt::AlignLeft);
+    m_slotRows = new QVBoxLayout(card);
+    m_slotRows->setContentsMargins(14, 14, 14, 14);
+    m_slotRows->setSpacing(6);
+    m_slotHeading = new SymbolLabel("checklist", QString());
+    m_slotHeading->setTextFont(Fonts::style(TextStyle::Headline));
+    m_slotRows->addWidget(m_slotHeading, 0, Qt::AlignLeft);
+    return card;
+}
+
+void LibraryOverview::refreshSlotCard()
+{
+    m_slotHeading->setText(QStringLiteral("Apple-Slots · ") + localeDisplayName(m_browser.selectedLocale()));
+    QStringList lines;
+    QList<std::pair<Symbol, QColor>> looks;
     const auto row = [&](Symbol symbol, const QString &text, const QColor &colour) {
-        auto *line = new SymbolLabel(symbol, text);
-        line->setTextFont(Fonts::style(TextStyle::Callout));
-        line->setColour(colour);
-        rows->addWidget(line, 0, Qt::AlignLeft);
-        m_slotLines.append(text);
+        lines.append(text);
+        looks.append({symbol, colour});
     };
     for (const SlotCount &count : m_browser.slotCounts())
         row("checkmark.circle.fill",
@@ -124,34 +145,94 @@ QWidget *LibraryOverview::slotChecklistCard()
     if (transparent > 0)
         row("exclamationmark.triangle.fill", images(transparent, QStringLiteral(" mit Transparenz, Apple verbietet Alpha")),
             Colors::red());
-    return card;
+    if (lines == m_slotLines)
+        return;
+    qDeleteAll(m_slotRowWidgets);
+    m_slotRowWidgets.clear();
+    m_slotLines = lines;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        auto *line = new SymbolLabel(looks.at(i).first, lines.at(i));
+        line->setTextFont(Fonts::style(TextStyle::Callout));
+        line->setColour(looks.at(i).second);
+        m_slotRows->addWidget(line, 0, Qt::AlignLeft);
+        m_slotRowWidgets.append(line);
+    }
 }
 
-QWidget *LibraryOverview::deviceSection(const DeviceGroup &group)
+void LibraryOverview::refreshPanoramas()
 {
-    auto *section = new QWidget;
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    auto *title = new SymbolLabel(deviceSymbol(group.device), group.id());
+    const QList<PanoramaItem> &panoramas = m_browser.panoramas();
+    if (m_panoramas && panoramas == m_shownPanoramas)
+        return;
+    delete m_panoramas;
+    m_panoramas = nullptr;
+    m_shownPanoramas = panoramas;
+    if (panoramas.isEmpty())
+        return;
+    m_panoramas = new PanoramaSection(m_browser, m_cache);
+    m_column->insertWidget(1, m_panoramas); // below the slot card
+}
+
+void LibraryOverview::refreshDevices()
+{
+    QList<Device> shown;
+    for (const DeviceGroup &deviceGroup : m_browser.groups()) {
+        const auto found = std::find_if(m_devices.begin(), m_devices.end(),
+                                        [&](const Device &d) { return d.device == deviceGroup.device; });
+        Device device = found != m_devices.end() ? *found : makeDevice(deviceGroup.device);
+        if (found != m_devices.end())
+            m_devices.erase(found);
+        QList<Group> groups;
+        QList<QWidget *> sections;
+        for (const DeviceSizeGroup &sizeGroup : m_browser.sizeGroups(deviceGroup)) {
+            const auto kept = std::find_if(device.groups.begin(), device.groups.end(),
+                                           [&](const Group &g) { return g.key == sizeGroup.id; });
+            Group group = kept != device.groups.end() ? *kept : makeGroup(sizeGroup);
+            if (kept != device.groups.end())
+                device.groups.erase(kept);
+            group.names.clear();
+            for (const QString &url : sizeGroup.urls)
+                group.names.append(QFileInfo(url).fileName());
+            group.grid->setGroup(sizeGroup);
+            groups.append(group);
+            sections.append(group.section);
+        }
+        for (const Group &gone : std::as_const(device.groups))
+            delete gone.section;
+        device.groups = groups;
+        placeInOrder(device.column, sections, 1); // below the device's title
+        shown.append(device);
+    }
+    for (const Device &gone : std::as_const(m_devices))
+        delete gone.section;
+    m_devices = shown;
+    QList<QWidget *> sections;
+    for (const Device &device : std::as_const(m_devices))
+        sections.append(device.section);
+    placeInOrder(m_column, sections, m_panoramas ? 2 : 1);
+}
+
+LibraryOverview::Device LibraryOverview::makeDevice(ScreenshotDevice device)
+{
+    Device made{device, new QWidget, nullptr, {}};
+    made.column = new QVBoxLayout(made.section);
+    made.column->setContentsMargins(0, 0, 0, 0);
+    made.column->setSpacing(16);
+    auto *title = new SymbolLabel(deviceSymbol(device), rawValue(device));
     title->setTextFont(Fonts::style(TextStyle::Headline));
-    column->addWidget(title, 0, Qt::AlignLeft);
-    for (const DeviceSizeGroup &sizeGroup : m_browser.sizeGroups(group))
-        column->addWidget(sizeGroupSection(sizeGroup));
-    return section;
+    made.column->addWidget(title, 0, Qt::AlignLeft);
+    return made;
 }
 
-QWidget *LibraryOverview::sizeGroupSection(const DeviceSizeGroup &sizeGroup)
+LibraryOverview::Group LibraryOverview::makeGroup(const DeviceSizeGroup &sizeGroup)
 {
-    auto *section = new QWidget;
-    auto *layout = new QVBoxLayout(section);
+    Group group;
+    group.key = sizeGroup.id;
+    group.section = new QWidget;
+    auto *layout = new QVBoxLayout(group.section);
     layout->setContentsMargins(12, 0, 0, 0);
     layout->setSpacing(10);
 
-    Group group;
-    group.key = sizeGroup.id;
-    for (const QString &url : sizeGroup.urls)
-        group.names.append(QFileInfo(url).fileName());
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(label(sizeGroup.slot ? sizeGroup.slot->label : sizeGroup.dimensions,
@@ -161,19 +242,34 @@ QWidget *LibraryOverview::sizeGroupSection(const DeviceSizeGroup &sizeGroup)
     header->addStretch(1);
     auto *selectAll = makeGroupButton(QStringLiteral("Alle auswählen"), "checkmark.circle.fill", this);
     auto *deselectAll = makeGroupButton(QStringLiteral("Alle abwählen"), "circle", this);
-    connect(selectAll, &QToolButton::clicked, this, [this, sizeGroup] { m_browser.setGroupSelection(sizeGroup, true); });
+    group.grid = new ThumbnailGrid(m_browser, m_cache, sizeGroup);
+    // The group as it is at the click: the grid follows every scan.
+    ThumbnailGrid *grid = group.grid;
+    connect(selectAll, &QToolButton::clicked, this, [this, grid] { m_browser.setGroupSelection(grid->group(), true); });
     connect(deselectAll, &QToolButton::clicked, this,
-            [this, sizeGroup] { m_browser.setGroupSelection(sizeGroup, false); });
+            [this, grid] { m_browser.setGroupSelection(grid->group(), false); });
     header->addWidget(selectAll);
     header->addWidget(deselectAll);
     group.selectAll = selectAll;
     group.deselectAll = deselectAll;
     layout->addLayout(header);
-
-    group.grid = new ThumbnailGrid(m_browser, m_cache, sizeGroup);
     layout->addWidget(group.grid);
-    m_groups.append(group);
-    return section;
+    return group;
+}
+
+void LibraryOverview::followFolder()
+{
+    const bool writable = !m_browser.isFolderGone();
+    for (const Device &device : std::as_const(m_devices)) {
+        for (const Group &group : device.groups) {
+            group.selectAll->setEnabled(writable);
+            group.deselectAll->setEnabled(writable);
+            group.grid->setEnabled(writable);
+            group.grid->viewport()->update(); // the pictures come back with the folder
+        }
+    }
+    if (m_panoramas)
+        m_panoramas->setEnabled(writable);
 }
 
 QStringList LibraryOverview::slotCardLines() const
@@ -183,9 +279,11 @@ QStringList LibraryOverview::slotCardLines() const
 
 const LibraryOverview::Group *LibraryOverview::findGroup(const QString &groupKey) const
 {
-    for (const Group &group : m_groups) {
-        if (group.key == groupKey)
-            return &group;
+    for (const Device &device : m_devices) {
+        for (const Group &group : device.groups) {
+            if (group.key == groupKey)
+                return &group;
+        }
     }
     return nullptr;
 }
@@ -210,8 +308,10 @@ QString LibraryOverview::groupCountText(const QString &groupKey) const
 
 void LibraryOverview::refreshWanted()
 {
-    for (const Group &group : std::as_const(m_groups))
-        group.grid->refreshWanted();
+    for (const Device &device : std::as_const(m_devices)) {
+        for (const Group &group : device.groups)
+            group.grid->refreshWanted();
+    }
 }
 
 void LibraryOverview::refreshCounts()
@@ -219,17 +319,19 @@ void LibraryOverview::refreshCounts()
     const bool marking = m_browser.selectionMode();
     const QStringList selection = m_browser.currentSelection();
     const QSet<QString> &marked = m_browser.markedForDelete();
-    for (const Group &group : std::as_const(m_groups)) {
-        qsizetype count = 0;
-        if (marking) {
-            for (const QString &name : group.names)
-                count += marked.contains(name) ? 1 : 0;
-        } else {
-            for (const QString &entry : selection)
-                count += group.names.contains(entry) ? 1 : 0;
+    for (const Device &device : std::as_const(m_devices)) {
+        for (const Group &group : device.groups) {
+            qsizetype count = 0;
+            if (marking) {
+                for (const QString &name : group.names)
+                    count += marked.contains(name) ? 1 : 0;
+            } else {
+                for (const QString &entry : selection)
+                    count += group.names.contains(entry) ? 1 : 0;
+            }
+            group.count->setText(QString::number(count) + QLatin1Char('/') + QString::number(group.names.size())
+                                 + QStringLiteral(" ausgewählt"));
         }
-        group.count->setText(QString::number(count) + QLatin1Char('/') + QString::number(group.names.size())
-                             + QStringLiteral(" ausgewählt"));
     }
 }
 

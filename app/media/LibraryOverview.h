@@ -1,14 +1,19 @@
 #pragma once
+#include "app/marketing/PanoramaItem.h"
+#include "core/ScreenshotDevice.h"
+
 #include <QList>
 #include <QWidget>
 
 class QAbstractButton;
 class QLabel;
+class QVBoxLayout;
 
 namespace tsn {
 
 class MediaBrowserModel;
 class PanoramaSection;
+class SymbolLabel;
 class ThumbnailCache;
 class ThumbnailGrid;
 struct DeviceGroup;
@@ -17,13 +22,19 @@ struct DeviceSizeGroup;
 // The shown language's library: the card of its App Store slots (counts, empty primary
 // slots, images in no App Store format or with transparency), the panorama cards, then
 // one section per device, split into size groups. A size group has its header
-// ("3/7 ausgewählt", "Alle auswählen", "Alle abwählen") over its thumbnail grid. The
-// browser builds it anew whenever the scan changes; counts, badges and marks follow the
-// selection in place. GUI thread only; browser and cache must outlive the view.
+// ("3/7 ausgewählt", "Alle auswählen", "Alle abwählen") over its thumbnail grid. It
+// follows the browser in place: counts, badges and marks follow the selection, and
+// refresh() takes up a new scan or language keeping every size group that is still there
+// with its grid, so that the page does not move and nothing decoded is lost. While the
+// project folder is gone nothing in it can be clicked. GUI thread only; browser and cache
+// must outlive the view.
 class LibraryOverview : public QWidget {
     Q_OBJECT
 public:
     LibraryOverview(MediaBrowserModel &browser, ThumbnailCache &cache, QWidget *parent = nullptr);
+
+    // Takes up what the browser shows now: language, device groups, formats, panoramas.
+    void refresh();
 
     // The slot card's rows below its heading, as shown.
     QStringList slotCardLines() const;
@@ -42,22 +53,39 @@ private:
     struct Group {
         QString key;
         QStringList names;
+        QWidget *section = nullptr;
         QLabel *count = nullptr;
         QAbstractButton *selectAll = nullptr;
         QAbstractButton *deselectAll = nullptr;
         ThumbnailGrid *grid = nullptr;
     };
+    struct Device {
+        ScreenshotDevice device;
+        QWidget *section = nullptr;
+        QVBoxLayout *column = nullptr;
+        QList<Group> groups;
+    };
     const Group *findGroup(const QString &groupKey) const;
     QWidget *slotChecklistCard();
-    QWidget *deviceSection(const DeviceGroup &group);
-    QWidget *sizeGroupSection(const DeviceSizeGroup &group);
+    void refreshSlotCard();
+    void refreshPanoramas();
+    void refreshDevices();
+    Device makeDevice(ScreenshotDevice device);
+    Group makeGroup(const DeviceSizeGroup &group);
     void refreshCounts();
+    // Buttons, grids and cards take clicks only while the project folder is there.
+    void followFolder();
 
     MediaBrowserModel &m_browser;
     ThumbnailCache &m_cache;
-    QList<Group> m_groups;
+    QVBoxLayout *m_column = nullptr;
+    QVBoxLayout *m_slotRows = nullptr;
+    SymbolLabel *m_slotHeading = nullptr;
+    QList<QWidget *> m_slotRowWidgets;
     QStringList m_slotLines;
     PanoramaSection *m_panoramas = nullptr;
+    QList<PanoramaItem> m_shownPanoramas;
+    QList<Device> m_devices;
 };
 
 } // namespace tsn

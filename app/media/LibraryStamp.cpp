@@ -3,6 +3,7 @@
 #include "app/marketing/MarketingRunModel.h"
 #include "core/MetadataStore.h"
 #include "core/ScreenshotLibrary.h"
+#include "core/support/Files.h"
 
 #include <QFileInfo>
 
@@ -12,7 +13,7 @@ LibraryStamp LibraryStamp::read(const QString &fastlaneDirectory, const QString 
                                 const QString &metadataSubfolder, const QString &stagingSubfolder)
 {
     LibraryStamp stamp;
-    stamp.present = QFileInfo(fastlaneDirectory).isDir();
+    stamp.present = !isProjectFolderGone(fastlaneDirectory);
     if (!stamp.present)
         return stamp;
     stamp.counts = ScreenshotLibrary::counts(fastlaneDirectory, screenshotsSubfolder);

@@ -23,8 +23,9 @@ struct LibraryStamp {
         bool operator==(const Image &) const = default;
     };
 
-    // The fastlane folder is there. A project folder that was renamed, deleted or
-    // unmounted is no library without images: a browser keeps what it shows.
+    // The folder the library hangs in is there (isProjectFolderGone). A project folder
+    // that was renamed, deleted or unmounted is no library without images: a browser
+    // keeps what it shows. A present project without a fastlane folder reads as empty.
     bool present = false;
     QMap<QString, int> counts; // as ScreenshotLibrary::counts
     QMap<QString, QList<Image>> images; // language folder → its images in upload order

@@ -1,7 +1,6 @@
 #include "app/media/MediaBrowserModel.h"
 
 #include "app/marketing/MarketingRunModel.h"
-#include "app/platform/FolderWatcher.h"
 #include "app/platform/NotificationCenter.h"
 #include "core/AppStoreLocales.h"
 #include "core/MetadataStore.h"
@@ -46,7 +45,7 @@ MediaBrowserModel::MediaBrowserModel(MarketingRunModel &marketing, NotificationC
       m_platform(platform), m_showOriginals(defaults.boolean(showOriginalsKey, false)),
       m_classifier(&LibraryScan::classifyImage), m_pool(makeReadPool())
 {
-    connect(&marketing, &MarketingRunModel::finishedCountChanged, this, &MediaBrowserModel::reload);
+    connect(&marketing, &MarketingRunModel::finishedCountChanged, this, &MediaBrowserModel::reloadWhenShown);
     for (auto signal : {&MarketingRunModel::warningsChanged, &MarketingRunModel::warningsOwnerPathChanged,
                         &MarketingRunModel::translationReminderChanged})
         connect(&marketing, signal, this, &MediaBrowserModel::marketingHintChanged);
@@ -54,16 +53,7 @@ MediaBrowserModel::MediaBrowserModel(MarketingRunModel &marketing, NotificationC
         if (name == screenshotsUpdatedNotification)
             handleScreenshotsUpdated(info);
     });
-    connect(&marketing, &MarketingRunModel::phaseChanged, this, &MediaBrowserModel::followWhenIdle);
-    m_noticeTimer.setSingleShot(true);
-    m_noticeTimer.setInterval(outsideNoticeMilliseconds);
-    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
-        m_outsideNotice.clear();
-        Q_EMIT outsideNoticeChanged();
-    });
-    m_watcher = new FolderWatcher(this);
-    connect(m_watcher, &FolderWatcher::changed, this, &MediaBrowserModel::followDisk);
-    watchProjectFolders();
+    startFollowing();
 }
 
 MediaBrowserModel::~MediaBrowserModel()
@@ -303,6 +293,8 @@ QStringList MediaBrowserModel::defaultSelectionNow(const QString &locale) const
 
 void MediaBrowserModel::toggleSelection(const QString &name)
 {
+    if (m_folderGone)
+        return; // nothing is written while the project folder is gone
     if (m_selectedLocale.isEmpty())
         return;
     // The click means what the user saw: out when it was shown selected, else in.
@@ -385,6 +377,8 @@ void MediaBrowserModel::toggleMark(const QString &name)
 
 void MediaBrowserModel::setGroupSelection(const DeviceSizeGroup &group, bool selected)
 {
+    if (m_folderGone)
+        return; // nothing is written while the project folder is gone
     if (m_selectedLocale.isEmpty())
         return;
     QStringList names;
@@ -617,6 +611,7 @@ void MediaBrowserModel::startOver()
     m_following = false;
     m_followWanted = false;
     m_conflict.reset();
+    setFolderGone(false); // the next reading tells of this library's folder
     watchProjectFolders();
     reload();
 }
@@ -641,6 +636,10 @@ void MediaBrowserModel::invalidateResults()
 
 void MediaBrowserModel::reload()
 {
+    if (!m_shown) {
+        reloadWhenShown();
+        return;
+    }
     const quint64 generation = ++m_reloadGeneration;
     ++m_stampGeneration;
     const QString fastlane = fastlaneFolder();
@@ -655,95 +654,9 @@ void MediaBrowserModel::reload()
                  // Applied before the count ends: a look at the disk that waited for this
                  // reload compares with what it read.
                  if (epoch == m_readEpoch && generation == m_reloadGeneration)
-                     applyReload(result);
+                     takeReading(result);
                  readEnded(m_reloadsRunning, epoch);
              });
-}
-
-// ---- Other writers ----
-
-void MediaBrowserModel::watchProjectFolders()
-{
-    // The library with its language folders; the selection, panoramas and staged captures;
-    // the store-text languages of the picker.
-    const QString fastlane = fastlaneFolder();
-    m_watcher->watch({screenshotsFolder(), fastlane + QStringLiteral("/tessarinstudio"),
-                      fastlane + QLatin1Char('/') + metadataSubfolder()},
-                     2);
-}
-
-bool MediaBrowserModel::writingLibrary() const
-{
-    const bool marketingHere = m_marketing.phase().kind != MarketingRunModel::Phase::Kind::Idle;
-    return m_reloadsRunning > 0 || m_transfersRunning > 0 || m_writingElsewhere || marketingHere;
-}
-
-void MediaBrowserModel::setWritingElsewhere(bool writing)
-{
-    if (writing == m_writingElsewhere)
-        return;
-    m_writingElsewhere = writing;
-    followWhenIdle();
-}
-
-void MediaBrowserModel::followWhenIdle()
-{
-    if (m_followWanted && !m_following && !writingLibrary())
-        followDisk();
-}
-
-void MediaBrowserModel::followDisk()
-{
-    // Without a first reading there is nothing to compare with; it comes with the reload.
-    if (!m_stamp || m_following || writingLibrary()) {
-        m_followWanted = true;
-        return;
-    }
-    m_followWanted = false;
-    m_following = true;
-    const quint64 generation = m_stampGeneration;
-    onResult(QtConcurrent::run(m_pool,
-                               [fastlane = fastlaneFolder(), screenshots = screenshotsSubfolder(),
-                                metadata = metadataSubfolder()] {
-                                   return LibraryStamp::read(fastlane, screenshots, metadata, stagingSubfolder);
-                               }),
-             this, [this, generation, epoch = m_readEpoch](const LibraryStamp &now) {
-                 if (epoch != m_readEpoch)
-                     return; // another library: its own look follows
-                 m_following = false;
-                 // The application wrote in between: this look may have seen half of it.
-                 if (generation != m_stampGeneration || writingLibrary())
-                     m_followWanted = true;
-                 else
-                     applyFollowed(now);
-                 followWhenIdle();
-             });
-}
-
-void MediaBrowserModel::applyFollowed(const LibraryStamp &now)
-{
-    // A project folder that is renamed, deleted or unmounted is not a library emptied.
-    if (!now.present || !m_stamp)
-        return;
-    const LibraryStamp::Change change = now.changeFrom(*m_stamp, m_selectedLocale);
-    if (!change.any())
-        return;
-    m_stamp = now;
-    if (change.shown)
-        showOutsideNotice();
-    if (change.library)
-        reload();
-    else
-        refreshStagingCount();
-}
-
-void MediaBrowserModel::showOutsideNotice()
-{
-    m_noticeTimer.start();
-    if (m_outsideNotice == OutsideChange::reloadedNotice())
-        return;
-    m_outsideNotice = OutsideChange::reloadedNotice();
-    Q_EMIT outsideNoticeChanged();
 }
 
 void MediaBrowserModel::applyReload(const LibraryStamp &result)
@@ -781,6 +694,9 @@ void MediaBrowserModel::applyReload(const LibraryStamp &result)
 
 void MediaBrowserModel::scanSelectedLocale()
 {
+    // Nothing can be listed in a folder that is gone: the last scan stays on show.
+    if (m_folderGone && hasReading())
+        return;
     const quint64 generation = ++m_scanGeneration;
     if (m_scanWatcher)
         m_scanWatcher->cancel();
@@ -1009,6 +925,8 @@ void MediaBrowserModel::runTransfer(std::function<ScreenshotLibrary::TransferRes
 
 void MediaBrowserModel::adoptStaging()
 {
+    if (m_folderGone)
+        return; // nothing is written while the project folder is gone
     runTransfer([fastlane = fastlaneFolder(), subfolder = screenshotsSubfolder()] {
         return ScreenshotLibrary::replaceImages(fastlane, stagingSubfolder, subfolder);
     });
@@ -1016,6 +934,8 @@ void MediaBrowserModel::adoptStaging()
 
 void MediaBrowserModel::discardStaging()
 {
+    if (m_folderGone)
+        return; // nothing is written while the project folder is gone
     QDir(stagingFolder()).removeRecursively();
     refreshStagingCount();
 }
@@ -1024,6 +944,8 @@ void MediaBrowserModel::discardStaging()
 
 void MediaBrowserModel::importScreenshotFolder(const QString &folder)
 {
+    if (m_folderGone)
+        return; // nothing is written while the project folder is gone
     const QString fallback = !m_selectedLocale.isEmpty() ? m_selectedLocale : allLocales().value(0);
     runTransfer(
         [fastlane = fastlaneFolder(), folder, fallback, subfolder = screenshotsSubfolder()] {
@@ -1034,6 +956,8 @@ void MediaBrowserModel::importScreenshotFolder(const QString &folder)
 
 void MediaBrowserModel::deleteLibraryImage(const QString &url)
 {
+    if (m_folderGone)
+        return; // nothing is written while the project folder is gone
     QFile::remove(url);
     const QString name = QFileInfo(url).fileName();
     const QString locale = m_selectedLocale;
@@ -1049,6 +973,8 @@ void MediaBrowserModel::deleteLibraryImage(const QString &url)
 
 void MediaBrowserModel::deleteMarkedImages()
 {
+    if (m_folderGone)
+        return; // nothing is written while the project folder is gone
     const QString locale = m_selectedLocale;
     const QSet<QString> marked = m_markedForDelete;
     if (!locale.isEmpty()) {
@@ -1075,6 +1001,10 @@ void MediaBrowserModel::handleScreenshotsUpdated(const QVariantMap &userInfo)
     const QVariant id = userInfo.value(QStringLiteral("projectID"));
     if (id.typeId() != QMetaType::QString || id.toString() != m_project.id)
         return;
+    if (!m_shown) {
+        m_stagingBehind = true;
+        return;
+    }
     refreshStagingCount();
 }
 

@@ -39,7 +39,11 @@ class UserDefaults;
 // The application is one writer of these files among several (the tool, agents, captures):
 // the model watches the library, the selection and the store-text languages and follows
 // what others change there within about a second, and every selection change applies to
-// the file as it is now, under its lock (see followDisk and toggleSelection).
+// the file as it is now, under its lock (see followDisk and toggleSelection). A project
+// folder that goes away (renamed, deleted, unmounted) keeps the last reading on show,
+// marked as gone, and nothing is changed until it is back; its return is followed. Out
+// of sight (setShown) the model does no work for outside changes and catches up when
+// shown again. The following itself lives in MediaBrowserFollow.cpp.
 //
 // `marketing`, `notifications` and `defaults` must outlive the model. GUI thread only.
 class MediaBrowserModel : public QObject {
@@ -213,15 +217,29 @@ public:
     void dismissMarketingHints();
 
     // ---- Other writers ----
+    // The folder the library hangs in is gone (renamed, deleted, unmounted): what is shown
+    // is the last reading, if any, and every action that would write is refused until the
+    // folder is back. A reload (also "↻") keeps the reading and only looks again.
+    bool isFolderGone() const { return m_folderGone; }
+    // The library was read while its folder was there: there is a last reading to show.
+    bool hasReading() const { return m_stamp && m_stamp->present; }
+    // What the view says while the folder is gone and a last reading is on show.
+    static QString folderGoneNotice();
+    // Whether the view is on screen. Out of sight the model neither watches the disk nor
+    // reads it again for the marketing run or a capture: it notes what was asked, and
+    // when shown again it compares the disk with what it shows (a reload where they differ).
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
     // "Außerhalb geändert – neu geladen." for a few seconds after the view took up a change
     // that another writer made to what it shows; empty otherwise.
     const QString &outsideNotice() const { return m_outsideNotice; }
     static constexpr int outsideNoticeMilliseconds = 6000;
     // Reads the project's files (off the GUI thread) and compares them with what the view
-    // shows: a difference reloads, with the notice where it is on screen; a fastlane folder
-    // that is gone (renamed, deleted, unmounted) keeps what is shown. The folder watcher
-    // calls it; while the application itself writes the library (a reload, an import, a
-    // marketing run, a download) it waits for the end of that.
+    // shows: a difference reloads, with the notice where it is on screen; a project folder
+    // that is gone (renamed, deleted, unmounted) keeps what is shown and marks it gone
+    // (isFolderGone), and its return is taken up. The folder watchers call it; while the
+    // application itself writes the library (a reload, an import, a marketing run, a
+    // download) it waits for the end of that. Out of sight it does nothing.
     void followDisk();
     // The application writes this project's library from elsewhere (a download runs).
     void setWritingElsewhere(bool writing);
@@ -291,6 +309,7 @@ Q_SIGNALS:
     void transferFinished();
     void marketingHintChanged();
     void outsideNoticeChanged();
+    void folderGoneChanged();
     // The user's change and an outside one meet in these places (conflictPlaces()).
     void selectionConflict(const QStringList &places);
     void busyChanged();
@@ -318,12 +337,20 @@ private:
     QStringList defaultSelectionNow(const QString &locale) const;
     void refreshMatrix(bool noticeIfChanged);
     void showOutsideNotice();
+    // ---- Following the disk (MediaBrowserFollow.cpp) ----
+    // Makes the watchers and the notice's timer; the constructor calls it.
+    void startFollowing();
     // The application itself writes the library now: what the watcher sees is its own.
     bool writingLibrary() const;
     // Follows the disk when a look was wanted and nothing of the application's writes.
     void followWhenIdle();
     void watchProjectFolders();
     void applyFollowed(const LibraryStamp &now);
+    // A reload's reading: applied, unless the folder is gone and a reading is shown.
+    void takeReading(const LibraryStamp &reading);
+    void setFolderGone(bool gone);
+    // The marketing run's reload: out of sight it waits until the view is shown.
+    void reloadWhenShown();
     void setCapHint(const std::optional<QString> &hint);
     void setStatusMessage(const QString &message);
     void setTransferError(const QString &error);
@@ -373,6 +400,13 @@ private:
     quint64 m_stagingGeneration = 0;
 
     FolderWatcher *m_watcher = nullptr;
+    // The folders holding the project folder and the fastlane folder: a rename of either
+    // raises nothing in the folders below them.
+    FolderWatcher *m_presenceWatcher = nullptr;
+    bool m_folderGone = false;
+    bool m_shown = true;
+    bool m_reloadBehind = false;  // a reload was asked for out of sight
+    bool m_stagingBehind = false; // a capture was staged out of sight
     // The files as the view last read or wrote them; none before the first reload.
     std::optional<LibraryStamp> m_stamp;
     quint64 m_stampGeneration = 0; // a look at the disk older than an own write is redone

@@ -56,7 +56,7 @@ bool MediaBrowserModel::isPanoramaEditable(const PanoramaItem &panorama)
 
 void MediaBrowserModel::togglePanorama(const PanoramaItem &panorama)
 {
-    if (m_selectedLocale.isEmpty())
+    if (m_selectedLocale.isEmpty() || m_folderGone)
         return;
     SelectionEdit edit;
     // A panorama goes in whole: the slot limit of single images does not apply.
@@ -87,7 +87,7 @@ void MediaBrowserModel::openPanoramaEditor(const PanoramaItem &panorama)
 void MediaBrowserModel::removePanorama(const PanoramaItem &original)
 {
     const QString locale = m_selectedLocale;
-    if (!isSafeFileName(locale))
+    if (!isSafeFileName(locale) || m_folderGone)
         return;
     // The names decide which files go: never one outside the two folders.
     const PanoramaItem panorama = withSafeFileNames(original);

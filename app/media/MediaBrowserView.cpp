@@ -155,6 +155,19 @@ MediaBrowserView::MediaBrowserView(AppModel &model, RunCenter *runs, Desktop *de
     connect(b, &MediaBrowserModel::outsideNoticeChanged, this,
             [this] { m_reloadNotice->setText(m_browser->outsideNotice()); });
     connect(b, &MediaBrowserModel::selectionConflict, this, &MediaBrowserView::askAboutConflict);
+    connect(b, &MediaBrowserModel::folderGoneChanged, this, [this] {
+        updatePicker();
+        updateHeader();
+        updateStatus();
+        updateLibrary();
+    });
+    // The open preview follows what the library reading found: rewritten or deleted files.
+    for (auto signal : {&MediaBrowserModel::libraryChanged, &MediaBrowserModel::folderGoneChanged}) {
+        connect(b, signal, this, [this] {
+            if (m_previewSheet)
+                m_previewSheet->followDisk();
+        });
+    }
     connect(&model.messages(), &StoreMessages::changed, this, [this](Field field) {
         if (field == Field::ScreenshotDownload || field == Field::ScreenshotDownloadError
             || field == Field::ScreenshotUpload || field == Field::ScreenshotUploadError
@@ -196,8 +209,20 @@ MediaBrowserView::~MediaBrowserView()
 void MediaBrowserView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (event->spontaneous())
+        return;
+    // The first look reads the library; a view shown again (another tab was in front)
+    // takes up what changed while it was out of sight.
+    if (std::exchange(m_firstShow, false))
         m_browser->reload();
+    m_browser->setShown(true);
+}
+
+void MediaBrowserView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_browser->setShown(false);
 }
 
 QAbstractButton *MediaBrowserView::button(const QString &name) const
@@ -316,6 +341,8 @@ void MediaBrowserView::updatePicker()
     }
     const QSignalBlocker block(m_picker);
     m_picker->setCurrentIndex(int(locales.indexOf(m_browser->pickerLocale())));
+    // Another language cannot be listed while the folder is gone.
+    m_picker->setEnabled(!m_browser->isFolderGone());
 }
 
 void MediaBrowserView::followDownload()
@@ -350,23 +377,27 @@ void MediaBrowserView::updateHeader()
 {
     const bool hasLocales = !m_browser->allLocales().isEmpty();
     const bool configured = transfersOffered();
-    const bool hasLocale = !m_browser->selectedLocale().isEmpty();
-    const bool hasImages = m_browser->counts().value(m_browser->selectedLocale()) > 0;
+    // While the project folder is gone only "Neu laden" does something: it looks again.
+    const bool there = !m_browser->isFolderGone();
+    const bool hasLocale = there && !m_browser->selectedLocale().isEmpty();
+    const bool hasImages = there && m_browser->counts().value(m_browser->selectedLocale()) > 0;
     m_picker->setVisible(hasLocales);
     m_pickerSeparator->setVisible(hasLocales);
     const StoreMessages &messages = m_model.messages();
     QAbstractButton *download = m_buttons[QStringLiteral("download")];
     download->setVisible(configured);
-    download->setEnabled(!messages.value(Field::ScreenshotDownload));
+    download->setEnabled(there && !messages.value(Field::ScreenshotDownload));
+    m_buttons[QStringLiteral("import")]->setEnabled(there);
     m_uploadSeparator->setVisible(configured);
     // Any upload blocks another (they share the messages); only this project's shows busy.
     const bool uploading = messages.value(Field::ScreenshotUpload).has_value();
     m_upload->setVisible(configured);
     m_upload->setLocale(m_browser->selectedLocale());
     m_upload->setBusy(messages.valueFor(Field::ScreenshotUpload, m_browser->project().id).has_value());
-    m_upload->setEnabled(!uploading && !m_browser->currentSelection().isEmpty());
+    m_upload->setEnabled(there && !uploading && !m_browser->currentSelection().isEmpty());
     QAbstractButton *staging = m_buttons[QStringLiteral("staging")];
     staging->setVisible(m_browser->stagingCount() >= 1);
+    staging->setEnabled(there);
     staging->setText(QStringLiteral("Aufnahme übernehmen (") + QString::number(m_browser->stagingCount())
                      + QLatin1Char(')'));
     m_buttons[QStringLiteral("marketing")]->setEnabled(hasImages);
@@ -375,6 +406,7 @@ void MediaBrowserView::updateHeader()
 
     QAbstractButton *originals = m_buttons[QStringLiteral("originals")];
     originals->setVisible(m_browser->hasHideableOriginals());
+    originals->setEnabled(there);
     const bool showing = m_browser->showOriginals();
     originals->setText(showing ? QStringLiteral("Originale ausblenden") : QStringLiteral("Originale anzeigen"));
     originals->setIcon(Symbols::icon(showing ? Symbol("eye") : Symbol("eye.slash"), Colors::label(this), 16));
@@ -390,7 +422,7 @@ void MediaBrowserView::updateHeader()
                                      Colors::label(this), 16));
     QAbstractButton *bulkDelete = m_buttons[QStringLiteral("bulkDelete")];
     bulkDelete->setVisible(marking);
-    bulkDelete->setEnabled(!m_browser->markedForDelete().isEmpty());
+    bulkDelete->setEnabled(there && !m_browser->markedForDelete().isEmpty());
     bulkDelete->setText(QStringLiteral("Löschen (") + QString::number(m_browser->markedForDelete().size())
                         + QLatin1Char(')'));
     m_headerBar->updateGeometry();
@@ -438,6 +470,9 @@ void MediaBrowserView::updateStatus()
         line->addWidget(close, 0, Qt::AlignTop);
         rows->addWidget(row);
     };
+    if (m_browser->isFolderGone() && m_browser->hasReading())
+        rows->addWidget(statusLine(QStringLiteral("folderGone"), "exclamationmark.triangle.fill", Colors::orange(),
+                                   MediaBrowserModel::folderGoneNotice()));
     if (const QString &message = m_browser->statusMessage(); !message.isEmpty())
         addDismissible(QStringLiteral("statusMessage"), QStringLiteral("statusText"), "exclamationmark.triangle.fill",
                        Colors::orange(), message, &MediaBrowserModel::dismissStatusMessage);
@@ -565,16 +600,37 @@ void MediaBrowserView::updateBanner()
 
 void MediaBrowserView::updateLibrary()
 {
+    // Which placeholder the page shows, or empty for the language's library.
+    const QString locale = m_browser->selectedLocale();
+    QString kind;
+    if (m_browser->isFolderGone() && !m_browser->hasReading())
+        kind = QStringLiteral("gone");
+    else if (m_browser->allLocales().isEmpty())
+        kind = QStringLiteral("empty");
+    else if (m_browser->counts().value(locale) <= 0)
+        kind = QStringLiteral("locale:") + locale;
+    // What is on show is updated where it stands: the page keeps its place and the grids
+    // what they have decoded, whoever changed the disk.
+    if (auto *overview = qobject_cast<LibraryOverview *>(m_library); overview && kind.isEmpty()) {
+        overview->refresh();
+        return;
+    }
+    if (m_library && !kind.isEmpty() && kind == m_libraryKind)
+        return;
     delete m_library;
     m_library = nullptr;
-    const QString locale = m_browser->selectedLocale();
     QWidget *library = nullptr;
-    if (m_browser->allLocales().isEmpty()) {
+    if (kind == QLatin1String("gone")) {
+        library = new PlaceholderPane("folder", QStringLiteral("Projektordner nicht mehr da"),
+                                      {QStringLiteral("Umbenannt, gelöscht oder nicht eingehängt"),
+                                       QStringLiteral("Sobald er zurück ist, erscheint die Library hier von selbst")});
+        library->setObjectName(QStringLiteral("folderGonePlaceholder"));
+    } else if (kind == QLatin1String("empty")) {
         library = new PlaceholderPane(
             "photo.on.rectangle.angled", QStringLiteral("Media-Library"),
             {QStringLiteral("Noch keine Screenshots"),
              QStringLiteral("\"Aus ASC\" holt den Store-Stand herein, \"Aus Ordner\" bringt externe Bilder rein")});
-    } else if (m_browser->counts().value(locale) > 0) {
+    } else if (kind.isEmpty()) {
         library = new LibraryOverview(*m_browser, *m_thumbnails);
     } else {
         library = new PlaceholderPane("globe", QStringLiteral("Keine Bilder für ") + localeDisplayName(locale),
@@ -582,6 +638,7 @@ void MediaBrowserView::updateLibrary()
                                        QStringLiteral("\"Aus ASC\" oder \"Aus Ordner\" oben füllen sie")});
     }
     m_library = library;
+    m_libraryKind = kind;
     // After the status strip and the banner, before the closing stretch.
     m_content->insertWidget(m_content->count() - 1, library);
 }

@@ -32,8 +32,12 @@ class UploadMenuButton;
 // The "Medien" tab of the project screen: the screenshot library of one project and
 // platform, one language at a time. A pinned header bar (language picker and actions)
 // over, scrolling, the status strip, the marketing notices and the library or its
-// placeholder. The view reads the library when it comes into view and whenever the
+// placeholder. The view reads the library when it first comes into view and whenever the
 // project or platform changes; the reading runs off the GUI thread while a spinner shows.
+// What others change on disk is taken up in place: the page stays where the user put it.
+// Out of sight (another tab in front) the view does no work for outside changes and
+// catches up when shown. A project folder that is gone is said so: the last reading
+// stays on show and every action that would write is off until the folder is back.
 //
 // "Aus ASC" and "Nach ASC" start their transfers as runs of `runs`, after a confirmation
 // where one is due; the status strip follows the model's transfer messages. "Aus Ordner"
@@ -108,6 +112,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *buildHeaderBar();
@@ -155,6 +160,8 @@ private:
     QWidget *m_banner = nullptr;
     CompletenessMatrixCard *m_matrix = nullptr;
     QWidget *m_library = nullptr;
+    QString m_libraryKind; // the placeholder shown ("empty", "gone", "locale:de-DE"), or empty
+    bool m_firstShow = true;
     UploadMenuButton *m_upload = nullptr;
     ThumbnailCache *m_thumbnails = nullptr;
     QPointer<QDialog> m_composer;

@@ -9,6 +9,7 @@
 #include "app/kit/Symbols.h"
 #include "app/media/ThumbnailCache.h"
 #include "app/platform/Desktop.h"
+#include "app/platform/FolderWatcher.h"
 #include "app/media/UnreadableImageMark.h"
 #include "app/runs/ActivitySpinner.h"
 
@@ -45,6 +46,7 @@ public:
         m_url = url;
         m_image = QImage();
         m_unreadable = false;
+        m_gone = false;
         refresh();
         // The new page comes in from the side the user moves to.
         auto *animation = new QPropertyAnimation(this, "slide", this);
@@ -56,6 +58,10 @@ public:
     }
     bool isLoaded() const { return !m_image.isNull(); }
     bool isUnreadable() const { return m_unreadable; }
+    bool isGone() const { return m_gone; }
+    // The file may have changed: a rewritten one is decoded anew (the old picture stays
+    // until then), a removed one is said to be gone.
+    void followDisk() { refresh(); }
 
     qreal slide() const { return m_slide; }
     void setSlide(qreal slide)
@@ -72,10 +78,11 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
-        if (m_unreadable) {
+        if (m_unreadable || m_gone) {
             QPainter painter(this);
             painter.setOpacity(1.0 - std::abs(m_slide));
-            UnreadableImageMark::paint(painter, QRectF(rect()).translated(m_slide * width() * 0.3, 0), 64, this);
+            UnreadableImageMark::paint(painter, QRectF(rect()).translated(m_slide * width() * 0.3, 0), 64, this,
+                                       m_gone ? ScreenshotPreviewSheet::goneText : UnreadableImageMark::text);
             return;
         }
         if (m_image.isNull())
@@ -93,7 +100,19 @@ protected:
 private:
     void refresh()
     {
-        if (m_url.isEmpty() || width() <= 0 || height() <= 0)
+        if (m_url.isEmpty())
+            return;
+        // A picture of a file that is no longer there would say it still is.
+        m_gone = !QFileInfo::exists(m_url);
+        if (m_gone) {
+            m_image = QImage();
+            m_unreadable = false;
+            m_key.clear();
+            m_spinner->setVisible(false);
+            update();
+            return;
+        }
+        if (width() <= 0 || height() <= 0)
             return;
         // Sizes in steps, so that resizing the sheet does not decode at every pixel.
         const qreal ratio = devicePixelRatioF();
@@ -103,6 +122,8 @@ private:
         if (!lookup.image.isNull()) {
             m_image = lookup.image;
             m_image.setDevicePixelRatio(ratio);
+        } else if (lookup.failed) {
+            m_image = QImage(); // rewritten into something that does not decode
         }
         m_unreadable = m_image.isNull() && lookup.failed;
         m_spinner->setVisible(m_image.isNull() && !m_unreadable);
@@ -115,6 +136,7 @@ private:
     QString m_key;
     QImage m_image;
     bool m_unreadable = false;
+    bool m_gone = false;
     qreal m_slide = 0;
 };
 
@@ -152,8 +174,8 @@ void fade(QToolButton *button, qreal opacity)
 
 ScreenshotPreviewSheet::ScreenshotPreviewSheet(QStringList urls, int start, ThumbnailCache &cache, Desktop *desktop,
                                                QWidget *parent)
-    : QDialog(parent), m_urls(std::move(urls)), m_index(std::clamp(start, 0, std::max(0, int(m_urls.size()) - 1))),
-      m_desktop(desktop)
+    : QDialog(parent), m_requested(urls), m_urls(std::move(urls)),
+      m_index(std::clamp(start, 0, std::max(0, int(m_urls.size()) - 1))), m_desktop(desktop)
 {
     setWindowTitle(QStringLiteral("Vorschau"));
     setMinimumSize(520, 640);
@@ -181,7 +203,6 @@ ScreenshotPreviewSheet::ScreenshotPreviewSheet(QStringList urls, int start, Thum
     header->addLayout(title, 1);
     m_finder = new QPushButton(Symbols::icon("folder", Colors::label(this), 16), QStringLiteral("Im Finder"));
     m_finder->setAutoDefault(false);
-    m_finder->setEnabled(desktop != nullptr);
     connect(m_finder, &QPushButton::clicked, this, &ScreenshotPreviewSheet::revealInFinder);
     m_close = new QPushButton(QStringLiteral("Schließen"));
     m_close->setDefault(true);
@@ -208,6 +229,16 @@ ScreenshotPreviewSheet::ScreenshotPreviewSheet(QStringList urls, int start, Thum
         auto *shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this, [this, step = step] { move(step); });
     }
+    // The images' folders: a file rewritten, removed or back again shows at once.
+    QStringList folders;
+    for (const QString &url : std::as_const(m_requested)) {
+        const QString folder = QFileInfo(url).path();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    auto *watcher = new FolderWatcher(this);
+    watcher->watch(folders, 0);
+    connect(watcher, &FolderWatcher::changed, this, &ScreenshotPreviewSheet::followDisk);
     showCurrent();
 }
 
@@ -217,8 +248,35 @@ void ScreenshotPreviewSheet::move(int step)
     if (target < 0 || target >= m_urls.size())
         return;
     m_forward = step > 0;
-    m_index = target;
+    keepPresent(m_urls.at(target));
     showCurrent();
+}
+
+void ScreenshotPreviewSheet::keepPresent(const QString &current)
+{
+    // The pages are the requested images that are there now; the one on show stays while
+    // it is on show, gone or not, so that the sheet does not switch pictures by itself.
+    QStringList urls;
+    for (const QString &url : std::as_const(m_requested)) {
+        if (url == current || QFileInfo::exists(url))
+            urls.append(url);
+    }
+    m_urls = urls;
+    m_index = std::max(0, int(m_urls.indexOf(current)));
+}
+
+void ScreenshotPreviewSheet::followDisk()
+{
+    if (m_urls.isEmpty())
+        return;
+    keepPresent(currentURL());
+    updateHeader();
+    m_page->followDisk();
+}
+
+bool ScreenshotPreviewSheet::isPageGone() const
+{
+    return m_page->isGone();
 }
 
 void ScreenshotPreviewSheet::revealInFinder()
@@ -244,11 +302,17 @@ bool ScreenshotPreviewSheet::isPageUnreadable() const
 
 void ScreenshotPreviewSheet::showCurrent()
 {
+    updateHeader();
+    m_page->display(currentURL(), m_forward);
+}
+
+void ScreenshotPreviewSheet::updateHeader()
+{
     m_name->setFullText(QFileInfo(currentURL()).fileName());
     const bool several = m_urls.size() >= 2;
     m_counter->setVisible(several);
     m_counter->setText(QString::number(m_index + 1) + QStringLiteral(" / ") + QString::number(m_urls.size()));
-    m_page->display(currentURL(), m_forward);
+    m_finder->setEnabled(m_desktop != nullptr && QFileInfo::exists(currentURL()));
     updateChevrons();
 }
 

@@ -21,10 +21,16 @@ class ThumbnailCache;
 // default button) closes the sheet. Pages come from the thumbnail cache at the page's
 // size; a spinner shows until the image is there, and a file that does not decode shows
 // a broken-image mark with "nicht lesbar" instead.
+//
+// The sheet follows the disk: a file rewritten while it is open shows its new picture, one
+// removed (or whose folder went) says so on its page (goneText) until the user pages away;
+// the other images removed leave the pages and the counter, and come back when they do.
 // GUI thread only; cache and desktop (may be null: no Finder) must outlive the sheet.
 class ScreenshotPreviewSheet : public QDialog {
     Q_OBJECT
 public:
+    inline static const QString goneText = QStringLiteral("Dieses Bild ist nicht mehr da (gelöscht oder umbenannt).");
+
     ScreenshotPreviewSheet(QStringList urls, int start, ThumbnailCache &cache, Desktop *desktop,
                            QWidget *parent = nullptr);
 
@@ -48,6 +54,10 @@ public:
     bool isPageLoaded() const;
     // The current page's file does not decode: the broken-image mark shows.
     bool isPageUnreadable() const;
+    // The current page's file is not there (any more): the page says so.
+    bool isPageGone() const;
+    // Looks at the files again (the sheet's own watcher and the browser's readings call it).
+    void followDisk();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,10 +65,14 @@ protected:
 
 private:
     void showCurrent();
+    void updateHeader();
+    // The requested images that are there, and `current` in any case; the index follows it.
+    void keepPresent(const QString &current);
     void updateChevrons();
     void placeChevrons();
 
-    QStringList m_urls;
+    QStringList m_requested; // as the request gave them
+    QStringList m_urls;      // the pages now
     int m_index = 0;
     bool m_forward = true;
     bool m_hovering = false;

@@ -10,8 +10,10 @@
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/ThumbnailCache.h"
 #include "app/media/UnreadableImageMark.h"
+#include "app/platform/FolderWatcher.h"
 #include "core/LocaleDisplayName.h"
 #include "core/ScreenshotLibrary.h"
+#include "core/support/Files.h"
 #include "core/support/FutureResult.h"
 
 #include <QFileInfo>
@@ -37,6 +39,7 @@ public:
     StagedThumbnail(QString url, ThumbnailCache &cache, QWidget *parent)
         : QWidget(parent), m_url(std::move(url)), m_cache(cache)
     {
+        setObjectName(QStringLiteral("stagedThumbnail"));
         setFixedSize(cellWidth - 20, thumbHeight);
         connect(&cache, &ThumbnailCache::imageReady, this, [this](const QString &key) {
             if (key == m_key)
@@ -48,9 +51,16 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const qreal ratio = devicePixelRatioF();
-        const ThumbnailCache::Lookup lookup =
-            m_cache.request(m_url, (QSizeF(size()) * ratio).toSize(), this);
+        ThumbnailCache::Lookup lookup = m_cache.request(m_url, (QSizeF(size()) * ratio).toSize(), this);
         m_key = lookup.key;
+        // A file rewritten by the next capture keeps its picture until the new one is decoded,
+        // one whose project folder went keeps the last one; missing is not unreadable.
+        if (!lookup.image.isNull()) {
+            m_shownKey = lookup.key;
+        } else if (!lookup.failed || !QFileInfo::exists(m_url)) {
+            lookup.failed = false;
+            lookup.image = m_cache.cached(m_shownKey);
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (lookup.image.isNull()) {
@@ -75,6 +85,7 @@ private:
     QString m_url;
     ThumbnailCache &m_cache;
     QString m_key;
+    QString m_shownKey;
 };
 
 QWidget *stagedCell(const QString &url, ThumbnailCache &cache)
@@ -121,6 +132,17 @@ StagingPreviewSheet::StagingPreviewSheet(QString fastlaneDirectory, std::functio
     caption->setWordWrap(true);
     headerColumn->addWidget(title);
     headerColumn->addWidget(caption);
+    m_goneNotice = Labels::plain(QStringLiteral("Der Projektordner ist nicht mehr da (umbenannt, gelöscht oder nicht "
+                                                "eingehängt). Übernehmen und Verwerfen gehen erst wieder, wenn er "
+                                                "zurück ist."));
+    m_goneNotice->setObjectName(QStringLiteral("stagingFolderGone"));
+    m_goneNotice->setFont(Fonts::style(TextStyle::Caption));
+    m_goneNotice->setWordWrap(true);
+    QPalette orange = m_goneNotice->palette();
+    orange.setColor(QPalette::WindowText, Colors::orange());
+    m_goneNotice->setPalette(orange);
+    m_goneNotice->hide();
+    headerColumn->addWidget(m_goneNotice);
     layout->addWidget(header);
     layout->addWidget(new Divider);
 
@@ -169,6 +191,14 @@ StagingPreviewSheet::StagingPreviewSheet(QString fastlaneDirectory, std::functio
             m_onAdopt();
         accept();
     });
+    // A capture that writes while the sheet is open, or a staged image removed, shows at
+    // once; so does the project folder going (renamed, unmounted) and coming back.
+    auto *watcher = new FolderWatcher(this);
+    watcher->watch({m_fastlane + QLatin1Char('/') + MediaBrowserModel::stagingSubfolder}, 1);
+    auto *presence = new FolderWatcher(this);
+    presence->watch(projectFolderHolders(QFileInfo(m_fastlane).path(), m_fastlane), -1);
+    for (FolderWatcher *each : {watcher, presence})
+        connect(each, &FolderWatcher::changed, this, &StagingPreviewSheet::refresh);
     refresh();
 }
 
@@ -176,16 +206,22 @@ void StagingPreviewSheet::refresh()
 {
     const quint64 generation = ++m_generation;
     onResult(QtConcurrent::run([fastlane = m_fastlane] {
-                 QList<Section> sections;
+                 Staging staging;
+                 staging.gone = isProjectFolderGone(fastlane);
                  for (const QString &locale : MediaBrowserModel::stagingLocales(fastlane))
-                     sections.append(Section{locale, ScreenshotLibrary::imageURLs(
-                                                         fastlane, locale, MediaBrowserModel::stagingSubfolder)});
-                 return sections;
+                     staging.sections.append(Section{locale, ScreenshotLibrary::imageURLs(
+                                                                 fastlane, locale, MediaBrowserModel::stagingSubfolder)});
+                 return staging;
              }),
-             this, [this, generation](const QList<Section> &sections) {
+             this, [this, generation](const Staging &staging) {
                  if (generation == m_generation)
-                     present(sections);
+                     present(staging);
              });
+}
+
+bool StagingPreviewSheet::isFolderGone() const
+{
+    return !m_goneNotice->isHidden();
 }
 
 QStringList StagingPreviewSheet::headings() const
@@ -196,8 +232,28 @@ QStringList StagingPreviewSheet::headings() const
     return result;
 }
 
-void StagingPreviewSheet::present(const QList<Section> &sections)
+void StagingPreviewSheet::present(const Staging &staging)
 {
+    // With the project folder gone the images shown stay, and nothing can be adopted or
+    // discarded until it is back.
+    m_goneNotice->setVisible(staging.gone);
+    if (staging.gone) {
+        m_discard->setEnabled(false);
+        m_adopt->setEnabled(false);
+        Q_EMIT refreshed();
+        return;
+    }
+    const QList<Section> &sections = staging.sections;
+    if (sections == m_shown && m_sections->count() > 1) {
+        // The same files: a rewritten one shows its new picture, in place.
+        for (QWidget *thumbnail : findChildren<QWidget *>(QStringLiteral("stagedThumbnail")))
+            thumbnail->update();
+        m_discard->setEnabled(!sections.isEmpty());
+        m_adopt->setEnabled(!sections.isEmpty());
+        Q_EMIT refreshed();
+        return;
+    }
+    m_shown = sections;
     while (m_sections->count() > 1) {
         QLayoutItem *item = m_sections->takeAt(0);
         delete item->widget();

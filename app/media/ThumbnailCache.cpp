@@ -74,28 +74,44 @@ ThumbnailCache::Lookup ThumbnailCache::request(const QString &path, QSize pixels
     }
     auto dropped = std::make_shared<std::atomic_bool>(false);
     m_pending.insert(lookup.key, Pending{owner, dropped});
-    QtConcurrent::run(&m_pool, [path, pixels, dropped, counter = m_decodeCounter]() -> std::optional<QImage> {
+    struct Decoded {
+        QImage image;
+        QString failedKey; // the file's key when it did not decode
+    };
+    QtConcurrent::run(&m_pool, [path, pixels, dropped, counter = m_decodeCounter]() -> std::optional<Decoded> {
         if (*dropped)
             return std::nullopt;
         ++*counter;
-        return decodeScaled(path, pixels);
-    }).then(this, [this, key = lookup.key, dropped](const std::optional<QImage> &image) {
+        Decoded decoded{decodeScaled(path, pixels), {}};
+        // Told by the file as it is after the failure: one that went away meanwhile (its
+        // project folder renamed, unmounted) fails as a missing file, not as the version
+        // that was asked for, which is decoded again when it is back.
+        if (decoded.image.isNull())
+            decoded.failedKey = key(path, pixels);
+        return decoded;
+    }).then(this, [this, key = lookup.key, dropped](const std::optional<Decoded> &decoded) {
         const auto still = m_pending.constFind(key);
         if (still == m_pending.constEnd() || still->dropped != dropped)
             return; // dropped, or asked for anew since
         m_pending.erase(still);
-        if (!image)
+        if (!decoded)
             return;
-        if (image->isNull())
-            m_failed.insert(key);
+        if (decoded->image.isNull())
+            m_failed.insert(decoded->failedKey);
         else
-            store(key, *image);
+            store(key, decoded->image);
         // A decode that ends before its continuation is attached (an empty file) lands here
         // still inside request(): the asker has not yet taken the key as the one it waits
         // for, and would wait for good. The news comes on the next turn of the event loop.
         QMetaObject::invokeMethod(this, [this, key] { Q_EMIT imageReady(key); }, Qt::QueuedConnection);
     });
     return lookup;
+}
+
+QImage ThumbnailCache::cached(const QString &key) const
+{
+    const auto found = m_entries.constFind(key);
+    return found != m_entries.constEnd() ? found->image : QImage();
 }
 
 void ThumbnailCache::keepOnly(const void *owner, const QSet<QString> &wanted)

@@ -19,7 +19,9 @@ namespace tsn {
 // "#" and its modification time, so a rewritten file is read anew) and the size asked
 // for, in least-recently-used order within a byte budget. A key is decoded once while it
 // is wanted; a request its owner no longer wants is dropped before it is decoded; a file
-// that does not decode is remembered as such until it changes. GUI thread only.
+// that does not decode is remembered as such until it changes; one that went away while
+// it was decoded (its folder renamed or unmounted) counts as missing, and is decoded again
+// when it is back. GUI thread only.
 class ThumbnailCache : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +44,9 @@ public:
     // The image of `path` fitted into `pixels` (aspect kept, never enlarged). While it is
     // not decoded a decode is queued for `owner`, unless one is queued already.
     Lookup request(const QString &path, QSize pixels, const void *owner = nullptr);
+    // The image kept under `key`, or null; nothing is queued. A view shows it while a
+    // file it showed before is decoded anew (rewritten) or cannot be read (its folder gone).
+    QImage cached(const QString &key) const;
     // Drops the queued decodes of `owner` whose keys are not in `wanted`.
     void keepOnly(const void *owner, const QSet<QString> &wanted);
 

@@ -47,6 +47,12 @@ QFont captionTwo() { return Fonts::style(TextStyle::Caption2); }
 class ThumbnailListModel : public QAbstractListModel {
 public:
     ThumbnailListModel(QStringList urls, QObject *parent) : QAbstractListModel(parent), m_urls(std::move(urls)) {}
+    void setUrls(const QStringList &urls)
+    {
+        beginResetModel();
+        m_urls = urls;
+        endResetModel();
+    }
     int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_urls.size()); }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -126,21 +132,19 @@ public:
         rounded.addRoundedRect(QRectF(image), thumbnailCornerRadius, thumbnailCornerRadius);
         painter->setOpacity(look.dimmed ? 0.5 : 1.0);
         painter->fillPath(rounded, Colors::quaternaryLabel(widget));
-        const QString path = index.data(Qt::UserRole).toString();
-        const ThumbnailCache::Lookup lookup = m_grid.m_cache.request(path, m_grid.decodePixels(), &m_grid);
-        m_grid.m_rowByKey.insert(lookup.key, row);
-        if (!lookup.image.isNull()) {
-            QSizeF shown = QSizeF(lookup.image.size()).scaled(QSizeF(image.size()), Qt::KeepAspectRatio);
-            QRectF target(QPointF(), shown);
+        const ThumbnailGrid::Shown shown = m_grid.shownImage(row);
+        if (!shown.image.isNull()) {
+            QSizeF size = QSizeF(shown.image.size()).scaled(QSizeF(image.size()), Qt::KeepAspectRatio);
+            QRectF target(QPointF(), size);
             target.moveCenter(QRectF(image).center());
             painter->save();
             painter->setClipPath(rounded);
-            painter->drawImage(target, lookup.image);
+            painter->drawImage(target, shown.image);
             painter->restore();
-        } else if (lookup.failed) {
+        } else if (shown.failed) {
             // A file that does not decode never arrives: no spinner that seems to wait for it.
             UnreadableImageMark::paint(*painter, QRectF(image), 28, widget);
-        } else {
+        } else if (shown.waiting) {
             QRectF spinner(0, 0, 20, 20);
             spinner.moveCenter(QRectF(image).center());
             ActivitySpinner::paintSpokes(*painter, spinner, Colors::secondaryLabel(widget),
@@ -373,9 +377,46 @@ void ThumbnailGrid::updateCellSize()
     const QSize grid = m_cellSize + QSize(columnSpacing, rowSpacing);
     if (grid != gridSize()) {
         setGridSize(grid);
-        setFixedHeight(heightForWidth(width() > 0 && isVisible() ? width() : 4 * grid.width()));
         doItemsLayout();
     }
+    // Also when only the number of images changed.
+    const int height = heightForWidth(width() > 0 && isVisible() ? width() : 4 * grid.width());
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
+ThumbnailGrid::Shown ThumbnailGrid::shownImage(int row)
+{
+    const QString path = m_group.urls.value(row);
+    Shown shown;
+    if (!m_browser.isFolderGone()) {
+        const ThumbnailCache::Lookup lookup = m_cache.request(path, decodePixels(), this);
+        m_rowByKey.insert(lookup.key, row);
+        if (!lookup.image.isNull()) {
+            m_shownKey.insert(path, lookup.key);
+            shown.image = lookup.image;
+            return shown;
+        }
+        shown.failed = lookup.failed;
+        shown.waiting = !lookup.failed;
+    }
+    if (!shown.failed)
+        shown.image = m_cache.cached(m_shownKey.value(path));
+    return shown;
+}
+
+void ThumbnailGrid::setGroup(const DeviceSizeGroup &group)
+{
+    if (group == m_group)
+        return;
+    m_group = group;
+    static_cast<ThumbnailListModel *>(model())->setUrls(m_group.urls);
+    m_rowByKey.clear();
+    m_shownKey.removeIf(
+        [this](QHash<QString, QString>::iterator entry) { return !m_group.urls.contains(entry.key()); });
+    m_hoverRow = -1;
+    updateCellSize();
+    refreshSelection();
 }
 
 QSize ThumbnailGrid::decodePixels() const
@@ -535,6 +576,16 @@ bool ThumbnailGrid::viewportEvent(QEvent *event)
         break;
     }
     return QListView::viewportEvent(event);
+}
+
+void ThumbnailGrid::changeEvent(QEvent *event)
+{
+    QListView::changeEvent(event);
+    // A grid turned off (the project folder gone) gets no hover events: no buttons stay.
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_hoverRow != -1) {
+        m_hoverRow = -1;
+        viewport()->update();
+    }
 }
 
 void ThumbnailGrid::paintEvent(QPaintEvent *event)

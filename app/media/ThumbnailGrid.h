@@ -36,7 +36,10 @@ ThumbnailLook thumbnailLook(std::optional<int> number, bool selectionMode, bool 
 // buttons with their tooltips. A click on the image selects or deselects it (in selection mode:
 // marks it); the preview button opens the preview on the group, the delete button asks
 // for the deletion. Only cells in view ask the cache for their images; a cell shows a
-// spinner until its image is there, and keeps it when the file does not decode.
+// spinner until its image is there, and keeps it when the file does not decode. A file
+// rewritten in place keeps its picture until the new one is decoded; while the project
+// folder is gone each cell keeps the picture it showed, and asks for nothing. The grid
+// takes up another state of its size group in place (setGroup), keeping what is decoded.
 // GUI thread only; browser and cache must outlive the grid.
 class ThumbnailGrid : public QListView {
     Q_OBJECT
@@ -47,6 +50,8 @@ public:
     ThumbnailGrid(MediaBrowserModel &browser, ThumbnailCache &cache, DeviceSizeGroup group, QWidget *parent = nullptr);
 
     const DeviceSizeGroup &group() const { return m_group; }
+    // Another state of the size group (images added, removed, reordered, another language).
+    void setGroup(const DeviceSizeGroup &group);
     int count() const { return int(m_group.urls.size()); }
     // The parts of a cell, in the viewport's coordinates.
     QRect imageRect(int row) const;
@@ -71,6 +76,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -91,6 +97,14 @@ private:
     CellText cellText(int row) const;
     // Every cell is as high as the tallest text of the group needs.
     void updateCellSize();
+    // What a cell draws: its image now, else the one it showed before (a file being decoded
+    // anew, a folder gone); `failed` when the file does not decode.
+    struct Shown {
+        QImage image;
+        bool failed = false;
+        bool waiting = false;
+    };
+    Shown shownImage(int row);
     QSize decodePixels() const;
     // The rows whose cells are in view, by the page's visible part.
     QList<int> rowsInView() const;
@@ -101,6 +115,7 @@ private:
     QMap<QString, int> m_numbers;
     QSize m_cellSize;
     QHash<QString, int> m_rowByKey; // keys asked for in the last paint
+    QHash<QString, QString> m_shownKey; // path → key of the image last drawn for it
     int m_hoverRow = -1;            // the cell under the pointer
     QTimer *m_spin;
 };

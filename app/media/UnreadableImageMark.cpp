@@ -9,7 +9,8 @@
 
 namespace tsn {
 
-void UnreadableImageMark::paint(QPainter &painter, const QRectF &area, int symbolSize, const QWidget *widget)
+void UnreadableImageMark::paint(QPainter &painter, const QRectF &area, int symbolSize, const QWidget *widget,
+                                const QString &caption)
 {
     const QColor colour = Colors::secondaryLabel(widget);
     const QFont font = Fonts::style(TextStyle::Caption);
@@ -24,7 +25,7 @@ void UnreadableImageMark::paint(QPainter &painter, const QRectF &area, int symbo
     painter.setPen(colour);
     const QRectF line(area.left(), symbol.bottom() + gap, area.width(), metrics.height());
     painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop,
-                     metrics.elidedText(text, Qt::ElideRight, area.width()));
+                     metrics.elidedText(caption, Qt::ElideRight, area.width()));
     painter.restore();
 }
 

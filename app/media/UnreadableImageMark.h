@@ -14,8 +14,10 @@ namespace UnreadableImageMark {
 
 inline const QString text = QStringLiteral("nicht lesbar");
 
-// `symbolSize`: the symbol's edge in points; the text is in caption size below it.
-void paint(QPainter &painter, const QRectF &area, int symbolSize, const QWidget *widget);
+// `symbolSize`: the symbol's edge in points; the text (`text` unless another is given, as
+// for a file that is gone) is in caption size below it.
+void paint(QPainter &painter, const QRectF &area, int symbolSize, const QWidget *widget,
+           const QString &caption = text);
 
 } // namespace UnreadableImageMark
 } // namespace tsn

@@ -26,6 +26,7 @@
 #include "app/screens/ProjectScreenState.h"
 #include "core/MetadataStore.h"
 #include "core/ScreenshotLibrary.h"
+#include "core/support/Files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -271,6 +272,7 @@ ProjectActions::ProjectActions(ProjectScreenState &state, AppModel &model, RunCe
     m_refresh = refresh;
 
     followScreen(this, state, model, [this] { follow(); });
+    connect(&state, &ProjectScreenState::folderGoneChanged, this, &ProjectActions::follow);
     follow();
 }
 
@@ -296,6 +298,8 @@ void ProjectActions::follow()
     button(simulatorTitle)->setVisible(xcode);
     button(simulatorTitle)->setEnabled(project.bundleIdentifier.has_value());
     button(localTitle)->setVisible(xcode && !m_model.isDemo() && localVersion());
+    // It writes the project file: nothing is written into a folder that is gone.
+    button(localTitle)->setEnabled(!m_state.isFolderGone());
     button(storeTitle)->setVisible(status && status->liveVersion && status->appID);
     button(newVersionTitle)->setVisible(credentials && hasAppID);
     button(newVersionTitle)->setEnabled(!m_model.messages().value(Field::VersionCreate));
@@ -404,6 +408,14 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     tile(QStringLiteral("Screenshots"), "photo");
     column->addWidget(tiles);
 
+    m_goneNotice = new SymbolLabel(Symbol("exclamationmark.triangle.fill"), QString(), card);
+    m_goneNotice->setObjectName(QStringLiteral("folderGone"));
+    m_goneNotice->setTextFont(Fonts::style(TextStyle::Caption));
+    m_goneNotice->setColour(Colors::orange());
+    Labels::makeMessage(m_goneNotice->textLabel());
+    m_goneNotice->hide();
+    column->addWidget(m_goneNotice);
+
     m_error = Labels::plain(QString(), card);
     Labels::makeMessage(m_error);
     Labels::setStyle(m_error, Fonts::style(TextStyle::Caption), Colors::red());
@@ -429,7 +441,9 @@ ProjectStatusCard::ProjectStatusCard(ProjectScreenState &state, AppModel &model,
     // Languages and screenshot folders that others add or remove (the tool, an agent) count
     // within a second; images inside a folder count when the library is read again.
     m_watcher = new FolderWatcher(this);
-    connect(m_watcher, &FolderWatcher::changed, this, &ProjectStatusCard::recount);
+    m_presenceWatcher = new FolderWatcher(this);
+    for (FolderWatcher *watcher : {m_watcher, m_presenceWatcher})
+        connect(watcher, &FolderWatcher::changed, this, &ProjectStatusCard::recount);
     recount();
 }
 
@@ -447,6 +461,7 @@ void ProjectStatusCard::hideEvent(QHideEvent *event)
         return;
     m_paused = true;
     m_watcher->watch({});
+    m_presenceWatcher->watch({});
 }
 
 void ProjectStatusCard::recount()
@@ -454,14 +469,30 @@ void ProjectStatusCard::recount()
     // A card put out of view (another tab's) counts when it comes into view again.
     if (m_paused)
         return;
-    const QString fastlane = m_state.project().fastlaneFolder();
+    const XcodeProject &project = m_state.project();
+    const QString fastlane = project.fastlaneFolder();
     const std::optional<AppPlatform> platform = m_state.effectivePlatform();
     m_watcher->watch({fastlane + u'/' + PlatformDirs::subfolder(QStringLiteral("metadata"), platform, fastlane),
                       fastlane + u'/' + PlatformDirs::subfolder(QStringLiteral("screenshots"), platform, fastlane)},
                      0);
-    m_languages = ProjectHeader::languageCount(m_state.project(), m_state.effectivePlatform());
-    m_screenshots = ProjectHeader::screenshotCount(m_state.project(), m_state.effectivePlatform());
-    m_hasFastlaneFolder = QFileInfo(m_state.project().fastlaneFolder()).isDir();
+    // A project folder renamed or unmounted tells nothing to the folders in it: the folder
+    // holding it sees it go and come back.
+    m_presenceWatcher->watch(projectFolderHolders(project.url, fastlane), -1);
+    // The counts of another project or platform say nothing about this one.
+    const QString countedFor = project.id + u'#' + (platform ? rawValue(*platform) : QString());
+    if (std::exchange(m_countedFor, countedFor) != countedFor) {
+        m_languages.reset();
+        m_screenshots.reset();
+    }
+    // A folder that is gone is no project without languages and screenshots: the last
+    // counts stay, marked as such.
+    m_gone = isProjectFolderGone(fastlane);
+    if (!m_gone) {
+        m_languages = ProjectHeader::languageCount(project, platform);
+        m_screenshots = ProjectHeader::screenshotCount(project, platform);
+        m_hasFastlaneFolder = QFileInfo(fastlane).isDir();
+    }
+    m_state.setFolderGone(m_gone);
     follow();
 }
 
@@ -498,8 +529,16 @@ void ProjectStatusCard::follow()
     m_tiles[2]->setValue(ProjectHeader::statusTileValue(facts));
     m_tiles[2]->setTint(ProjectHeader::statusTint(status, this));
     m_tiles[2]->setSubtitle(status ? build(status->latestBuild) : std::nullopt);
-    m_tiles[3]->setValue(QString::number(m_languages));
-    m_tiles[4]->setValue(QString::number(m_screenshots));
+    const auto count = [](const std::optional<int> &value) {
+        return value ? QString::number(*value) : QStringLiteral("–");
+    };
+    m_tiles[3]->setValue(count(m_languages));
+    m_tiles[4]->setValue(count(m_screenshots));
+    m_goneNotice->setVisible(m_gone);
+    m_goneNotice->setText(
+        QStringLiteral("Der Projektordner ist nicht mehr da (umbenannt, gelöscht oder nicht eingehängt). ")
+        + (m_languages ? QStringLiteral("Sprachen und Screenshots zeigen den zuletzt gezählten Stand.")
+                       : QStringLiteral("Sprachen und Screenshots lassen sich erst zählen, wenn er zurück ist.")));
 
     m_error->setText(Labels::boundedMessage(facts.statusError.value_or(QString())));
     m_error->setVisible(facts.statusError.has_value());

@@ -100,7 +100,9 @@ private:
 // badge, the five tiles, the status error and the version operations' messages. The
 // counts are taken again when the project or the platform changes, the library was read
 // again, the refresh is pressed, or a language or screenshot folder comes or goes on
-// disk (the tool, an agent); a card hidden with its tab counts when it shows again.
+// disk (the tool, an agent); a card hidden with its tab counts when it shows again. A
+// project folder that is gone (renamed, deleted, unmounted) keeps the last counts ("–"
+// where there are none) under a notice that says so, and is counted again when it is back.
 // GUI thread only.
 class ProjectStatusCard : public QWidget {
     Q_OBJECT
@@ -112,6 +114,8 @@ public:
     SymbolLabel *fastlaneBadge() const { return m_badge; }
     // The status error below the tiles.
     QLabel *errorLabel() const { return m_error; }
+    // The notice that the project folder is gone; hidden while it is there.
+    SymbolLabel *folderGoneNotice() const { return m_goneNotice; }
     // Lists the folders again (after the library changed on disk); while the card is out
     // of view, when it comes into view.
     void recount();
@@ -135,12 +139,17 @@ private:
     SymbolLabel *m_createMessage = nullptr;
     SymbolLabel *m_setMessage = nullptr;
     QWidget *m_identity;
-    int m_languages = 0;
-    int m_screenshots = 0;
+    SymbolLabel *m_goneNotice = nullptr;
+    // Counted for the project and platform in m_countedFor; none before the first count.
+    std::optional<int> m_languages;
+    std::optional<int> m_screenshots;
+    QString m_countedFor;
+    bool m_gone = false;
     bool m_hasFastlaneFolder = false;
     // Hidden with its tab: neither counting nor watching the folders until shown again.
     bool m_paused = false;
     FolderWatcher *m_watcher = nullptr;
+    FolderWatcher *m_presenceWatcher = nullptr;
 };
 
 // Opens the prompts of the screen's state as they are asked for: the two version prompts

@@ -132,6 +132,12 @@ void ProjectScreenState::start()
     loadStatusIfMissing();
 }
 
+void ProjectScreenState::setFolderGone(bool gone)
+{
+    if (assignIfChanged(m_folderGone, gone))
+        Q_EMIT folderGoneChanged();
+}
+
 void ProjectScreenState::setShowNewVersion(bool show)
 {
     if (assignIfChanged(m_showNewVersion, show))

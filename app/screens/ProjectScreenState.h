@@ -83,6 +83,11 @@ public:
     // project's files again (keeping every unsaved edit).
     void requestRefresh() { Q_EMIT refreshRequested(); }
 
+    // The project's folder is gone (renamed, deleted, unmounted), as the header last found
+    // it: actions that write into it are off until it is back.
+    bool isFolderGone() const { return m_folderGone; }
+    void setFolderGone(bool gone);
+
     // The screen's task; see above.
     void start();
     bool isStarted() const { return m_started; }
@@ -125,6 +130,7 @@ Q_SIGNALS:
     void showResumePromptChanged();
     void agentWorkingChanged();
     void refreshRequested();
+    void folderGoneChanged();
 
 private:
     void setSelectedPlatform(AppPlatform platform);
@@ -145,6 +151,7 @@ private:
     QList<AgentSessionSnapshot> m_pendingResume;
     bool m_showResumePrompt = false;
     bool m_started = false;
+    bool m_folderGone = false;
     std::optional<AppPlatform> m_shownPlatform;
     bool m_shownWorking = false;
     QMetaObject::Connection m_workspaceWatch;

@@ -590,6 +590,24 @@ QString fastlaneWriteAnchor(const QString &fastlaneFolder, bool fastlaneWasThere
     return parentOf(QDir::cleanPath(QDir::current().absoluteFilePath(fastlaneFolder)));
 }
 
+bool isProjectFolderGone(const QString &fastlaneFolder)
+{
+    return !QFileInfo(fastlaneWriteAnchor(fastlaneFolder)).isDir();
+}
+
+QStringList projectFolderHolders(const QString &projectFolder, const QString &fastlaneFolder)
+{
+    QStringList holders;
+    for (const QString &folder : {projectFolder, fastlaneFolder}) {
+        if (folder.isEmpty())
+            continue;
+        const QString holder = parentOf(QDir::cleanPath(QDir::current().absoluteFilePath(folder)));
+        if (!holders.contains(holder))
+            holders.append(holder);
+    }
+    return holders;
+}
+
 bool removeFile(const QString &path, const QString &insideFolder, QString *error)
 {
     if (!insideFolder.isEmpty() && !isInsideFolder(path, insideFolder, false))

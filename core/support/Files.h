@@ -186,6 +186,15 @@ QString anchorGoneReason();
 // since, or a project folder that is gone, makes the write fail and creates nothing.
 QString fastlaneWriteAnchor(const QString &fastlaneFolder, bool fastlaneWasThere = false);
 
+// Whether the folder a project's files hang in is gone (renamed, deleted, not mounted):
+// neither the fastlane folder `fastlaneFolder` nor the folder holding it is there. A
+// project that merely has no fastlane folder (yet) is not gone. A view then keeps what it
+// read last rather than show an empty project.
+bool isProjectFolderGone(const QString &fastlaneFolder);
+// The folders to watch (each alone) to see a project folder `projectFolder` or its fastlane
+// folder renamed, deleted or unmounted, and coming back: the folders that hold them.
+QStringList projectFolderHolders(const QString &projectFolder, const QString &fastlaneFolder);
+
 // Removes the file (or link) at `path` unless it lies outside `insideFolder`; a missing
 // file is no failure. False with the reason in `error` otherwise.
 bool removeFile(const QString &path, const QString &insideFolder, QString *error = nullptr);

@@ -8,6 +8,7 @@
 #include "app/media/MediaBrowserView.h"
 #include "app/media/ScreenshotPreviewSheet.h"
 #include "app/media/StagingPreviewSheet.h"
+#include "app/media/ThumbnailCache.h"
 #include "app/media/UnreadableImageMark.h"
 #include "app/model/AppModel.h"
 #include "app/platform/MemorySecretStore.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
 
     void stagingAdoptAndDiscard();
     void stagingSheet();
+    void stagingSheetFollowsTheDisk();
 
 private:
     QString fastlane() const { return *m_project.fastlaneDirectory; }
@@ -580,6 +582,41 @@ void FileActionsTest::stagingSheet()
     QVERIFY(sheet->cancelButton()->isEnabled());
     sheet->cancelButton()->click();
     QTRY_VERIFY(!view.stagingSheet());
+}
+
+// The open sheet follows the staging folder by itself: an image removed outside leaves it;
+// with the project folder gone it keeps what it shows, says so and offers only
+// "Abbrechen", until the folder is back.
+void FileActionsTest::stagingSheetFollowsTheDisk()
+{
+    QVERIFY(writeImage(staging("de-DE") + "01.png", iphone, Pixels::Opaque, QColor(40, 140, 90)));
+    QVERIFY(writeImage(staging("de-DE") + "02.png", iphone, Pixels::Opaque, QColor(200, 120, 40)));
+    ThumbnailCache cache;
+    StagingPreviewSheet sheet(fastlane(), {}, {}, cache);
+    sheet.show();
+    QTRY_COMPARE_WITH_TIMEOUT(sheet.headings(), QStringList{localeDisplayName("de-DE") + " · 2"}, 20000);
+
+    QVERIFY(QFile::remove(staging("de-DE") + "02.png"));
+    QTRY_COMPARE_WITH_TIMEOUT(sheet.headings(), QStringList{localeDisplayName("de-DE") + " · 1"}, 20000);
+
+    QTRY_VERIFY_WITH_TIMEOUT(cache.cachedCount() >= 1, 20000); // the picture is on show
+    const QString away = m_project.url + " (weg)";
+    QVERIFY(QDir().rename(m_project.url, away));
+    auto putBack = qScopeGuard([&] {
+        if (!QFileInfo::exists(m_project.url))
+            QDir().rename(away, m_project.url);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isFolderGone(), 20000);
+    QCOMPARE(sheet.headings(), QStringList{localeDisplayName("de-DE") + " · 1"});
+    QVERIFY(!sheet.adoptButton()->isEnabled() && !sheet.discardButton()->isEnabled());
+    QVERIFY(sheet.cancelButton()->isEnabled());
+    QVERIFY(sheet.findChild<QLabel *>("stagingFolderGone")->isVisible());
+    shoot(&sheet, "media-staging-sheet-folder-gone");
+    TSN_VERIFY_LAYOUT(&sheet);
+
+    QVERIFY(QDir().rename(away, m_project.url));
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.isFolderGone(), 20000);
+    QVERIFY(sheet.adoptButton()->isEnabled() && sheet.discardButton()->isEnabled());
 }
 
 QTEST_MAIN(FileActionsTest)

@@ -2,14 +2,17 @@
 // `tessarin` (the real binary) and an agent that copies or removes images. A click or a
 // group button changes only its own names in the list as it is on disk now, whatever the
 // tool changed since the tab read it; the tab follows what the others write (grid badges,
-// matrix, the notice that it reloaded) and keeps what it shows when the project folder is
-// gone; where the tool filled the set the user was adding to, the tab asks whose list holds.
+// matrix, the notice that it reloaded), keeps what it shows when the project folder is gone
+// (saying so, taking no click) and follows it when it is back; where the tool filled the set
+// the user was adding to, the tab asks whose list holds.
 #include "app/kit/OutsideChange.h"
+#include "app/kit/ProjectScroll.h"
 #include "app/kit/ReloadNoticeOverlay.h"
 #include "app/media/CompletenessMatrixCard.h"
 #include "app/media/LibraryOverview.h"
 #include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
+#include "app/media/ThumbnailCache.h"
 #include "app/media/ThumbnailGrid.h"
 #include "app/model/AppModel.h"
 #include "app/platform/FolderWatcher.h"
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScrollBar>
 
 using namespace tsn;
 using namespace tsn::test;
@@ -38,6 +42,8 @@ enum class Outside {
     NewImage,      // the tool sets de-DE to a new 5.png (copied in) and 1.png
     RemovedImage,  // an agent removes 3.png
     OtherLanguage, // the tool sets en-US to e2.png
+    FolderGone,    // the project folder is renamed away, and the tab has seen it go
+    FolderBack,    // … the tool sets de-DE to 3.png, 1.png there, and it is renamed back
     None
 };
 
@@ -103,6 +109,14 @@ void pressGroupButton(MediaBrowserView &view, bool select)
     button->click();
 }
 
+// What others do while the user looks at the grid.
+enum class PageChange {
+    ToolSelects,      // the tool sets de-DE to 03.png, 01.png
+    SelectionWritten, // a writer saves de-DE as 05.png alone through the core
+    ImageRewritten,   // 12.png is written again in place, in another colour
+    ImageAdded        // an agent copies 13.png in
+};
+
 } // namespace selectionwriters
 
 using namespace selectionwriters;
@@ -117,11 +131,14 @@ private Q_SLOTS:
     void selection();
     void fullSetAsks_data();
     void fullSetAsks();
-    void goneProjectFolderKeepsTheView();
+    void outsideChangeKeepsThePage_data();
+    void outsideChangeKeepsThePage();
     void questionAndNoticeLayout();
 
 private:
     QString projectFolder() const { return m_dir->filePath(m_projectName); }
+    // Where the project folder is renamed to while it is gone.
+    QString elsewhere() const { return m_dir->filePath(QStringLiteral("umbenannt")); }
     QString fastlane() const { return projectFolder() + QStringLiteral("/fastlane"); }
     QString languageFolder(const QString &locale) const { return fastlane() + QStringLiteral("/screenshots/") + locale; }
     // de-DE with `names` and en-US with e1.png and e2.png, all at the iPhone 6.9" size;
@@ -130,9 +147,10 @@ private:
     // `count` images "01.png" …, the first nine shown selected; then the tool selects ten
     // from the one at `toolFirst`.
     std::unique_ptr<MediaBrowserView> tabWithFullSet(int count, int toolFirst);
-    // Runs the built tool; fails the test unless it succeeded.
-    void tessarin(const QStringList &args);
-    void changeOutside(Outside outside);
+    // Runs the built tool on the project (in `folder`, else where it belongs); fails the
+    // test unless it succeeded.
+    void tessarin(const QStringList &args, const QString &folder = {});
+    void changeOutside(Outside outside, MediaBrowserModel &browser);
     void edit(MediaBrowserView &view, Edit edit);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -197,19 +215,32 @@ std::unique_ptr<MediaBrowserView> SeveralWritersSelectionTest::tabWithFullSet(in
     return view;
 }
 
-void SeveralWritersSelectionTest::tessarin(const QStringList &args)
+void SeveralWritersSelectionTest::tessarin(const QStringList &args, const QString &folder)
 {
     QProcess tool;
-    tool.start(buildDir() + "/libexec/tessarin", QStringList{args.first(), "--project", projectFolder()} + args.mid(1));
+    tool.start(buildDir() + "/libexec/tessarin",
+               QStringList{args.first(), "--project", folder.isEmpty() ? projectFolder() : folder} + args.mid(1));
     QVERIFY(tool.waitForFinished(30000));
     QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
              tool.readAllStandardError().constData());
 }
 
-void SeveralWritersSelectionTest::changeOutside(Outside outside)
+void SeveralWritersSelectionTest::changeOutside(Outside outside, MediaBrowserModel &browser)
 {
     const QString german = languageFolder("de-DE");
     switch (outside) {
+    case Outside::FolderGone:
+    case Outside::FolderBack: {
+        QVERIFY(QDir().rename(projectFolder(), elsewhere()));
+        QTRY_VERIFY_WITH_TIMEOUT(browser.isFolderGone(), 20000);
+        if (outside == Outside::FolderGone)
+            break;
+        const QString there = elsewhere() + "/fastlane/screenshots/de-DE";
+        tessarin({"set", "--locale", "de-DE", "--ordered", there + "/3.png," + there + "/1.png"}, elsewhere());
+        QVERIFY(QDir().rename(elsewhere(), projectFolder()));
+        QTRY_VERIFY_WITH_TIMEOUT(!browser.isFolderGone(), 20000);
+        break;
+    }
     case Outside::SameLanguage:
         tessarin({"set", "--locale", "de-DE", "--ordered", german + "/3.png," + german + "/1.png"});
         break;
@@ -303,6 +334,18 @@ void SeveralWritersSelectionTest::selection_data()
          "1/2", true},
         {"Auswahl / andere Sprache / Alle abwählen vor dem Nachladen", Outside::OtherLanguage, Edit::DeselectAll, {},
          e2, {}, "1/2", true},
+        // Renamed, deleted or unmounted: the tab keeps what it read, writes nothing (the click
+        // is not taken) and says nothing of a reload; back, it follows what changed meanwhile.
+        {"Auswahl / Ordner weg / kein Klick", Outside::FolderGone, Edit::None, {"1.png", "2.png", "3.png"}, none,
+         {"1.png=1", "2.png=2", "3.png=3"}, "2/2", false},
+        {"Auswahl / Ordner weg / Klick auf ein freies Bild", Outside::FolderGone, Edit::ClickUnselected,
+         {"1.png", "2.png", "3.png"}, none, {"1.png=1", "2.png=2", "3.png=3"}, "2/2", false},
+        {"Auswahl / Ordner weg / Alle abwählen", Outside::FolderGone, Edit::DeselectAll, {"1.png", "2.png", "3.png"},
+         none, {"1.png=1", "2.png=2", "3.png=3"}, "2/2", false},
+        {"Auswahl / Ordner zurück, dort vom Tool gesetzt / kein Klick", Outside::FolderBack, Edit::None,
+         {"3.png", "1.png"}, none, {"1.png=2", "3.png=1"}, "2/2", true},
+        {"Auswahl / Ordner zurück, dort vom Tool gesetzt / Klick auf ein freies Bild", Outside::FolderBack,
+         Edit::ClickUnselected, {"3.png", "1.png", "4.png"}, none, {"1.png=2", "3.png=1", "4.png=3"}, "2/2", true},
         {"Auswahl / keine / kein Klick", Outside::None, Edit::None, {"1.png", "2.png", "3.png"}, none,
          {"1.png=1", "2.png=2", "3.png=3"}, "2/2", false},
         {"Auswahl / keine / Klick auf ein gewähltes Bild", Outside::None, Edit::ClickSelected, {"1.png", "3.png"},
@@ -333,7 +376,7 @@ void SeveralWritersSelectionTest::selection()
             [&] { noticeShown = noticeShown || !browser.outsideNotice().isEmpty(); });
 
     // The tool returns before the tab took up anything: the click meets the old view.
-    changeOutside(outside);
+    changeOutside(outside, browser);
     if (QTest::currentTestFailed())
         return;
     this->edit(*view, edit);
@@ -343,7 +386,15 @@ void SeveralWritersSelectionTest::selection()
     // Later looks at the disk change nothing more.
     QTest::qWait(3 * FolderWatcher::settleMilliseconds);
     QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy(), 20000);
-    const ScreenshotSelection onDisk = ScreenshotSelectionStore::load(fastlane());
+    const bool gone = outside == Outside::FolderGone;
+    QCOMPARE(browser.isFolderGone(), gone);
+    auto *goneNotice = view->statusStrip()->findChild<QWidget *>(QStringLiteral("folderGone"));
+    QCOMPARE(goneNotice && goneNotice->isVisible(), gone);
+    // Nothing was tried, so nothing failed; and no folder was made under the old name.
+    QVERIFY(browser.statusMessage().isEmpty());
+    QCOMPARE(QFileInfo::exists(projectFolder()), !gone);
+    const ScreenshotSelection onDisk =
+        ScreenshotSelectionStore::load(gone ? elsewhere() + QStringLiteral("/fastlane") : fastlane());
     QCOMPARE(entry(onDisk, "de-DE"), german);
     QCOMPARE(entry(onDisk, "en-US"), english);
     QCOMPARE(shownNumbers(*view), numbers);
@@ -396,29 +447,93 @@ void SeveralWritersSelectionTest::fullSetAsks()
     QVERIFY(!view->browser().capHint());
 }
 
-// A project folder renamed away is no library emptied: the tab keeps what it shows and
-// says nothing of a reload; back under its name, it follows again.
-void SeveralWritersSelectionTest::goneProjectFolderKeepsTheView()
+void SeveralWritersSelectionTest::outsideChangeKeepsThePage_data()
 {
-    const auto view = openTab({"1.png", "2.png", "3.png"}, {"2.png"});
+    QTest::addColumn<PageChange>("change");
+    QTest::newRow("Seite / Auswahl vom Tool") << PageChange::ToolSelects;
+    QTest::newRow("Seite / Auswahl über den Kern gespeichert") << PageChange::SelectionWritten;
+    QTest::newRow("Seite / Bild an Ort und Stelle neu geschrieben") << PageChange::ImageRewritten;
+    QTest::newRow("Seite / Bild vom Agenten dazu") << PageChange::ImageAdded;
+}
+
+// Regression: every outside change rebuilt the library and put the page back at the top,
+// so that a click aimed at a thumbnail landed on the matrix. The page stays where the user
+// scrolled it, the grid is the same one, and it shows what changed.
+void SeveralWritersSelectionTest::outsideChangeKeepsThePage()
+{
+    QFETCH(PageChange, change);
+    QStringList names;
+    for (int i = 1; i <= 12; ++i)
+        names.append(QStringLiteral("%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    const auto view = openTab(names, {"01.png", "02.png", "03.png"});
     MediaBrowserModel &browser = view->browser();
-    const QString elsewhere = m_dir->filePath("umbenannt");
-    QVERIFY(QDir().rename(projectFolder(), elsewhere));
-    QTest::qWait(3 * FolderWatcher::settleMilliseconds);
+    view->resize(screenAreaAtOpening);
+    settleLayouts();
+    QPointer<QWidget> library = view->libraryContent();
+    auto *overview = qobject_cast<LibraryOverview *>(library.data());
+    QVERIFY(overview);
+    QPointer<ThumbnailGrid> grid = overview->grid(iphoneSet);
+    QVERIFY(grid);
+    QScrollBar *bar = view->scroll()->verticalScrollBar();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 600, 20000);
+    // Down at the grid's last row, under the matrix and the first rows.
+    bar->setValue(bar->maximum());
+    const int at = bar->value();
+    QVERIFY(at > 200);
+    QVERIFY(!grid->visibleRegion().isEmpty());
+    // Where the user works: the grid has the focus, as after a click on a thumbnail.
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    grid->setFocus(Qt::MouseFocusReason);
+    QVERIFY(grid->hasFocus());
+    const QString rewritten = languageFolder("de-DE") + "/12.png"; // in the last row, in view
+    const QString newKey = [&] {
+        switch (change) {
+        case PageChange::ToolSelects:
+            tessarin({"set", "--locale", "de-DE", "--ordered",
+                      languageFolder("de-DE") + "/03.png," + languageFolder("de-DE") + "/01.png"});
+            break;
+        case PageChange::SelectionWritten:
+            if (!ScreenshotSelectionStore::save({{"de-DE", {"05.png"}}}, fastlane()))
+                qWarning("the selection was not saved");
+            break;
+        case PageChange::ImageRewritten:
+            if (!writeImage(rewritten, iphone, Pixels::Opaque, QColor(230, 40, 40)) || !age(rewritten, -30))
+                qWarning("12.png was not rewritten");
+            return ThumbnailCache::key(rewritten, ThumbnailGrid::imageSize * grid->devicePixelRatio());
+        case PageChange::ImageAdded:
+            if (!writeImage(languageFolder("de-DE") + "/13.png", iphone, Pixels::Opaque, QColor(40, 160, 90)))
+                qWarning("13.png was not written");
+            break;
+        }
+        return QString();
+    }();
+    if (QTest::currentTestFailed())
+        return;
+
+    switch (change) {
+    case PageChange::ToolSelects:
+        QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*view), (QStringList{"01.png=2", "03.png=1"}), 20000);
+        break;
+    case PageChange::SelectionWritten:
+        QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*view), QStringList{"05.png=1"}, 20000);
+        break;
+    case PageChange::ImageRewritten:
+        // The cell in view shows the new picture.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->thumbnails().cached(newKey).isNull(), 20000);
+        QCOMPARE(view->thumbnails().cached(newKey).pixelColor(5, 5), QColor(230, 40, 40));
+        break;
+    case PageChange::ImageAdded:
+        QTRY_COMPARE_WITH_TIMEOUT(grid ? grid->count() : 0, 13, 20000);
+        break;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy(), 20000);
-    QCOMPARE(shownNumbers(*view), QStringList{"2.png=1"});
-    QCOMPARE(browser.counts().value("de-DE"), 3);
-    QVERIFY(browser.outsideNotice().isEmpty());
-    QVERIFY(!QFileInfo::exists(projectFolder()));
-
-    // A click while the folder is gone makes nothing under the old name and says why.
-    clickThumbnail(*view, "3.png");
-    QTRY_VERIFY_WITH_TIMEOUT(browser.statusMessage().contains(QStringLiteral("nicht mehr da")), 20000);
-    QVERIFY(!QFileInfo::exists(projectFolder()));
-
-    QVERIFY(QDir().rename(elsewhere, projectFolder()));
-    tessarin({"set", "--locale", "de-DE", "--ordered", languageFolder("de-DE") + "/3.png"});
-    QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*view), QStringList{"3.png=1"}, 20000);
+    settleLayouts();
+    // Exactly where it was: the reload notice floats over the page and moves nothing.
+    QCOMPARE(bar->value(), at);
+    QCOMPARE(view->libraryContent(), library.data());
+    QCOMPARE(overview->grid(iphoneSet), grid.data());
 }
 
 // The question and the notice as the user meets them, in the room the window gives the
@@ -427,7 +542,7 @@ void SeveralWritersSelectionTest::questionAndNoticeLayout()
 {
     {
         const auto view = openTab({"1.png", "2.png", "3.png", "4.png"}, {"1.png", "2.png", "3.png"});
-        changeOutside(Outside::SameLanguage);
+        changeOutside(Outside::SameLanguage, view->browser());
         QTRY_VERIFY_WITH_TIMEOUT(!view->browser().outsideNotice().isEmpty(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(shownNumbers(*view), (QStringList{"1.png=2", "3.png=1"}), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!view->browser().isBusy(), 20000);

@@ -72,7 +72,9 @@ private Q_SLOTS:
     void clicksOnACell();
     void cellTextsWrapWhole();
     void spinnerStopsOnceTheGridIsOutOfView();
+    void languageSwitchKeepsTheGrid();
     void rewrittenFileReloads();
+    void fileGoneWhileDecodingIsTriedAgain();
     void unreadableImageIsMarked();
     void palettePngIsNotNoise_data();
     void palettePngIsNotNoise();
@@ -80,6 +82,7 @@ private Q_SLOTS:
     void readyNeverComesInsideTheRequest();
     void budgetKeepsTheNewest();
     void previewSheetPaging();
+    void previewFollowsTheDisk();
     void longFileNameIsElidedInTheTitle();
     void returnClosesTheSheet();
 
@@ -344,6 +347,40 @@ void ThumbnailsTest::spinnerStopsOnceTheGridIsOutOfView()
     QTRY_VERIFY(!grid->isWaitingForImages());
 }
 
+// Regression: every language switch built the library anew, and the pictures were painted
+// only after every cell had been made again. The grid of a set stays and takes the other
+// language's images; back in the first language nothing is decoded again.
+void ThumbnailsTest::languageSwitchKeepsTheGrid()
+{
+    auto view = openTab(numberedImages(3, iphone));
+    const QString english = *m_project.fastlaneDirectory + QStringLiteral("/screenshots/en-US/");
+    QVERIFY(QDir(english).removeRecursively());
+    for (const QString name : {"e1.png", "e2.png", "e3.png"})
+        QVERIFY(writeImage(english + name, iphone, Pixels::Opaque, QColor(200, 90, 60)));
+    QPointer<ThumbnailGrid> grid = library(*view)->grid(thumbnailSlot);
+    QVERIFY(grid);
+    QPointer<QWidget> shown = view->libraryContent();
+    const auto allPainted = [&] {
+        grid->viewport()->repaint();
+        return !grid->isWaitingForImages();
+    };
+    view->scroll()->ensureWidgetVisible(grid, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(allPainted() && view->thumbnails().decodeCount() >= 3, 20000);
+
+    MediaBrowserModel &browser = view->browser();
+    browser.setSelectedLocale("en-US");
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy() && grid && grid->group().urls.constFirst().contains("/en-US/"), 20000);
+    QCOMPARE(view->libraryContent(), shown.data());
+    QTRY_VERIFY_WITH_TIMEOUT(allPainted(), 20000);
+    const int decoded = view->thumbnails().decodeCount();
+    browser.setSelectedLocale("de-DE");
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy() && grid && grid->group().urls.constFirst().contains("/de-DE/"), 20000);
+    QCOMPARE(view->libraryContent(), shown.data());
+    grid->viewport()->repaint();
+    QCOMPARE(view->thumbnails().decodeCount(), decoded);
+    QVERIFY(!grid->isWaitingForImages());
+}
+
 void ThumbnailsTest::rewrittenFileReloads()
 {
     const QString path = m_dir->filePath("shot.png");
@@ -371,6 +408,34 @@ void ThumbnailsTest::rewrittenFileReloads()
     QTRY_COMPARE(ready.size(), 3);
     QVERIFY(cache.request(broken, pixels).failed);
     QCOMPARE(cache.decodeCount(), 3);
+}
+
+// Regression: thumbnails asked for just before the project folder was renamed away were
+// decoded while it was gone and stayed "nicht lesbar" after it came back.
+void ThumbnailsTest::fileGoneWhileDecodingIsTriedAgain()
+{
+    const QString folder = m_dir->filePath("projekt");
+    const QString path = folder + "/shot.png";
+    QVERIFY(writeImage(path, QSize(400, 800), Pixels::Opaque, Qt::red));
+    ThumbnailCache cache;
+    cache.pool().setMaxThreadCount(1);
+    QSemaphore gate;
+    const QFuture<void> busy = QtConcurrent::run(&cache.pool(), [&gate] { gate.acquire(); });
+    QSignalSpy ready(&cache, &ThumbnailCache::imageReady);
+    const QSize pixels(180, 320);
+    const QString key = cache.request(path, pixels).key;
+    QVERIFY(cache.isPending(key));
+    QVERIFY(QDir().rename(folder, m_dir->filePath("weg")));
+    gate.release();
+    QTRY_COMPARE(ready.size(), 1);
+    QVERIFY(!cache.hasFailed(key));
+    QVERIFY(cache.request(path, pixels).failed); // missing now, and not decoded over and over
+
+    QVERIFY(QDir().rename(m_dir->filePath("weg"), folder));
+    const ThumbnailCache::Lookup back = cache.request(path, pixels);
+    QCOMPARE(back.key, key);
+    QVERIFY(!back.failed);
+    QTRY_VERIFY(!cache.request(path, pixels).image.isNull());
 }
 
 // Regression: zero-byte pictures kept a grey spinner for good, in the grid and in the
@@ -572,6 +637,58 @@ void ThumbnailsTest::previewSheetPaging()
     QVERIFY(single.counterLabel()->isHidden());
     QVERIFY(single.previousButton()->isHidden() && single.nextButton()->isHidden());
     QVERIFY(single.minimumSize().width() >= 520 && single.minimumSize().height() >= 640);
+}
+
+// Regression: a rewritten or deleted image stayed in the open preview as it was, with its
+// "1 / 5", while the grid behind it had changed.
+void ThumbnailsTest::previewFollowsTheDisk()
+{
+    QStringList urls;
+    for (int i = 1; i <= 5; ++i) {
+        urls.append(m_dir->filePath(QStringLiteral("0%1.png").arg(i)));
+        QVERIFY(writeImage(urls.last(), iphone, Pixels::Opaque, QColor(70, 110, 200)));
+    }
+    ThumbnailCache cache;
+    ScreenshotPreviewSheet sheet(urls, 0, cache, &m_desktop);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isPageLoaded(), 20000);
+    QTest::qWait(400); // the page has slid in
+    const auto shownColour = [&sheet] {
+        const QImage picture = sheet.grab().toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    QCOMPARE(shownColour(), QColor(70, 110, 200));
+    QCOMPARE(sheet.counterLabel()->text(), "1 / 5");
+
+    // Rewritten in place: the new picture.
+    QVERIFY(writeImage(urls.at(0), iphone, Pixels::Opaque, QColor(230, 40, 40)) && age(urls.at(0), -30));
+    QTRY_COMPARE_WITH_TIMEOUT(shownColour(), QColor(230, 40, 40), 20000);
+    QVERIFY(!sheet.isPageGone());
+
+    // Another image deleted: the counter follows.
+    QVERIFY(QFile::remove(urls.at(2)));
+    QTRY_COMPARE_WITH_TIMEOUT(sheet.counterLabel()->text(), QStringLiteral("1 / 4"), 20000);
+
+    // The image on show deleted: the page says so, in place of the picture, and the Finder
+    // has nothing to show; paging on leaves it behind.
+    QVERIFY(QFile::remove(urls.at(0)));
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isPageGone(), 20000);
+    QVERIFY(!sheet.isPageLoaded());
+    QVERIFY(!sheet.finderButton()->isEnabled());
+    QCOMPARE(sheet.counterLabel()->text(), QStringLiteral("1 / 4"));
+    QTest::qWait(300);
+    shoot(&sheet, "media-preview-gone");
+    TSN_VERIFY_LAYOUT(&sheet);
+    QTest::keyClick(&sheet, Qt::Key_Right);
+    QCOMPARE(sheet.nameLabel()->text(), "02.png");
+    QCOMPARE(sheet.counterLabel()->text(), QStringLiteral("1 / 3"));
+    QVERIFY(!sheet.previousButton()->isEnabled());
+    QVERIFY(sheet.finderButton()->isEnabled());
+
+    // A deleted image that comes back is a page again.
+    QVERIFY(writeImage(urls.at(2), iphone));
+    QTRY_COMPARE_WITH_TIMEOUT(sheet.counterLabel()->text(), QStringLiteral("1 / 4"), 20000);
 }
 
 // Regression: a long file name was cut in the sheet's title mid-letter, without "…".

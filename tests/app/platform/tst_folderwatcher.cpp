@@ -29,6 +29,7 @@ private Q_SLOTS:
     void tooDeepIsNotWatched();
     void missingFolderIsSeenWhenItAppears();
     void folderMovedOrRemovedAndBack();
+    void holderSeesAFolderRenamedAndBack();
 };
 
 namespace {
@@ -217,6 +218,27 @@ void FolderWatcherTest::folderMovedOrRemovedAndBack()
     QTest::qWait(FolderWatcher::settleMilliseconds * 2);
     spy.clear();
     writeInPlace(root + QStringLiteral("/de-DE/name.txt"), "Again");
+    QVERIFY(waitForChange(spy));
+}
+
+// A folder renamed tells no watch of its own or below it; the folder holding it, watched
+// alone, sees it go and come back, and none of the files beside it.
+void FolderWatcherTest::holderSeesAFolderRenamedAndBack()
+{
+    QTemporaryDir dir;
+    const QString holder = dir.filePath(QStringLiteral("workspace"));
+    const QString project = holder + QStringLiteral("/App");
+    makeTree(project + QStringLiteral("/fastlane/metadata"));
+    writeInPlace(holder + QStringLiteral("/notes.txt"), "a");
+    FolderWatcher watcher;
+    QSignalSpy spy(&watcher, &FolderWatcher::changed);
+    watcher.watch({holder}, -1);
+    writeInPlace(holder + QStringLiteral("/notes.txt"), "b");
+    QVERIFY(!spy.wait(FolderWatcher::settleMilliseconds * 3));
+    QVERIFY(QDir().rename(project, holder + QStringLiteral("/App renamed")));
+    QVERIFY(waitForChange(spy));
+    spy.clear();
+    QVERIFY(QDir().rename(holder + QStringLiteral("/App renamed"), project));
     QVERIFY(waitForChange(spy));
 }
 

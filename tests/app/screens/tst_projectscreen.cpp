@@ -13,7 +13,15 @@
 #include "app/kit/EmptyStateView.h"
 #include "app/kit/StatTile.h"
 #include "app/kit/SegmentedPicker.h"
+#include "app/kit/ProjectScroll.h"
+#include "app/kit/StatTile.h"
+#include "app/kit/SymbolLabel.h"
+#include "app/media/LibraryOverview.h"
+#include "app/media/LibraryScan.h"
+#include "app/media/MediaBrowserModel.h"
 #include "app/media/MediaBrowserView.h"
+#include "app/media/ThumbnailGrid.h"
+#include "app/platform/FolderWatcher.h"
 #include "app/media/MetadataEditorView.h"
 #include "app/media/MetadataFieldRow.h"
 #include "app/model/AppContext.h"
@@ -40,6 +48,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -98,6 +107,8 @@ private Q_SLOTS:
     void captureTabAsksBeforeAnotherProject();
     void agentTabShowsTheProjectsSessions();
     void agentIndicatorFollowsTheActivity();
+    void goneProjectFolderShowsAsGone();
+    void hiddenMediaTabDoesNoWork();
     void galleryShot_data();
     void galleryShot();
 
@@ -628,6 +639,168 @@ void ProjectScreenTest::agentIndicatorFollowsTheActivity()
     QVERIFY(!indicator->isHidden());
     own->setIsWorking(false);
     QVERIFY(indicator->isHidden());
+}
+
+namespace {
+
+// The header card and the media tab of a project screen showing "Medien".
+struct GoneParts {
+    MediaBrowserView *media = nullptr;
+    ProjectStatusCard *card = nullptr;
+};
+
+GoneParts goneParts(ProjectView &view)
+{
+    return {qobject_cast<MediaBrowserView *>(view.tabView()), view.tabView()->findChild<ProjectStatusCard *>()};
+}
+
+// The media tab's buttons that would write into the project.
+const QStringList writingButtons{"import", "marketing", "panorama", "finder", "selection"};
+
+} // namespace
+
+// Regression: with the project folder renamed or unmounted, "Medien" showed an empty
+// project ("Noch keine Screenshots", "Aus Ordner" on) and the header counted 0 languages
+// and 0 screenshots. Both keep what they read under a notice, nothing that writes can be
+// pressed, "Neu laden" empties nothing, and both follow the folder back; a tab that never
+// read the folder says it is gone rather than empty.
+void ProjectScreenTest::goneProjectFolderShowsAsGone()
+{
+    QVERIFY(m_demo.start());
+    const XcodeProject project = m_demo.project(glint);
+    const QString away = project.url + QStringLiteral(" (weg)");
+    auto putBack = qScopeGuard([&] {
+        if (!QFileInfo::exists(project.url))
+            QDir().rename(away, project.url);
+    });
+    {
+        ProjectView view(context(), ProjectTabs::standard(), project);
+        view.resize(screenAreaAtOpening);
+        view.show();
+        const GoneParts parts = goneParts(view);
+        QVERIFY(parts.media && parts.card);
+        MediaBrowserModel &browser = parts.media->browser();
+        QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy() && !browser.groups().isEmpty(), 20000);
+        const QString languages = parts.card->tile(3)->value();
+        const QString screenshots = parts.card->tile(4)->value();
+        QVERIFY(languages.toInt() > 0 && screenshots.toInt() > 0);
+        for (const QString &name : writingButtons)
+            QVERIFY2(parts.media->button(name)->isEnabled(), qPrintable(name));
+        // The first thumbnails are looked at once.
+        ThumbnailGrid *firstGrid = parts.media->findChild<ThumbnailGrid *>();
+        QVERIFY(firstGrid);
+        parts.media->scroll()->ensureWidgetVisible(firstGrid, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT((firstGrid->viewport()->repaint(), !firstGrid->isWaitingForImages()), 20000);
+        parts.media->scroll()->verticalScrollBar()->setValue(0);
+
+        QVERIFY(QDir().rename(project.url, away));
+        QTRY_VERIFY_WITH_TIMEOUT(browser.isFolderGone(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(parts.card->folderGoneNotice()->isVisible(), 20000);
+        auto *notice = parts.media->statusStrip()->findChild<SymbolLabel *>(QStringLiteral("folderGone"));
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), MediaBrowserModel::folderGoneNotice());
+        QCOMPARE(parts.card->folderGoneNotice()->text(),
+                 QStringLiteral("Der Projektordner ist nicht mehr da (umbenannt, gelöscht oder nicht eingehängt). "
+                                "Sprachen und Screenshots zeigen den zuletzt gezählten Stand."));
+        const auto lastReadingShown = [&] {
+            QVERIFY(qobject_cast<LibraryOverview *>(parts.media->libraryContent()));
+            QCOMPARE(parts.card->tile(3)->value(), languages);
+            QCOMPARE(parts.card->tile(4)->value(), screenshots);
+            for (const QString &name : writingButtons)
+                QVERIFY2(!parts.media->button(name)->isEnabled(), qPrintable(name));
+            QVERIFY(!parts.media->languagePicker()->isEnabled());
+            for (ThumbnailGrid *grid : parts.media->findChildren<ThumbnailGrid *>())
+                QVERIFY(!grid->isEnabled());
+            QVERIFY(parts.media->button("reload")->isEnabled());
+        };
+        lastReadingShown();
+        // "Neu laden" looks again and empties nothing.
+        parts.media->button("reload")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy(), 20000);
+        lastReadingShown();
+        const QStringList problems = layoutProblemsInWindowAreas(&view, QStringLiteral("project-folder-gone"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(!QFileInfo::exists(project.url)); // nothing made under the old name
+        // The thumbnails seen before stay on show.
+        view.resize(screenAreaAtOpening);
+        parts.media->scroll()->ensureWidgetVisible(firstGrid, 0, 0);
+        shoot(&view, QStringLiteral("project-folder-gone-grid"));
+
+        // Back under its name: both follow without "Neu laden", and no image is unreadable.
+        view.resize(screenAreaAtOpening);
+        QVERIFY(QDir().rename(away, project.url));
+        QTRY_VERIFY_WITH_TIMEOUT(!browser.isFolderGone(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(parts.card->folderGoneNotice()->isHidden(), 20000);
+        QVERIFY(!parts.media->statusStrip()->findChild<QWidget *>(QStringLiteral("folderGone")));
+        for (const QString &name : writingButtons)
+            QVERIFY2(parts.media->button(name)->isEnabled(), qPrintable(name));
+        QCOMPARE(parts.card->tile(4)->value(), screenshots);
+        for (ThumbnailGrid *grid : parts.media->findChildren<ThumbnailGrid *>()) {
+            QVERIFY(grid->isEnabled());
+            grid->viewport()->repaint();
+            for (int row = 0; row < grid->count(); ++row)
+                QVERIFY(!grid->isUnreadable(row));
+        }
+    }
+
+    // Gone before the tab ever read it: no empty library, no counts.
+    QVERIFY(QDir().rename(project.url, away));
+    ProjectView view(context(), ProjectTabs::standard(), project);
+    view.resize(screenAreaAtOpening);
+    view.show();
+    const GoneParts parts = goneParts(view);
+    QVERIFY(parts.media && parts.card);
+    QTRY_VERIFY_WITH_TIMEOUT(parts.media->browser().isFolderGone(), 20000);
+    QCOMPARE(parts.media->libraryContent()->objectName(), QStringLiteral("folderGonePlaceholder"));
+    QCOMPARE(parts.card->tile(3)->value(), QStringLiteral("–"));
+    QCOMPARE(parts.card->tile(4)->value(), QStringLiteral("–"));
+    QVERIFY(parts.card->folderGoneNotice()->isVisible());
+    for (const QString &name : writingButtons)
+        QVERIFY2(!parts.media->button(name)->isEnabled(), qPrintable(name));
+    const QStringList problems = layoutProblemsInWindowAreas(&view, QStringLiteral("project-folder-gone-unread"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    view.resize(screenAreaAtOpening);
+    QVERIFY(QDir().rename(away, project.url));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LibraryOverview *>(parts.media->libraryContent()), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(parts.card->tile(3)->value().toInt() > 0, true, 20000);
+}
+
+// Regression: a hidden "Medien" read the whole library again for every image added
+// outside. Out of sight it does nothing; shown again it takes up what changed.
+void ProjectScreenTest::hiddenMediaTabDoesNoWork()
+{
+    QVERIFY(m_demo.start());
+    const XcodeProject project = m_demo.project(chirrupnest);
+    ProjectView view(context(), ProjectTabs::standard(), project);
+    view.resize(screenAreaAtOpening);
+    view.show();
+    auto *media = qobject_cast<MediaBrowserView *>(view.tabView());
+    QVERIFY(media);
+    MediaBrowserModel &browser = media->browser();
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy() && !browser.groups().isEmpty(), 20000);
+    const QString locale = browser.selectedLocale();
+    const int before = browser.counts().value(locale);
+    std::atomic_int classified = 0;
+    browser.setClassifier([&classified](const QString &path) {
+        ++classified;
+        return LibraryScan::classifyImage(path);
+    });
+
+    clickTab(view, ProjectTab::Automation);
+    QVERIFY(!media->isVisible());
+    QSignalSpy busy(&browser, &MediaBrowserModel::busyChanged);
+    const QString added = browser.screenshotsFolder() + u'/' + locale + QStringLiteral("/zz-dazu.png");
+    QVERIFY(QFile::copy(browser.currentImageURLs().constFirst(), added));
+    auto removeAdded = qScopeGuard([added] { QFile::remove(added); });
+    QTest::qWait(4 * FolderWatcher::settleMilliseconds);
+    QCOMPARE(busy.size(), 0);
+    QCOMPARE(classified.load(), 0);
+    QCOMPARE(browser.counts().value(locale), before);
+
+    clickTab(view, ProjectTab::Media);
+    QTRY_COMPARE_WITH_TIMEOUT(browser.counts().value(locale), before + 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy(), 20000);
+    QVERIFY(browser.deviceByFile().contains(QStringLiteral("zz-dazu.png")));
 }
 
 void ProjectScreenTest::galleryShot_data()
