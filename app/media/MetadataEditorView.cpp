@@ -87,6 +87,8 @@ MetadataEditorView::MetadataEditorView(AppModel &model, XcodeProject project, st
     connect(editor, &MetadataEditorModel::textsReloaded, this, &MetadataEditorView::updateTexts);
     connect(editor, &MetadataEditorModel::stateChanged, this, &MetadataEditorView::updateState);
     connect(editor, &MetadataEditorModel::stateChanged, this, &MetadataEditorView::updateFolderLine);
+    // The folder going or coming back turns the writing actions off or on.
+    connect(editor, &MetadataEditorModel::stateChanged, this, &MetadataEditorView::updateTransfers);
     connect(editor, &MetadataEditorModel::followedOutsideChange, this, [this] {
         ++m_outsideChanges;
         m_reloaded.show();
@@ -860,7 +862,10 @@ void MetadataEditorView::updateTransfers()
     const std::optional<QString> downloading = own(Field::MetadataDownload);
     const std::optional<QString> uploading = own(Field::MetadataUpload);
 
-    m_downloadButton->setEnabled(configured && !messages.value(Field::MetadataDownload));
+    // A download writes into the folder and an upload sends what it holds: neither while
+    // it is gone.
+    const bool folderThere = !m_editor->isAnchorGone();
+    m_downloadButton->setEnabled(configured && folderThere && !messages.value(Field::MetadataDownload));
     m_downloadButton->setText(downloading ? QString() : QStringLiteral("Aus ASC"));
     m_downloadButton->setIcon(downloading ? QIcon()
                                           : Symbols::icon("icloud.and.arrow.down", Colors::label(this), 16));
@@ -868,7 +873,7 @@ void MetadataEditorView::updateTransfers()
     m_downloadSpinner->move((m_downloadButton->width() - spinner.width()) / 2,
                             (m_downloadButton->height() - spinner.height()) / 2);
     m_downloadSpinner->setVisible(downloading.has_value());
-    m_upload->setEnabled(configured && !messages.value(Field::MetadataUpload));
+    m_upload->setEnabled(configured && folderThere && !messages.value(Field::MetadataUpload));
     m_upload->setBusy(uploading.has_value());
 
     // One line: an error first, then a transfer under way, then the upload's success.

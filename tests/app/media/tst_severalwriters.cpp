@@ -437,6 +437,9 @@ void SeveralWritersTest::folderGoneAndBack()
     QCOMPARE(view->folderLine()->text(),
              QStringLiteral("Projektordner nicht mehr da (umbenannt, gelöscht oder nicht eingehängt): ")
                  + QDir::toNativeSeparators(m_fx.projectFolder()));
+    // Nothing goes to or comes from App Store Connect while the texts have no folder.
+    QVERIFY(!view->downloadButton()->isEnabled());
+    QVERIFY(!view->uploadButton()->isEnabled());
     QCOMPARE(view->row(w.key)->text(), mine);
     QCOMPARE(view->row(w.otherKey)->text(), QStringLiteral("Alt ") + w.otherKey);
     QCOMPARE(editor.isDirty(), edit);
@@ -446,6 +449,8 @@ void SeveralWritersTest::folderGoneAndBack()
     QVERIFY(writeText(other, "Außen\n"));
     QVERIFY(QDir().rename(away, m_fx.projectFolder()));
     QTRY_COMPARE(view->folderLine()->state(), MetadataFolderLine::State::OnDisk);
+    QVERIFY(view->downloadButton()->isEnabled());
+    QVERIFY(view->uploadButton()->isEnabled());
     QTRY_COMPARE(view->row(w.otherKey)->text(), QStringLiteral("Außen"));
     QCOMPARE(view->row(w.key)->text(), mine);
     QCOMPARE(editor.isDirty(), edit);
