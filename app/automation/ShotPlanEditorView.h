@@ -37,6 +37,9 @@ class UserDefaults;
 // launch flags, saves after every change, shows the settings group (languages, launch
 // options, simulator tools), one card per lane with its shots, and the footer that runs
 // and exports the plan; it opens the recorder, run and location sheets as its model asks.
+// Coming into view, it reads the project's files again. While the project folder is gone
+// it says so above the page and takes no change; a project whose folder was already gone
+// when it was shown gets a placeholder instead of a plan.
 // `environment` must outlive the view. GUI thread only.
 class ShotPlanEditorView : public QWidget {
     Q_OBJECT
@@ -68,6 +71,8 @@ public:
 
     ProjectScroll *scroll() const { return m_scroll; }
     PlaceholderPane *placeholder() const { return m_placeholder; }
+    // Shown in place of the editor when the folder was gone as the plan was to be read.
+    PlaceholderPane *gonePlaceholder() const { return m_gonePlaceholder; }
     QWidget *editor() const { return m_editor; }
     QToolButton *settingsToggle() const { return m_settingsToggle; }
     QWidget *settingsBody() const { return m_settingsBody; }
@@ -84,6 +89,8 @@ public:
     SymbolLabel *noteLabel() const { return m_note; }
     SymbolLabel *errorLabel() const { return m_error; }
     SymbolLabel *fileNoticeLabel() const { return m_fileNotice; }
+    // In the pinned strip: the project folder is gone.
+    SymbolLabel *goneLabel() const { return m_gone; }
     SymbolLabel *autosaveCaption() const { return m_autosaveCaption; }
     // The pinned strip with the error, the reload notice and the marks of outside changes.
     QWidget *statusBar() const { return m_statusBar; }
@@ -98,6 +105,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *makeStatusBar();
@@ -122,6 +130,7 @@ private:
 
     ProjectScroll *m_scroll = nullptr;
     PlaceholderPane *m_placeholder = nullptr;
+    PlaceholderPane *m_gonePlaceholder = nullptr;
     QWidget *m_editor = nullptr;
     QToolButton *m_settingsToggle = nullptr;
     DisclosureLine *m_settingsLine = nullptr;
@@ -142,6 +151,7 @@ private:
     SymbolLabel *m_note = nullptr;
     SymbolLabel *m_error = nullptr;
     SymbolLabel *m_fileNotice = nullptr;
+    SymbolLabel *m_gone = nullptr;
     QWidget *m_statusBar = nullptr;
     SymbolLabel *m_reload = nullptr;
     SymbolLabel *m_outside = nullptr;

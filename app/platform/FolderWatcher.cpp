@@ -28,6 +28,8 @@ void FolderWatcher::watch(const QStringList &folders, int depth)
 void FolderWatcher::addTree(const QString &folder, int depth, QStringList &paths, int &files) const
 {
     paths.append(folder);
+    if (depth < 0)
+        return;
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QFileInfo &entry : entries) {

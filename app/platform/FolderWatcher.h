@@ -14,6 +14,8 @@ namespace tsn {
 //
 // Each folder is watched with its subfolders down to `depth` levels (0: its own entries)
 // and the files in them: a watch on a folder alone misses a file rewritten in place. A
+// depth below 0 watches the folders alone: entries coming, going or renamed in them, which
+// is how a folder that is renamed or unmounted is seen (its own watch does not tell). A
 // folder that does not exist (yet, or any more) is watched through its nearest existing
 // parent, so that it is seen when it appears. After each change the watched set is made
 // anew. Bursts fold into one `changed()` about 0.3 s after their last event; a writer's
