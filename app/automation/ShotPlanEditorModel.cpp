@@ -85,7 +85,10 @@ void ShotPlanEditorModel::setProject(const XcodeProject &project)
     if (reload && m_project.fastlaneDirectory) {
         loadPlan();
     } else if (reload) {
+        // Nothing is read or written without a fastlane folder: nothing can be gone.
         watchPlanFolder();
+        setGoneNotice(std::nullopt);
+        setHasPlan(true);
     } else if (inputsMoved) {
         // Another project file after a rescan: its languages now.
         watchPlanFolder();
@@ -207,9 +210,14 @@ void ShotPlanEditorModel::readInputs()
 
 bool ShotPlanEditorModel::checkFolder()
 {
-    if (assignIfChanged(m_goneNotice, goneFolderNotice(m_project)))
-        Q_EMIT goneNoticeChanged();
+    setGoneNotice(goneFolderNotice(m_project));
     return !m_goneNotice;
+}
+
+void ShotPlanEditorModel::setGoneNotice(const std::optional<QString> &notice)
+{
+    if (assignIfChanged(m_goneNotice, notice))
+        Q_EMIT goneNoticeChanged();
 }
 
 void ShotPlanEditorModel::setHasPlan(bool hasPlan)
@@ -308,8 +316,7 @@ void ShotPlanEditorModel::loadPlan()
         assignPlan(m_savedPlan);
         return;
     }
-    if (assignIfChanged(m_goneNotice, std::optional<QString>()))
-        Q_EMIT goneNoticeChanged();
+    setGoneNotice(std::nullopt);
     setHasPlan(true);
     readInputs();
     setShowAdvancedLaunch(m_availableFlags.isEmpty());

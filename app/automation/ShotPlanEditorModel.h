@@ -232,6 +232,7 @@ private:
     void readInputs();
     // Whether the folder is there (goneNotice()); false when it is not.
     bool checkFolder();
+    void setGoneNotice(const std::optional<QString> &notice);
     void setHasPlan(bool hasPlan);
     void setSaveNote(const std::optional<QString> &note);
     void setSaveError(const std::optional<QString> &error);
