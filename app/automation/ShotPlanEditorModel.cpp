@@ -204,8 +204,18 @@ void ShotPlanEditorModel::readInputs()
         return;
     if (assignIfChanged(m_supportedLocales, projectLanguages(m_project)))
         Q_EMIT supportedLocalesChanged();
-    if (assignIfChanged(m_availableFlags, LaunchFlagsManifest::load(m_project.url)))
+    QString problem;
+    const QList<LaunchFlag> flags = LaunchFlagsManifest::load(m_project.url, &problem);
+    setFlags(flags, problem.isEmpty() ? std::nullopt
+                                      : std::optional(LaunchFlagsManifest::unreadableMessage(problem)));
+}
+
+void ShotPlanEditorModel::setFlags(const QList<LaunchFlag> &flags, const std::optional<QString> &notice)
+{
+    if (assignIfChanged(m_availableFlags, flags))
         Q_EMIT availableFlagsChanged();
+    if (assignIfChanged(m_flagsNotice, notice))
+        Q_EMIT flagsNoticeChanged();
 }
 
 bool ShotPlanEditorModel::checkFolder()
@@ -310,8 +320,7 @@ void ShotPlanEditorModel::loadPlan()
         setHasPlan(false);
         if (assignIfChanged(m_supportedLocales, QStringList()))
             Q_EMIT supportedLocalesChanged();
-        if (assignIfChanged(m_availableFlags, QList<LaunchFlag>()))
-            Q_EMIT availableFlagsChanged();
+        setFlags({}, std::nullopt);
         m_savedPlan = defaultPlan();
         assignPlan(m_savedPlan);
         return;

@@ -92,6 +92,8 @@ public:
     const ScreenshotPlan &savedPlan() const { return m_savedPlan; }
     const QStringList &supportedLocales() const { return m_supportedLocales; }
     const QList<LaunchFlag> &availableFlags() const { return m_availableFlags; }
+    // Why no flags are offered although "tessarin-flags.json" is there; empty otherwise.
+    const std::optional<QString> &flagsNotice() const { return m_flagsNotice; }
     bool showAdvancedLaunch() const { return m_showAdvancedLaunch; }
     void setShowAdvancedLaunch(bool show);
     const std::optional<QString> &saveNote() const { return m_saveNote; }
@@ -190,6 +192,7 @@ Q_SIGNALS:
     void planChanged();
     void supportedLocalesChanged();
     void availableFlagsChanged();
+    void flagsNoticeChanged();
     void showAdvancedLaunchChanged();
     void saveNoteChanged();
     void saveErrorChanged();
@@ -233,6 +236,7 @@ private:
     // Whether the folder is there (goneNotice()); false when it is not.
     bool checkFolder();
     void setGoneNotice(const std::optional<QString> &notice);
+    void setFlags(const QList<LaunchFlag> &flags, const std::optional<QString> &notice);
     void setHasPlan(bool hasPlan);
     void setSaveNote(const std::optional<QString> &note);
     void setSaveError(const std::optional<QString> &error);
@@ -258,6 +262,7 @@ private:
     ScreenshotPlan m_savedPlan;
     QStringList m_supportedLocales;
     QList<LaunchFlag> m_availableFlags;
+    std::optional<QString> m_flagsNotice;
     bool m_showAdvancedLaunch = false;
     std::optional<QString> m_saveNote;
     std::optional<QString> m_saveError;

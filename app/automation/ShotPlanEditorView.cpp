@@ -133,6 +133,7 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
     connect(&model, &ShotPlanEditorModel::saveNoteChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::saveErrorChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::fileNoticeChanged, this, &ShotPlanEditorView::showMessages);
+    connect(&model, &ShotPlanEditorModel::flagsNoticeChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::goneNoticeChanged, this, [this] {
         showMode();
         showMessages();
@@ -236,11 +237,19 @@ QWidget *ShotPlanEditorView::makeSettings()
     languagesColumn->addWidget(m_languageMenu, 0, Qt::AlignLeft);
     cards->addWidget(new GlassCard(QStringLiteral("Sprachen"), "character.bubble", languages));
 
+    auto *launch = new QWidget;
+    auto *launchColumn = new QVBoxLayout(launch);
+    launchColumn->setContentsMargins(0, 0, 0, 0);
+    launchColumn->setSpacing(8);
+    m_flagsNotice = messageLine("exclamationmark.triangle.fill", launch);
+    launchColumn->addWidget(m_flagsNotice);
     m_launchOptions = new PlanLaunchOptions(
         planBinding, m_model->availableFlags(),
         Binding<bool>::of(m_model, &ShotPlanEditorModel::showAdvancedLaunch, &ShotPlanEditorModel::setShowAdvancedLaunch,
-                          &ShotPlanEditorModel::showAdvancedLaunchChanged));
-    cards->addWidget(new GlassCard(QStringLiteral("Start-Optionen"), "slider.horizontal.3", m_launchOptions));
+                          &ShotPlanEditorModel::showAdvancedLaunchChanged),
+        launch);
+    launchColumn->addWidget(m_launchOptions);
+    cards->addWidget(new GlassCard(QStringLiteral("Start-Optionen"), "slider.horizontal.3", launch));
 
     auto *tools = new QWidget;
     auto *toolsRow = new QHBoxLayout(tools);
@@ -420,6 +429,7 @@ void ShotPlanEditorView::showMessages()
     show(m_gone, m_model->goneNotice());
     show(m_error, m_model->saveError());
     show(m_fileNotice, m_model->fileNotice());
+    show(m_flagsNotice, m_model->flagsNotice());
     show(m_reload, m_model->reloadNotice());
     QStringList places;
     for (const ShotPlanPlace &place : m_model->changedOutside())
@@ -526,6 +536,7 @@ void ShotPlanEditorView::applyColours()
     m_error->setColour(Colors::red());
     m_fileNotice->setColour(Colors::orange());
     m_gone->setColour(Colors::orange());
+    m_flagsNotice->setColour(Colors::orange());
     m_outside->setColour(Colors::orange());
     m_reload->setColour(Colors::secondaryLabel(this));
 

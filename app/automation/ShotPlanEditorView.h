@@ -78,6 +78,8 @@ public:
     QWidget *settingsBody() const { return m_settingsBody; }
     PlanLanguageMenu *languageMenu() const { return m_languageMenu; }
     PlanLaunchOptions *launchOptions() const { return m_launchOptions; }
+    // Above the launch options: the flags file is there but gives no flags.
+    SymbolLabel *flagsNoticeLabel() const { return m_flagsNotice; }
     IconActionButton *inspectorButton() const { return m_inspectorButton; }
     IconActionButton *locationButton() const { return m_locationButton; }
     // The lane cards in lane order.
@@ -137,6 +139,7 @@ private:
     QWidget *m_settingsBody = nullptr;
     PlanLanguageMenu *m_languageMenu = nullptr;
     PlanLaunchOptions *m_launchOptions = nullptr;
+    SymbolLabel *m_flagsNotice = nullptr;
     IconActionButton *m_inspectorButton = nullptr;
     IconActionButton *m_locationButton = nullptr;
     SymbolLabel *m_lanesTitle = nullptr;

@@ -306,8 +306,23 @@ void ShotPlanEditorTest::otherInputsAreFollowed()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(followed(), 5000);
     }
-    if (flags)
+    if (flags) {
         QCOMPARE(view.launchOptions()->flagRows().first().label->fullText(), QStringLiteral("Demo"));
+        QVERIFY(!view.flagsNoticeLabel()->isVisibleTo(&view));
+        // Made unreadable: no flags, and the tab says why instead of showing none silently.
+        QVERIFY(writeFileAtomically(rig.dir.filePath(QStringLiteral("tessarin-flags.json")),
+                                    R"({"flags":[{"arg":"-demo","type":"schalter","label":"Demo"}]})"));
+        view.refresh();
+        QVERIFY(view.launchOptions()->flagRows().isEmpty());
+        QVERIFY(view.flagsNoticeLabel()->isVisibleTo(&view));
+        QVERIFY2(view.flagsNoticeLabel()->text().startsWith(QStringLiteral("„tessarin-flags.json“ ist nicht lesbar (")),
+                 qPrintable(view.flagsNoticeLabel()->text()));
+        if (how == QStringLiteral("↻")) {
+            view.scroll()->ensureWidgetVisible(view.flagsNoticeLabel());
+            test::shoot(&view, QStringLiteral("capture-tab-flags-unreadable"));
+            TSN_VERIFY_LAYOUT(&view);
+        }
+    }
     QCOMPARE(view.model().plan(), plan);
     QCOMPARE(rig.writes, 0);
 }
