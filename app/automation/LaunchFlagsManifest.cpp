@@ -55,14 +55,26 @@ std::optional<LaunchFlag> flagFromJson(const QJsonValue &value)
 
 } // namespace
 
-QList<LaunchFlag> load(const QString &projectFolder)
+QList<LaunchFlag> load(const QString &projectFolder, QString *problem)
 {
-    const std::optional<QByteArray> bytes = readFile(projectFolder + QLatin1Char('/') + fileName);
-    if (!bytes)
-        return {};
-    const std::optional<QJsonObject> object = jsonObject(*bytes);
+    QString why;
+    const FileRead read = readFileChecked(projectFolder + QLatin1Char('/') + fileName, FileKind::Json);
+    const std::optional<QJsonObject> object = jsonObject(read, &why);
     const std::optional<File> file = object ? fileFromJson(*object) : std::nullopt;
+    if (read.status == FileRead::Status::Missing)
+        why.clear(); // no manifest: no flags, nothing to tell
+    else if (object && !file)
+        why = QStringLiteral("nicht im Format des Manifests: jedes Flag braucht „arg“, „type“ (bool, enum oder "
+                             "string) und „label“");
+    if (problem)
+        *problem = file ? QString() : why;
     return file ? file->flags : QList<LaunchFlag>();
+}
+
+QString unreadableMessage(const QString &problem)
+{
+    return QStringLiteral("„%1“ ist nicht lesbar (%2). Flags werden keine angeboten; gewählte bleiben im Plan.")
+        .arg(fileName, problem);
 }
 
 std::optional<File> fileFromJson(const QJsonValue &value)

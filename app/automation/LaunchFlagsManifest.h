@@ -48,8 +48,11 @@ struct File {
 };
 
 // The flags of the project's manifest in file order. Empty when the file is missing,
-// unreadable or does not decode anywhere (one bad flag hides all). Never fails.
-QList<LaunchFlag> load(const QString &projectFolder);
+// unreadable or does not decode anywhere (one bad flag hides all). Never fails; for a file
+// that is there but gives no flags, `problem` receives why in German (emptied otherwise).
+QList<LaunchFlag> load(const QString &projectFolder, QString *problem = nullptr);
+// What the capture tab says about a manifest that is there but gives no flags.
+QString unreadableMessage(const QString &problem);
 
 // The decoded file; nothing when it does not follow the format. Members no type knows
 // are ignored; a null "help" or "values" counts as absent.

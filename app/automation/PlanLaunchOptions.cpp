@@ -89,7 +89,7 @@ PlanLaunchOptions::PlanLaunchOptions(Binding<ScreenshotPlan> plan, QList<LaunchF
     m_flagsLayout->setSpacing(6);
     column->addLayout(m_flagsLayout);
 
-    auto *disclosureLine = new DisclosureLine("terminal", QStringLiteral("Eigene Variablen && Argumente"),
+    auto *disclosureLine = new DisclosureLine("terminal", QStringLiteral("Eigene Variablen & Argumente"),
                                               Fonts::style(TextStyle::Subheadline, QFont::Medium), this);
     m_disclosure = disclosureLine->toggle();
     m_disclosureLine = disclosureLine;

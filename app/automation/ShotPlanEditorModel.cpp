@@ -7,6 +7,7 @@
 #include "core/support/Error.h"
 #include "core/support/Files.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
@@ -22,6 +23,22 @@ QStringList projectLanguages(const XcodeProject &project)
     const std::optional<QByteArray> text =
         readFile(*project.xcodeprojPath + QStringLiteral("/project.pbxproj"), FileKind::ProjectFile);
     return text ? XcodeProjectInspector::knownRegions(*text) : QStringList();
+}
+
+// What the capture tab says while the project folder, or its fastlane folder, is not
+// there; nothing when both are.
+std::optional<QString> goneFolderNotice(const XcodeProject &project)
+{
+    const auto gone = [](const QString &what, const QString &path) {
+        return QStringLiteral("%1 „%2“ ist nicht mehr da (umbenannt, gelöscht oder nicht eingehängt). Bis er "
+                              "zurück ist, lässt sich am Aufnahmeplan nichts ändern.")
+            .arg(what, QDir::toNativeSeparators(path));
+    };
+    if (!QFileInfo(project.url).isDir())
+        return gone(QStringLiteral("Der Projektordner"), project.url);
+    if (project.fastlaneDirectory && !QFileInfo(*project.fastlaneDirectory).isDir())
+        return gone(QStringLiteral("Der fastlane-Ordner"), *project.fastlaneDirectory);
+    return std::nullopt;
 }
 
 const QString saveFailure = QStringLiteral("Konnte nicht speichern: ");
@@ -40,6 +57,8 @@ ShotPlanEditorModel::ShotPlanEditorModel(XcodeProject project, Services services
     connect(&m_noteTimer, &QTimer::timeout, this, [this] { setSaveNote(std::nullopt); });
     connect(&m_reloadNotice, &ReloadNotice::changed, this, &ShotPlanEditorModel::reloadNoticeChanged);
     connect(&m_watcher, &FolderWatcher::changed, this, &ShotPlanEditorModel::followDisk);
+    connect(&m_inputsWatcher, &FolderWatcher::changed, this, &ShotPlanEditorModel::refresh);
+    connect(&m_placeWatcher, &FolderWatcher::changed, this, &ShotPlanEditorModel::refresh);
 }
 
 QString ShotPlanEditorModel::unreadablePlanMessage(const QString &path, const QString &reason)
@@ -60,14 +79,21 @@ ScreenshotPlan ShotPlanEditorModel::defaultPlan(const QStringList &languages)
 void ShotPlanEditorModel::setProject(const XcodeProject &project)
 {
     const bool reload = project.url != m_project.url || project.fastlaneDirectory != m_project.fastlaneDirectory;
+    const bool inputsMoved = project.xcodeprojPath != m_project.xcodeprojPath;
     m_project = project;
     Q_EMIT projectChanged();
-    if (!reload)
-        return;
-    if (m_project.fastlaneDirectory)
+    if (reload && m_project.fastlaneDirectory) {
         loadPlan();
-    else
-        m_watcher.watch({});
+    } else if (reload) {
+        // Nothing is read or written without a fastlane folder: nothing can be gone.
+        watchPlanFolder();
+        setGoneNotice(std::nullopt);
+        setHasPlan(true);
+    } else if (inputsMoved) {
+        // Another project file after a rescan: its languages now.
+        watchPlanFolder();
+        refresh();
+    }
 }
 
 void ShotPlanEditorModel::setPlan(const ScreenshotPlan &plan)
@@ -167,11 +193,47 @@ void ShotPlanEditorModel::refresh()
 {
     if (!m_project.fastlaneDirectory)
         return;
+    followDisk();
+    readInputs();
+}
+
+void ShotPlanEditorModel::readInputs()
+{
+    // A folder that is gone has no languages or flags to offer: what was read stays.
+    if (m_goneNotice)
+        return;
     if (assignIfChanged(m_supportedLocales, projectLanguages(m_project)))
         Q_EMIT supportedLocalesChanged();
-    if (assignIfChanged(m_availableFlags, LaunchFlagsManifest::load(m_project.url)))
+    QString problem;
+    const QList<LaunchFlag> flags = LaunchFlagsManifest::load(m_project.url, &problem);
+    setFlags(flags, problem.isEmpty() ? std::nullopt
+                                      : std::optional(LaunchFlagsManifest::unreadableMessage(problem)));
+}
+
+void ShotPlanEditorModel::setFlags(const QList<LaunchFlag> &flags, const std::optional<QString> &notice)
+{
+    if (assignIfChanged(m_availableFlags, flags))
         Q_EMIT availableFlagsChanged();
-    followDisk();
+    if (assignIfChanged(m_flagsNotice, notice))
+        Q_EMIT flagsNoticeChanged();
+}
+
+bool ShotPlanEditorModel::checkFolder()
+{
+    setGoneNotice(goneFolderNotice(m_project));
+    return !m_goneNotice;
+}
+
+void ShotPlanEditorModel::setGoneNotice(const std::optional<QString> &notice)
+{
+    if (assignIfChanged(m_goneNotice, notice))
+        Q_EMIT goneNoticeChanged();
+}
+
+void ShotPlanEditorModel::setHasPlan(bool hasPlan)
+{
+    if (assignIfChanged(m_hasPlan, hasPlan))
+        Q_EMIT hasPlanChanged();
 }
 
 void ShotPlanEditorModel::assignPlan(const ScreenshotPlan &plan)
@@ -219,10 +281,21 @@ ScreenshotPlan ShotPlanEditorModel::startPlan() const
 
 void ShotPlanEditorModel::watchPlanFolder()
 {
-    if (m_project.fastlaneDirectory)
-        m_watcher.watch({ShotStore(*m_project.fastlaneDirectory).folder()}, 0);
-    else
+    if (!m_project.fastlaneDirectory) {
         m_watcher.watch({});
+        m_inputsWatcher.watch({});
+        m_placeWatcher.watch({});
+        return;
+    }
+    m_watcher.watch({ShotStore(*m_project.fastlaneDirectory).folder()}, 0);
+    // The flags file and the fastlane folder are entries of the project folder, the
+    // project file is one of the .xcodeproj; the project folder itself is an entry of its
+    // parent, where it is seen to go (renamed, moved away) and to come back.
+    QStringList inputs{m_project.url};
+    if (m_project.xcodeprojPath)
+        inputs.append(*m_project.xcodeprojPath);
+    m_inputsWatcher.watch(inputs, 0);
+    m_placeWatcher.watch({QFileInfo(m_project.url).absolutePath()}, -1);
 }
 
 void ShotPlanEditorModel::loadPlan()
@@ -240,14 +313,23 @@ void ShotPlanEditorModel::loadPlan()
     m_saveWhenTypingEnds = false;
     setChangedOutside({});
 
-    if (assignIfChanged(m_supportedLocales, projectLanguages(m_project)))
-        Q_EMIT supportedLocalesChanged();
-    if (assignIfChanged(m_availableFlags, LaunchFlagsManifest::load(m_project.url)))
-        Q_EMIT availableFlagsChanged();
-    setShowAdvancedLaunch(m_availableFlags.isEmpty());
-
     m_diskHadPlan = false;
     watchPlanFolder();
+    if (m_project.fastlaneDirectory && !checkFolder()) {
+        // Nothing of this project can be read: no plan is shown rather than an empty one.
+        setHasPlan(false);
+        if (assignIfChanged(m_supportedLocales, QStringList()))
+            Q_EMIT supportedLocalesChanged();
+        setFlags({}, std::nullopt);
+        m_savedPlan = defaultPlan();
+        assignPlan(m_savedPlan);
+        return;
+    }
+    setGoneNotice(std::nullopt);
+    setHasPlan(true);
+    readInputs();
+    setShowAdvancedLaunch(m_availableFlags.isEmpty());
+
     if (!m_project.fastlaneDirectory) {
         m_savedPlan = defaultPlan();
         assignPlan(defaultPlan());
@@ -357,6 +439,7 @@ ShotPlanEditorModel::SaveStep ShotPlanEditorModel::saveNow(ShotPlanMerger::Prefe
     m_diskHadPlan = true;
     m_savedPlan = written;
     const bool tookOutside = written != m_plan;
+    followTyping(m_plan, written);
     assignPlan(written);
     setChangedOutside({});
     setSaveError(std::nullopt);
@@ -403,10 +486,20 @@ void ShotPlanEditorModel::answered(OutsideChange::Answer answer, const QList<Sho
 
 void ShotPlanEditorModel::followDisk()
 {
-    if (!m_project.fastlaneDirectory || m_asking)
+    if (!m_project.fastlaneDirectory)
         return;
-    // A fastlane folder that is gone (renamed, deleted, not mounted) is no deleted plan.
-    if (!QFileInfo(*m_project.fastlaneDirectory).isDir())
+    // A folder that is gone (renamed, deleted, not mounted) is no deleted plan: what is
+    // shown stays, and says so.
+    const bool wasGone = isFolderGone();
+    if (!checkFolder())
+        return;
+    if (!m_hasPlan) {
+        loadPlan(); // back after a load that found it gone
+        return;
+    }
+    if (wasGone)
+        readInputs();
+    if (m_asking)
         return;
     const ShotStore store(*m_project.fastlaneDirectory);
     const ShotPlanFile disk = readDisk(store);
@@ -441,12 +534,23 @@ void ShotPlanEditorModel::followDisk()
                                                     m_savedPlan, m_plan, *disk.plan,
                                                     m_typingFrom ? &*m_typingFrom : nullptr);
         m_savedPlan = merged.base;
+        followTyping(m_plan, merged.plan);
         assignPlan(merged.plan);
         setChangedOutside(merged.conflicts);
         m_saveWhenTypingEnds = m_typingFrom && !merged.conflicts.isEmpty();
     }
     if (m_plan != shown)
         m_reloadNotice.show();
+}
+
+void ShotPlanEditorModel::followTyping(const ScreenshotPlan &shown, const ScreenshotPlan &next)
+{
+    // Where the user has not typed, the plan from before the typing takes what the editor
+    // takes in; kept, it would make the next outside change there look like one that
+    // meets the user's typing, and the question would offer to undo it.
+    if (m_typingFrom)
+        m_typingFrom =
+            mergeShotPlans(ShotPlanMerger::Mode::Save, ShotPlanMerger::Prefer::Mine, shown, *m_typingFrom, next).plan;
 }
 
 void ShotPlanEditorModel::setTyping(bool typing)

@@ -50,6 +50,12 @@ struct ShotPlanEditorServices {
 // user has one, the place is marked and the next save decides. A fastlane folder that is
 // gone is no deleted plan: what is shown stays, and the save fails with the reason.
 //
+// The plan's other inputs, the project's languages ("project.pbxproj") and its launch
+// flags ("tessarin-flags.json"), are followed too: watched, and read again by refresh().
+// A project folder (or fastlane folder) that is gone is said so (goneNotice()): the plan
+// shown stays and the editor takes no change until the folder is back; a load that finds
+// it gone shows no plan at all (hasPlan()), never an empty one.
+//
 // A "shots.json" that is there but does not decode is not overwritten: the editor says so
 // and why in its file notice, and the next write moves the old file aside
 // ("shots.json.unreadable-<stamp>") before it writes; the notice then names the new name,
@@ -86,6 +92,8 @@ public:
     const ScreenshotPlan &savedPlan() const { return m_savedPlan; }
     const QStringList &supportedLocales() const { return m_supportedLocales; }
     const QList<LaunchFlag> &availableFlags() const { return m_availableFlags; }
+    // Why no flags are offered although "tessarin-flags.json" is there; empty otherwise.
+    const std::optional<QString> &flagsNotice() const { return m_flagsNotice; }
     bool showAdvancedLaunch() const { return m_showAdvancedLaunch; }
     void setShowAdvancedLaunch(bool show);
     const std::optional<QString> &saveNote() const { return m_saveNote; }
@@ -93,6 +101,12 @@ public:
     // What the user has to know about "shots.json" itself: that it could not be read and
     // why, then where it was put aside. Kept until the next load.
     const std::optional<QString> &fileNotice() const { return m_fileNotice; }
+    // Why nothing can be changed now: the project folder or its fastlane folder is not
+    // there (renamed, deleted, not mounted). Empty while it is.
+    const std::optional<QString> &goneNotice() const { return m_goneNotice; }
+    bool isFolderGone() const { return m_goneNotice.has_value(); }
+    // Whether plan() is the project's plan: false after a load that found the folder gone.
+    bool hasPlan() const { return m_hasPlan; }
     // Raised with every new note; the note's expiry belongs to the latest one.
     int noteToken() const { return m_noteToken; }
     bool showRecorder() const { return m_showRecorder; }
@@ -120,7 +134,8 @@ public:
     // folder watcher calls this; so may a test).
     void followDisk();
     // Reads the project's languages and launch flags again and follows "shots.json",
-    // keeping what the user has not saved (the project screen's "↻").
+    // keeping what the user has not saved (the project screen's "↻", the tab coming into
+    // view, a change of those files).
     void refresh();
     // A text field of the editor has the focus (the user may be typing); its place counts
     // as edited against outside changes while it has it.
@@ -177,10 +192,13 @@ Q_SIGNALS:
     void planChanged();
     void supportedLocalesChanged();
     void availableFlagsChanged();
+    void flagsNoticeChanged();
     void showAdvancedLaunchChanged();
     void saveNoteChanged();
     void saveErrorChanged();
     void fileNoticeChanged();
+    void goneNoticeChanged();
+    void hasPlanChanged();
     void showRecorderChanged();
     void showRunChanged();
     void showLocationChanged();
@@ -213,6 +231,13 @@ private:
     // The plan the editor starts from without a usable file: the project's languages.
     ScreenshotPlan startPlan() const;
     void watchPlanFolder();
+    // Reads the project's languages and launch flags; nothing while the folder is gone.
+    void readInputs();
+    // Whether the folder is there (goneNotice()); false when it is not.
+    bool checkFolder();
+    void setGoneNotice(const std::optional<QString> &notice);
+    void setFlags(const QList<LaunchFlag> &flags, const std::optional<QString> &notice);
+    void setHasPlan(bool hasPlan);
     void setSaveNote(const std::optional<QString> &note);
     void setSaveError(const std::optional<QString> &error);
     void setFileNotice(const std::optional<QString> &notice);
@@ -224,6 +249,9 @@ private:
     // Shows `plan` without saving it.
     void assignPlan(const ScreenshotPlan &plan);
     void setChangedOutside(const QList<ShotPlanPlace> &places);
+    // The editor changes the plan shown from `shown` to `next` by itself (what it took in
+    // from the file): the plan from before the typing follows, but where the user typed.
+    void followTyping(const ScreenshotPlan &shown, const ScreenshotPlan &next);
     void setAsking(bool asking);
     void updateSaved();
 
@@ -234,6 +262,7 @@ private:
     ScreenshotPlan m_savedPlan;
     QStringList m_supportedLocales;
     QList<LaunchFlag> m_availableFlags;
+    std::optional<QString> m_flagsNotice;
     bool m_showAdvancedLaunch = false;
     std::optional<QString> m_saveNote;
     std::optional<QString> m_saveError;
@@ -248,7 +277,11 @@ private:
     std::optional<Lane> m_recorderLane;
 
     QTimer m_noteTimer;
-    FolderWatcher m_watcher;
+    FolderWatcher m_watcher;       // "shots.json"
+    FolderWatcher m_inputsWatcher; // the project folder's own entries and the .xcodeproj
+    FolderWatcher m_placeWatcher;  // the project folder's parent, alone
+    std::optional<QString> m_goneNotice;
+    bool m_hasPlan = true;
     bool m_unreadableNotice = false; // the file notice says that "shots.json" gives no plan
     bool m_diskHadPlan = false; // the base came from "shots.json", not from the default
     std::optional<ScreenshotPlan> m_typingFrom;

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -87,6 +88,13 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
         content);
     m_placeholder->setContentsMargins(0, 24, 0, 24);
     contentLayout->addWidget(m_placeholder);
+    m_gonePlaceholder = new PlaceholderPane(
+        "folder", QStringLiteral("Ordner nicht da"),
+        {QStringLiteral("Der Projektordner oder sein fastlane-Ordner wurde umbenannt, gelöscht oder nicht eingehängt"),
+         QStringLiteral("Der Aufnahmeplan erscheint, sobald der Ordner zurück ist")},
+        content);
+    m_gonePlaceholder->setContentsMargins(0, 24, 0, 24);
+    contentLayout->addWidget(m_gonePlaceholder);
 
     m_editor = new QWidget(content);
     auto *column = new QVBoxLayout(m_editor);
@@ -127,6 +135,12 @@ ShotPlanEditorView::ShotPlanEditorView(XcodeProject project, Environment environ
     connect(&model, &ShotPlanEditorModel::saveNoteChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::saveErrorChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::fileNoticeChanged, this, &ShotPlanEditorView::showMessages);
+    connect(&model, &ShotPlanEditorModel::flagsNoticeChanged, this, &ShotPlanEditorView::showMessages);
+    connect(&model, &ShotPlanEditorModel::goneNoticeChanged, this, [this] {
+        showMode();
+        showMessages();
+    });
+    connect(&model, &ShotPlanEditorModel::hasPlanChanged, this, &ShotPlanEditorView::showMode);
     connect(&model, &ShotPlanEditorModel::savedChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::reloadNoticeChanged, this, &ShotPlanEditorView::showMessages);
     connect(&model, &ShotPlanEditorModel::changedOutsideChanged, this, &ShotPlanEditorView::showMessages);
@@ -174,6 +188,8 @@ QWidget *ShotPlanEditorView::makeStatusBar()
     auto *column = new QVBoxLayout(m_statusBar);
     column->setContentsMargins(24, 8, 24, 8);
     column->setSpacing(4);
+    m_gone = messageLine("exclamationmark.triangle.fill", m_statusBar);
+    column->addWidget(m_gone);
     m_error = messageLine("exclamationmark.triangle.fill", m_statusBar);
     column->addWidget(m_error);
     m_outside = messageLine("exclamationmark.triangle", m_statusBar);
@@ -221,11 +237,19 @@ QWidget *ShotPlanEditorView::makeSettings()
     languagesColumn->addWidget(m_languageMenu, 0, Qt::AlignLeft);
     cards->addWidget(new GlassCard(QStringLiteral("Sprachen"), "character.bubble", languages));
 
+    auto *launch = new QWidget;
+    auto *launchColumn = new QVBoxLayout(launch);
+    launchColumn->setContentsMargins(0, 0, 0, 0);
+    launchColumn->setSpacing(8);
+    m_flagsNotice = messageLine("exclamationmark.triangle.fill", launch);
+    launchColumn->addWidget(m_flagsNotice);
     m_launchOptions = new PlanLaunchOptions(
         planBinding, m_model->availableFlags(),
         Binding<bool>::of(m_model, &ShotPlanEditorModel::showAdvancedLaunch, &ShotPlanEditorModel::setShowAdvancedLaunch,
-                          &ShotPlanEditorModel::showAdvancedLaunchChanged));
-    cards->addWidget(new GlassCard(QStringLiteral("Start-Optionen"), "slider.horizontal.3", m_launchOptions));
+                          &ShotPlanEditorModel::showAdvancedLaunchChanged),
+        launch);
+    launchColumn->addWidget(m_launchOptions);
+    cards->addWidget(new GlassCard(QStringLiteral("Start-Optionen"), "slider.horizontal.3", launch));
 
     auto *tools = new QWidget;
     auto *toolsRow = new QHBoxLayout(tools);
@@ -346,7 +370,10 @@ void ShotPlanEditorView::showMode()
 {
     const bool editing = m_model->project().fastlaneDirectory.has_value();
     m_placeholder->setVisible(!editing);
-    m_editor->setVisible(editing);
+    m_gonePlaceholder->setVisible(editing && !m_model->hasPlan());
+    m_editor->setVisible(editing && m_model->hasPlan());
+    // The plan stays in view as it was; nothing in it can be changed or run.
+    m_editor->setEnabled(!m_model->isFolderGone());
 }
 
 QList<PlanLaneCard *> ShotPlanEditorView::laneCards() const { return m_laneCards; }
@@ -399,8 +426,10 @@ void ShotPlanEditorView::showMessages()
         line->setVisible(text.has_value());
     };
     show(m_note, m_model->saveNote());
+    show(m_gone, m_model->goneNotice());
     show(m_error, m_model->saveError());
     show(m_fileNotice, m_model->fileNotice());
+    show(m_flagsNotice, m_model->flagsNotice());
     m_reload->setText(m_model->reloadNotice().value_or(QString()));
     QStringList places;
     for (const ShotPlanPlace &place : m_model->changedOutside())
@@ -408,9 +437,9 @@ void ShotPlanEditorView::showMessages()
     show(m_outside, places.isEmpty() ? std::nullopt
                                      : std::optional(OutsideChange::changedOutsideMark() + QStringLiteral(": ")
                                                      + places.join(QStringLiteral(", "))));
-    m_statusBar->setVisible(!m_error->isHidden() || !m_outside->isHidden());
+    m_statusBar->setVisible(!m_gone->isHidden() || !m_error->isHidden() || !m_outside->isHidden());
     // The promise holds only while every change is on disk.
-    m_autosaveCaption->setVisible(m_model->isSaved());
+    m_autosaveCaption->setVisible(m_model->isSaved() && !m_model->isFolderGone());
 }
 
 void ShotPlanEditorView::present(QDialog *sheet, QPointer<QDialog> &slot, std::function<void()> closed)
@@ -480,6 +509,15 @@ void ShotPlanEditorView::openLocation()
     });
 }
 
+void ShotPlanEditorView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Kept while another tab is shown: what the plan reads besides "shots.json" may have
+    // changed meanwhile in a way no watch tells (a network folder).
+    if (!event->spontaneous())
+        m_model->refresh();
+}
+
 void ShotPlanEditorView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
@@ -496,6 +534,8 @@ void ShotPlanEditorView::applyColours()
     m_note->setColour(Colors::accent(this));
     m_error->setColour(Colors::red());
     m_fileNotice->setColour(Colors::orange());
+    m_gone->setColour(Colors::orange());
+    m_flagsNotice->setColour(Colors::orange());
     m_outside->setColour(Colors::orange());
 
     m_settingsLine->setSymbolColour(Colors::label(this));

@@ -38,6 +38,9 @@ class UserDefaults;
 // launch flags, saves after every change, shows the settings group (languages, launch
 // options, simulator tools), one card per lane with its shots, and the footer that runs
 // and exports the plan; it opens the recorder, run and location sheets as its model asks.
+// Coming into view, it reads the project's files again. While the project folder is gone
+// it says so above the page and takes no change; a project whose folder was already gone
+// when it was shown gets a placeholder instead of a plan.
 // `environment` must outlive the view. GUI thread only.
 class ShotPlanEditorView : public QWidget {
     Q_OBJECT
@@ -69,11 +72,15 @@ public:
 
     ProjectScroll *scroll() const { return m_scroll; }
     PlaceholderPane *placeholder() const { return m_placeholder; }
+    // Shown in place of the editor when the folder was gone as the plan was to be read.
+    PlaceholderPane *gonePlaceholder() const { return m_gonePlaceholder; }
     QWidget *editor() const { return m_editor; }
     QToolButton *settingsToggle() const { return m_settingsToggle; }
     QWidget *settingsBody() const { return m_settingsBody; }
     PlanLanguageMenu *languageMenu() const { return m_languageMenu; }
     PlanLaunchOptions *launchOptions() const { return m_launchOptions; }
+    // Above the launch options: the flags file is there but gives no flags.
+    SymbolLabel *flagsNoticeLabel() const { return m_flagsNotice; }
     IconActionButton *inspectorButton() const { return m_inspectorButton; }
     IconActionButton *locationButton() const { return m_locationButton; }
     // The lane cards in lane order.
@@ -85,6 +92,8 @@ public:
     SymbolLabel *noteLabel() const { return m_note; }
     SymbolLabel *errorLabel() const { return m_error; }
     SymbolLabel *fileNoticeLabel() const { return m_fileNotice; }
+    // In the pinned strip: the project folder is gone.
+    SymbolLabel *goneLabel() const { return m_gone; }
     SymbolLabel *autosaveCaption() const { return m_autosaveCaption; }
     // The pinned strip with the error and the marks of outside changes.
     QWidget *statusBar() const { return m_statusBar; }
@@ -100,6 +109,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *makeStatusBar();
@@ -124,12 +134,14 @@ private:
 
     ProjectScroll *m_scroll = nullptr;
     PlaceholderPane *m_placeholder = nullptr;
+    PlaceholderPane *m_gonePlaceholder = nullptr;
     QWidget *m_editor = nullptr;
     QToolButton *m_settingsToggle = nullptr;
     DisclosureLine *m_settingsLine = nullptr;
     QWidget *m_settingsBody = nullptr;
     PlanLanguageMenu *m_languageMenu = nullptr;
     PlanLaunchOptions *m_launchOptions = nullptr;
+    SymbolLabel *m_flagsNotice = nullptr;
     IconActionButton *m_inspectorButton = nullptr;
     IconActionButton *m_locationButton = nullptr;
     SymbolLabel *m_lanesTitle = nullptr;
@@ -144,6 +156,7 @@ private:
     SymbolLabel *m_note = nullptr;
     SymbolLabel *m_error = nullptr;
     SymbolLabel *m_fileNotice = nullptr;
+    SymbolLabel *m_gone = nullptr;
     QWidget *m_statusBar = nullptr;
     ReloadNoticeOverlay *m_reload = nullptr;
     SymbolLabel *m_outside = nullptr;

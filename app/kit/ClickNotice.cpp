@@ -8,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QEvent>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace tsn {
 
@@ -63,6 +65,35 @@ ClickNotice::ClickNotice(QWidget *anchor, const QString &text, Kind kind)
     setAccessibleName(text);
     // The anchor's screen may go (another tab): the notice goes with it.
     connect(anchor, &QObject::destroyed, this, &QObject::deleteLater);
+    // The control may move while the notice is up: the click that brought the notice often
+    // changes the page around it (a line appears, the page grows), and the page's layouts
+    // settle in steps after the notice was placed. It keeps to the control, never over it.
+    for (QWidget *up = anchor; up && up != parentWidget(); up = up->parentWidget())
+        up->installEventFilter(this);
+    parentWidget()->installEventFilter(this);
+}
+
+bool ClickNotice::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (!std::exchange(m_placing, true))
+            QMetaObject::invokeMethod(this, [this] {
+                m_placing = false;
+                if (m_anchor)
+                    place();
+            }, Qt::QueuedConnection);
+        break;
+    case QEvent::Hide:
+        // The control is out of view (another tab, a closed section): so is what it said.
+        if (watched != parentWidget() && !event->spontaneous())
+            close();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString ClickNotice::text() const { return m_text->text(); }

@@ -12,7 +12,8 @@ namespace tsn {
 // small opaque bubble inside the window, just below the clicked control, that goes away by
 // itself when it has been there long enough to be read, or when clicked. Without room below
 // for all its wrapped lines it ends above the control, never over it, and takes the
-// window's width when its lines need it there. The text is shown as plain text, a long
+// window's width when its lines need it there. It keeps so while the control moves (the
+// page around it changes, is scrolled or resized) and goes when the control is hidden. The text is shown as plain text, a long
 // token or path broken where the bubble ends. A window shows one at a time: a new notice
 // replaces the one before. GUI thread only.
 class ClickNotice : public QWidget {
@@ -34,6 +35,7 @@ public:
     QWidget *anchor() const { return m_anchor; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -43,6 +45,7 @@ private:
 
     QPointer<QWidget> m_anchor;
     QLabel *m_text = nullptr;
+    bool m_placing = false; // a placing after the control moved is on its way
 };
 
 } // namespace tsn

@@ -14,7 +14,7 @@ namespace tsn {
 class DisclosureLine : public QWidget {
     Q_OBJECT
 public:
-    // `title` is a button text: an "&" is written "&&".
+    // `title` is shown as written, an "&" included (Labels::plainActionText).
     DisclosureLine(Symbol symbol, const QString &title, const QFont &font, QWidget *parent = nullptr);
 
     QToolButton *toggle() const { return m_toggle; }

@@ -102,7 +102,17 @@ qreal IconActionButton::scale() const { return m_scale->value(); }
 
 qreal IconActionButton::targetScale() const { return m_hovering ? hoverScale : 1; }
 
-QColor IconActionButton::foreground() const { return isDestructive(m_role) ? Colors::red() : Colors::label(this); }
+QColor IconActionButton::foreground() const
+{
+    // The label's colour is set, not taken from the palette: a disabled button must fade
+    // by itself.
+    const QColor colour = isDestructive(m_role) ? Colors::red() : Colors::label(this);
+    if (isEnabled())
+        return colour;
+    QColor faded = colour;
+    faded.setAlphaF(colour.alphaF() * 0.35);
+    return faded;
+}
 
 void IconActionButton::setHovering(bool hovering)
 {
@@ -127,7 +137,7 @@ void IconActionButton::leaveEvent(QEvent *event)
 
 void IconActionButton::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange && m_label)
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) && m_label)
         applyColours();
     QAbstractButton::changeEvent(event);
 }

@@ -255,11 +255,41 @@ QString shortcutMark(QWidget *widget)
     return QStringLiteral("shortcut mark: %1 shows its \"&\" as an underline (double it)").arg(describe(widget));
 }
 
+// The text of `widget` as it reads on screen: where "&" marks a shortcut key (a button,
+// a label that names one for its buddy), "&&" shows one "&" and a single "&" none.
+QString readText(QWidget *widget)
+{
+    const QString text = shownText(widget);
+    const auto *label = qobject_cast<const QLabel *>(widget);
+    if (!qobject_cast<const QAbstractButton *>(widget) && !(label && label->buddy()))
+        return text;
+    QString read;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'&')
+            read += text.at(i);
+        else if (i + 1 < text.size() && text.at(i + 1) == u'&')
+            read += text.at(++i);
+    }
+    return read;
+}
+
+// Why a text shows "&&" where "&" is meant: a title escaped twice for a button (the
+// escape doubles "&", and a second one doubles it again), or escaped for a label that
+// shows every character as written. The text a user typed (line edits) is left alone.
+QString doubledAmpersand(QWidget *widget)
+{
+    if (qobject_cast<const QLineEdit *>(widget) || !readText(widget).contains(QLatin1String("&&")))
+        return {};
+    return QStringLiteral("doubled \"&\": %1 shows \"&&\" (escaped twice)").arg(describe(widget));
+}
+
 // Why the text of `widget` does not fit; empty when it does or there is none to measure.
 QString cutText(QWidget *widget)
 {
     if (QString mark = shortcutMark(widget); !mark.isEmpty())
         return mark;
+    if (QString doubled = doubledAmpersand(widget); !doubled.isEmpty())
+        return doubled;
     const QString text = shownText(widget);
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         if (text.isEmpty() || text.contains(u'…'))

@@ -23,7 +23,9 @@ inline constexpr char layoutCheckExempt[] = "layoutCheckExempt";
 //   combo box whose current text does not fit its field, and a line edit, spin box or
 //   combo box lower than its size hint. A text with "…" in it is taken as elided on
 //   purpose and not measured. A button's text (or a buddy label's) with a single "&" is
-//   named too: Qt drops the "&" and underlines the next letter.
+//   named too: Qt drops the "&" and underlines the next letter. So is a text that reads
+//   "&&" on screen (a label's, a button's, a combo box's; not what a line edit holds): a
+//   title escaped twice.
 // - "minimum": a widget smaller than it needs: a widget with a layout smaller than its
 //   layout's minimum (and the height its width asks for), any other widget smaller than
 //   Qt's layouts would leave it (its size hint or minimum size hint by its size policy, or

@@ -145,6 +145,18 @@ void LayoutCheckTest::findsWhatAUserWouldSee_data()
         column->addWidget(new QLabel(QStringLiteral("Texte & Bilder"))); // no buddy: no shortcut
     }) << QStringList();
 
+    QTest::newRow("\"&\" escaped twice") << Builder([](QWidget *, QVBoxLayout *column) {
+        auto *twice = named(new QToolButton, "twice");
+        twice->setText(QStringLiteral("Variablen &&&& Argumente"));
+        column->addWidget(twice);
+        column->addWidget(named(new QLabel(QStringLiteral("Texte && Bilder")), "caption"));
+        auto *combo = named(new QComboBox, "choice");
+        combo->addItem(QStringLiteral("Hell && Dunkel"));
+        column->addWidget(combo);
+        column->addWidget(new QLineEdit(QStringLiteral("make && make test"))); // typed by the user
+    }) << QStringList{QStringLiteral("doubled \"&\": 'twice'"), QStringLiteral("doubled \"&\": 'caption'"),
+                      QStringLiteral("doubled \"&\": 'choice'")};
+
     QTest::newRow("combo box cutting its value") << Builder([](QWidget *, QVBoxLayout *column) {
         auto *combo = named(new QComboBox, "language");
         combo->addItems({QStringLiteral("Deutsch"), QStringLiteral("Englisch (Vereinigte Staaten) (en-US)")});

@@ -92,7 +92,11 @@ void LaunchFlagsTest::unusableManifestGivesNoFlags()
     QFETCH(QByteArray, file);
     if (!file.isNull())
         QVERIFY(writeFileAtomically(m_dir->filePath(QStringLiteral("tessarin-flags.json")), file));
-    QCOMPARE(LaunchFlagsManifest::load(m_dir->path()), QList<LaunchFlag>());
+    QString problem = QStringLiteral("vorher");
+    QCOMPARE(LaunchFlagsManifest::load(m_dir->path(), &problem), QList<LaunchFlag>());
+    // A file that is there and lists no flag on purpose is no problem; any other is told.
+    const bool told = !file.isNull() && QString::fromLatin1(QTest::currentDataTag()) != QLatin1String("flags empty");
+    QVERIFY2(problem.isEmpty() != told, qPrintable(problem));
 }
 
 void LaunchFlagsTest::writtenFormLeavesAbsentMembersOut()

@@ -9,6 +9,7 @@
 #include "app/automation/ShotPlanMerge.h"
 #include "app/automation/ShotStore.h"
 #include "app/kit/OutsideChange.h"
+#include "app/kit/PlaceholderPane.h"
 #include "app/kit/ReloadNoticeOverlay.h"
 #include "app/kit/ProjectScroll.h"
 #include "app/kit/SymbolLabel.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 using namespace tsn;
@@ -89,6 +91,22 @@ const Writer shotWriter{QStringLiteral("Shot"), fixedId(10), fixedId(12), false}
 
 const QStringList editedLanguages{QStringLiteral("de-DE"), QStringLiteral("fr-FR")};
 
+// Outside changes of the other place that come in two steps: an editor leaves the file
+// unreadable, the capture tab sets it aside as it saves, then the editor writes it valid
+// again, twice; or the project folder goes (renamed, unmounted), is changed where it is
+// then, and comes back.
+const QString outsideAfterSetAside = QStringLiteral("beiseitegelegt, dann gültig");
+const QString outsideFolderGoneAndBack = QStringLiteral("Ordner weg, Ordner zurück");
+
+// `bytes` with a trailing comma after the last member, as an editor leaves it.
+QByteArray trailingComma(QByteArray bytes)
+{
+    qsizetype end = bytes.lastIndexOf('}') - 1;
+    while (end > 0 && QChar::isSpace(bytes.at(end)))
+        --end;
+    return bytes.insert(end + 1, ',');
+}
+
 // A project with the rich sample plan in "shots.json", and the editor's model with a
 // store that can be made to fail and a question that answers as told.
 struct Rig {
@@ -150,6 +168,8 @@ private Q_SLOTS:
     void screenFollowsAndAsks_data();
     void screenFollowsAndAsks();
     void autosaveLineGoesWithAFailedSave();
+    void screenShowsAGoneFolder_data();
+    void screenShowsAGoneFolder();
 };
 
 void SeveralWritersTest::initTestCase()
@@ -161,8 +181,16 @@ void SeveralWritersTest::initTestCase()
 
 void SeveralWritersTest::writers_data()
 {
-    test::addSeveralWriterRows<Writer>({{laneWriter.name, laneWriter}, {shotWriter.name, shotWriter}},
-                                       {test::noChange, QStringLiteral("tippt"), QStringLiteral("nicht gespeichert")});
+    const QList<std::pair<QString, Writer>> writers{{laneWriter.name, laneWriter}, {shotWriter.name, shotWriter}};
+    const QStringList edits{test::noChange, QStringLiteral("tippt"), QStringLiteral("nicht gespeichert")};
+    test::addSeveralWriterRows<Writer>(writers, edits);
+    for (const auto &[name, writer] : writers) {
+        for (const QString &outside : {outsideAfterSetAside, outsideFolderGoneAndBack}) {
+            for (const QString &edit : edits)
+                QTest::newRow(qPrintable(name + QStringLiteral(" / ") + outside + QStringLiteral(" / ") + edit))
+                    << writer << outside << edit << Answer::Cancel;
+        }
+    }
 }
 
 // The user edits a lane's name (or a shot's) while another writer changes the file:
@@ -193,13 +221,59 @@ void SeveralWritersTest::writers()
         rig.failing = false;
     }
 
-    if (outside != test::noChange) {
+    // The two-step changes end as a change elsewhere does.
+    const bool elsewhere = outside != test::outsideSamePlace && outside != test::noChange;
+    const auto renameOther = [&](const QString &name) {
+        rig.outside([&](ScreenshotPlan &plan) {
+            writer.rename(plan, writer.other, name);
+            plan.languages = editedLanguages;
+        });
+    };
+    if (outside == outsideAfterSetAside) {
+        const QString path = ShotStore(rig.run.fastlane()).planFile();
+        QVERIFY(writeFileAtomically(path, trailingComma(readFile(path).value_or(QByteArray()))));
+        model->followDisk();
+        QVERIFY(model->fileNotice());
+        // A change the user makes elsewhere saves, and so sets the file aside.
+        ScreenshotPlan plan = model->plan();
+        plan.launchArguments.append(QStringLiteral("-demo"));
+        model->setPlan(plan);
+        QVERIFY2(model->fileNotice().value_or(QString()).contains(QStringLiteral(".unreadable-")),
+                 qPrintable(model->fileNotice().value_or(QString())));
+        QCOMPARE(rig.saved().launchArguments.size(), before.launchArguments.size() + 1);
+        // The editor loads the new file and renames the other place, twice.
+        renameOther(otherTheirs + QStringLiteral(" (Entwurf)"));
+        model->followDisk();
+        renameOther(otherTheirs);
+        model->followDisk();
+    } else if (outside == outsideFolderGoneAndBack) {
+        const QString folder = rig.run.dir.path();
+        const QString away = folder + QStringLiteral("-weg");
+        QVERIFY(QDir().rename(folder, away));
+        auto back = qScopeGuard([&] { QDir().rename(away, folder); });
+        model->followDisk();
+        QVERIFY(model->isFolderGone());
+        QVERIFY(model->goneNotice()->contains(folder));
+        QCOMPARE(writer.nameOf(model->plan(), writer.other), writer.nameOf(before, writer.other)); // kept as shown
+        QVERIFY(!model->reloadNotice());
+        // Changed where it is while it is away, as by git in another checkout.
+        ScreenshotPlan moved = ShotStore(away + QStringLiteral("/fastlane")).load().value_or(ScreenshotPlan());
+        writer.rename(moved, writer.other, otherTheirs);
+        moved.languages = editedLanguages;
+        ShotStore(away + QStringLiteral("/fastlane")).save(moved);
+        QVERIFY(QDir().rename(away, folder));
+        back.dismiss();
+        model->followDisk();
+        QVERIFY(!model->isFolderGone());
+    } else if (outside != test::noChange) {
         rig.outside([&](ScreenshotPlan &plan) {
             writer.rename(plan, outside == test::outsideElsewhere ? writer.other : writer.place,
                           outside == test::outsideElsewhere ? otherTheirs : theirs);
             plan.languages = editedLanguages;
         });
         model->followDisk();
+    }
+    if (outside != test::noChange) {
         // Taken in at once where nothing is being edited; the place being edited keeps
         // the user's text and is marked.
         QCOMPARE(model->plan().languages, editedLanguages);
@@ -225,7 +299,7 @@ void SeveralWritersTest::writers()
     QCOMPARE(rig.asked, conflict ? QList<QStringList>{QStringList{placeLabel}} : QList<QStringList>{});
     const QString filePlace = !conflict || answer == Answer::KeepMine ? mineLater : theirs;
     const QString shownPlace = conflict && answer == Answer::Cancel ? mineLater : filePlace;
-    const QString other = outside == test::outsideElsewhere ? otherTheirs : writer.nameOf(before, writer.other);
+    const QString other = elsewhere ? otherTheirs : writer.nameOf(before, writer.other);
     const QStringList languages = outside == test::noChange ? before.languages : editedLanguages;
 
     const ScreenshotPlan file = rig.saved();
@@ -490,6 +564,76 @@ void SeveralWritersTest::autosaveLineGoesWithAFailedSave()
     QVERIFY(!view.errorLabel()->isVisible());
     QVERIFY(view.autosaveCaption()->isVisibleTo(&view));
     QCOMPARE(rig.saved().lanes.last().name, QStringLiteral("Optionen 2"));
+}
+
+void SeveralWritersTest::screenShowsAGoneFolder_data() { screenFollowsAndAsks_data(); }
+
+// A project folder renamed or unmounted under the open capture tab: the plan stays in
+// view, greyed, with a plain notice, and nothing can be changed; when the folder is back,
+// the tab is as before. A tab opened while it is gone shows no plan, never an empty one.
+void SeveralWritersTest::screenShowsAGoneFolder()
+{
+    QFETCH(QSize, size);
+    Rig rig;
+    // In a folder of its own, as in a projects folder: where it goes is seen there.
+    QTemporaryDir projects;
+    const QString folder = projects.filePath(QStringLiteral("Kraftstoff"));
+    XcodeProject project = rig.run.project();
+    project.id = project.url = folder;
+    project.fastlaneDirectory = folder + QStringLiteral("/fastlane");
+    project.xcodeprojPath.reset();
+    QVERIFY(QDir().mkpath(*project.fastlaneDirectory));
+    ShotStore(*project.fastlaneDirectory).save(test::richPlan());
+    test::RecordingDesktop desktop;
+    const auto makeView = [&] {
+        auto view = std::make_unique<ShotPlanEditorView>(project,
+                                                         ShotPlanEditorView::Environment{*rig.run.defaults,
+                                                                                         rig.run.notifications, desktop},
+                                                         nullptr, new QLabel(QStringLiteral("Medien · Metadaten · Aufnahme")));
+        view->resize(size);
+        view->show();
+        return view;
+    };
+    auto view = makeView();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const QString tag = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
+    const ScreenshotPlan shown = view->model().plan();
+    const QString away = folder + QStringLiteral("-weg");
+    QVERIFY(QDir().rename(folder, away));
+    auto back = qScopeGuard([&] { QDir().rename(away, folder); });
+
+    QTRY_VERIFY_WITH_TIMEOUT(view->goneLabel()->isVisible(), 5000);
+    QVERIFY2(view->goneLabel()->text().startsWith(QStringLiteral("Der Projektordner „%1“ ist nicht mehr da").arg(folder)),
+             qPrintable(view->goneLabel()->text()));
+    QVERIFY(view->editor()->isVisible());
+    QVERIFY(!view->editor()->isEnabled());
+    QCOMPARE(view->model().plan(), shown);
+    QCOMPARE(view->laneCards().size(), shown.lanes.size());
+    QCOMPARE(view->laneCards().first()->nameField()->text(), shown.lanes.first().name);
+    QVERIFY(!view->autosaveCaption()->isVisibleTo(view.get()));
+    test::shoot(view.get(), QStringLiteral("capture-tab-folder-gone") + tag);
+    TSN_VERIFY_LAYOUT(view.get());
+
+    // Opened while it is gone: no plan at all, and nothing created.
+    auto late = makeView();
+    QVERIFY(QTest::qWaitForWindowExposed(late.get()));
+    QVERIFY(late->gonePlaceholder()->isVisible());
+    QVERIFY(!late->editor()->isVisible());
+    QVERIFY(late->goneLabel()->isVisible());
+    QVERIFY(!QFileInfo::exists(folder));
+    test::shoot(late.get(), QStringLiteral("capture-tab-opened-folder-gone") + tag);
+    TSN_VERIFY_LAYOUT(late.get());
+
+    QVERIFY(QDir().rename(away, folder));
+    back.dismiss();
+    for (ShotPlanEditorView *each : {view.get(), late.get()}) {
+        QTRY_VERIFY_WITH_TIMEOUT(!each->goneLabel()->isVisible(), 5000);
+        QVERIFY(each->editor()->isVisible());
+        QVERIFY(each->editor()->isEnabled());
+        QVERIFY(!each->gonePlaceholder()->isVisible());
+        QCOMPARE(each->model().plan(), shown);
+        QVERIFY(each->autosaveCaption()->isVisibleTo(each));
+    }
 }
 
 TSN_TEST_MAIN_ON_LARGE_SCREEN(SeveralWritersTest)

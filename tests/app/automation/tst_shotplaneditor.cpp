@@ -4,12 +4,14 @@
 #include "app/automation/AutomationRunView.h"
 #include "app/automation/PlanLaneCard.h"
 #include "app/automation/PlanLanguageMenu.h"
+#include "app/automation/PlanLaunchOptions.h"
 #include "app/automation/ShotCard.h"
 #include "app/automation/ShotPlanEditorModel.h"
 #include "app/automation/ShotPlanEditorView.h"
 #include "app/automation/ShotStore.h"
 #include "app/automation/ShotTestGenerator.h"
 #include "app/kit/ClickNotice.h"
+#include "app/kit/ElidedLabel.h"
 #include "app/kit/GlassCard.h"
 #include "app/kit/IconActionButton.h"
 #include "app/kit/PlaceholderPane.h"
@@ -86,11 +88,24 @@ struct ProjectRig {
     {
         return std::make_unique<ShotPlanEditorModel>(m_project, services());
     }
+    // The capture tab of the project with that store, shown at 900×600.
+    std::unique_ptr<ShotPlanEditorView> shownView()
+    {
+        auto view = std::make_unique<ShotPlanEditorView>(
+            m_project, ShotPlanEditorView::Environment{*defaults, notifications, desktop}, nullptr, nullptr, nullptr,
+            ShotPlanEditorView::Sheets{}, services());
+        view->resize(900, 600);
+        view->show();
+        return view;
+    }
 
     QTemporaryDir dir;
     XcodeProject m_project;
     int writes = 0;
     bool failing = false;
+    test::RecordingDesktop desktop;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    NotificationCenter notifications;
 };
 
 QByteArray regions(const QByteArray &list)
@@ -142,6 +157,8 @@ private Q_SLOTS:
     void languagesFromTheProject_data();
     void languagesFromTheProject();
     void flagsOpenOrCloseTheAdvancedOptions();
+    void otherInputsAreFollowed_data();
+    void otherInputsAreFollowed();
     void loadsWriteNothing_data();
     void loadsWriteNothing();
     void unreadablePlanIsMovedAsideAtTheFirstChange_data();
@@ -240,6 +257,75 @@ void ShotPlanEditorTest::flagsOpenOrCloseTheAdvancedOptions()
     model->loadPlan();
     QCOMPARE(model->availableFlags().size(), 1);
     QVERIFY(!model->showAdvancedLaunch());
+}
+
+void ShotPlanEditorTest::otherInputsAreFollowed_data()
+{
+    QTest::addColumn<bool>("flags"); // else the project's languages
+    QTest::addColumn<QString>("how");
+    for (const bool flags : {true, false}) {
+        for (const QString how : {"beobachtet", "wieder gezeigt", "↻"})
+            QTest::newRow(qPrintable((flags ? QStringLiteral("Flags / ") : QStringLiteral("Sprachen / ")) + how))
+                << flags << how;
+    }
+}
+
+// Regression: a flags file written into the open project showed only after another project
+// was opened, as the tab is kept. What the plan reads besides "shots.json" is watched, and
+// read again when the tab comes into view and at "↻"; the plan itself is not touched.
+void ShotPlanEditorTest::otherInputsAreFollowed()
+{
+    QFETCH(bool, flags);
+    QFETCH(QString, how);
+    ProjectRig rig(regions("en,\nde,"));
+    ShotStore(rig.fastlane()).save(test::richPlan());
+    const auto shown = rig.shownView();
+    ShotPlanEditorView &view = *shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.launchOptions()->flagRows().isEmpty());
+    QCOMPARE(view.languageMenu()->offeredLocales(), (QStringList{"en", "de"}));
+    const ScreenshotPlan plan = view.model().plan();
+
+    if (how == QLatin1String("wieder gezeigt"))
+        view.hide(); // another tab
+    const bool written = flags ? writeFileAtomically(rig.dir.filePath(QStringLiteral("tessarin-flags.json")),
+                                                     R"({"flags":[{"arg":"-demo","type":"bool","label":"Demo"}]})")
+                               : writeFileAtomically(*rig.project().xcodeprojPath + QStringLiteral("/project.pbxproj"),
+                                                     regions("en,\nde,\nfr,"));
+    QVERIFY(written);
+    const auto followed = [&] {
+        return flags ? view.launchOptions()->flagRows().size() == 1
+                     : view.languageMenu()->offeredLocales() == QStringList{"en", "de", "fr"};
+    };
+    // Read at once, not by the watch (whose news comes later).
+    if (how == QLatin1String("wieder gezeigt")) {
+        view.show();
+        QVERIFY(followed());
+    } else if (how == QStringLiteral("↻")) {
+        view.refresh();
+        QVERIFY(followed());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(followed(), 5000);
+    }
+    if (flags) {
+        QCOMPARE(view.launchOptions()->flagRows().first().label->fullText(), QStringLiteral("Demo"));
+        QVERIFY(!view.flagsNoticeLabel()->isVisibleTo(&view));
+        // Made unreadable: no flags, and the tab says why instead of showing none silently.
+        QVERIFY(writeFileAtomically(rig.dir.filePath(QStringLiteral("tessarin-flags.json")),
+                                    R"({"flags":[{"arg":"-demo","type":"schalter","label":"Demo"}]})"));
+        view.refresh();
+        QVERIFY(view.launchOptions()->flagRows().isEmpty());
+        QVERIFY(view.flagsNoticeLabel()->isVisibleTo(&view));
+        QVERIFY2(view.flagsNoticeLabel()->text().startsWith(QStringLiteral("„tessarin-flags.json“ ist nicht lesbar (")),
+                 qPrintable(view.flagsNoticeLabel()->text()));
+        if (how == QStringLiteral("↻")) {
+            view.scroll()->ensureWidgetVisible(view.flagsNoticeLabel());
+            test::shoot(&view, QStringLiteral("capture-tab-flags-unreadable"));
+            TSN_VERIFY_LAYOUT(&view);
+        }
+    }
+    QCOMPARE(view.model().plan(), plan);
+    QCOMPARE(rig.writes, 0);
 }
 
 void ShotPlanEditorTest::loadsWriteNothing_data()
@@ -698,13 +784,8 @@ void ShotPlanEditorTest::exportFailureShowsNoNote()
 void ShotPlanEditorTest::placeholderWithoutFastlaneFolder()
 {
     ProjectRig rig(regions("en,"), false);
-    test::RecordingDesktop desktop;
-    auto defaults = UserDefaults::inMemory();
-    NotificationCenter notifications;
-    ShotPlanEditorView view(rig.project(), {*defaults, notifications, desktop}, nullptr, nullptr, nullptr, {},
-                            rig.services());
-    view.resize(900, 600);
-    view.show();
+    const auto shown = rig.shownView();
+    ShotPlanEditorView &view = *shown;
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(view.placeholder()->isVisible());
     QVERIFY(!view.editor()->isVisible());

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void glassCardHoldsItsContent();
     void markupFromOutsideShowsAsText();
     void clickNoticeAtTheClickedControl();
+    void clickNoticeKeepsToItsControl();
     void clickNoticeWithoutRoomBelowEndsAbove_data();
     void clickNoticeWithoutRoomBelowEndsAbove();
     void effectsInsideACardAreDrawn();
@@ -464,6 +465,33 @@ void ComponentsTest::clickNoticeAtTheClickedControl()
     QPointer<ClickNotice> clicked = second;
     QTest::mouseClick(second, Qt::LeftButton);
     QTRY_VERIFY(!clicked);
+}
+
+// The page around the control changes after the notice went up (a line appears, the page
+// grows, is scrolled): the notice keeps to the control, never over it, and goes with it.
+void ComponentsTest::clickNoticeKeepsToItsControl()
+{
+    QWidget window;
+    window.resize(500, 300);
+    auto *row = new QWidget(&window);
+    row->setGeometry(0, 150, 500, 40);
+    auto *button = new QPushButton(QStringLiteral("Exportieren"), row);
+    button->setGeometry(20, 5, 110, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto buttonRect = [&] { return QRect(button->mapTo(&window, QPoint()), button->size()); };
+
+    QPointer<ClickNotice> notice = ClickNotice::show(button, QStringLiteral("Testcode erzeugt."));
+    QCOMPARE(notice->y(), buttonRect().bottom() + 1 + 6);
+    // Its row moves down to where the notice is: the notice goes on below, then above.
+    row->move(0, 190);
+    QTRY_COMPARE(notice->y(), buttonRect().bottom() + 1 + 6);
+    row->move(0, 255);
+    QTRY_COMPARE(notice->geometry().bottom(), buttonRect().top() - 6 - 1);
+    QVERIFY(window.rect().contains(notice->geometry()));
+
+    row->hide();
+    QTRY_VERIFY(!notice);
 }
 
 void ComponentsTest::clickNoticeWithoutRoomBelowEndsAbove_data()

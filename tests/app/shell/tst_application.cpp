@@ -3,7 +3,12 @@
 #include "app/agent/AgentTerminalSessionStore.h"
 #include "app/appstoreconnect/ConnectionView.h"
 #include "app/appstoreconnect/FastlaneAPIKeyFile.h"
+#include "app/automation/ShotPlanEditorView.h"
+#include "app/kit/ClickNotice.h"
 #include "app/kit/ElidedLabel.h"
+#include "app/kit/ProjectScroll.h"
+#include "app/kit/SymbolLabel.h"
+#include "app/screens/ProjectView.h"
 #include "app/kit/Labels.h"
 #include "app/kit/AppVersion.h"
 #include "app/kit/SettingsValueRow.h"
@@ -145,6 +150,8 @@ private Q_SLOTS:
     void runBarFitsTheNarrowestWindow();
     void galleryShot();
     void projectScreenShot();
+    void exportNoticeLeavesItsButtonFree_data();
+    void exportNoticeLeavesItsButtonFree();
 
 private:
     // Starts the application with `arguments` after the first-run defaults file got
@@ -1023,6 +1030,67 @@ void ApplicationTest::projectScreenShot()
     const QImage image = shoot(app.mainWindow(), QStringLiteral("app_main_1280"));
     TSN_VERIFY_LAYOUT(app.mainWindow());
     QCOMPARE(image.size(), QSize(1280, 800) * app.mainWindow()->devicePixelRatio());
+}
+
+void ApplicationTest::exportNoticeLeavesItsButtonFree_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1180x760") << QSize(1180, 760);
+    QTest::newRow("900x600") << QSize(900, 600);
+}
+
+// Regression: the export's confirmation lay over "Exportieren" for as long as it showed.
+// It was placed while the page took in the export's own note line (squeezed first, grown
+// after), against where the button stood for a moment. Scrolled to the end of the capture
+// tab, the notice stands clear of its button, then and after.
+void ApplicationTest::exportNoticeLeavesItsButtonFree()
+{
+    QFETCH(QSize, size);
+    TessarinStudioApp &app = start({demoArgument});
+    AppModel &model = app.model();
+    QTRY_COMPARE(model.projects().size(), DemoEnvironment::specs().size());
+    QTRY_VERIFY(model.sidebarSelection());
+    MainWindow *window = app.mainWindow();
+    // The offscreen screen is smaller than the larger window; the window may exceed it here.
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->resize(size);
+    QTRY_COMPARE(window->size(), size);
+    auto *detail = qobject_cast<ProjectDetailView *>(root()->currentScreen());
+    QVERIFY(detail && detail->projectView());
+    detail->projectView()->state().setTab(ProjectTab::Capture);
+    auto *capture = qobject_cast<ShotPlanEditorView *>(detail->projectView()->tabView());
+    QVERIFY(capture);
+    capture->model().addEmptyShot(capture->model().plan().lanes.constFirst().id);
+    QToolButton *button = capture->exportButton();
+    QTRY_VERIFY(button->isEnabled());
+    QScrollBar *scrollBar = capture->scroll()->verticalScrollBar();
+    const auto buttonRect = [&] { return QRect(button->mapTo(window, QPoint()), button->size()); };
+    // At the end of the page once it has settled, as a user scrolls there.
+    QWidget *header = capture->scroll()->header();
+    QTRY_VERIFY([&] {
+        settleLayouts();
+        return header->height() == header->heightForWidth(header->width());
+    }());
+    scrollBar->setValue(scrollBar->maximum());
+    settleLayouts();
+    QVERIFY2(buttonRect().bottom() > window->height() - 120, qPrintable(QString::number(buttonRect().bottom())));
+
+    QAction *action = button->menu()->actions().value(0);
+    QCOMPARE(action->text(), QStringLiteral("Als fastlane-snapshot-Test exportieren"));
+    action->trigger();
+    QPointer<ClickNotice> notice = window->findChild<ClickNotice *>();
+    QVERIFY(notice);
+    const auto clear = [&] {
+        const QRect shown(notice->mapTo(window, QPoint()), notice->size());
+        return !shown.intersects(buttonRect()) && window->rect().contains(shown);
+    };
+    // Once the page has taken in the export's note line, and the notice has followed.
+    QVERIFY(capture->noteLabel()->isVisible());
+    settleLayouts();
+    QCoreApplication::processEvents();
+    QVERIFY(notice);
+    QVERIFY(clear());
+    shoot(window, QStringLiteral("export-notice-main-") + QString::fromLatin1(QTest::currentDataTag()));
 }
 
 QTEST_MAIN(ApplicationTest)
