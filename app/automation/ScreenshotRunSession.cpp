@@ -16,7 +16,9 @@
 #include "core/support/Files.h"
 #include "core/support/Text.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent>
 
@@ -178,12 +180,15 @@ void ScreenshotRunSession::applyLine(const QString &line)
         if (match.hasMatch())
             m_deviceUDID = match.captured();
     } else if (const auto coordinates = restAfter(QStringLiteral("TSN-SET-LOCATION "), trimmed)) {
+        // The continuation belongs to the application: the session may be gone before the
+        // simulator answers, and a continuation whose context died must not run.
+        const QPointer<ScreenshotRunSession> session(this);
         setSimulatorLocation(m_deviceUDID.value_or(QStringLiteral("booted")), *coordinates, m_locationDeadline)
-            .then(this, [this](const std::optional<QString> &failure) {
-                if (!failure)
+            .then(QCoreApplication::instance(), [session](const std::optional<QString> &failure) {
+                if (!failure || !session)
                     return;
-                LaneRunProgress::appendRecentLine(m_recentLines, *failure);
-                Q_EMIT recentLinesChanged();
+                LaneRunProgress::appendRecentLine(session->m_recentLines, *failure);
+                Q_EMIT session->recentLinesChanged();
             });
     } else if (const auto language = markerArgument(QStringLiteral("SHOT-START"), trimmed);
                language && trimmed.mid(10).trimmed() == *language) {

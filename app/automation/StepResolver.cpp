@@ -5,6 +5,8 @@
 #include "app/runs/BlockingProcess.h"
 #include "core/support/AssignIfChanged.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QPromise>
 #include <QStringDecoder>
 #include <QtConcurrent>
@@ -49,8 +51,12 @@ QFuture<std::optional<QList<ShotStepItem>>> StepResolver::resolve(const QList<Sh
     QFuture<std::optional<QList<ShotStepItem>>> result = pass->promise.future();
 
     setStatus(Status::running(QStringLiteral("Gerät wählen…")));
-    pickDevice(platform, m_deviceListDeadline, pass->listing).then(this, [this, pass, bundleId](const Outcome<QString> &device) {
-        if (m_pass != pass)
+    // The listing may end after the resolver is gone (closing the recorder cancels it): the
+    // continuation belongs to the application and looks for the resolver first.
+    const QPointer<StepResolver> alive(this);
+    QObject *application = QCoreApplication::instance();
+    pickDevice(platform, m_deviceListDeadline, pass->listing).then(application, [this, alive, pass, bundleId](const Outcome<QString> &device) {
+        if (!alive || m_pass != pass)
             return; // cancelled
         if (!device.value) {
             finish(pass, std::nullopt, Status::failed(device.error));

@@ -252,7 +252,8 @@ void ScreenshotPreviewSheet::move(int step)
     showCurrent();
 }
 
-void ScreenshotPreviewSheet::keepPresent(const QString &current)
+// `current` is taken by value: callers pass one of the pages, which this replaces.
+void ScreenshotPreviewSheet::keepPresent(QString current)
 {
     // The pages are the requested images that are there now; the one on show stays while
     // it is on show, gone or not, so that the sheet does not switch pictures by itself.

@@ -67,7 +67,7 @@ private:
     void showCurrent();
     void updateHeader();
     // The requested images that are there, and `current` in any case; the index follows it.
-    void keepPresent(const QString &current);
+    void keepPresent(QString current);
     void updateChevrons();
     void placeChevrons();
 

@@ -477,10 +477,14 @@ void SeveralWritersSelectionTest::outsideChangeKeepsThePage()
     QScrollBar *bar = view->scroll()->verticalScrollBar();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 600, 20000);
-    // Down at the grid's last row, under the matrix and the first rows.
-    bar->setValue(bar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.isBusy(), 20000);
+    settleLayouts();
+    // Down at the grid's second row, under the matrix and the first row; short of the end,
+    // so that what comes and goes below the grid cannot move the page by shortening it.
+    const int gridTop = grid->mapTo(view->scroll()->widget(), QPoint(0, 0)).y();
+    bar->setValue(gridTop + 300);
     const int at = bar->value();
-    QVERIFY(at > 200);
+    QVERIFY2(at > 200 && at < bar->maximum(), qPrintable(QStringLiteral("%1 of %2").arg(at).arg(bar->maximum())));
     QVERIFY(!grid->visibleRegion().isEmpty());
     // Where the user works: the grid has the focus, as after a click on a thumbnail.
     view->activateWindow();
