@@ -195,7 +195,8 @@ void ComposerPreviewTest::cancelledAfterDrawingKeepsTheShownImage()
     QSignalSpy changes(model.get(), &MarketingComposerModel::previewImageChanged);
     m_renderer->release();
     QTRY_COMPARE(m_renderer->headlineCalls().size(), 3);
-    QTRY_VERIFY(filesOf(*model, "tsn-mkt-final-").isEmpty()); // the late file is deleted
+    // The late file is deleted; writing a full-size PNG takes a while in a slow build.
+    QTRY_VERIFY_WITH_TIMEOUT(filesOf(*model, "tsn-mkt-final-").isEmpty(), 30000);
     QTest::qWait(100);
     QVERIFY(filesOf(*model, "tsn-mkt-final-").isEmpty());
     QCOMPARE(changes.size(), 0);
